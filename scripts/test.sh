@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throwaway PostgreSQL server on 127.0.0.1
+# and runs every test against it and against SQLite. The server is stopped and its
+# folder removed when the script ends, also on failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+
+fc-list | grep -q . || { echo "No fonts installed (fonts-dejavu-core): every glyph would render as a box." >&2; exit 1; }
+
+PGBIN=/usr/lib/postgresql/15/bin
+PGROOT=$(mktemp -d /tmp/corvane-pg.XXXXXX)
+PGDATA="$PGROOT/data"
+cleanup() {
+  if [ -f "$PGDATA/postmaster.pid" ]; then
+    runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$PGROOT"
+}
+trap cleanup EXIT INT TERM
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null \
+    || shuf -i 20000-60000 -n 1
+}
+PORT=$(free_port)
+chown postgres:postgres "$PGROOT"
+runuser -u postgres -- "$PGBIN/initdb" -D "$PGDATA" -U corvane --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+# One role must give its password, so a wrong one can be tried; everyone else is trusted.
+sed -i '1i host all corvane_pw 127.0.0.1/32 scram-sha-256' "$PGDATA/pg_hba.conf"
+runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" -w -t 30 \
+  -o "-c listen_addresses=127.0.0.1 -p $PORT -k $PGROOT -c fsync=off -c max_connections=200" start >/dev/null
+
+# The tests read the server's address from here; CORVANE_TEST_PG_REQUIRED turns a
+# server the tests cannot use into a failure instead of a skip.
+export CORVANE_TEST_PG="host=127.0.0.1 port=$PORT user=corvane dbname=postgres"
+export CORVANE_TEST_PG_REQUIRED=1
+
+cd build
+ctest --output-on-failure --parallel "$(nproc)" "$@"

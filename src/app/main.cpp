@@ -1,0 +1,55 @@
+#include "app_context.h"
+#include "frm_MDI.h"
+#include "program_services.h"
+#include "qt_message_service.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Without any font every glyph is drawn as an empty box; the program still starts,
+// but the reason is printed where an administrator will look first. Qt lists the
+// generic families Serif, Sans Serif and Monospace even when no font is installed,
+// so only other families count.
+void warnIfNoFonts()
+{
+    const QStringList generic{QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace")};
+    const QStringList families = QFontDatabase::families();
+    const bool anyFont = std::any_of(families.begin(), families.end(), [&generic](const QString &family) {
+        return !generic.contains(family, Qt::CaseInsensitive);
+    });
+    if (!anyFont) {
+        std::fputs("corvane: no fonts found; install the fonts package (fonts-dejavu-core), "
+                   "otherwise every text is drawn as empty boxes.\n",
+                   stderr);
+    }
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationVersion(ctl::appVersionText());
+    warnIfNoFonts();
+
+    ctl::QtMessageService messages;
+    ctl::SystemProgramExit programExit;
+    ctl::SystemKeyState keys;
+    ctl::AppContext ctx{
+        .messages = messages,
+        .programExit = programExit,
+        .keys = keys,
+        .programFolder = ctl::programFolder(),
+    };
+
+    frm_MDI mdi(ctx);
+    messages.setParentWidget(&mdi);
+    mdi.show();
+    return app.exec();
+}

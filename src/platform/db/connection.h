@@ -1,0 +1,89 @@
+#pragma once
+
+#include "dialect.h"
+#include "types.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+
+namespace detail {
+class Engine;
+}
+
+// What a connection string names: the SQLite file or the PostgreSQL server.
+struct ConnectionTarget {
+    Dialect::Kind kind = Dialect::Kind::Sqlite;
+    QString path;     // the SQLite file
+    QString conninfo; // libpq connection parameters
+};
+
+// Reads the three forms the program writes: "provider=SQLite;Data Source=<path>",
+// "driver={PostgreSQL};server=<host>[:port];uid=…;pwd=…;database=…" and a custom
+// libpq key=value text or URI. Throws err::Provider for anything else.
+ConnectionTarget parseConnectionString(const QString &connectionString);
+
+// A connection to the back-end or to the local settings file. Closing one that is
+// not open does nothing; a closed connection can be opened again.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(Connection &&) noexcept;
+    Connection &operator=(Connection &&) noexcept;
+
+    void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
+    const QString &connectionString() const { return m_connectionString; }
+    // 12 asks for exclusive use: no other connection may use the database meanwhile.
+    void setMode(int mode) { m_mode = mode; }
+    int mode() const { return m_mode; }
+    void setCursorLocation(CursorLocation location) { m_cursorLocation = location; }
+    CursorLocation cursorLocation() const { return m_cursorLocation; }
+
+    void open(const QString &connectionString = QString());
+    void close();
+    ObjectState state() const;
+    bool isOpen() const { return state() == adStateOpen; }
+
+    // Runs one statement that returns no rows to the caller; the count is that of
+    // the rows the statement itself changed (not those changed by cascades).
+    void execute(const QString &sql, long long *rowsAffected = nullptr);
+
+    // One level of transaction, as the program has always used them.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+    bool inTransaction() const;
+
+    QVariant property(const QString &name) const;
+    QString defaultDatabase() const;
+    const Dialect &dialect() const;
+
+    detail::Engine &engine() const; // for the layer's own classes
+
+private:
+    QString m_connectionString;
+    int m_mode = adModeUnknown;
+    CursorLocation m_cursorLocation = adUseServer;
+    std::unique_ptr<detail::Engine> m_engine;
+};
+
+// Rolls back unless committed. Inside a transaction already begun on the same
+// connection it joins that one and leaves commit and rollback to its owner.
+class Transaction {
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_owner;
+    bool m_done = false;
+};
+
+}

@@ -1,0 +1,277 @@
+#include "dialect.h"
+
+#include <QRegularExpression>
+
+namespace db {
+
+QString Dialect::textLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString Dialect::formatDateTime(const QDateTime &value)
+{
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString Dialect::dateLiteral(const QDateTime &value) const
+{
+    return QLatin1Char('\'') + formatDateTime(value) + QLatin1Char('\'');
+}
+
+QString Dialect::dateLiteral(const QDate &value) const
+{
+    return dateLiteral(QDateTime(value, QTime(0, 0)));
+}
+
+QString Dialect::numberLiteral(double value)
+{
+    // QString::number always uses the C locale, whatever the user's settings.
+    return QString::number(value, 'g', 17);
+}
+
+QString Dialect::numberLiteral(qint64 value)
+{
+    return QString::number(value);
+}
+
+QString Dialect::flagTest(const QString &column, bool value)
+{
+    return column + (value ? QLatin1String(" IN(1,-1)") : QLatin1String(" IN(0)"));
+}
+
+QStringList Dialect::typeSetup(ColumnType, int) const
+{
+    return {};
+}
+
+QStringList Dialect::databaseSetup() const
+{
+    return {};
+}
+
+namespace {
+
+// Reads "NAME" or "NAME(n)" or "NAME(n,m)" into the upper-case name and the first number.
+void splitDeclaration(const QString &declaration, QString &name, int &width)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_][A-Za-z_ 0-9]*)(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*(.*)$"));
+    const auto m = re.match(declaration);
+    name = m.captured(1).trimmed().toUpper();
+    width = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+}
+
+TypeInfo textOfWidth(int width)
+{
+    return {adType::VarWChar, width > 0 ? width : adSize::ComputedText};
+}
+
+}
+
+// ---- SQLite ----
+
+QString SqliteDialect::flagLiteral(bool value) const
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+QString SqliteDialect::columnType(ColumnType type, int width) const
+{
+    switch (type) {
+    case ColumnType::Text: return QStringLiteral("VARCHAR(%1)").arg(width);
+    case ColumnType::LongText: return QStringLiteral("LONGTEXT");
+    case ColumnType::Flag: return QStringLiteral("BIT");
+    case ColumnType::Integer: return QStringLiteral("INTEGER");
+    case ColumnType::Real: return QStringLiteral("FLOAT");
+    case ColumnType::Money: return QStringLiteral("MONEY");
+    case ColumnType::Date: return QStringLiteral("DATETIME");
+    case ColumnType::Picture: return QStringLiteral("IMAGE");
+    case ColumnType::Counter: return QStringLiteral("INTEGER");
+    }
+    return {};
+}
+
+QString SqliteDialect::columnDefinition(const QString &name, ColumnType type, int width, bool required) const
+{
+    QString def = name + QLatin1Char(' ') + columnType(type, width);
+    if (type == ColumnType::Counter)
+        return def + QLatin1String(" PRIMARY KEY AUTOINCREMENT NOT NULL");
+    if (type == ColumnType::Text || type == ColumnType::LongText)
+        def += QLatin1String(" COLLATE NOCASE");
+    if (required)
+        def += QLatin1String(" NOT NULL");
+    if (type == ColumnType::Text)
+        def += QStringLiteral(" CHECK(length(%1) <= %2)").arg(name).arg(width);
+    return def;
+}
+
+QString SqliteDialect::orderTerm(const QString &expression, bool descending) const
+{
+    // SQLite already puts Nulls first when ascending and last when descending.
+    return descending ? expression + QLatin1String(" DESC") : expression;
+}
+
+QString SqliteDialect::nullSafeEquals(const QString &lhs, const QString &rhs) const
+{
+    return lhs + QLatin1String(" IS ") + rhs;
+}
+
+QString SqliteDialect::placeholder(int number) const
+{
+    return QLatin1Char('?') + QString::number(number);
+}
+
+QString SqliteDialect::currentTimestamp() const
+{
+    return QStringLiteral("datetime('now','localtime')");
+}
+
+TypeInfo SqliteDialect::typeFromDeclaration(const QString &declaration) const
+{
+    QString name;
+    int width = 0;
+    splitDeclaration(declaration, name, width);
+    if (name == QLatin1String("VARCHAR") || name == QLatin1String("NVARCHAR") || name == QLatin1String("CHAR")
+        || name == QLatin1String("NCHAR") || (name == QLatin1String("TEXT") && width > 0))
+        return textOfWidth(width);
+    if (name == QLatin1String("LONGTEXT") || name == QLatin1String("TEXT") || name == QLatin1String("NTEXT")
+        || name == QLatin1String("MEMO") || name == QLatin1String("CLOB"))
+        return {adType::LongVarWChar, adSize::LongText};
+    if (name == QLatin1String("BIT") || name == QLatin1String("YESNO") || name == QLatin1String("BOOLEAN")
+        || name == QLatin1String("LOGICAL"))
+        return {adType::Boolean, adSize::Flag};
+    if (name == QLatin1String("INTEGER") || name == QLatin1String("INT") || name == QLatin1String("LONG")
+        || name == QLatin1String("COUNTER") || name == QLatin1String("SMALLINT") || name == QLatin1String("BIGINT"))
+        return {adType::Integer, adSize::Integer};
+    if (name == QLatin1String("FLOAT") || name == QLatin1String("REAL") || name == QLatin1String("DOUBLE")
+        || name == QLatin1String("NUMBER") || name == QLatin1String("DOUBLE PRECISION"))
+        return {adType::Double, adSize::Double};
+    if (name == QLatin1String("MONEY") || name == QLatin1String("CURRENCY") || name == QLatin1String("NUMERIC")
+        || name == QLatin1String("DECIMAL"))
+        return {adType::Currency, adSize::Currency};
+    if (name == QLatin1String("DATETIME") || name == QLatin1String("DATE") || name == QLatin1String("TIMESTAMP"))
+        return {adType::Date, adSize::Date};
+    if (name == QLatin1String("IMAGE") || name == QLatin1String("BLOB") || name == QLatin1String("LONGBINARY"))
+        return {adType::LongVarBinary, adSize::LongBinary};
+    return textOfWidth(width);
+}
+
+// ---- PostgreSQL ----
+
+namespace {
+QString textDomain(int width)
+{
+    return QStringLiteral("text_ci_%1").arg(width);
+}
+}
+
+QString PostgresDialect::flagLiteral(bool value) const
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString PostgresDialect::columnType(ColumnType type, int width) const
+{
+    switch (type) {
+    case ColumnType::Text: return textDomain(width);
+    case ColumnType::LongText: return QStringLiteral("citext");
+    case ColumnType::Flag: return QStringLiteral("smallint");
+    case ColumnType::Integer: return QStringLiteral("integer");
+    case ColumnType::Real: return QStringLiteral("double precision");
+    case ColumnType::Money: return QStringLiteral("numeric(19,4)");
+    case ColumnType::Date: return QStringLiteral("timestamp(0)");
+    case ColumnType::Picture: return QStringLiteral("bytea");
+    case ColumnType::Counter: return QStringLiteral("integer");
+    }
+    return {};
+}
+
+QString PostgresDialect::columnDefinition(const QString &name, ColumnType type, int width, bool required) const
+{
+    QString def = name + QLatin1Char(' ') + columnType(type, width);
+    if (type == ColumnType::Counter)
+        return def + QLatin1String(" GENERATED BY DEFAULT AS IDENTITY NOT NULL");
+    if (required)
+        def += QLatin1String(" NOT NULL");
+    return def;
+}
+
+QStringList PostgresDialect::typeSetup(ColumnType type, int width) const
+{
+    if (type != ColumnType::Text)
+        return {};
+    // A text column of width n is a case-insensitive text whose domain carries the
+    // width, so the catalogue tells the width back and the server enforces it.
+    return {QStringLiteral("DO $$BEGIN CREATE DOMAIN %1 AS citext CHECK (char_length(VALUE) <= %2); "
+                           "EXCEPTION WHEN duplicate_object THEN NULL; END$$")
+                .arg(textDomain(width))
+                .arg(width)};
+}
+
+QStringList PostgresDialect::databaseSetup() const
+{
+    return {
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
+        // The sample statistics the program's SQL asks for by their Jet names.
+        QStringLiteral("CREATE OR REPLACE AGGREGATE stdev(double precision) (sfunc = float8_accum, stype = float8[], "
+                       "finalfunc = float8_stddev_samp, combinefunc = float8_combine, initcond = '{0,0,0}')"),
+        QStringLiteral("CREATE OR REPLACE AGGREGATE var(double precision) (sfunc = float8_accum, stype = float8[], "
+                       "finalfunc = float8_var_samp, combinefunc = float8_combine, initcond = '{0,0,0}')"),
+        QStringLiteral("CREATE OR REPLACE AGGREGATE stdevp(double precision) (sfunc = float8_accum, stype = float8[], "
+                       "finalfunc = float8_stddev_pop, combinefunc = float8_combine, initcond = '{0,0,0}')"),
+        QStringLiteral("CREATE OR REPLACE AGGREGATE varp(double precision) (sfunc = float8_accum, stype = float8[], "
+                       "finalfunc = float8_var_pop, combinefunc = float8_combine, initcond = '{0,0,0}')"),
+    };
+}
+
+QString PostgresDialect::orderTerm(const QString &expression, bool descending) const
+{
+    return expression + (descending ? QLatin1String(" DESC NULLS LAST") : QLatin1String(" ASC NULLS FIRST"));
+}
+
+QString PostgresDialect::nullSafeEquals(const QString &lhs, const QString &rhs) const
+{
+    return lhs + QLatin1String(" IS NOT DISTINCT FROM ") + rhs;
+}
+
+QString PostgresDialect::placeholder(int number) const
+{
+    return QLatin1Char('$') + QString::number(number);
+}
+
+QString PostgresDialect::currentTimestamp() const
+{
+    return QStringLiteral("LOCALTIMESTAMP(0)");
+}
+
+TypeInfo PostgresDialect::typeFromDeclaration(const QString &declaration) const
+{
+    static const QRegularExpression domain(QStringLiteral("text_ci_(\\d+)$"));
+    const auto m = domain.match(declaration);
+    if (m.hasMatch())
+        return textOfWidth(m.captured(1).toInt());
+    QString name;
+    int width = 0;
+    splitDeclaration(declaration, name, width);
+    if (name == QLatin1String("CHARACTER VARYING") || name == QLatin1String("CHARACTER"))
+        return textOfWidth(width);
+    if (name == QLatin1String("CITEXT") || name == QLatin1String("TEXT"))
+        return {adType::LongVarWChar, adSize::LongText};
+    if (name == QLatin1String("SMALLINT") || name == QLatin1String("BOOLEAN"))
+        return {adType::Boolean, adSize::Flag};
+    if (name == QLatin1String("INTEGER") || name == QLatin1String("BIGINT"))
+        return {adType::Integer, adSize::Integer};
+    if (name == QLatin1String("DOUBLE PRECISION") || name == QLatin1String("REAL"))
+        return {adType::Double, adSize::Double};
+    if (name == QLatin1String("NUMERIC"))
+        return {adType::Currency, adSize::Currency};
+    if (name.startsWith(QLatin1String("TIMESTAMP")) || name == QLatin1String("DATE"))
+        return {adType::Date, adSize::Date};
+    if (name == QLatin1String("BYTEA"))
+        return {adType::LongVarBinary, adSize::LongBinary};
+    return textOfWidth(width);
+}
+
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "types.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// What differs between the two engines in the SQL the program writes. Windows and
+// modules build their SQL through these functions instead of testing the engine.
+class Dialect {
+public:
+    enum class Kind { Sqlite, Postgres };
+
+    virtual ~Dialect() = default;
+    virtual Kind kind() const = 0;
+
+    // Literals are made from parsed values, never from what a user typed.
+    static QString textLiteral(const QString &text);
+    QString dateLiteral(const QDateTime &value) const;
+    QString dateLiteral(const QDate &value) const;
+    static QString numberLiteral(double value);
+    static QString numberLiteral(qint64 value);
+    virtual QString flagLiteral(bool value) const = 0;
+    // "col IN(1,-1)" or "col IN(0)": serves both engines and both ways of storing true.
+    static QString flagTest(const QString &column, bool value);
+
+    // Type words for CREATE and ALTER; the column definition adds the width check and
+    // case-insensitive comparison. typeSetup gives statements that must run first.
+    virtual QString columnType(ColumnType type, int width = 0) const = 0;
+    virtual QString columnDefinition(const QString &name, ColumnType type, int width = 0, bool required = false) const = 0;
+    virtual QStringList typeSetup(ColumnType type, int width = 0) const;
+    // Statements that prepare a new database for the program's SQL.
+    virtual QStringList databaseSetup() const;
+
+    // Nulls sort first in ascending order, as the program's lists have always shown them.
+    virtual QString orderTerm(const QString &expression, bool descending = false) const = 0;
+    virtual QString nullSafeEquals(const QString &lhs, const QString &rhs) const = 0;
+    virtual QString placeholder(int number) const = 0;
+    virtual QString rowIdentity() const = 0;
+    virtual QString currentTimestamp() const = 0;
+
+    // The field type of a table column from its declared type in the catalogue.
+    virtual TypeInfo typeFromDeclaration(const QString &declaration) const = 0;
+
+    static QString formatDateTime(const QDateTime &value);
+};
+
+class SqliteDialect final : public Dialect {
+public:
+    Kind kind() const override { return Kind::Sqlite; }
+    QString flagLiteral(bool value) const override;
+    QString columnType(ColumnType type, int width) const override;
+    QString columnDefinition(const QString &name, ColumnType type, int width, bool required) const override;
+    QString orderTerm(const QString &expression, bool descending) const override;
+    QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
+    QString placeholder(int number) const override;
+    QString rowIdentity() const override { return QStringLiteral("rowid"); }
+    QString currentTimestamp() const override;
+    TypeInfo typeFromDeclaration(const QString &declaration) const override;
+};
+
+class PostgresDialect final : public Dialect {
+public:
+    Kind kind() const override { return Kind::Postgres; }
+    QString flagLiteral(bool value) const override;
+    QString columnType(ColumnType type, int width) const override;
+    QString columnDefinition(const QString &name, ColumnType type, int width, bool required) const override;
+    QStringList typeSetup(ColumnType type, int width) const override;
+    QStringList databaseSetup() const override;
+    QString orderTerm(const QString &expression, bool descending) const override;
+    QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
+    QString placeholder(int number) const override;
+    QString rowIdentity() const override { return QStringLiteral("ctid"); }
+    QString currentTimestamp() const override;
+    TypeInfo typeFromDeclaration(const QString &declaration) const override;
+};
+
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The layer's own view of an engine: one statement in, rows and counts out. Only
+// the files of this folder include it; nothing else names an engine.
+
+#include "dialect.h"
+#include "types.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db::detail {
+
+struct Column {
+    QString name;        // as the engine reports it (PostgreSQL folds to lower case)
+    QString baseTable;   // empty unless the column is a plain column of one table
+    QString baseColumn;
+    TypeInfo type;
+};
+
+class ResultData {
+public:
+    virtual ~ResultData() = default;
+    virtual int rowCount() const = 0;
+    virtual bool isNull(int row, int column) const = 0;
+    virtual QVariant value(int row, int column, int adoType) const = 0;
+};
+
+struct Result {
+    std::vector<Column> columns;
+    std::unique_ptr<ResultData> data; // null when the statement returns no rows
+    long long rowsAffected = -1;
+};
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+    virtual const Dialect &dialect() const = 0;
+    // Runs one statement. Parameters are numbered placeholders of the dialect.
+    virtual Result run(const QString &sql, const std::vector<QVariant> &params = {}) = 0;
+    virtual void begin(bool takeWriteLock) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    virtual QStringList primaryKey(const QString &table) = 0;
+    virtual QString property(const QString &name) const = 0;
+    virtual QString defaultDatabase() const = 0;
+};
+
+std::unique_ptr<Engine> openSqlite(const QString &path, bool exclusive);
+std::unique_ptr<Engine> openPostgres(const QString &conninfo, bool exclusive);
+
+// Conversions shared by both engines, chosen by the field's type code.
+QVariant fromText(const char *data, int length, int adoType);
+QVariant fromInteger(qint64 value, int adoType);
+QVariant fromReal(double value, int adoType);
+QDateTime parseDateTime(const char *data, int length);
+bool isDdl(const QString &sql);
+bool isDml(const QString &sql);
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace db {
+
+// The error numbers the program branches on. They are the numbers the program
+// has always tested (provider, DAO and runtime numbers), so the windows and the
+// upgrade steps can keep their decisions by number whichever engine is in use.
+namespace err {
+constexpr long Provider = -2147467259;          // cannot open, locked, held exclusively, constraint refused
+constexpr long NoSuchObject = -2147217865;      // table or view does not exist
+constexpr long MultipleStep = -2147217887;      // value does not fit the column (too long, wrong type)
+constexpr long CommandText = -2147217900;       // syntax error in the command text
+constexpr long NoValueGiven = -2147217904;      // unknown column in a query
+constexpr long RowNotLocated = -2147217864;     // row to update or delete no longer found
+constexpr long TransactionActive = -2147168237; // only one transaction per connection
+constexpr long NoTransaction = -2147168242;     // commit or rollback without a transaction
+constexpr long TableExists = 3010;
+constexpr long ObjectNotFound = 3011;
+constexpr long DuplicateKey = 3022;
+constexpr long BofOrEof = 3021;
+constexpr long NotSupported = 3251;
+constexpr long ItemNotFound = 3265;
+constexpr long ExclusiveRefused = 3356;         // exclusive use refused: the database is in use elsewhere
+constexpr long NoSuchIndex = 3372;
+constexpr long RelationExists = 3378;
+constexpr long FieldExists = 3380;
+constexpr long NoSuchField = 3381;
+constexpr long ObjectClosed = 3704;
+constexpr long InvalidUseOfNull = 94;
+constexpr long TypeMismatch = 13;
+}
+
+class Error : public std::exception {
+public:
+    Error(long number, QString description);
+
+    long number() const { return m_number; }
+    const QString &description() const { return m_description; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    long m_number;
+    QString m_description;
+    QByteArray m_what;
+};
+
+// One table from the engines' error codes to the numbers above. The statement text
+// settles the few codes whose meaning depends on the kind of statement.
+long mapSqliteError(int extendedCode, const QString &message, const QString &sql);
+long mapPostgresError(const QByteArray &sqlState, const QString &sql);
+
+}

@@ -1,0 +1,373 @@
+#include "engine.h"
+#include "error.h"
+
+#include <QHash>
+#include <libpq-fe.h>
+
+namespace db::detail {
+
+namespace {
+
+// Built-in type numbers of the server, for columns that are not table columns.
+enum : Oid {
+    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701,
+    DateOid = 1082, TimestampOid = 1114, TimestampTzOid = 1184, NumericOid = 1700,
+};
+
+// Every copy of the program takes this advisory lock when it connects: shared for
+// ordinary use, exclusive for the work that must have the database to itself.
+constexpr const char *UseLockKey = "830516271";
+
+struct ResultDeleter {
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+QByteArray decodeBytea(const char *p, int n)
+{
+    if (n >= 2 && p[0] == '\\' && p[1] == 'x') {
+        QByteArray out((n - 2) / 2, Qt::Uninitialized);
+        for (int i = 0; i < out.size(); ++i)
+            out[i] = char(hexValue(p[2 + 2 * i]) << 4 | hexValue(p[3 + 2 * i]));
+        return out;
+    }
+    size_t length = 0;
+    unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &length);
+    QByteArray out(reinterpret_cast<const char *>(raw), qsizetype(length));
+    PQfreemem(raw);
+    return out;
+}
+
+// The server's rows stay in the result it sent; values are converted when read.
+class PgResult final : public ResultData {
+public:
+    explicit PgResult(ResultPtr r) : m_result(std::move(r))
+    {
+        for (int c = 0; c < PQnfields(m_result.get()); ++c)
+            m_bytea.push_back(PQftype(m_result.get(), c) == ByteaOid);
+    }
+    int rowCount() const override { return PQntuples(m_result.get()); }
+    bool isNull(int r, int c) const override { return PQgetisnull(m_result.get(), r, c); }
+    QVariant value(int r, int c, int adoType) const override
+    {
+        PGresult *res = m_result.get();
+        if (PQgetisnull(res, r, c))
+            return {};
+        const char *p = PQgetvalue(res, r, c);
+        const int n = PQgetlength(res, r, c);
+        if (m_bytea[size_t(c)]) {
+            const QByteArray bytes = decodeBytea(p, n);
+            if (adoType == adType::LongVarBinary)
+                return bytes;
+            return fromText(bytes.constData(), int(bytes.size()), adoType);
+        }
+        return fromText(p, n, adoType);
+    }
+
+private:
+    ResultPtr m_result;
+    std::vector<bool> m_bytea;
+};
+
+TypeInfo computedType(Oid type)
+{
+    switch (type) {
+    case BoolOid: return {adType::Boolean, adSize::Flag};
+    case ByteaOid: return {adType::LongVarBinary, adSize::LongBinary};
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid: return {adType::Integer, adSize::Integer};
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: return {adType::Double, adSize::Double};
+    case DateOid:
+    case TimestampOid:
+    case TimestampTzOid: return {adType::DBTimeStamp, adSize::TimeStamp};
+    default: return {adType::VarWChar, adSize::ComputedText};
+    }
+}
+
+void ignoreNotice(void *, const char *) {}
+
+class PgEngine final : public Engine {
+public:
+    PgEngine(const QString &conninfo, bool exclusive)
+    {
+        m_conn = PQconnectdb(conninfo.toUtf8().constData());
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw Error(err::Provider, message.isEmpty() ? QStringLiteral("Could not connect to the server.") : message);
+        }
+        PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
+        try {
+            run(QStringLiteral("SET client_encoding TO 'UTF8'"));
+            run(QStringLiteral("SET datestyle TO ISO, YMD"));
+            run(QStringLiteral("SET client_min_messages TO warning"));
+            takeUseLock(exclusive);
+        } catch (...) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            throw;
+        }
+    }
+
+    ~PgEngine() override
+    {
+        if (m_conn)
+            PQfinish(m_conn);
+    }
+
+    const Dialect &dialect() const override { return m_dialect; }
+
+    Result run(const QString &sql, const std::vector<QVariant> &params = {}) override
+    {
+        // Inside a transaction each statement runs under a savepoint, so a failing
+        // statement is undone alone and the transaction goes on, as on the file
+        // back-end; the caller decides whether to roll the whole back.
+        if (m_inTransaction)
+            simple("SAVEPOINT cv_statement");
+        ResultPtr res;
+        try {
+            res = execute(sql, params);
+        } catch (...) {
+            if (m_inTransaction)
+                simple("ROLLBACK TO SAVEPOINT cv_statement");
+            throw;
+        }
+        if (m_inTransaction)
+            simple("RELEASE SAVEPOINT cv_statement");
+        if (isDdl(sql))
+            clearCatalogue();
+
+        Result result;
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+            const int columns = PQnfields(res.get());
+            result.columns.resize(size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                describe(res.get(), c, result.columns[size_t(c)]);
+            result.rowsAffected = isDml(sql) ? QByteArray(PQcmdTuples(res.get())).toLongLong() : -1;
+            result.data = std::make_unique<PgResult>(std::move(res));
+        } else {
+            result.rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
+        }
+        return result;
+    }
+
+    void begin(bool) override
+    {
+        // Row locks come from SELECT ... FOR UPDATE; the transaction itself needs none.
+        simple("BEGIN");
+        m_inTransaction = true;
+    }
+    void commit() override
+    {
+        m_inTransaction = false;
+        simple("COMMIT");
+    }
+    void rollback() override
+    {
+        m_inTransaction = false;
+        simple("ROLLBACK");
+    }
+    bool inTransaction() const override { return m_inTransaction; }
+
+    QStringList primaryKey(const QString &table) override
+    {
+        const QString key = table.toLower();
+        auto it = m_keys.find(key);
+        if (it != m_keys.end())
+            return *it;
+        Result r = run(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+                                      "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = to_regclass($1) "
+                                      "ORDER BY array_position(i.indkey, a.attnum)"),
+                       {table});
+        QStringList columns;
+        for (int i = 0; r.data && i < r.data->rowCount(); ++i)
+            columns << r.data->value(i, 0, adType::VarWChar).toString();
+        m_keys.insert(key, columns);
+        return columns;
+    }
+
+    QString property(const QString &name) const override
+    {
+        if (name.compare(QLatin1String("DBMS Name"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("PostgreSQL");
+        if (name.compare(QLatin1String("DBMS Version"), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(PQparameterStatus(m_conn, "server_version"));
+        if (name.compare(QLatin1String("Provider Friendly Name"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("PostgreSQL client library");
+        if (name.compare(QLatin1String("Provider Version"), Qt::CaseInsensitive) == 0) {
+            const int v = PQlibVersion();
+            return QStringLiteral("%1.%2").arg(v / 10000).arg(v % 10000);
+        }
+        if (name.compare(QLatin1String("Data Source Name"), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(PQdb(m_conn));
+        if (name.compare(QLatin1String("Server Name"), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(PQhost(m_conn)) + QLatin1Char(':') + QString::fromUtf8(PQport(m_conn));
+        return {};
+    }
+
+    QString defaultDatabase() const override { return QString::fromUtf8(PQdb(m_conn)); }
+
+private:
+    struct TableColumn {
+        QString name;
+        TypeInfo type;
+    };
+    struct TableInfo {
+        QString name;
+        QHash<int, TableColumn> columns;
+    };
+
+    ResultPtr execute(const QString &sql, const std::vector<QVariant> &params)
+    {
+        const QByteArray text = sql.toUtf8();
+        ResultPtr res;
+        if (params.empty()) {
+            res.reset(PQexec(m_conn, text.constData()));
+        } else {
+            std::vector<QByteArray> storage(params.size());
+            std::vector<const char *> values(params.size());
+            std::vector<int> lengths(params.size()), formats(params.size());
+            for (size_t i = 0; i < params.size(); ++i)
+                encode(params[i], storage[i], values[i], lengths[i], formats[i]);
+            res.reset(PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
+                                   formats.data(), 0));
+        }
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+            const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
+            const char *primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            const QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                throw Error(err::Provider, message);
+            throw Error(mapPostgresError(QByteArray(state ? state : ""), sql), message);
+        }
+        return res;
+    }
+
+    void encode(const QVariant &v, QByteArray &storage, const char *&value, int &length, int &format)
+    {
+        format = 0;
+        if (isNull(v)) {
+            value = nullptr;
+            length = 0;
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool: storage = v.toBool() ? "1" : "0"; break;
+        case QMetaType::Double:
+        case QMetaType::Float: storage = QByteArray::number(v.toDouble(), 'g', 17); break;
+        case QMetaType::QDateTime: storage = Dialect::formatDateTime(v.toDateTime()).toUtf8(); break;
+        case QMetaType::QDate: storage = Dialect::formatDateTime(QDateTime(v.toDate(), QTime(0, 0))).toUtf8(); break;
+        case QMetaType::QByteArray:
+            storage = v.toByteArray();
+            format = 1; // binary, so the bytes need no escaping
+            break;
+        default: storage = v.toString().toUtf8(); break;
+        }
+        value = storage.constData();
+        length = int(storage.size());
+    }
+
+    void simple(const char *sql)
+    {
+        ResultPtr res(PQexec(m_conn, sql));
+        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
+            throw Error(mapPostgresError(QByteArray(state ? state : ""), QString::fromLatin1(sql)), message);
+        }
+    }
+
+    void describe(PGresult *res, int c, Column &col)
+    {
+        col.name = QString::fromUtf8(PQfname(res, c));
+        const Oid table = PQftable(res, c);
+        const int number = PQftablecol(res, c);
+        if (table != InvalidOid && number > 0) {
+            const TableInfo &info = tableInfo(table);
+            auto it = info.columns.find(number);
+            if (it != info.columns.end()) {
+                col.baseTable = info.name;
+                col.baseColumn = it->name;
+                col.type = it->type;
+                return;
+            }
+        }
+        col.type = computedType(PQftype(res, c));
+    }
+
+    const TableInfo &tableInfo(Oid table)
+    {
+        auto it = m_tables.find(table);
+        if (it != m_tables.end())
+            return *it;
+        const QByteArray oid = QByteArray::number(table);
+        const char *values[] = {oid.constData()};
+        ResultPtr res(PQexecParams(m_conn,
+                                   "SELECT c.relname, a.attnum, a.attname, format_type(a.atttypid, a.atttypmod) "
+                                   "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                                   "WHERE c.oid = $1::oid AND a.attnum > 0 AND NOT a.attisdropped",
+                                   1, nullptr, values, nullptr, nullptr, 0));
+        TableInfo info;
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+            for (int r = 0; r < PQntuples(res.get()); ++r) {
+                info.name = QString::fromUtf8(PQgetvalue(res.get(), r, 0));
+                info.columns.insert(atoi(PQgetvalue(res.get(), r, 1)),
+                                    {QString::fromUtf8(PQgetvalue(res.get(), r, 2)),
+                                     m_dialect.typeFromDeclaration(QString::fromUtf8(PQgetvalue(res.get(), r, 3)))});
+            }
+        }
+        return *m_tables.insert(table, info);
+    }
+
+    void clearCatalogue()
+    {
+        m_tables.clear();
+        m_keys.clear();
+    }
+
+    void takeUseLock(bool exclusive)
+    {
+        if (exclusive) {
+            Result others = run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                               "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"));
+            Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(UseLockKey)));
+            if (others.data->value(0, 0, adType::Integer).toInt() > 0 || !lock.data->value(0, 0, adType::Boolean).toBool())
+                throw Error(err::ExclusiveRefused,
+                            QStringLiteral("Could not use the database '%1'; it is in use by another user.")
+                                .arg(QString::fromUtf8(PQdb(m_conn))));
+        } else {
+            Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(QLatin1String(UseLockKey)));
+            if (!lock.data->value(0, 0, adType::Boolean).toBool())
+                throw Error(err::Provider, QStringLiteral("The database '%1' is opened exclusively by another user.")
+                                               .arg(QString::fromUtf8(PQdb(m_conn))));
+        }
+    }
+
+    PGconn *m_conn = nullptr;
+    bool m_inTransaction = false;
+    PostgresDialect m_dialect;
+    QHash<Oid, TableInfo> m_tables;
+    QHash<QString, QStringList> m_keys;
+};
+
+}
+
+std::unique_ptr<Engine> openPostgres(const QString &conninfo, bool exclusive)
+{
+    return std::make_unique<PgEngine>(conninfo, exclusive);
+}
+
+}

@@ -1,0 +1,805 @@
+#include "recordset.h"
+#include "engine.h"
+#include "error.h"
+#include "filter.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace db {
+
+struct Recordset::ColumnInfo {
+    detail::Column column;
+};
+
+// A row as read, plus what this recordset has done to it. Unchanged rows keep no
+// values of their own: they are read from the fetched result when asked for.
+struct Recordset::Row {
+    int base = -1; // row of the fetched result; -1 for a row added here
+    std::unique_ptr<std::vector<QVariant>> values;   // current values, once changed or added here
+    std::unique_ptr<std::vector<QVariant>> original; // values as last read or written, once written here
+    enum Pending { None, Modified, Added } pending = None; // changes kept for updateBatch
+    bool deleted = false;
+    bool deletePending = false;
+};
+
+namespace {
+
+[[noreturn]] void notUpdatable()
+{
+    throw Error(err::NotSupported, QStringLiteral("Current Recordset does not support updating. This may be a limitation "
+                                                  "of the provider, or of the selected locktype."));
+}
+
+[[noreturn]] void doesNotFit(const QString &field, const QString &why)
+{
+    throw Error(err::MultipleStep, QStringLiteral("Multiple-step operation generated errors: the value for '%1' %2.").arg(field, why));
+}
+
+std::unique_ptr<std::vector<QVariant>> copyOf(const std::vector<QVariant> &v)
+{
+    return std::make_unique<std::vector<QVariant>>(v);
+}
+
+}
+
+// ---- Field ----
+
+QString Field::name() const { return m_rs->m_columns[size_t(m_index)].column.name; }
+int Field::type() const { return m_rs->m_columns[size_t(m_index)].column.type.type; }
+long Field::definedSize() const { return m_rs->m_columns[size_t(m_index)].column.type.size; }
+
+QVariant Field::value() const
+{
+    return m_rs->current(m_index);
+}
+
+QVariant Field::originalValue() const
+{
+    m_rs->requireCurrent();
+    if (m_rs->m_editMode == adEditAdd)
+        return {};
+    return m_rs->original(m_rs->currentRow(), m_index);
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_rs->requireUpdatable();
+    const QVariant v = m_rs->coerce(m_index, value);
+    m_rs->beginEdit();
+    m_rs->m_buffer[size_t(m_index)] = v;
+    m_rs->m_dirty[size_t(m_index)] = true;
+}
+
+QVariant Field::getChunk(long length)
+{
+    const QVariant v = value();
+    if (db::isNull(v) || length <= 0)
+        return {};
+    long &offset = m_rs->m_chunkOffset[size_t(m_index)];
+    if (v.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = v.toByteArray();
+        if (offset >= bytes.size())
+            return {};
+        const QByteArray piece = bytes.mid(offset, length);
+        offset += long(piece.size());
+        return piece;
+    }
+    const QString text = v.toString();
+    if (offset >= text.size())
+        return {};
+    const QString piece = text.mid(offset, length);
+    offset += long(piece.size());
+    return piece;
+}
+
+void Field::appendChunk(const QVariant &piece)
+{
+    m_rs->requireUpdatable();
+    m_rs->beginEdit();
+    QVariant &slot = m_rs->m_buffer[size_t(m_index)];
+    const bool first = !m_rs->m_chunkAppended[size_t(m_index)];
+    m_rs->m_chunkAppended[size_t(m_index)] = true;
+    QVariant joined;
+    if (type() == adType::LongVarBinary) {
+        joined = first || db::isNull(slot) ? piece.toByteArray() : slot.toByteArray() + piece.toByteArray();
+    } else {
+        joined = first || db::isNull(slot) ? piece.toString() : slot.toString() + piece.toString();
+    }
+    slot = m_rs->coerce(m_index, joined);
+    m_rs->m_dirty[size_t(m_index)] = true;
+}
+
+// ---- Recordset ----
+
+Recordset::Recordset() = default;
+
+Recordset::~Recordset()
+{
+    try {
+        close();
+    } catch (const Error &) {
+        // Closing only ends a transaction this recordset began; a broken connection ended it already.
+    }
+}
+
+void Recordset::open(const QString &source, Connection &connection, CursorType cursorType, LockType lockType)
+{
+    if (m_open)
+        throw Error(3705, QStringLiteral("Operation is not allowed when the object is open."));
+    if (!connection.isOpen())
+        throw Error(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    m_connection = &connection;
+    m_source = source;
+    m_cursorType = cursorType;
+    m_lockType = lockType;
+
+    QString sql = source.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    // Pessimistic locking holds the rows from reading to writing: the server locks
+    // them for the transaction, the file takes its write lock at once.
+    detail::Engine &engine = connection.engine();
+    if (lockType == adLockPessimistic) {
+        if (!engine.inTransaction()) {
+            engine.begin(true);
+            m_ownsTransaction = true;
+        }
+        if (engine.dialect().kind() == Dialect::Kind::Postgres)
+            sql += QLatin1String(" FOR UPDATE");
+    }
+    m_source = source;
+    try {
+        detail::Result r = engine.run(sql);
+        m_columns.clear();
+        m_byName.clear();
+        for (size_t i = 0; i < r.columns.size(); ++i) {
+            m_columns.push_back({r.columns[i]});
+            m_byName.insert(r.columns[i].name.toLower(), int(i));
+        }
+        m_data = std::move(r.data);
+    } catch (...) {
+        finishPessimistic();
+        throw;
+    }
+    // One table and every column a column of it: only then can rows be written back.
+    m_table.clear();
+    if (!m_columns.empty()) {
+        m_table = m_columns.front().column.baseTable;
+        for (const ColumnInfo &c : m_columns)
+            if (c.column.baseTable.isEmpty() || c.column.baseTable.compare(m_table, Qt::CaseInsensitive) != 0)
+                m_table.clear();
+    }
+    m_open = true;
+    load();
+}
+
+void Recordset::load()
+{
+    m_rows.clear();
+    const int n = m_data ? m_data->rowCount() : 0;
+    m_rows.resize(size_t(n));
+    for (int i = 0; i < n; ++i)
+        m_rows[size_t(i)].base = i;
+    m_editMode = adEditNone;
+    m_chunkOffset.assign(m_columns.size(), 0);
+    m_chunkAppended.assign(m_columns.size(), false);
+    rebuildView();
+}
+
+void Recordset::close()
+{
+    if (!m_open)
+        return;
+    finishPessimistic();
+    m_open = false;
+    m_rows.clear();
+    m_view.clear();
+    m_data.reset();
+    m_columns.clear();
+    m_byName.clear();
+    m_editMode = adEditNone;
+    m_filter.clear();
+    m_filterExpression.reset();
+    m_sort.clear();
+    m_sortKeys.clear();
+}
+
+void Recordset::finishPessimistic()
+{
+    if (!m_ownsTransaction)
+        return;
+    m_ownsTransaction = false;
+    if (m_connection && m_connection->isOpen() && m_connection->inTransaction())
+        m_connection->engine().commit();
+}
+
+void Recordset::requireOpen() const
+{
+    if (!m_open)
+        throw Error(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void Recordset::requireCurrent() const
+{
+    requireOpen();
+    if (m_editMode == adEditAdd)
+        return;
+    if (m_pos < 0 || m_pos >= long(m_view.size()) || m_rows[size_t(m_view[size_t(m_pos)])].deleted)
+        throw Error(err::BofOrEof, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                                  "Requested operation requires a current record."));
+}
+
+void Recordset::requireUpdatable() const
+{
+    requireOpen();
+    if (m_lockType == adLockReadOnly || m_table.isEmpty())
+        notUpdatable();
+}
+
+int Recordset::indexOf(const QString &name) const
+{
+    return m_byName.value(name.toLower(), -1);
+}
+
+bool Recordset::hasField(const QString &name) const
+{
+    return indexOf(name) >= 0;
+}
+
+int Recordset::fieldCount() const
+{
+    return int(m_columns.size());
+}
+
+Field Recordset::field(int index)
+{
+    requireOpen();
+    if (index < 0 || index >= int(m_columns.size()))
+        throw Error(err::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                      "requested name or ordinal."));
+    return Field(this, index);
+}
+
+Field Recordset::field(const QString &name)
+{
+    requireOpen();
+    const int i = indexOf(name);
+    if (i < 0)
+        throw Error(err::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                                      "requested name or ordinal: '%1'.").arg(name));
+    return Field(this, i);
+}
+
+Recordset::Row &Recordset::currentRow()
+{
+    return m_rows[size_t(m_view[size_t(m_pos)])];
+}
+
+const Recordset::Row &Recordset::currentRow() const
+{
+    return m_rows[size_t(m_view[size_t(m_pos)])];
+}
+
+QVariant Recordset::stored(const Row &row, int column) const
+{
+    if (row.values)
+        return (*row.values)[size_t(column)];
+    if (row.base >= 0)
+        return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
+    return {};
+}
+
+QVariant Recordset::original(const Row &row, int column) const
+{
+    if (row.original)
+        return (*row.original)[size_t(column)];
+    if (row.base >= 0)
+        return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
+    return {};
+}
+
+QVariant Recordset::current(int column) const
+{
+    requireCurrent();
+    if (m_editMode != adEditNone)
+        return m_buffer[size_t(column)];
+    return stored(currentRow(), column);
+}
+
+std::vector<QVariant> Recordset::values(const Row &row) const
+{
+    std::vector<QVariant> v(m_columns.size());
+    for (size_t c = 0; c < v.size(); ++c)
+        v[c] = stored(row, int(c));
+    return v;
+}
+
+// ---- moving ----
+
+bool Recordset::eof() const
+{
+    requireOpen();
+    return m_editMode != adEditAdd && m_pos >= long(m_view.size());
+}
+
+bool Recordset::bof() const
+{
+    requireOpen();
+    return m_editMode != adEditAdd && (m_pos < 0 || m_view.empty());
+}
+
+void Recordset::leaveRow()
+{
+    // Moving away from a row being edited saves it first, as it always has.
+    if (m_editMode != adEditNone)
+        update();
+    std::fill(m_chunkOffset.begin(), m_chunkOffset.end(), 0);
+    std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
+}
+
+void Recordset::moveFirst()
+{
+    requireOpen();
+    leaveRow();
+    m_pos = 0;
+    while (m_pos < long(m_view.size()) && m_rows[size_t(m_view[size_t(m_pos)])].deleted)
+        ++m_pos;
+}
+
+void Recordset::moveNext()
+{
+    requireOpen();
+    if (m_pos >= long(m_view.size()))
+        throw Error(err::BofOrEof, QStringLiteral("Either BOF or EOF is True. Requested operation requires a current record."));
+    leaveRow();
+    do
+        ++m_pos;
+    while (m_pos < long(m_view.size()) && m_rows[size_t(m_view[size_t(m_pos)])].deleted);
+}
+
+void Recordset::movePrevious()
+{
+    requireOpen();
+    if (m_pos < 0)
+        throw Error(err::BofOrEof, QStringLiteral("Either BOF or EOF is True. Requested operation requires a current record."));
+    leaveRow();
+    do
+        --m_pos;
+    while (m_pos >= 0 && m_rows[size_t(m_view[size_t(m_pos)])].deleted);
+}
+
+void Recordset::moveLast()
+{
+    requireOpen();
+    leaveRow();
+    m_pos = long(m_view.size()) - 1;
+    while (m_pos >= 0 && m_rows[size_t(m_view[size_t(m_pos)])].deleted)
+        --m_pos;
+    if (m_pos < 0)
+        m_pos = long(m_view.size());
+}
+
+long Recordset::recordCount() const
+{
+    requireOpen();
+    return long(std::count_if(m_view.begin(), m_view.end(), [this](int i) { return !m_rows[size_t(i)].deleted; }));
+}
+
+long Recordset::absolutePosition() const
+{
+    requireOpen();
+    if (m_pos < 0 || m_pos >= long(m_view.size()))
+        return -1;
+    long n = 0;
+    for (long i = 0; i <= m_pos; ++i)
+        n += m_rows[size_t(m_view[size_t(i)])].deleted ? 0 : 1;
+    return n;
+}
+
+void Recordset::setAbsolutePosition(long position)
+{
+    moveFirst();
+    for (long i = 1; i < position && !eof(); ++i)
+        moveNext();
+}
+
+// ---- filter, sort, requery ----
+
+void Recordset::rebuildView()
+{
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Row &row = m_rows[i];
+        if (row.deleted)
+            continue;
+        if (m_filterExpression && !m_filterExpression->matches([&](int c) { return stored(row, c); }))
+            continue;
+        m_view.push_back(int(i));
+    }
+    if (!m_sortKeys.empty()) {
+        std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) {
+            for (const auto &[column, descending] : m_sortKeys) {
+                const int c = compareValues(stored(m_rows[size_t(a)], column), stored(m_rows[size_t(b)], column));
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    m_pos = 0;
+}
+
+void Recordset::setFilter(const QString &filter)
+{
+    requireOpen();
+    leaveRow();
+    if (filter.trimmed().isEmpty()) {
+        m_filterExpression.reset();
+        m_filter.clear();
+    } else {
+        m_filterExpression = std::make_unique<FilterExpression>(filter, [this](const QString &n) { return indexOf(n); });
+        m_filter = filter;
+    }
+    rebuildView();
+}
+
+void Recordset::setSort(const QString &sort)
+{
+    requireOpen();
+    leaveRow();
+    std::vector<std::pair<int, bool>> keys;
+    for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QStringList words = part.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        bool descending = false;
+        if (words.size() > 1 && (words.last().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
+                                 || words.last().compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)) {
+            descending = words.takeLast().compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        }
+        QString name = words.join(QLatin1Char(' '));
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        const int column = indexOf(name);
+        if (column < 0)
+            throw Error(err::ItemNotFound, QStringLiteral("The sort names the field '%1', which the recordset does not have.").arg(name));
+        keys.emplace_back(column, descending);
+    }
+    m_sortKeys = std::move(keys);
+    m_sort = sort;
+    rebuildView();
+}
+
+void Recordset::requery()
+{
+    requireOpen();
+    leaveRow();
+    detail::Result r = m_connection->engine().run(m_source);
+    m_data = std::move(r.data);
+    load();
+}
+
+// ---- changing rows ----
+
+QVariant Recordset::coerce(int column, const QVariant &value) const
+{
+    if (db::isNull(value))
+        return {};
+    const detail::Column &c = m_columns[size_t(column)].column;
+    bool ok = true;
+    switch (c.type.type) {
+    case adType::VarWChar:
+    case adType::LongVarWChar:
+    case adType::LongVarChar: {
+        QString s = value.typeId() == QMetaType::Bool ? (value.toBool() ? QStringLiteral("True") : QStringLiteral("False"))
+                                                      : value.toString();
+        if (c.type.type == adType::VarWChar && s.size() > c.type.size)
+            doesNotFit(c.name, QStringLiteral("is longer than %1 characters").arg(c.type.size));
+        return s;
+    }
+    case adType::Integer: {
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? -1 : 0;
+        const double d = value.toDouble(&ok);
+        if (!ok || std::abs(d) > 2147483647.0)
+            doesNotFit(c.name, QStringLiteral("is not a whole number"));
+        return int(std::lround(d));
+    }
+    case adType::Double:
+    case adType::Currency: {
+        double d = value.toDouble(&ok);
+        if (!ok)
+            doesNotFit(c.name, QStringLiteral("is not a number"));
+        if (c.type.type == adType::Currency)
+            d = std::round(d * 10000.0) / 10000.0; // currency keeps four decimals
+        return d;
+    }
+    case adType::Boolean: {
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                return false;
+        }
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            doesNotFit(c.name, QStringLiteral("is not a yes or no"));
+        return d != 0;
+    }
+    case adType::Date:
+    case adType::DBTimeStamp: {
+        if (value.typeId() == QMetaType::QDateTime)
+            return value;
+        if (value.typeId() == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        const QByteArray text = value.toString().trimmed().toUtf8();
+        const QDateTime dt = detail::parseDateTime(text.constData(), int(text.size()));
+        if (!dt.isValid())
+            doesNotFit(c.name, QStringLiteral("is not a date"));
+        return dt;
+    }
+    case adType::LongVarBinary:
+        return value.toByteArray();
+    default:
+        return value;
+    }
+}
+
+void Recordset::beginEdit()
+{
+    if (m_editMode != adEditNone)
+        return;
+    requireCurrent();
+    m_buffer = values(currentRow());
+    m_dirty.assign(m_columns.size(), false);
+    m_editMode = adEditInProgress;
+}
+
+void Recordset::addNew()
+{
+    requireUpdatable();
+    if (m_editMode != adEditNone)
+        update();
+    m_buffer.assign(m_columns.size(), QVariant());
+    m_dirty.assign(m_columns.size(), false);
+    std::fill(m_chunkOffset.begin(), m_chunkOffset.end(), 0);
+    std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
+    m_editMode = adEditAdd;
+}
+
+void Recordset::cancelUpdate()
+{
+    requireOpen();
+    m_editMode = adEditNone;
+    m_buffer.clear();
+    std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
+}
+
+void Recordset::update()
+{
+    requireOpen();
+    if (m_editMode == adEditNone)
+        return;
+    const bool batch = m_lockType == adLockBatchOptimistic;
+    if (m_editMode == adEditAdd) {
+        Row row;
+        if (batch) {
+            row.values = copyOf(m_buffer);
+            row.pending = Row::Added;
+        } else {
+            const std::vector<QVariant> saved = insertRow(m_buffer, m_dirty);
+            row.values = copyOf(saved);
+            row.original = copyOf(saved);
+        }
+        m_rows.push_back(std::move(row));
+        m_view.push_back(int(m_rows.size() - 1));
+        m_pos = long(m_view.size()) - 1;
+    } else {
+        Row &row = currentRow();
+        if (batch) {
+            if (!row.original && row.pending == Row::None)
+                row.original = copyOf(values(row));
+            row.values = copyOf(m_buffer);
+            if (row.pending == Row::None)
+                row.pending = Row::Modified;
+        } else if (std::find(m_dirty.begin(), m_dirty.end(), true) != m_dirty.end()) {
+            const std::vector<QVariant> saved = updateRow(row, m_buffer, m_dirty);
+            row.values = copyOf(saved);
+            row.original = copyOf(saved);
+        }
+    }
+    m_editMode = adEditNone;
+    m_buffer.clear();
+    std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
+    finishPessimistic();
+}
+
+void Recordset::deleteRecord()
+{
+    requireUpdatable();
+    if (m_editMode == adEditAdd) {
+        cancelUpdate();
+        return;
+    }
+    requireCurrent();
+    m_editMode = adEditNone;
+    Row &row = currentRow();
+    if (m_lockType == adLockBatchOptimistic) {
+        if (row.pending == Row::Added) {
+            row.pending = Row::None;
+        } else {
+            row.deletePending = true;
+        }
+    } else {
+        deleteRow(row);
+    }
+    // The row stays current until the next move, which passes over it.
+    row.deleted = true;
+    finishPessimistic();
+}
+
+QString Recordset::returningList() const
+{
+    QStringList names;
+    for (const ColumnInfo &c : m_columns)
+        names << c.column.baseColumn;
+    return names.join(QLatin1String(", "));
+}
+
+QString Recordset::whereRow(const Row &row, std::vector<QVariant> &params) const
+{
+    const Dialect &dialect = m_connection->dialect();
+    const QStringList key = m_connection->engine().primaryKey(m_table);
+    std::vector<int> keyColumns;
+    for (const QString &k : key) {
+        int found = -1;
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            if (m_columns[c].column.baseColumn.compare(k, Qt::CaseInsensitive) == 0)
+                found = int(c);
+        if (found < 0) {
+            keyColumns.clear();
+            break;
+        }
+        keyColumns.push_back(found);
+    }
+    QStringList terms;
+    if (!keyColumns.empty()) {
+        for (int c : keyColumns) {
+            params.push_back(original(row, c));
+            terms << m_columns[size_t(c)].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
+        }
+        return terms.join(QLatin1String(" AND "));
+    }
+    // A table without a key (or a key the query did not select): the row is the
+    // first one whose values are all as read.
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (m_columns[c].column.type.type == adType::LongVarBinary)
+            continue;
+        params.push_back(original(row, int(c)));
+        terms << dialect.nullSafeEquals(m_columns[c].column.baseColumn, dialect.placeholder(int(params.size())));
+    }
+    const QString id = dialect.rowIdentity();
+    return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 LIMIT 1)").arg(id, m_table, terms.join(QLatin1String(" AND ")));
+}
+
+std::vector<QVariant> Recordset::readReturned(const QString &sql, const std::vector<QVariant> &params)
+{
+    detail::Result r = m_connection->engine().run(sql, params);
+    if (!r.data || r.data->rowCount() == 0)
+        throw Error(err::RowNotLocated, QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                                       "changed since it was last read."));
+    std::vector<QVariant> saved(m_columns.size());
+    for (size_t c = 0; c < saved.size(); ++c)
+        saved[c] = r.data->value(0, int(c), m_columns[c].column.type.type);
+    return saved;
+}
+
+std::vector<QVariant> Recordset::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &dirty)
+{
+    const Dialect &dialect = m_connection->dialect();
+    QStringList columns, marks;
+    std::vector<QVariant> params;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (!dirty[c])
+            continue;
+        params.push_back(values[c]);
+        columns << m_columns[c].column.baseColumn;
+        marks << dialect.placeholder(int(params.size()));
+    }
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(m_table, returningList())
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+              .arg(m_table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), returningList());
+    return readReturned(sql, params);
+}
+
+std::vector<QVariant> Recordset::updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &dirty)
+{
+    const Dialect &dialect = m_connection->dialect();
+    QStringList sets;
+    std::vector<QVariant> params;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (!dirty[c])
+            continue;
+        params.push_back(values[c]);
+        sets << m_columns[c].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
+    }
+    const QString where = whereRow(row, params);
+    return readReturned(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                            .arg(m_table, sets.join(QLatin1String(", ")), where, returningList()),
+                        params);
+}
+
+void Recordset::deleteRow(const Row &row)
+{
+    std::vector<QVariant> params;
+    const QString where = whereRow(row, params);
+    const detail::Result r = m_connection->engine().run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), params);
+    if (r.rowsAffected == 0)
+        throw Error(err::RowNotLocated, QStringLiteral("Row cannot be located for deleting. Some values may have been "
+                                                       "changed since it was last read."));
+}
+
+void Recordset::updateBatch()
+{
+    requireUpdatable();
+    if (m_editMode != adEditNone)
+        update();
+    // All kept changes go in together or not at all.
+    {
+        Transaction transaction(*m_connection);
+        for (Row &row : m_rows) {
+            if (row.deletePending) {
+                deleteRow(row);
+            } else if (row.pending == Row::Added && !row.deleted) {
+                std::vector<bool> dirty(m_columns.size());
+                for (size_t c = 0; c < dirty.size(); ++c)
+                    dirty[c] = !db::isNull((*row.values)[c]);
+                const std::vector<QVariant> saved = insertRow(*row.values, dirty);
+                row.values = copyOf(saved);
+                row.original = copyOf(saved);
+            } else if (row.pending == Row::Modified) {
+                std::vector<bool> dirty(m_columns.size());
+                for (size_t c = 0; c < dirty.size(); ++c)
+                    dirty[c] = compareValues((*row.values)[c], original(row, int(c))) != 0
+                               || db::isNull((*row.values)[c]) != db::isNull(original(row, int(c)));
+                if (std::find(dirty.begin(), dirty.end(), true) != dirty.end()) {
+                    const std::vector<QVariant> saved = updateRow(row, *row.values, dirty);
+                    row.values = copyOf(saved);
+                    row.original = copyOf(saved);
+                }
+            }
+        }
+        transaction.commit();
+    }
+    for (Row &row : m_rows) {
+        row.pending = Row::None;
+        row.deletePending = false;
+    }
+}
+
+void Recordset::cancelBatch()
+{
+    requireOpen();
+    cancelUpdate();
+    std::vector<Row> kept;
+    for (Row &row : m_rows) {
+        if (row.pending == Row::Added)
+            continue;
+        if (row.pending == Row::Modified) {
+            row.values = std::move(row.original);
+            row.pending = Row::None;
+        }
+        if (row.deletePending) {
+            row.deletePending = false;
+            row.deleted = false;
+        }
+        kept.push_back(std::move(row));
+    }
+    m_rows = std::move(kept);
+    rebuildView();
+}
+
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "connection.h"
+#include "types.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Recordset;
+class FilterExpression;
+namespace detail {
+class ResultData;
+struct Column;
+}
+
+// A handle on one column of a recordset's current row.
+class Field {
+public:
+    Field(Recordset *recordset, int index) : m_rs(recordset), m_index(index) {}
+
+    QString name() const;
+    int type() const;
+    long definedSize() const;
+    QVariant value() const;
+    QVariant originalValue() const;
+    bool isNull() const { return db::isNull(value()); }
+    // Assigning converts to the column's type; a value the column cannot hold
+    // (an over-long text, a word in a number column) is refused with err::MultipleStep.
+    void setValue(const QVariant &value);
+
+    // Long values in pieces: getChunk hands out successive slices (characters of a
+    // text, bytes of a binary value) and then Null; the first appendChunk of an edit
+    // replaces the value, later ones add to it.
+    QVariant getChunk(long length);
+    void appendChunk(const QVariant &piece);
+
+private:
+    Recordset *m_rs;
+    int m_index;
+};
+
+// Rows of one query, read at open. Rows of a single table can be changed, added
+// and deleted through it; changes are written at once, or kept until updateBatch
+// in batch mode (lock type 4).
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    void setCursorLocation(CursorLocation location) { m_cursorLocation = location; }
+    CursorLocation cursorLocation() const { return m_cursorLocation; }
+    void setCacheSize(int rows) { m_cacheSize = rows; }
+    int cacheSize() const { return m_cacheSize; }
+
+    void open(const QString &source, Connection &connection, CursorType cursorType = adOpenForwardOnly,
+              LockType lockType = adLockReadOnly);
+    void close();
+    ObjectState state() const { return m_open ? adStateOpen : adStateClosed; }
+    bool isOpen() const { return m_open; }
+    const QString &source() const { return m_source; }
+    Connection *activeConnection() const { return m_connection; }
+    LockType lockType() const { return m_lockType; }
+
+    bool eof() const;
+    bool bof() const;
+    void moveFirst();
+    void moveNext();
+    void movePrevious();
+    void moveLast();
+    long recordCount() const;
+    // 1-based position of the current row in the rows shown, -1 before or after them.
+    long absolutePosition() const;
+    void setAbsolutePosition(long position);
+
+    int fieldCount() const;
+    Field field(int index);
+    Field field(const QString &name);
+    Field operator[](int index) { return field(index); }
+    Field operator[](const QString &name) { return field(name); }
+    QVariant value(const QString &name) { return field(name).value(); }
+    bool hasField(const QString &name) const;
+
+    void addNew();
+    void update();
+    void cancelUpdate();
+    void deleteRecord();
+    EditMode editMode() const { return m_editMode; }
+
+    // "a = 'x' AND b = 'y'", "… OR …", comparisons without regard to case; an empty
+    // text clears it. The sort ("col1, col2 DESC") stays when the filter changes.
+    void setFilter(const QString &filter);
+    const QString &filter() const { return m_filter; }
+    void setSort(const QString &sort);
+    const QString &sort() const { return m_sort; }
+    void requery();
+
+    void updateBatch();
+    void cancelBatch();
+
+private:
+    friend class Field;
+    struct Row;
+    struct ColumnInfo;
+
+    void requireOpen() const;
+    void requireCurrent() const;
+    void requireUpdatable() const;
+    int indexOf(const QString &name) const;
+    QVariant stored(const Row &row, int column) const;
+    QVariant current(int column) const;
+    QVariant original(const Row &row, int column) const;
+    Row &currentRow();
+    const Row &currentRow() const;
+    void load();
+    void rebuildView();
+    void leaveRow();
+    void beginEdit();
+    void finishPessimistic();
+    std::vector<QVariant> values(const Row &row) const;
+    std::vector<QVariant> insertRow(const std::vector<QVariant> &values, const std::vector<bool> &dirty);
+    std::vector<QVariant> updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &dirty);
+    void deleteRow(const Row &row);
+    QString whereRow(const Row &row, std::vector<QVariant> &params) const;
+    QString returningList() const;
+    std::vector<QVariant> readReturned(const QString &sql, const std::vector<QVariant> &params);
+    QVariant coerce(int column, const QVariant &value) const;
+
+    Connection *m_connection = nullptr;
+    QString m_source;
+    CursorLocation m_cursorLocation = adUseServer;
+    CursorType m_cursorType = adOpenForwardOnly;
+    LockType m_lockType = adLockReadOnly;
+    int m_cacheSize = 1;
+    bool m_open = false;
+    bool m_ownsTransaction = false;
+
+    std::vector<ColumnInfo> m_columns;
+    QHash<QString, int> m_byName;
+    QString m_table;
+    std::shared_ptr<detail::ResultData> m_data;
+    std::vector<Row> m_rows;
+    std::vector<int> m_view;
+    long m_pos = 0;
+
+    EditMode m_editMode = adEditNone;
+    std::vector<QVariant> m_buffer;
+    std::vector<bool> m_dirty;
+    std::vector<long> m_chunkOffset;
+    std::vector<bool> m_chunkAppended;
+
+    QString m_filter;
+    std::unique_ptr<FilterExpression> m_filterExpression;
+    QString m_sort;
+    std::vector<std::pair<int, bool>> m_sortKeys;
+};
+
+}

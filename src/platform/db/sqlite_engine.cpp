@@ -1,0 +1,397 @@
+#include "engine.h"
+#include "error.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <cmath>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace db::detail {
+
+namespace {
+
+// Rows are copied out of SQLite into one arena per result: a fixed-size cell per
+// value and the bytes of texts and blobs in large blocks. Values become QVariants
+// only when they are read, which keeps filling a list as cheap as the raw read.
+struct Cell {
+    union {
+        qint64 i;
+        double d;
+        const char *p;
+    };
+    int length;
+    unsigned char kind;
+};
+enum : unsigned char { KNull, KInt, KReal, KText, KBlob };
+
+class Arena {
+public:
+    const char *store(const void *data, int n)
+    {
+        if (n > int(m_blockSize - m_used) || m_blocks.empty()) {
+            const size_t size = std::max<size_t>(BlockSize, size_t(n));
+            m_blocks.emplace_back(new char[size]);
+            m_blockSize = size;
+            m_used = 0;
+        }
+        char *dst = m_blocks.back().get() + m_used;
+        if (n > 0)
+            memcpy(dst, data, size_t(n));
+        m_used += size_t(n);
+        return dst;
+    }
+
+private:
+    static constexpr size_t BlockSize = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_blockSize = 0;
+    size_t m_used = 0;
+};
+
+class SqliteResult final : public ResultData {
+public:
+    explicit SqliteResult(int columns) : m_columns(columns) {}
+    int rowCount() const override { return m_columns ? int(m_count / size_t(m_columns)) : 0; }
+    bool isNull(int r, int c) const override { return cell(r, c).kind == KNull; }
+    QVariant value(int r, int c, int adoType) const override
+    {
+        const Cell &x = cell(r, c);
+        switch (x.kind) {
+        case KInt: return fromInteger(x.i, adoType);
+        case KReal: return fromReal(x.d, adoType);
+        case KText: return fromText(x.p, x.length, adoType);
+        case KBlob:
+            if (adoType == adType::LongVarBinary)
+                return QByteArray(x.p, x.length);
+            return fromText(x.p, x.length, adoType);
+        default: return {};
+        }
+    }
+    const Cell &cell(int r, int c) const
+    {
+        const size_t i = size_t(r) * size_t(m_columns) + size_t(c);
+        return m_blocks[i / CellsPerBlock][i % CellsPerBlock];
+    }
+
+    void readRow(sqlite3_stmt *st)
+    {
+        for (int c = 0; c < m_columns; ++c) {
+            Cell x;
+            x.length = 0;
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: x.kind = KInt; x.i = sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: x.kind = KReal; x.d = sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT: {
+                const unsigned char *t = sqlite3_column_text(st, c);
+                x.kind = KText;
+                x.length = sqlite3_column_bytes(st, c);
+                x.p = m_arena.store(t, x.length);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void *b = sqlite3_column_blob(st, c);
+                x.kind = KBlob;
+                x.length = sqlite3_column_bytes(st, c);
+                x.p = m_arena.store(b, x.length);
+                break;
+            }
+            default: x.kind = KNull; x.i = 0; break;
+            }
+            if (m_count % CellsPerBlock == 0)
+                m_blocks.emplace_back(new Cell[CellsPerBlock]);
+            m_blocks.back()[m_count % CellsPerBlock] = x;
+            ++m_count;
+        }
+    }
+
+private:
+    // Cells live in fixed blocks so that a growing result never moves them.
+    static constexpr size_t CellsPerBlock = 16384;
+    int m_columns;
+    size_t m_count = 0;
+    std::vector<std::unique_ptr<Cell[]>> m_blocks;
+    Arena m_arena;
+};
+
+// Sample and population statistics that Jet offers and SQLite lacks.
+struct Moments {
+    qint64 n;
+    double mean;
+    double m2;
+};
+
+void momentsStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    auto *m = static_cast<Moments *>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
+    if (!m)
+        return;
+    const double x = sqlite3_value_double(argv[0]);
+    ++m->n;
+    const double delta = x - m->mean;
+    m->mean += delta / double(m->n);
+    m->m2 += delta * (x - m->mean);
+}
+
+template <bool Sample, bool Root>
+void momentsFinal(sqlite3_context *ctx)
+{
+    auto *m = static_cast<Moments *>(sqlite3_aggregate_context(ctx, 0));
+    const qint64 minimum = Sample ? 2 : 1;
+    if (!m || m->n < minimum) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const double var = m->m2 / double(Sample ? m->n - 1 : m->n);
+    sqlite3_result_double(ctx, Root ? std::sqrt(var) : var);
+}
+
+void registerFunctions(sqlite3 *db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(db, "StDev", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
+    sqlite3_create_function_v2(db, "Var", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
+    sqlite3_create_function_v2(db, "StDevP", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, true>, nullptr);
+    sqlite3_create_function_v2(db, "VarP", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
+}
+
+TypeInfo computedType(int storageClass)
+{
+    switch (storageClass) {
+    case SQLITE_INTEGER: return {adType::Integer, adSize::Integer};
+    case SQLITE_FLOAT: return {adType::Double, adSize::Double};
+    case SQLITE_BLOB: return {adType::LongVarBinary, adSize::LongBinary};
+    default: return {adType::VarWChar, adSize::ComputedText};
+    }
+}
+
+class SqliteEngine final : public Engine {
+public:
+    SqliteEngine(const QString &path, bool exclusive) : m_path(path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        if (!QFileInfo::exists(path))
+            throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
+        // Every connection holds a shared lock for its whole life, an exclusive
+        // connection an exclusive one: SQLite itself locks only while a statement
+        // runs, and exclusive use must keep other copies of the program out. The lock
+        // is taken on a side file: closing a descriptor of the database file itself
+        // would drop the locks SQLite holds on it. A folder where the side file
+        // cannot be made (read-only media) goes without.
+        const QByteArray lockName = native + ".lck";
+        m_lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_lockFd < 0)
+            m_lockFd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_lockFd >= 0 && ::flock(m_lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            if (exclusive)
+                throw Error(err::ExclusiveRefused,
+                            QStringLiteral("Could not use '%1'; the database is in use by another user.").arg(path));
+            throw Error(err::Provider,
+                        QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path));
+        }
+        const int rc = sqlite3_open_v2(native.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
+            cleanup();
+            throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_timeout(m_db, 5000);
+        try {
+            // Reading the schema proves the file is a database before anyone relies on it.
+            run(QStringLiteral("PRAGMA schema_version"));
+            run(QStringLiteral("PRAGMA foreign_keys=ON"));
+        } catch (const Error &e) {
+            cleanup();
+            throw Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, e.description()));
+        }
+        registerFunctions(m_db);
+    }
+
+    ~SqliteEngine() override { cleanup(); }
+
+    const Dialect &dialect() const override { return m_dialect; }
+
+    Result run(const QString &sql, const std::vector<QVariant> &params = {}) override
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            fail(sql);
+        if (!st) // an empty statement
+            return {};
+        Statement guard{st};
+        for (size_t i = 0; i < params.size(); ++i)
+            bind(st, int(i) + 1, params[i]);
+
+        Result result;
+        const int columns = sqlite3_column_count(st);
+        std::unique_ptr<SqliteResult> data;
+        if (columns > 0)
+            data = std::make_unique<SqliteResult>(columns);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            data->readRow(st);
+        if (rc != SQLITE_DONE)
+            fail(sql);
+
+        if (columns > 0) {
+            result.columns.resize(size_t(columns));
+            for (int c = 0; c < columns; ++c) {
+                Column &col = result.columns[size_t(c)];
+                col.name = QString::fromUtf8(sqlite3_column_name(st, c));
+                const char *table = sqlite3_column_table_name(st, c);
+                const char *origin = sqlite3_column_origin_name(st, c);
+                const char *decl = sqlite3_column_decltype(st, c);
+                if (table && origin) {
+                    col.baseTable = QString::fromUtf8(table);
+                    col.baseColumn = QString::fromUtf8(origin);
+                }
+                if (decl) {
+                    col.type = m_dialect.typeFromDeclaration(QString::fromUtf8(decl));
+                } else {
+                    int storage = SQLITE_NULL;
+                    for (int r = 0; r < data->rowCount() && storage == SQLITE_NULL; ++r) {
+                        const Cell &x = data->cell(r, c);
+                        storage = x.kind == KInt ? SQLITE_INTEGER : x.kind == KReal ? SQLITE_FLOAT
+                                : x.kind == KText ? SQLITE_TEXT : x.kind == KBlob ? SQLITE_BLOB : SQLITE_NULL;
+                    }
+                    col.type = computedType(storage);
+                }
+            }
+            result.data = std::move(data);
+        }
+        result.rowsAffected = isDml(sql) ? sqlite3_changes64(m_db) : (columns > 0 ? -1 : 0);
+        if (isDdl(sql))
+            m_keys.clear();
+        return result;
+    }
+
+    void begin(bool takeWriteLock) override
+    {
+        run(takeWriteLock ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    }
+    void commit() override { run(QStringLiteral("COMMIT")); }
+    void rollback() override { run(QStringLiteral("ROLLBACK")); }
+    bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+
+    QStringList primaryKey(const QString &table) override
+    {
+        const QString key = table.toLower();
+        auto it = m_keys.find(key);
+        if (it != m_keys.end())
+            return *it;
+        Result info = run(QStringLiteral("PRAGMA table_info(%1)").arg(Dialect::textLiteral(table)));
+        QMap<int, QString> ordered;
+        for (int r = 0; info.data && r < info.data->rowCount(); ++r) {
+            const int pk = info.data->value(r, 5, adType::Integer).toInt();
+            if (pk > 0)
+                ordered.insert(pk, info.data->value(r, 1, adType::VarWChar).toString());
+        }
+        const QStringList columns = ordered.values();
+        m_keys.insert(key, columns);
+        return columns;
+    }
+
+    QString property(const QString &name) const override
+    {
+        if (name.compare(QLatin1String("DBMS Name"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("Provider Friendly Name"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("SQLite");
+        if (name.compare(QLatin1String("DBMS Version"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("Provider Version"), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(sqlite3_libversion());
+        if (name.compare(QLatin1String("Data Source Name"), Qt::CaseInsensitive) == 0)
+            return m_path;
+        return {};
+    }
+
+    QString defaultDatabase() const override { return {}; }
+
+private:
+    struct Statement {
+        sqlite3_stmt *st;
+        ~Statement() { sqlite3_finalize(st); }
+    };
+
+    [[noreturn]] void fail(const QString &sql)
+    {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        throw Error(mapSqliteError(sqlite3_extended_errcode(m_db), message, sql), message);
+    }
+
+    void bind(sqlite3_stmt *st, int i, const QVariant &v)
+    {
+        if (isNull(v)) {
+            sqlite3_bind_null(st, i);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int(st, i, v.toBool() ? -1 : 0);
+            return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+            sqlite3_bind_int64(st, i, v.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(st, i, v.toDouble());
+            return;
+        case QMetaType::QDateTime:
+            bindText(st, i, Dialect::formatDateTime(v.toDateTime()));
+            return;
+        case QMetaType::QDate:
+            bindText(st, i, Dialect::formatDateTime(QDateTime(v.toDate(), QTime(0, 0))));
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        default:
+            bindText(st, i, v.toString());
+        }
+    }
+
+    static void bindText(sqlite3_stmt *st, int i, const QString &s)
+    {
+        const QByteArray u = s.toUtf8();
+        sqlite3_bind_text64(st, i, u.constData(), sqlite3_uint64(u.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+
+    void cleanup()
+    {
+        if (m_db)
+            sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    int m_lockFd = -1;
+    SqliteDialect m_dialect;
+    QHash<QString, QStringList> m_keys;
+};
+
+}
+
+std::unique_ptr<Engine> openSqlite(const QString &path, bool exclusive)
+{
+    return std::make_unique<SqliteEngine>(path, exclusive);
+}
+
+}

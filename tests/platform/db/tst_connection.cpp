@@ -1,0 +1,260 @@
+#include "db_fixtures.h"
+#include "recordset.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using db::ColumnType;
+using testdb::TestDatabase;
+
+namespace {
+
+void createParentAndChild(TestDatabase &t)
+{
+    t.createTable(QStringLiteral("Computer"), {{QStringLiteral("compTag"), ColumnType::Text, 15},
+                                              {QStringLiteral("compName"), ColumnType::Text, 50}});
+    t.createTable(QStringLiteral("ComputerDisk"),
+                  {{QStringLiteral("cdID"), ColumnType::Counter}, {QStringLiteral("cdCompTag"), ColumnType::Text, 15}}, false,
+                  {QStringLiteral("CONSTRAINT cdCompTag_FK FOREIGN KEY (cdCompTag) REFERENCES Computer (compTag) "
+                                  "ON UPDATE CASCADE ON DELETE CASCADE")});
+}
+
+long countRows(db::Connection &c, const QString &table)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + table, c);
+    return rs.value(QStringLiteral("n")).toInt();
+}
+
+}
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("file") << "provider=SQLite;Data Source=/data/CorvanBE.mdb" << false << "/data/CorvanBE.mdb";
+        QTest::newRow("older provider word") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:/x/CorvanBE.mdb" << false
+                                             << "C:/x/CorvanBE.mdb";
+        QTest::newRow("server with port") << "driver={PostgreSQL};server=db.example.com:5433;uid=it;pwd=s3cret;database=corvane"
+                                          << true << "host='db.example.com' port='5433' user='it' password='s3cret' dbname='corvane' connect_timeout=10";
+        QTest::newRow("server, quote in password") << "driver={SQL Server};server=host;uid=it;pwd=a'b\\c;database=cv" << true
+                                                   << "host='host' user='it' password='a\\'b\\\\c' dbname='cv' connect_timeout=10";
+        QTest::newRow("libpq parameters") << "host=127.0.0.1 port=5432 dbname=cv" << true << "host=127.0.0.1 port=5432 dbname=cv";
+        QTest::newRow("libpq URI") << "postgresql://it@host/cv" << true << "postgresql://it@host/cv";
+    }
+    void parsesConnectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, postgres);
+        QFETCH(QString, target);
+        db::ConnectionTarget t;
+        CV_CHECK(t = db::parseConnectionString(text));
+        QCOMPARE(t.kind == db::Dialect::Kind::Postgres, postgres);
+        QCOMPARE(postgres ? t.conninfo : t.path, target);
+    }
+
+    void badInputGivesProviderError_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::newRow("empty") << "";
+        QTest::newRow("no provider or driver") << "Data Source=x.mdb;foo=bar";
+        QTest::newRow("unknown provider") << "provider=Oracle;Data Source=x";
+        QTest::newRow("no data source") << "provider=SQLite";
+        QTest::newRow("garbage") << "this is not a connection string";
+        QTest::newRow("pair without value") << "provider=SQLite;Data Source";
+        QTest::newRow("missing file") << "provider=SQLite;Data Source=/nonexistent/folder/CorvanBE.mdb";
+        QTest::newRow("unreachable server") << "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z";
+    }
+    void badInputGivesProviderError()
+    {
+        QFETCH(QString, connectionString);
+        db::Connection c;
+        CV_EXPECT_ERROR(c.open(connectionString), db::err::Provider);
+        QCOMPARE(c.state(), db::adStateClosed);
+    }
+
+    void missingFileIsNeverCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        db::Connection c;
+        CV_EXPECT_ERROR(c.open(QStringLiteral("provider=SQLite;Data Source=") + path), db::err::Provider);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void notADatabaseFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        db::Connection c;
+        CV_EXPECT_ERROR(c.open(QStringLiteral("provider=SQLite;Data Source=") + path), db::err::Provider);
+    }
+
+    void wrongPassword()
+    {
+        const QString server = testdb::serverParameters();
+        if (server.isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        // The test server asks this one role for its password (see scripts/test.sh).
+        db::Connection admin;
+        CV_CHECK(admin.open(server));
+        CV_CHECK(admin.execute(QStringLiteral("DROP ROLE IF EXISTS corvane_pw")));
+        CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE corvane_pw LOGIN PASSWORD 'right'")));
+        db::Connection c;
+        CV_EXPECT_ERROR(c.open(server + QStringLiteral(" user=corvane_pw password=wrong")), db::err::Provider);
+        CV_CHECK(c.open(server + QStringLiteral(" user=corvane_pw password=right")));
+    }
+
+    void closeAndReopen_data() { testdb::addEngineRows(); }
+    void closeAndReopen()
+    {
+        CV_OPEN_TEST_DB(t);
+        db::Connection &c = t.connection();
+        c.close();
+        c.close(); // closing what is not open does nothing
+        QCOMPARE(c.state(), db::adStateClosed);
+        CV_EXPECT_ERROR(c.execute(QStringLiteral("SELECT 1")), db::err::ObjectClosed);
+        CV_CHECK(c.open());
+        QCOMPARE(c.state(), db::adStateOpen);
+        QCOMPARE(c.connectionString(), t.connectionString());
+        // A connection made anew from the same text reaches the same database.
+        db::Connection again;
+        CV_CHECK(again.open(c.connectionString()));
+        QCOMPARE(again.property(QStringLiteral("DBMS Name")).toString(), t.isPostgres() ? QStringLiteral("PostgreSQL")
+                                                                                        : QStringLiteral("SQLite"));
+        for (const char *name : {"DBMS Version", "Provider Friendly Name", "Provider Version", "Data Source Name"})
+            QVERIFY2(!again.property(QLatin1String(name)).toString().isEmpty(), name);
+        QCOMPARE(again.property(QStringLiteral("Server Name")).toString().isEmpty(), !t.isPostgres());
+        QCOMPARE(again.defaultDatabase().isEmpty(), !t.isPostgres());
+        CV_EXPECT_ERROR(again.property(QStringLiteral("No Such Property")), db::err::ItemNotFound);
+    }
+
+    void mappedErrors_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<long>("number");
+        const struct {
+            const char *name;
+            const char *sql;
+            long number;
+            bool sqliteToo;
+        } cases[] = {
+            {"no such table", "SELECT * FROM NoSuchTable", db::err::NoSuchObject, true},
+            {"syntax", "SELEC compTag FROM Computer", db::err::CommandText, true},
+            {"unknown column", "SELECT noSuchColumn FROM Computer", db::err::NoValueGiven, true},
+            {"duplicate key", "INSERT INTO Computer (compTag) VALUES ('PC1')", db::err::DuplicateKey, true},
+            {"table exists", "CREATE TABLE Computer (x INTEGER)", db::err::TableExists, true},
+            {"field exists", "ALTER TABLE Computer ADD COLUMN compName INTEGER", db::err::FieldExists, true},
+            {"no such field", "ALTER TABLE Computer DROP COLUMN noSuchColumn", db::err::NoSuchField, true},
+            {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, true},
+            {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep, true},
+            {"orphan child", "INSERT INTO ComputerDisk (cdCompTag) VALUES ('NOPE')", db::err::Provider, true},
+            {"relation exists", "ALTER TABLE ComputerDisk ADD CONSTRAINT cdCompTag_FK FOREIGN KEY (cdCompTag) REFERENCES Computer (compTag)",
+             db::err::RelationExists, false},
+        };
+        for (const QString &engine : testdb::engines())
+            for (const auto &c : cases)
+                if (c.sqliteToo || engine == QLatin1String("postgres"))
+                    QTest::newRow(qPrintable(engine + QLatin1String(": ") + QLatin1String(c.name)))
+                        << engine << QString::fromLatin1(c.sql) << c.number;
+    }
+    void mappedErrors()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, sql);
+        QFETCH(long, number);
+        createParentAndChild(t);
+        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')"));
+        CV_EXPECT_ERROR(t.exec(sql), number);
+    }
+
+    void rowsAffectedCountsOwnRows_data() { testdb::addEngineRows(); }
+    void rowsAffectedCountsOwnRows()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')"));
+        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC2')"));
+        for (int i = 0; i < 3; ++i)
+            t.exec(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('PC1')"));
+        long long n = -5;
+        // A rename reaches the children through the cascade, but counts only its own row.
+        CV_CHECK(t.connection().execute(QStringLiteral("UPDATE Computer SET compTag = 'PC9' WHERE compTag = 'pc1'"), &n));
+        QCOMPARE(n, 1LL);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT cdCompTag FROM ComputerDisk"), t.connection()));
+        QCOMPARE(rs.recordCount(), 3L);
+        QCOMPARE(rs.value(QStringLiteral("cdCompTag")).toString(), QStringLiteral("PC9"));
+        CV_CHECK(t.connection().execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC9'"), &n));
+        QCOMPARE(n, 1LL);
+        QCOMPARE(countRows(t.connection(), QStringLiteral("ComputerDisk")), 0L);
+        CV_CHECK(t.connection().execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'none'"), &n));
+        QCOMPARE(n, 0LL);
+    }
+
+    void rollbackAfterErrorLeavesNothing_data() { testdb::addEngineRows(); }
+    void rollbackAfterErrorLeavesNothing()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        db::Connection &c = t.connection();
+        try {
+            db::Transaction transaction(c);
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('A')"));
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('B')"));
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('a')")); // duplicate of A
+            transaction.commit();
+            QFAIL("the duplicate was accepted");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), db::err::DuplicateKey);
+        }
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 0L);
+
+        // A failed statement inside a transaction is undone alone; the rest can still commit.
+        CV_CHECK(c.beginTrans());
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('A')")));
+        CV_EXPECT_ERROR(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('A')")), db::err::DuplicateKey);
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('B')")));
+        CV_EXPECT_ERROR(c.beginTrans(), db::err::TransactionActive);
+        {
+            db::Transaction joined(c); // joins the open one: neither commits nor rolls back
+        }
+        QVERIFY(c.inTransaction());
+        CV_CHECK(c.commitTrans());
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 2L);
+        CV_EXPECT_ERROR(c.commitTrans(), db::err::NoTransaction);
+    }
+
+    void exclusiveUse_data() { testdb::addEngineRows(); }
+    void exclusiveUse()
+    {
+        CV_OPEN_TEST_DB(t);
+        // While the test's own connection is open, exclusive use is refused...
+        CV_EXPECT_ERROR(t.connect(db::adModeShareExclusive), db::err::ExclusiveRefused);
+        t.connection().close();
+        // ...and once it is closed, granted; meanwhile nobody else gets in.
+        std::unique_ptr<db::Connection> exclusive;
+        CV_CHECK(exclusive = t.connect(db::adModeShareExclusive));
+        CV_EXPECT_ERROR(t.connect(), db::err::Provider);
+        exclusive->close();
+        CV_CHECK(t.connect());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,474 @@
+#include "db_fixtures.h"
+#include "recordset.h"
+
+#include <QTest>
+#include <thread>
+#include <atomic>
+
+using db::ColumnType;
+using testdb::TestDatabase;
+
+namespace {
+
+// One column of every kind the back-end schema uses.
+void createSample(TestDatabase &t)
+{
+    t.createTable(QStringLiteral("Sample"), {
+        {QStringLiteral("sTag"), ColumnType::Text, 15},
+        {QStringLiteral("sName"), ColumnType::Text, 50},
+        {QStringLiteral("sNotes"), ColumnType::LongText},
+        {QStringLiteral("sFlag"), ColumnType::Flag},
+        {QStringLiteral("sCount"), ColumnType::Integer},
+        {QStringLiteral("sRatio"), ColumnType::Real},
+        {QStringLiteral("sPrice"), ColumnType::Money},
+        {QStringLiteral("sDate"), ColumnType::Date},
+        {QStringLiteral("sPicture"), ColumnType::Picture},
+    });
+}
+
+void insertTags(TestDatabase &t, const QStringList &tags)
+{
+    for (const QString &tag : tags)
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES (%1, %2)")
+                   .arg(db::Dialect::textLiteral(tag), db::Dialect::textLiteral(tag.toLower() + QLatin1String(" name"))));
+}
+
+QStringList tagsOf(db::Recordset &rs)
+{
+    QStringList tags;
+    if (rs.recordCount() == 0)
+        return tags;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        tags << rs.value(QStringLiteral("sTag")).toString();
+    return tags;
+}
+
+}
+
+class TestRecordset : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typesRoundTrip_data() { testdb::addEngineRows(); }
+    void typesRoundTrip()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        const QDateTime when(QDate(2003, 7, 14), QTime(13, 45, 10));
+        const QByteArray picture("BM\x00\x01\xff", 5);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample WHERE (sTag Is Null)"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        QVERIFY(rs.eof());
+        CV_CHECK(rs.addNew());
+        QCOMPARE(rs.editMode(), db::adEditAdd);
+        CV_CHECK(rs[QStringLiteral("sTag")].setValue(QStringLiteral("PC-001")));
+        CV_CHECK(rs[QStringLiteral("sName")].setValue(QStringLiteral("O'Brien's PC")));
+        CV_CHECK(rs[QStringLiteral("sNotes")].setValue(QString(3000, QLatin1Char('n'))));
+        CV_CHECK(rs[QStringLiteral("sFlag")].setValue(true));
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(42));
+        CV_CHECK(rs[QStringLiteral("sRatio")].setValue(0.125));
+        CV_CHECK(rs[QStringLiteral("sPrice")].setValue(19.99));
+        CV_CHECK(rs[QStringLiteral("sDate")].setValue(when));
+        CV_CHECK(rs[QStringLiteral("sPicture")].setValue(picture));
+        CV_CHECK(rs.update());
+        rs.close();
+
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection()));
+        QCOMPARE(rs.recordCount(), 1L);
+        struct Expected {
+            const char *name;
+            int type;
+            long size;
+            QVariant value;
+        };
+        const Expected expected[] = {
+            {"sTag", 202, 15, QStringLiteral("PC-001")},
+            {"sName", 202, 50, QStringLiteral("O'Brien's PC")},
+            {"sNotes", 203, 536870910, QString(3000, QLatin1Char('n'))},
+            {"sFlag", 11, 2, true},
+            {"sCount", 3, 4, 42},
+            {"sRatio", 5, 8, 0.125},
+            {"sPrice", 6, 8, 19.99},
+            {"sDate", 7, 8, when},
+            {"sPicture", 205, 1073741823, picture},
+        };
+        QCOMPARE(rs.fieldCount(), int(std::size(expected)));
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            const Expected &e = expected[i];
+            db::Field f = rs.field(i);
+            QVERIFY2(f.name().compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0, e.name);
+            QVERIFY2(f.type() == e.type, qPrintable(QStringLiteral("%1 type %2").arg(e.name).arg(f.type())));
+            QVERIFY2(f.definedSize() == e.size, qPrintable(QStringLiteral("%1 size %2").arg(e.name).arg(f.definedSize())));
+            QVERIFY2(f.value() == e.value, qPrintable(QStringLiteral("%1 value %2").arg(e.name, f.value().toString())));
+        }
+        // Nulls stay Null, distinct from an empty text.
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES ('PC-002', '')"));
+        rs.requery();
+        rs.setFilter(QStringLiteral("sTag = 'PC-002'"));
+        QVERIFY(!rs.field(QStringLiteral("sName")).isNull());
+        QCOMPARE(rs.value(QStringLiteral("sName")).toString(), QString());
+        QVERIFY(rs.field(QStringLiteral("sCount")).isNull());
+        QVERIFY(rs.field(QStringLiteral("sDate")).isNull());
+    }
+
+    void caseInsensitiveText_data() { testdb::addEngineRows(); }
+    void caseInsensitiveText()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("Alpha"), QStringLiteral("beta")});
+        // A key differing only in case is the same key.
+        CV_EXPECT_ERROR(t.exec(QStringLiteral("INSERT INTO Sample (sTag) VALUES ('ALPHA')")), db::err::DuplicateKey);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE sTag = 'alpha'"), t.connection()));
+        QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("Alpha")});
+        rs.close();
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE sName LIKE '%BETA%'"), t.connection()));
+        QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("beta")});
+        rs.close();
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE sTag NOT IN ('ALPHA')"), t.connection()));
+        QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("beta")});
+        rs.close();
+        // Field names are found without regard to case, whatever the engine reports.
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName FROM Sample ORDER BY sTag"), t.connection()));
+        QCOMPARE(rs.value(QStringLiteral("STAG")).toString(), QStringLiteral("Alpha"));
+        QCOMPARE(rs.value(QStringLiteral("sname")).toString(), QStringLiteral("alpha name"));
+        CV_EXPECT_ERROR(rs.field(QStringLiteral("noSuchField")), db::err::ItemNotFound);
+    }
+
+    void overLongTextRefused_data() { testdb::addEngineRows(); }
+    void overLongTextRefused()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        // Exactly the width is stored; one more is refused by the back-end itself...
+        CV_CHECK(t.exec(QStringLiteral("INSERT INTO Sample (sTag) VALUES ('%1')").arg(QString(15, QLatin1Char('x')))));
+        CV_EXPECT_ERROR(t.exec(QStringLiteral("INSERT INTO Sample (sTag) VALUES ('%1')").arg(QString(16, QLatin1Char('y')))),
+                        db::err::MultipleStep);
+        // ...and by the field when assigned.
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        CV_EXPECT_ERROR(rs[QStringLiteral("sTag")].setValue(QString(16, QLatin1Char('z'))), db::err::MultipleStep);
+        CV_EXPECT_ERROR(rs[QStringLiteral("sCount")].setValue(QStringLiteral("many")), db::err::MultipleStep);
+    }
+
+    void updateByOriginalKey_data() { testdb::addEngineRows(); }
+    void updateByOriginalKey()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("OLD"), QStringLiteral("OTHER")});
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample WHERE sTag = 'OLD'"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        CV_CHECK(rs[QStringLiteral("sTag")].setValue(QStringLiteral("NEW")));
+        QCOMPARE(rs.editMode(), db::adEditInProgress);
+        QCOMPARE(rs[QStringLiteral("sTag")].originalValue().toString(), QStringLiteral("OLD"));
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(7));
+        CV_CHECK(rs.update());
+        QCOMPARE(rs.editMode(), db::adEditNone);
+        QCOMPARE(rs[QStringLiteral("sTag")].originalValue().toString(), QStringLiteral("NEW"));
+        rs.close();
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sCount FROM Sample ORDER BY sTag"), t.connection()));
+        QCOMPARE(tagsOf(rs), (QStringList{QStringLiteral("NEW"), QStringLiteral("OTHER")}));
+        rs.moveFirst();
+        QCOMPARE(rs.value(QStringLiteral("sCount")).toInt(), 7);
+    }
+
+    void keylessTableUpdatesByRow_data() { testdb::addEngineRows(); }
+    void keylessTableUpdatesByRow()
+    {
+        CV_OPEN_TEST_DB(t);
+        t.createTable(QStringLiteral("tbl_local"), {{QStringLiteral("CVdataPath"), ColumnType::Text, 255},
+                                                   {QStringLiteral("CVlastLogin"), ColumnType::Text, 25}},
+                      true);
+        t.exec(QStringLiteral("INSERT INTO tbl_local (CVdataPath, CVlastLogin) VALUES ('a', 'x')"));
+        t.exec(QStringLiteral("INSERT INTO tbl_local (CVdataPath, CVlastLogin) VALUES ('a', 'x')"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM tbl_local"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        CV_CHECK(rs[QStringLiteral("CVlastLogin")].setValue(QStringLiteral("admin")));
+        CV_CHECK(rs.update());
+        rs.close();
+        // Of two equal rows exactly one was changed.
+        CV_CHECK(rs.open(QStringLiteral("SELECT CVlastLogin FROM tbl_local ORDER BY CVlastLogin"), t.connection()));
+        QCOMPARE(rs.value(QStringLiteral("CVlastLogin")).toString(), QStringLiteral("admin"));
+        rs.moveNext();
+        QCOMPARE(rs.value(QStringLiteral("CVlastLogin")).toString(), QStringLiteral("x"));
+    }
+
+    void addNewWhilePendingSavesFirst_data() { testdb::addEngineRows(); }
+    void addNewWhilePendingSavesFirst()
+    {
+        CV_OPEN_TEST_DB(t);
+        t.createTable(QStringLiteral("Counted"), {{QStringLiteral("cID"), ColumnType::Counter},
+                                                 {QStringLiteral("cName"), ColumnType::Text, 20}});
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Counted"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("cName")].setValue(QStringLiteral("first")));
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("cName")].setValue(QStringLiteral("second")));
+        CV_CHECK(rs.update());
+        // The engine assigned the counters and the recordset shows them.
+        QVERIFY(rs.value(QStringLiteral("cID")).toInt() > 0);
+        QCOMPARE(rs.recordCount(), 2L);
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT cName FROM Counted ORDER BY cID"), t.connection()));
+        QCOMPARE(check.value(QStringLiteral("cName")).toString(), QStringLiteral("first"));
+        check.moveNext();
+        QCOMPARE(check.value(QStringLiteral("cName")).toString(), QStringLiteral("second"));
+        // CancelUpdate forgets an added row.
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("cName")].setValue(QStringLiteral("third")));
+        rs.cancelUpdate();
+        check.requery();
+        QCOMPARE(check.recordCount(), 2L);
+    }
+
+    void deleteKeepsPositionUntilMove_data() { testdb::addEngineRows(); }
+    void deleteKeepsPositionUntilMove()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample ORDER BY sTag"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        rs.moveNext();
+        CV_CHECK(rs.deleteRecord());
+        CV_EXPECT_ERROR(rs.value(QStringLiteral("sTag")), db::err::BofOrEof);
+        rs.moveNext();
+        QCOMPARE(rs.value(QStringLiteral("sTag")).toString(), QStringLiteral("C"));
+        QCOMPARE(rs.recordCount(), 2L);
+        rs.requery();
+        QCOMPARE(tagsOf(rs), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    }
+
+    void filterSortRequery_data() { testdb::addEngineRows(); }
+    void filterSortRequery()
+    {
+        CV_OPEN_TEST_DB(t);
+        t.createTable(QStringLiteral("tbl_translation"), {{QStringLiteral("ttID"), ColumnType::Counter},
+                                                          {QStringLiteral("ttTable"), ColumnType::Text, 50},
+                                                          {QStringLiteral("ttField"), ColumnType::Text, 50},
+                                                          {QStringLiteral("ttTranslation"), ColumnType::Text, 50}});
+        const char *rows[][3] = {{"Computer", "compTag", "Tag"},       {"computer", "compName", "Name"},
+                                 {"Peripheral", "periphTag", "Tag"},   {"Computer", "compUserID", "User"},
+                                 {"PERIPHERAL", "periphName", "Description"}};
+        for (const auto &r : rows)
+            t.exec(QStringLiteral("INSERT INTO tbl_translation (ttTable, ttField, ttTranslation) VALUES ('%1', '%2', '%3')")
+                       .arg(QLatin1String(r[0]), QLatin1String(r[1]), QLatin1String(r[2])));
+        db::Recordset rs;
+        rs.setCursorLocation(db::adUseClient);
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM tbl_translation"), t.connection(), db::adOpenStatic, db::adLockOptimistic));
+        CV_CHECK(rs.setSort(QStringLiteral("ttTable, ttTranslation")));
+        CV_CHECK(rs.setFilter(QStringLiteral("ttTable = 'COMPUTER' AND ttField = 'COMPNAME'")));
+        QCOMPARE(rs.recordCount(), 1L);
+        QCOMPARE(rs.value(QStringLiteral("ttTranslation")).toString(), QStringLiteral("Name"));
+        CV_CHECK(rs.setFilter(QStringLiteral("ttField = 'compTag' OR ttField = 'periphTag'")));
+        QCOMPARE(rs.recordCount(), 2L);
+        // Clearing the filter keeps the sort.
+        CV_CHECK(rs.setFilter(QString()));
+        QStringList order;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            order << rs.value(QStringLiteral("ttTranslation")).toString();
+        QCOMPARE(order, (QStringList{QStringLiteral("Name"), QStringLiteral("Tag"), QStringLiteral("User"),
+                                     QStringLiteral("Description"), QStringLiteral("Tag")}));
+        // Requery sees rows written by others and keeps filter and sort.
+        t.exec(QStringLiteral("INSERT INTO tbl_translation (ttTable, ttField, ttTranslation) VALUES ('Computer', 'compAlias', 'Alias')"));
+        CV_CHECK(rs.setFilter(QStringLiteral("ttTable = 'computer'")));
+        CV_CHECK(rs.requery());
+        QCOMPARE(rs.recordCount(), 4L);
+        QCOMPARE(rs.value(QStringLiteral("ttTranslation")).toString(), QStringLiteral("Alias"));
+        CV_EXPECT_ERROR(rs.setFilter(QStringLiteral("ttTable = ")), 3001);
+    }
+
+    void chunks_data() { testdb::addEngineRows(); }
+    void chunks()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        QByteArray value(40000, Qt::Uninitialized);
+        for (int i = 0; i < value.size(); ++i)
+            value[i] = char(i * 7);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sNotes, sPicture FROM Sample"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("sTag")].setValue(QStringLiteral("LOGO")));
+        // The first piece replaces whatever the field held, later ones add to it.
+        CV_CHECK(rs[QStringLiteral("sPicture")].setValue(QByteArray("old")));
+        for (int offset = 0; offset < value.size(); offset += 16384)
+            CV_CHECK(rs[QStringLiteral("sPicture")].appendChunk(value.mid(offset, 16384)));
+        CV_CHECK(rs[QStringLiteral("sNotes")].appendChunk(QStringLiteral("abc")));
+        CV_CHECK(rs[QStringLiteral("sNotes")].appendChunk(QStringLiteral("def")));
+        CV_CHECK(rs.update());
+        rs.close();
+
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sNotes, sPicture FROM Sample"), t.connection()));
+        db::Field picture = rs[QStringLiteral("sPicture")];
+        QList<qsizetype> sizes;
+        QByteArray joined;
+        for (QVariant piece = picture.getChunk(16384); !db::isNull(piece); piece = picture.getChunk(16384)) {
+            sizes << piece.toByteArray().size();
+            joined += piece.toByteArray();
+        }
+        QCOMPARE(sizes, (QList<qsizetype>{16384, 16384, 7232}));
+        QCOMPARE(joined, value);
+        QCOMPARE(rs[QStringLiteral("sNotes")].getChunk(4).toString(), QStringLiteral("abcd"));
+        QCOMPARE(rs[QStringLiteral("sNotes")].getChunk(4).toString(), QStringLiteral("ef"));
+        QVERIFY(db::isNull(rs[QStringLiteral("sNotes")].getChunk(4)));
+    }
+
+    void batchUpdate_data() { testdb::addEngineRows(); }
+    void batchUpdate()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A"), QStringLiteral("B")});
+        db::Recordset rs;
+        rs.setCursorLocation(db::adUseClient);
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sCount FROM Sample ORDER BY sTag"), t.connection(), db::adOpenStatic,
+                         db::adLockBatchOptimistic));
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(1));
+        CV_CHECK(rs.update());
+        rs.moveNext();
+        CV_CHECK(rs.deleteRecord());
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("sTag")].setValue(QStringLiteral("C")));
+        CV_CHECK(rs.update());
+        // Nothing reached the database yet.
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT sTag, sCount FROM Sample ORDER BY sTag"), t.connection()));
+        QCOMPARE(tagsOf(check), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        CV_CHECK(rs.cancelBatch());
+        QCOMPARE(tagsOf(rs), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        rs.moveFirst();
+        QVERIFY(rs.field(QStringLiteral("sCount")).isNull());
+
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(5));
+        rs.moveLast();
+        CV_CHECK(rs.deleteRecord());
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("sTag")].setValue(QStringLiteral("C")));
+        CV_CHECK(rs.updateBatch());
+        check.requery();
+        QCOMPARE(tagsOf(check), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+        check.moveFirst();
+        QCOMPARE(check.value(QStringLiteral("sCount")).toInt(), 5);
+    }
+
+    void readOnlyAndJoinsRefuseChanges_data() { testdb::addEngineRows(); }
+    void readOnlyAndJoinsRefuseChanges()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A")});
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection()));
+        CV_EXPECT_ERROR(rs[QStringLiteral("sName")].setValue(QStringLiteral("x")), db::err::NotSupported);
+        rs.close();
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, count(*) AS n FROM Sample GROUP BY sTag"), t.connection(),
+                         db::adOpenKeyset, db::adLockOptimistic));
+        QCOMPARE(rs.field(QStringLiteral("n")).type(), 3);
+        QCOMPARE(rs.value(QStringLiteral("n")).toInt(), 1);
+        CV_EXPECT_ERROR(rs[QStringLiteral("sTag")].setValue(QStringLiteral("x")), db::err::NotSupported);
+    }
+
+    void statistics_data() { testdb::addEngineRows(); }
+    void statistics()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sRatio) VALUES ('A', 2), ('B', 4), ('C', 4), ('D', 6)"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT StDev(sRatio) AS s, Var(sRatio) AS v, StDevP(sRatio) AS sp, VarP(sRatio) AS vp FROM Sample"),
+                         t.connection()));
+        QCOMPARE(rs.value(QStringLiteral("v")).toDouble(), 8.0 / 3.0);
+        QCOMPARE(rs.value(QStringLiteral("s")).toDouble(), std::sqrt(8.0 / 3.0));
+        QCOMPARE(rs.value(QStringLiteral("vp")).toDouble(), 2.0);
+        QCOMPARE(rs.value(QStringLiteral("sp")).toDouble(), std::sqrt(2.0));
+    }
+
+    void nullsSortFirst_data() { testdb::addEngineRows(); }
+    void nullsSortFirst()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES ('A', 'm'), ('B', NULL), ('C', 'a')"));
+        const db::Dialect &d = t.connection().dialect();
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample ORDER BY ") + d.orderTerm(QStringLiteral("sName")), t.connection()));
+        QCOMPARE(tagsOf(rs), (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}));
+        rs.close();
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample ORDER BY ") + d.orderTerm(QStringLiteral("sName"), true), t.connection()));
+        QCOMPARE(tagsOf(rs), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B")}));
+    }
+
+    void literalsFromDialect_data() { testdb::addEngineRows(); }
+    void literalsFromDialect()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        const db::Dialect &d = t.connection().dialect();
+        const QDateTime when(QDate(2004, 2, 29), QTime(23, 59, 1));
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sDate, sRatio, sFlag) VALUES (%1, %2, %3, %4)")
+                   .arg(d.textLiteral(QStringLiteral("It's")), d.dateLiteral(when), d.numberLiteral(1.5), d.flagLiteral(true)));
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sFlag) VALUES ('no', %1)").arg(d.flagLiteral(false)));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample WHERE %1 AND sDate > %2 AND sRatio < %3")
+                             .arg(d.flagTest(QStringLiteral("sFlag"), true), d.dateLiteral(QDate(2004, 2, 29)), d.numberLiteral(2.0)),
+                         t.connection()));
+        QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("It's")});
+        rs.moveFirst();
+        QCOMPARE(rs.value(QStringLiteral("sDate")).toDateTime(), when);
+        QCOMPARE(rs.value(QStringLiteral("sFlag")).toBool(), true);
+        rs.close();
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE ") + d.flagTest(QStringLiteral("sFlag"), false), t.connection()));
+        QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("no")});
+    }
+
+    void pessimisticLockBlocksOthers_data() { testdb::addEngineRows(); }
+    void pessimisticLockBlocksOthers()
+    {
+        CV_OPEN_TEST_DB(t);
+        t.createTable(QStringLiteral("EventNo"), {{QStringLiteral("eventNo"), ColumnType::Integer}}, true);
+        t.exec(QStringLiteral("INSERT INTO EventNo (eventNo) VALUES (1000)"));
+        auto other = t.connect();
+
+        db::Recordset first;
+        CV_CHECK(first.open(QStringLiteral("SELECT * FROM EventNo"), t.connection(), db::adOpenDynamic, db::adLockPessimistic));
+        const int seen = first.value(QStringLiteral("eventNo")).toInt();
+
+        // The second reader of the counter waits until the first has raised it.
+        std::atomic<int> secondSaw{0};
+        std::atomic<bool> failed{false};
+        std::thread second([&] {
+            try {
+                db::Recordset rs;
+                rs.open(QStringLiteral("SELECT * FROM EventNo"), *other, db::adOpenDynamic, db::adLockPessimistic);
+                const int n = rs.value(QStringLiteral("eventNo")).toInt();
+                rs[QStringLiteral("eventNo")].setValue(n + 1);
+                rs.update();
+                secondSaw = n;
+            } catch (const db::Error &) {
+                failed = true;
+            }
+        });
+        QTest::qWait(400);
+        QCOMPARE(secondSaw.load(), 0);
+        CV_CHECK(first[QStringLiteral("eventNo")].setValue(seen + 1));
+        CV_CHECK(first.update());
+        second.join();
+        QVERIFY(!failed);
+        QCOMPARE(secondSaw.load(), 1001);
+        first.close();
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT eventNo FROM EventNo"), t.connection()));
+        QCOMPARE(check.value(QStringLiteral("eventNo")).toInt(), 1002);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "connection.h"
+#include "error.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// Runs a statement of the data layer; on a database error fails the test with the
+// statement, the error number and the engine's description.
+#define CV_CHECK(statement)                                                                                    \
+    do {                                                                                                       \
+        try {                                                                                                  \
+            statement;                                                                                         \
+        } catch (const db::Error &cvError) {                                                                   \
+            QFAIL(qPrintable(QStringLiteral("%1 failed: %2 %3").arg(QLatin1String(#statement)).arg(cvError.number()) \
+                                 .arg(cvError.description())));                                                \
+        }                                                                                                      \
+    } while (0)
+
+// Expects the statement to raise the database error of the given number.
+#define CV_EXPECT_ERROR(statement, expectedNumber)                                                             \
+    do {                                                                                                       \
+        long cvNumber = 0;                                                                                     \
+        QString cvDescription;                                                                                 \
+        try {                                                                                                  \
+            statement;                                                                                         \
+        } catch (const db::Error &cvError) {                                                                   \
+            cvNumber = cvError.number();                                                                       \
+            cvDescription = cvError.description();                                                             \
+        }                                                                                                      \
+        if (cvNumber != long(expectedNumber))                                                                  \
+            QFAIL(qPrintable(QStringLiteral("%1: expected error %2, got %3 %4").arg(QLatin1String(#statement))      \
+                                 .arg(long(expectedNumber)).arg(cvNumber).arg(cvDescription)));                \
+    } while (0)
+
+namespace testdb {
+
+// The engines a database test runs on, as rows of a Qt Test data table (column
+// "engine"): "sqlite" and "postgres". The PostgreSQL row is skipped when the test
+// run started no server, and fails when one was started but cannot be used.
+void addEngineRows();
+QStringList engines();
+
+// A fresh, empty database for one test: a SQLite file in a temporary folder, or a
+// new PostgreSQL database that is dropped again afterwards.
+class TestDatabase {
+public:
+    // Sets up the engine of the current data row; on a PostgreSQL row without a
+    // server it skips, through QSKIP in the calling test (see CV_OPEN_TEST_DB).
+    explicit TestDatabase(const QString &engine);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    bool ready() const { return m_ready; }
+    const QString &skipReason() const { return m_skipReason; }
+    const QString &failReason() const { return m_failReason; }
+    bool isPostgres() const { return m_postgres; }
+    const QString &connectionString() const { return m_connectionString; }
+    db::Connection &connection() { return m_connection; }
+    // A further connection on the same database.
+    std::unique_ptr<db::Connection> connect(int mode = 0) const;
+    void exec(const QString &sql);
+    // Creates a table from (name, type, width) columns with the engine's dialect; the
+    // first column is the primary key unless keyless is set. Constraints are added
+    // as written ("CONSTRAINT x FOREIGN KEY …").
+    struct ColumnSpec {
+        QString name;
+        db::ColumnType type;
+        int width = 0;
+    };
+    void createTable(const QString &table, const std::vector<ColumnSpec> &columns, bool keyless = false,
+                     const QStringList &constraints = {});
+
+private:
+    bool m_ready = false;
+    bool m_postgres = false;
+    QString m_skipReason;
+    QString m_failReason;
+    QString m_connectionString;
+    QString m_databaseName;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    db::Connection m_connection;
+};
+
+// The libpq parameters of the test server, empty when the run started none.
+QString serverParameters();
+bool serverRequired();
+
+}
+
+// Opens the test database of the current row as `var`, skipping or failing the test as its engine requires.
+#define CV_OPEN_TEST_DB(var)                                                                                   \
+    QFETCH(QString, engine);                                                                                   \
+    testdb::TestDatabase var(engine);                                                                          \
+    if (!var.failReason().isEmpty())                                                                           \
+        QFAIL(qPrintable(var.failReason()));                                                                   \
+    if (!var.ready())                                                                                          \
+        QSKIP(qPrintable(var.skipReason()))

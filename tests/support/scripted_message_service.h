@@ -1,0 +1,58 @@
+#pragma once
+
+#include "message_service.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// Answers the program's prompts from a script, in order, and records every prompt
+// shown. Each scripted answer is used up by the next prompt. A prompt nobody
+// scripted, a scripted answer of the wrong kind, or an answer that is not one of
+// the box's buttons fails the running test; the prompt then gets
+// the answer a user closing it would give (the box's last button, an empty input,
+// no file), so the code under test takes its cancel path instead of hanging on a
+// dialog. Answers left unused fail the test too: at verifyAllUsed(), or when the
+// service is destroyed while a test function is running.
+class ScriptedMessageService final : public ctl::MessageService {
+public:
+    ScriptedMessageService() = default;
+    ~ScriptedMessageService() override;
+    ScriptedMessageService(const ScriptedMessageService &) = delete;
+    ScriptedMessageService &operator=(const ScriptedMessageService &) = delete;
+
+    // Answers the next message box.
+    void expect(ctl::MsgAnswer answer);
+    // Answers the next input box; an empty text is Cancel.
+    void answerInput(const QString &text);
+    // Answers the next open or save dialog; no path is Cancel.
+    void answerFile(const std::optional<QString> &path);
+
+    const QList<ctl::Prompt> &prompts() const;
+    // The texts of the message and input boxes shown, in order.
+    QStringList texts() const;
+    // Fails the running test if scripted answers are left, and drops them.
+    // Returns true when every answer was used.
+    bool verifyAllUsed();
+
+protected:
+    ctl::MsgAnswer showMessage(const ctl::Prompt &prompt) override;
+    QString showInput(const ctl::Prompt &prompt) override;
+    std::optional<QString> showFileDialog(const ctl::Prompt &prompt) override;
+
+private:
+    struct FileAnswer {
+        std::optional<QString> path;
+    };
+    using Answer = std::variant<ctl::MsgAnswer, QString, FileAnswer>;
+
+    template <typename T>
+    std::optional<T> takeAnswer(const ctl::Prompt &prompt);
+    void fail(const QString &message) const;
+
+    QList<Answer> m_answers;
+    QList<ctl::Prompt> m_prompts;
+};
