@@ -15,13 +15,15 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int Rows = 100000;
-constexpr int Rounds = 9;
+constexpr int Rounds = 15;
 
 const char *const CreateTable =
     "CREATE TABLE Bench (bTag VARCHAR(15) PRIMARY KEY, bName VARCHAR(50), bUser VARCHAR(25), bLocation VARCHAR(50), "
@@ -36,16 +38,21 @@ const char *const Select = "SELECT * FROM Bench";
 
 volatile size_t sink;
 
-double best(const std::function<void()> &f)
+// Best of several rounds, the two ways taking turns so that both meet the same
+// conditions of the machine.
+std::pair<double, double> bestOfBoth(const std::function<void()> &raw, const std::function<void()> &layer)
 {
-    double bestMs = 1e30;
+    double bestRaw = 1e30, bestLayer = 1e30;
     for (int i = 0; i < Rounds; ++i) {
         QElapsedTimer t;
         t.start();
-        f();
-        bestMs = std::min(bestMs, t.nsecsElapsed() / 1e6);
+        raw();
+        bestRaw = std::min(bestRaw, t.nsecsElapsed() / 1e6);
+        t.restart();
+        layer();
+        bestLayer = std::min(bestLayer, t.nsecsElapsed() / 1e6);
     }
-    return bestMs;
+    return {bestRaw, bestLayer};
 }
 
 void throughRecordset(db::Connection &c)
@@ -76,7 +83,9 @@ void benchSqlite()
                              + std::to_string(Rows) + ") SELECT n FROM s)";
     sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
 
-    const double raw = best([&] {
+    db::Connection c;
+    c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+    const auto [raw, layer] = bestOfBoth([&] {
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, Select, -1, &st, nullptr);
         std::vector<std::string> row(10);
@@ -89,12 +98,10 @@ void benchSqlite()
             }
         sqlite3_finalize(st);
         sink = total;
-    });
+    }, [&] { throughRecordset(c); });
+    c.close();
     sqlite3_close(db);
-
-    db::Connection c;
-    c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
-    report("SQLite", raw, best([&] { throughRecordset(c); }));
+    report("SQLite", raw, layer);
 }
 
 void benchPostgres(const QString &server)
@@ -111,7 +118,11 @@ void benchPostgres(const QString &server)
         c.execute(QString::fromLatin1(Fill) + QStringLiteral("generate_series(1, %1) AS n").arg(Rows));
     }
     PGconn *pg = PQconnectdb(cs.toUtf8().constData());
-    const double raw = best([&] {
+    double raw, layer;
+    {
+        db::Connection c;
+        c.open(cs);
+        std::tie(raw, layer) = bestOfBoth([&] {
         PGresult *res = PQexec(pg, Select);
         std::vector<std::string> row(10);
         size_t total = 0;
@@ -123,14 +134,9 @@ void benchPostgres(const QString &server)
             }
         PQclear(res);
         sink = total;
-    });
-    PQfinish(pg);
-    double layer;
-    {
-        db::Connection c;
-        c.open(cs);
-        layer = best([&] { throughRecordset(c); });
+    }, [&] { throughRecordset(c); });
     }
+    PQfinish(pg);
     admin.execute(QStringLiteral("DROP DATABASE cv_bench WITH (FORCE)"));
     report("PostgreSQL", raw, layer);
 }

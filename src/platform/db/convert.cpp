@@ -29,6 +29,8 @@ QString firstWord(const QString &sql)
     return t.left(end).toUpper();
 }
 
+}
+
 // Local wall-clock time. Working out the zone's offset is slow (the C library
 // looks at the zone file each time), so it is done once per hour of a date and the
 // value carries the offset it had then.
@@ -45,7 +47,6 @@ QDateTime localDateTime(const QDate &date, const QTime &time)
     return QDateTime(date, time, Qt::OffsetFromUTC, *it);
 }
 
-}
 
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and either with fractions of a second,
 // the forms both engines write; anything else goes through Qt's ISO parser.

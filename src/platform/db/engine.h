@@ -59,6 +59,7 @@ QVariant fromText(const char *data, int length, int adoType);
 QVariant fromInteger(qint64 value, int adoType);
 QVariant fromReal(double value, int adoType);
 QDateTime parseDateTime(const char *data, int length);
+QDateTime localDateTime(const QDate &date, const QTime &time);
 bool isDdl(const QString &sql);
 bool isDml(const QString &sql);
 

@@ -3,6 +3,8 @@
 
 #include <QHash>
 #include <libpq-fe.h>
+#include <cmath>
+#include <cstring>
 
 namespace db::detail {
 
@@ -10,9 +12,75 @@ namespace {
 
 // Built-in type numbers of the server, for columns that are not table columns.
 enum : Oid {
-    BoolOid = 16, ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, Float4Oid = 700, Float8Oid = 701,
-    DateOid = 1082, TimestampOid = 1114, TimestampTzOid = 1184, NumericOid = 1700,
+    BoolOid = 16, ByteaOid = 17, NameOid = 19, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26,
+    Float4Oid = 700, Float8Oid = 701, UnknownOid = 705, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082,
+    TimestampOid = 1114, TimestampTzOid = 1184, NumericOid = 1700, VoidOid = 2278,
 };
+
+// How a column's value is read from the server's binary form.
+enum class Wire { Text, Bytes, Bool, Int2, Int4, Int8, Oid4, Float4, Float8, Numeric, Timestamp, TimestampTz, Date };
+
+Wire wireOf(Oid type, Oid citext)
+{
+    switch (type) {
+    case BoolOid: return Wire::Bool;
+    case ByteaOid: return Wire::Bytes;
+    case Int2Oid: return Wire::Int2;
+    case Int4Oid: return Wire::Int4;
+    case Int8Oid: return Wire::Int8;
+    case OidOid: return Wire::Oid4;
+    case Float4Oid: return Wire::Float4;
+    case Float8Oid: return Wire::Float8;
+    case NumericOid: return Wire::Numeric;
+    case TimestampOid: return Wire::Timestamp;
+    case TimestampTzOid: return Wire::TimestampTz;
+    case DateOid: return Wire::Date;
+    case NameOid:
+    case TextOid:
+    case UnknownOid:
+    case BpcharOid:
+    case VarcharOid:
+    case VoidOid: return Wire::Text;
+    default: return type == citext && citext != InvalidOid ? Wire::Text : Wire(-1);
+    }
+}
+
+quint64 bigEndian(const char *p, int n)
+{
+    quint64 v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | quint8(p[i]);
+    return v;
+}
+
+double numericValue(const char *p, int n)
+{
+    if (n < 8)
+        return 0;
+    const int ndigits = qint16(bigEndian(p, 2));
+    const int weight = qint16(bigEndian(p + 2, 2));
+    const int sign = int(bigEndian(p + 4, 2));
+    if (sign == 0xC000)
+        return std::numeric_limits<double>::quiet_NaN();
+    double value = 0;
+    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < n; ++i)
+        value += double(bigEndian(p + 8 + 2 * i, 2)) * std::pow(10000.0, weight - i);
+    return sign == 0x4000 ? -value : value;
+}
+
+// Microseconds and days are counted from 2000-01-01, Julian day 2451545.
+constexpr qint64 PgEpochJulianDay = 2451545;
+
+QDateTime timestampValue(qint64 micros)
+{
+    qint64 days = micros / 86400000000LL;
+    qint64 rest = micros % 86400000000LL;
+    if (rest < 0) {
+        rest += 86400000000LL;
+        --days;
+    }
+    return localDateTime(QDate::fromJulianDay(PgEpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+}
 
 // Every copy of the program takes this advisory lock when it connects: shared for
 // ordinary use, exclusive for the work that must have the database to itself.
@@ -47,9 +115,11 @@ QByteArray decodeBytea(const char *p, int n)
 }
 
 // The server's rows stay in the result it sent; values are converted when read.
+// Queries ask for the binary form, which costs the server less to write and the
+// program less to read than text; other statements come as text.
 class PgResult final : public ResultData {
 public:
-    explicit PgResult(ResultPtr r) : m_result(std::move(r))
+    PgResult(ResultPtr r, std::vector<Wire> wires) : m_result(std::move(r)), m_wires(std::move(wires))
     {
         for (int c = 0; c < PQnfields(m_result.get()); ++c)
             m_bytea.push_back(PQftype(m_result.get(), c) == ByteaOid);
@@ -63,6 +133,8 @@ public:
             return {};
         const char *p = PQgetvalue(res, r, c);
         const int n = PQgetlength(res, r, c);
+        if (!m_wires.empty())
+            return binaryValue(m_wires[size_t(c)], p, n, adoType);
         if (m_bytea[size_t(c)]) {
             const QByteArray bytes = decodeBytea(p, n);
             if (adoType == adType::LongVarBinary)
@@ -73,7 +145,51 @@ public:
     }
 
 private:
+    static QVariant binaryValue(Wire wire, const char *p, int n, int adoType)
+    {
+        switch (wire) {
+        case Wire::Text: return fromText(p, n, adoType);
+        case Wire::Bytes:
+            return adoType == adType::LongVarBinary ? QVariant(QByteArray(p, n)) : fromText(p, n, adoType);
+        case Wire::Bool: return fromInteger(p[0] ? 1 : 0, adoType);
+        case Wire::Int2: return fromInteger(qint16(bigEndian(p, 2)), adoType);
+        case Wire::Int4: return fromInteger(qint32(bigEndian(p, 4)), adoType);
+        case Wire::Int8: return fromInteger(qint64(bigEndian(p, 8)), adoType);
+        case Wire::Oid4: return fromInteger(qint64(bigEndian(p, 4)), adoType);
+        case Wire::Float4: {
+            const quint32 bits = quint32(bigEndian(p, 4));
+            float f;
+            memcpy(&f, &bits, 4);
+            return fromReal(f, adoType);
+        }
+        case Wire::Float8: {
+            const quint64 bits = bigEndian(p, 8);
+            double d;
+            memcpy(&d, &bits, 8);
+            return fromReal(d, adoType);
+        }
+        case Wire::Numeric: return fromReal(numericValue(p, n), adoType);
+        case Wire::Timestamp:
+        case Wire::TimestampTz: {
+            QDateTime dt = timestampValue(qint64(bigEndian(p, 8)));
+            if (wire == Wire::TimestampTz) // the server sent UTC
+                dt = QDateTime(dt.date(), dt.time(), Qt::UTC).toLocalTime();
+            return dateValue(dt, adoType);
+        }
+        case Wire::Date: return dateValue(timestampValue(qint64(qint32(bigEndian(p, 4))) * 86400000000LL), adoType);
+        }
+        return {};
+    }
+
+    static QVariant dateValue(const QDateTime &dt, int adoType)
+    {
+        if (adoType == adType::VarWChar || adoType == adType::LongVarWChar || adoType == adType::LongVarChar)
+            return Dialect::formatDateTime(dt);
+        return dt;
+    }
+
     ResultPtr m_result;
+    std::vector<Wire> m_wires; // empty for a result in text form
     std::vector<bool> m_bytea;
 };
 
@@ -137,8 +253,16 @@ public:
         if (m_inTransaction)
             simple("SAVEPOINT cv_statement");
         ResultPtr res;
+        std::vector<Wire> wires;
         try {
-            res = execute(sql, params);
+            if (params.empty() && isQuery(sql)) {
+                res = execute(sql, params, 1);
+                wires = binaryWires(res.get());
+                if (wires.empty()) // a type read only as text: ask again in text form
+                    res = execute(sql, params, 0);
+            } else {
+                res = execute(sql, params, 0);
+            }
         } catch (...) {
             if (m_inTransaction)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
@@ -156,7 +280,7 @@ public:
             for (int c = 0; c < columns; ++c)
                 describe(res.get(), c, result.columns[size_t(c)]);
             result.rowsAffected = isDml(sql) ? QByteArray(PQcmdTuples(res.get())).toLongLong() : -1;
-            result.data = std::make_unique<PgResult>(std::move(res));
+            result.data = std::make_unique<PgResult>(std::move(res), std::move(wires));
         } else {
             result.rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
         }
@@ -229,12 +353,46 @@ private:
         QHash<int, TableColumn> columns;
     };
 
-    ResultPtr execute(const QString &sql, const std::vector<QVariant> &params)
+    static bool isQuery(const QString &sql)
+    {
+        const QStringView t = QStringView(sql).trimmed();
+        return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+    }
+
+    // The readers of each column of a binary result; none when a column has a type
+    // the program reads only as text.
+    std::vector<Wire> binaryWires(PGresult *res)
+    {
+        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+            return {};
+        if (m_citext == InvalidOid + 1)
+            m_citext = lookupCitext();
+        std::vector<Wire> wires;
+        for (int c = 0; c < PQnfields(res); ++c) {
+            const Wire w = wireOf(PQftype(res, c), m_citext);
+            if (int(w) < 0)
+                return {};
+            wires.push_back(w);
+        }
+        return wires;
+    }
+
+    Oid lookupCitext()
+    {
+        ResultPtr res(PQexec(m_conn, "SELECT oid FROM pg_type WHERE typname = 'citext'"));
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) > 0)
+            return Oid(strtoul(PQgetvalue(res.get(), 0, 0), nullptr, 10));
+        return InvalidOid;
+    }
+
+    ResultPtr execute(const QString &sql, const std::vector<QVariant> &params, int resultFormat)
     {
         const QByteArray text = sql.toUtf8();
         ResultPtr res;
-        if (params.empty()) {
+        if (params.empty() && resultFormat == 0) {
             res.reset(PQexec(m_conn, text.constData()));
+        } else if (params.empty()) {
+            res.reset(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat));
         } else {
             std::vector<QByteArray> storage(params.size());
             std::vector<const char *> values(params.size());
@@ -334,6 +492,7 @@ private:
 
     void clearCatalogue()
     {
+        m_citext = InvalidOid + 1; // the extension may just have been created
         m_tables.clear();
         m_keys.clear();
     }
@@ -358,6 +517,7 @@ private:
 
     PGconn *m_conn = nullptr;
     bool m_inTransaction = false;
+    Oid m_citext = InvalidOid + 1; // not looked up yet
     PostgresDialect m_dialect;
     QHash<Oid, TableInfo> m_tables;
     QHash<QString, QStringList> m_keys;

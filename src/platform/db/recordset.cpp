@@ -77,6 +77,7 @@ QVariant Field::getChunk(long length)
     const QVariant v = value();
     if (db::isNull(v) || length <= 0)
         return {};
+    m_rs->m_chunksUsed = true;
     long &offset = m_rs->m_chunkOffset[size_t(m_index)];
     if (v.typeId() == QMetaType::QByteArray) {
         const QByteArray bytes = v.toByteArray();
@@ -98,6 +99,7 @@ void Field::appendChunk(const QVariant &piece)
 {
     m_rs->requireUpdatable();
     m_rs->beginEdit();
+    m_rs->m_chunksUsed = true;
     QVariant &slot = m_rs->m_buffer[size_t(m_index)];
     const bool first = !m_rs->m_chunkAppended[size_t(m_index)];
     m_rs->m_chunkAppended[size_t(m_index)] = true;
@@ -302,6 +304,12 @@ QVariant Recordset::original(const Row &row, int column) const
 
 QVariant Recordset::current(int column) const
 {
+    // The common case first: reading a row nobody is editing.
+    if (m_editMode == adEditNone && m_pos >= 0 && m_pos < long(m_view.size())) {
+        const Row &row = m_rows[size_t(m_view[size_t(m_pos)])];
+        if (!row.deleted)
+            return stored(row, column);
+    }
     requireCurrent();
     if (m_editMode != adEditNone)
         return m_buffer[size_t(column)];
@@ -335,6 +343,14 @@ void Recordset::leaveRow()
     // Moving away from a row being edited saves it first, as it always has.
     if (m_editMode != adEditNone)
         update();
+    resetChunks();
+}
+
+void Recordset::resetChunks()
+{
+    if (!m_chunksUsed)
+        return;
+    m_chunksUsed = false;
     std::fill(m_chunkOffset.begin(), m_chunkOffset.end(), 0);
     std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
 }
@@ -564,8 +580,7 @@ void Recordset::addNew()
         update();
     m_buffer.assign(m_columns.size(), QVariant());
     m_dirty.assign(m_columns.size(), false);
-    std::fill(m_chunkOffset.begin(), m_chunkOffset.end(), 0);
-    std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
+    resetChunks();
     m_editMode = adEditAdd;
 }
 

@@ -121,6 +121,7 @@ private:
     void load();
     void rebuildView();
     void leaveRow();
+    void resetChunks();
     void beginEdit();
     void finishPessimistic();
     std::vector<QVariant> values(const Row &row) const;
@@ -154,6 +155,7 @@ private:
     std::vector<bool> m_dirty;
     std::vector<long> m_chunkOffset;
     std::vector<bool> m_chunkAppended;
+    bool m_chunksUsed = false;
 
     QString m_filter;
     std::unique_ptr<FilterExpression> m_filterExpression;

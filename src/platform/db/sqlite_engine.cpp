@@ -79,7 +79,10 @@ public:
     void readRow(sqlite3_stmt *st)
     {
         for (int c = 0; c < m_columns; ++c) {
-            Cell x;
+            if (m_count % CellsPerBlock == 0)
+                m_blocks.emplace_back(new Cell[CellsPerBlock]);
+            Cell &x = m_blocks.back()[m_count % CellsPerBlock];
+            ++m_count;
             x.length = 0;
             switch (sqlite3_column_type(st, c)) {
             case SQLITE_INTEGER: x.kind = KInt; x.i = sqlite3_column_int64(st, c); break;
@@ -100,10 +103,6 @@ public:
             }
             default: x.kind = KNull; x.i = 0; break;
             }
-            if (m_count % CellsPerBlock == 0)
-                m_blocks.emplace_back(new Cell[CellsPerBlock]);
-            m_blocks.back()[m_count % CellsPerBlock] = x;
-            ++m_count;
         }
     }
 

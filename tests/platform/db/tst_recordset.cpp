@@ -429,6 +429,36 @@ private slots:
         QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("no")});
     }
 
+    // Queries come from the server in binary form unless a column has a type read only
+    // as text; both ways give the same values.
+    void serverFormsAgree_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("postgres") << QStringLiteral("postgres");
+    }
+    void serverFormsAgree()
+    {
+        CV_OPEN_TEST_DB(t);
+        const QString columns = QStringLiteral(
+            "true AS b, DATE '2003-07-14' AS d, TIMESTAMP '1999-12-31 23:59:58' AS ts, -12345.6789::numeric AS n, "
+            "0.000123::numeric AS small, 'Ünïcode'::citext AS c, 7::int2 AS i2, 70000::int8 AS i8, 2.5::float4 AS f4, "
+            "'\\x00ff'::bytea AS by, NULL::int4 AS nothing");
+        db::Recordset binary, text;
+        CV_CHECK(binary.open(QStringLiteral("SELECT ") + columns, t.connection()));
+        CV_CHECK(text.open(QStringLiteral("SELECT ") + columns + QStringLiteral(", interval '1 day' AS forcesText"), t.connection()));
+        for (int i = 0; i < binary.fieldCount(); ++i) {
+            const QVariant a = binary.field(i).value(), b = text.field(i).value();
+            QVERIFY2(a == b || (db::isNull(a) && db::isNull(b)),
+                     qPrintable(QStringLiteral("%1: %2 / %3").arg(binary.field(i).name(), a.toString(), b.toString())));
+        }
+        QCOMPARE(binary.value(QStringLiteral("ts")).toDateTime(), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
+        QCOMPARE(binary.value(QStringLiteral("n")).toDouble(), -12345.6789);
+        QCOMPARE(binary.value(QStringLiteral("small")).toDouble(), 0.000123);
+        QCOMPARE(binary.value(QStringLiteral("c")).toString(), QStringLiteral("Ünïcode"));
+        QCOMPARE(binary.value(QStringLiteral("by")).toByteArray(), QByteArray("\x00\xff", 2));
+        QCOMPARE(text.value(QStringLiteral("forcesText")).toString(), QStringLiteral("1 day"));
+    }
+
     void pessimisticLockBlocksOthers_data() { testdb::addEngineRows(); }
     void pessimisticLockBlocksOthers()
     {
