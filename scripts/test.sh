@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
 
-fc-list | grep -q . || { echo "No fonts installed (fonts-dejavu-core): every glyph would render as a box." >&2; exit 1; }
+# Without fonts every glyph renders as a box and nothing fails; refuse to test like that.
+find /usr/share/fonts -name '*.ttf' -print -quit 2>/dev/null | grep -q . \
+  || { echo "No fonts installed (fonts-dejavu-core): every glyph would render as a box." >&2; exit 1; }
 
 PGBIN=/usr/lib/postgresql/15/bin
 PGROOT=$(mktemp -d /tmp/corvane-pg.XXXXXX)
@@ -20,9 +22,13 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# A port nothing listens on: bash's /dev/tcp connects only where something does.
 free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()' 2>/dev/null \
-    || shuf -i 20000-60000 -n 1
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
 }
 PORT=$(free_port)
 chown postgres:postgres "$PGROOT"

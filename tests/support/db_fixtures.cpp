@@ -126,12 +126,14 @@ void TestDatabase::createTable(const QString &table, const std::vector<ColumnSpe
 {
     const db::Dialect &d = m_connection.dialect();
     QStringList defs;
+    const bool counterKey = !keyless && columns.front().type == db::ColumnType::Counter;
     for (const ColumnSpec &c : columns) {
         for (const QString &sql : d.typeSetup(c.type, c.width))
             exec(sql);
-        defs << d.columnDefinition(c.name, c.type, c.width, false);
+        defs << (counterKey && &c == &columns.front() ? d.counterKeyDefinition(c.name, table + QLatin1String("_PK"))
+                                                      : d.columnDefinition(c.name, c.type, c.width, false));
     }
-    if (!keyless && columns.front().type != db::ColumnType::Counter)
+    if (!keyless && !counterKey)
         defs << QStringLiteral("CONSTRAINT %1_PK PRIMARY KEY (%2)").arg(table, columns.front().name);
     defs << constraints;
     exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QLatin1String(", "))));

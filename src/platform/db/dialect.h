@@ -32,6 +32,8 @@ public:
     virtual QString columnType(ColumnType type, int width = 0) const = 0;
     virtual QString columnDefinition(const QString &name, ColumnType type, int width = 0, bool required = false) const = 0;
     virtual QStringList typeSetup(ColumnType type, int width = 0) const;
+    // A counter that is the table's whole primary key, numbered by the engine.
+    virtual QString counterKeyDefinition(const QString &name, const QString &keyName) const = 0;
     // Statements that prepare a new database for the program's SQL.
     virtual QStringList databaseSetup() const;
 
@@ -54,6 +56,7 @@ public:
     QString flagLiteral(bool value) const override;
     QString columnType(ColumnType type, int width) const override;
     QString columnDefinition(const QString &name, ColumnType type, int width, bool required) const override;
+    QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QString orderTerm(const QString &expression, bool descending) const override;
     QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
     QString placeholder(int number) const override;
@@ -69,6 +72,7 @@ public:
     QString columnType(ColumnType type, int width) const override;
     QString columnDefinition(const QString &name, ColumnType type, int width, bool required) const override;
     QStringList typeSetup(ColumnType type, int width) const override;
+    QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QStringList databaseSetup() const override;
     QString orderTerm(const QString &expression, bool descending) const override;
     QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;

@@ -1,0 +1,119 @@
+#include "backend_builder.h"
+
+#include "connection.h"
+#include "error.h"
+#include "recordset.h"
+#include "schema.h"
+#include "seed.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace schema {
+
+namespace {
+
+QString fileConnectionString(const QString &path)
+{
+    return QStringLiteral("provider=SQLite;Data Source=") + path;
+}
+
+// Runs work on a new SQLite file; the file is removed again when the work fails.
+template <typename Work>
+void buildNewFile(const QString &path, Work work)
+{
+    if (QFileInfo::exists(path))
+        throw db::Error(58, QStringLiteral("The file %1 already exists.").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, file.errorString()));
+    file.close();
+    try {
+        db::Connection connection;
+        connection.open(fileConnectionString(path));
+        work(connection);
+    } catch (...) {
+        QFile::remove(path);
+        QFile::remove(path + QLatin1String(".lck"));
+        throw;
+    }
+    QFile::remove(path + QLatin1String(".lck"));
+}
+
+void openServer(db::Connection &connection, const QString &connectionString)
+{
+    connection.open(connectionString);
+    if (connection.dialect().kind() != db::Dialect::Kind::Postgres)
+        throw db::Error(db::err::Provider, QStringLiteral("The connection string does not name a PostgreSQL server."));
+    db::Recordset tables;
+    tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = current_schema()"), connection);
+    if (tables.value(QStringLiteral("n")).toInt() > 0)
+        throw db::Error(db::err::TableExists,
+                        QStringLiteral("The database %1 is not empty: a back-end is made only in an empty database.")
+                            .arg(connection.defaultDatabase()));
+}
+
+void copyRows(db::Connection &from, db::Connection &to, const Table &table)
+{
+    db::Recordset source;
+    source.open(QStringLiteral("SELECT * FROM ") + table.name, from);
+    db::Recordset target;
+    target.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table.name), to, db::adOpenStatic, db::adLockBatchOptimistic);
+    for (; !source.eof(); source.moveNext()) {
+        target.addNew();
+        for (int i = 0; i < source.fieldCount(); ++i) {
+            db::Field f = source.field(i);
+            if (!f.isNull())
+                target.field(f.name()).setValue(f.value());
+        }
+        target.update();
+    }
+    target.updateBatch();
+    // Numbering by the server goes on after the copied rows.
+    for (const Column &c : table.columns)
+        if (c.type == db::ColumnType::Counter)
+            to.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                           .arg(table.name.toLower(), c.name.toLower()));
+}
+
+}
+
+void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, bool withSampleData)
+{
+    buildNewFile(path, [&](db::Connection &connection) {
+        createTables(connection, backEndTables());
+        seedBackEnd(connection, defaultColumnsPath);
+        if (withSampleData)
+            addSampleData(connection);
+    });
+}
+
+void createLocalFile(const QString &path)
+{
+    buildNewFile(path, [](db::Connection &connection) { createTables(connection, localTables()); });
+}
+
+void createServerBackEnd(const QString &connectionString, const QString &defaultColumnsPath)
+{
+    db::Connection connection;
+    openServer(connection, connectionString);
+    db::Transaction transaction(connection);
+    createTables(connection, backEndTables());
+    seedBackEnd(connection, defaultColumnsPath);
+    transaction.commit();
+}
+
+void copyFileBackEndToServer(const QString &path, const QString &connectionString)
+{
+    db::Connection from;
+    from.open(fileConnectionString(path));
+    db::Connection to;
+    openServer(to, connectionString);
+    db::Transaction transaction(to);
+    createTables(to, backEndTables());
+    for (const Table &table : backEndTables())
+        copyRows(from, to, table);
+    transaction.commit();
+}
+
+}

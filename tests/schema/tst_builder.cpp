@@ -1,0 +1,168 @@
+#include "backend_builder.h"
+#include "db_fixtures.h"
+#include "recordset.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testdb::TestDatabase;
+
+namespace {
+
+QString programFolder()
+{
+    return qEnvironmentVariable("CORVANE_HOME");
+}
+
+QString ttFile()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("tt.txt"));
+}
+
+long count(db::Connection &c, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, c);
+    return rs.value(QStringLiteral("n")).toInt();
+}
+
+long tableCount(db::Connection &c)
+{
+    return count(c, QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = current_schema()"));
+}
+
+QString serverOrSkip()
+{
+    return testdb::serverParameters();
+}
+
+}
+
+class TestBuilder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void installedTemplates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<long>("guests");
+        QTest::newRow("empty") << "newdb2000" << 0L;
+        QTest::newRow("sample") << "samdb2000" << 1L;
+    }
+    void installedTemplates()
+    {
+        QFETCH(QString, name);
+        QFETCH(long, guests);
+        // Opened on a copy, as the wizard does: the installed file stays untouched.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(QFile::copy(QDir(programFolder()).filePath(name), copy));
+        db::Connection c;
+        CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + copy));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT CVdbVersion FROM CVInit"), c));
+        QCOMPARE(rs.recordCount(), 1L);
+        QCOMPARE(rs.value(QStringLiteral("CVdbVersion")).toString(), QStringLiteral("5.02"));
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) AS n FROM tbl_user WHERE userID = 'GUEST' AND userPassword IS NULL")), guests);
+        QVERIFY(count(c, QStringLiteral("SELECT count(*) AS n FROM tbl_translation")) > 100);
+    }
+
+    void serverBackEnd()
+    {
+        if (serverOrSkip().isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        TestDatabase empty(QStringLiteral("postgres"));
+        QVERIFY2(empty.ready(), qPrintable(empty.failReason()));
+        CV_CHECK(schema::createServerBackEnd(empty.connectionString(), ttFile()));
+        const long tables = tableCount(empty.connection());
+        QCOMPARE(tables, long(schema::backEndTables().size()));
+        QCOMPARE(count(empty.connection(), QStringLiteral("SELECT count(*) AS n FROM CVInit WHERE CVdbVersion = '5.02'")), 1L);
+        // A database that is not empty is refused and left as it was.
+        CV_EXPECT_ERROR(schema::createServerBackEnd(empty.connectionString(), ttFile()), db::err::TableExists);
+        QCOMPARE(count(empty.connection(), QStringLiteral("SELECT count(*) AS n FROM CVInit")), 1L);
+
+        // The sample back-end moves to a second server database row for row.
+        TestDatabase target(QStringLiteral("postgres"));
+        QVERIFY2(target.ready(), qPrintable(target.failReason()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(QFile::copy(QDir(programFolder()).filePath(QStringLiteral("samdb2000")), file));
+        CV_CHECK(schema::copyFileBackEndToServer(file, target.connectionString()));
+        db::Connection source;
+        CV_CHECK(source.open(QStringLiteral("provider=SQLite;Data Source=") + file));
+        for (const schema::Table &t : schema::backEndTables()) {
+            const QString sql = QStringLiteral("SELECT count(*) AS n FROM ") + t.name;
+            QVERIFY2(count(source, sql) == count(target.connection(), sql), qPrintable(t.name));
+        }
+        QCOMPARE(count(target.connection(), QStringLiteral("SELECT count(*) AS n FROM tbl_user WHERE userID = 'guest' AND ")
+                                                + target.connection().dialect().flagTest(QStringLiteral("userAdministrator"), true)),
+                 1L);
+        // The settings counter goes on after the copied row.
+        CV_CHECK(target.connection().execute(QStringLiteral("INSERT INTO CVInit (CVdbVersion) VALUES ('x')")));
+    }
+
+    // The tool refuses bad input with a message and a non-zero exit, and leaves nothing half-made.
+    void toolRefusesBadInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing back-end file") << QStringList{"copy-to-server", "/nonexistent/CorvanBE.mdb", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z"}
+                                               << "Could not find file";
+        QTest::newRow("unreachable server") << QStringList{"create-server", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z"}
+                                            << "127.0.0.1";
+        QTest::newRow("existing file") << QStringList{"create-file", "@existing"} << "already exists";
+        QTest::newRow("missing captions file") << QStringList{"create-file", "@new", "--tt", "/nonexistent/tt.txt"} << "File not found";
+        QTest::newRow("unknown command") << QStringList{"make-it-so"} << "usage";
+    }
+    void toolRefusesBadInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("existing.mdb"));
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+        f.close();
+        const QString fresh = dir.filePath(QStringLiteral("new.mdb"));
+        arguments.replaceInStrings(QStringLiteral("@existing"), existing);
+        arguments.replaceInStrings(QStringLiteral("@new"), fresh);
+        QProcess tool;
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.exitCode() != 0);
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2(err.contains(message), qPrintable(err));
+        QVERIFY(!QFile::exists(fresh));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
+    }
+
+    void toolRefusesNonEmptyServerDatabase()
+    {
+        if (serverOrSkip().isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        TestDatabase t(QStringLiteral("postgres"));
+        QVERIFY2(t.ready(), qPrintable(t.failReason()));
+        CV_CHECK(t.exec(QStringLiteral("CREATE TABLE unrelated (x integer)")));
+        QProcess tool;
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")),
+                   {QStringLiteral("create-server"), t.connectionString()});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QLatin1String("not empty")));
+        QCOMPARE(tableCount(t.connection()), 1L);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBuilder)
+#include "tst_builder.moc"
