@@ -41,10 +41,18 @@ int main(int argc, char *argv[])
     ctl::QtMessageService messages;
     ctl::SystemProgramExit programExit;
     ctl::SystemKeyState keys;
+    ctl::ExecModalRunner modals;
+    ctl::EventLoopPauser pauser;
+    ctl::FolderHelpService help(ctl::programFolder());
+    ctl::NoUpdateService updates;
     ctl::AppContext ctx{
         .messages = messages,
         .programExit = programExit,
         .keys = keys,
+        .modals = modals,
+        .pauser = pauser,
+        .help = help,
+        .updates = updates,
         .programFolder = ctl::programFolder(),
     };
 

@@ -4,6 +4,10 @@
 #include "program_services.h"
 #include "scripted_message_service.h"
 
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
 #include <optional>
 
 // Stands in for ending the program: records the exit code and throws
@@ -28,6 +32,49 @@ private:
     bool m_shiftDown;
 };
 
+// Works each modal dialog the code under test shows with the next scripted action,
+// in place of a modal loop; the action's return value is the dialog's result. A
+// dialog nobody scripted fails the test and is rejected.
+class ScriptedModalRunner final : public ctl::ModalRunner {
+public:
+    using Action = std::function<int(QDialog &)>;
+    ~ScriptedModalRunner() override;
+    void expect(Action action);
+    int runModal(QDialog &dialog) override;
+    // The object names of the dialogs shown, in order.
+    const QStringList &shown() const { return m_shown; }
+    bool verifyAllUsed();
+
+private:
+    QList<Action> m_actions;
+    QStringList m_shown;
+};
+
+// Lets pending events run in place of the program's pauses, and records them.
+class InstantPauser final : public ctl::Pauser {
+public:
+    void pause(int milliseconds) override;
+    const QList<int> &pauses() const { return m_pauses; }
+
+private:
+    QList<int> m_pauses;
+};
+
+class RecordingHelp final : public ctl::HelpService {
+public:
+    void showTopic(int context) override { topics << context; }
+    void showContents() override { topics << -1; }
+    QList<int> topics; // -1 for the contents
+};
+
+class ScriptedUpdateService final : public ctl::UpdateService {
+public:
+    bool isConnected() override { return connected; }
+    void displayMessages(const QString &productCode) override { shownFor << productCode; }
+    bool connected = false;
+    QStringList shownFor;
+};
+
 // A context for window tests: scripted prompts, an intercepted exit, no key held,
 // and the program folder as the test run sets it (CORVANE_HOME).
 class TestContext {
@@ -39,5 +86,9 @@ public:
     ScriptedMessageService messages;
     RecordingProgramExit programExit;
     FixedKeyState keys;
+    ScriptedModalRunner modals;
+    InstantPauser pauser;
+    RecordingHelp help;
+    ScriptedUpdateService updates;
     ctl::AppContext app;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "message_service.h"
+#include "platform_services.h"
 #include "program_services.h"
 
 #include <QString>
@@ -14,6 +15,10 @@ struct AppContext {
     MessageService &messages;
     ProgramExit &programExit;
     KeyState &keys;
+    ModalRunner &modals;
+    Pauser &pauser;
+    HelpService &help;
+    UpdateService &updates;
     QString programFolder;
 };
 
