@@ -1,5 +1,7 @@
 #include "app_context.h"
 #include "frm_MDI.h"
+#include "frm_control.h"
+#include "platform_services.h"
 #include "program_services.h"
 #include "qt_message_service.h"
 
@@ -36,6 +38,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(ctl::appVersionText());
+    // The program ends through its own exits (the main window, the login, the
+    // wizard), never because a short-lived window such as the splash closed.
+    QApplication::setQuitOnLastWindowClosed(false);
     warnIfNoFonts();
 
     ctl::QtMessageService messages;
@@ -56,8 +61,14 @@ int main(int argc, char *argv[])
         .programFolder = ctl::programFolder(),
     };
 
-    frm_MDI mdi(ctx);
+    frm_control session(ctx);
+    frm_MDI mdi(session);
     messages.setParentWidget(&mdi);
-    mdi.show();
+    session.setMainWindow(&mdi);
+    session.load();
+
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    if (std::none_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); }))
+        return 0;
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "frm_MDI.h"
+#include "frm_control.h"
 #include "test_context.h"
 
 #include <QMdiArea>
@@ -14,7 +15,8 @@ private slots:
 void TestFrmMDI::opensAsTheProgramsMainWindow()
 {
     TestContext ctx;
-    frm_MDI window(ctx.app);
+    frm_control session(ctx.app);
+    frm_MDI window(session);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 

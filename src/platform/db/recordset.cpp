@@ -70,6 +70,7 @@ void Field::setValue(const QVariant &value)
     m_rs->beginEdit();
     m_rs->m_buffer[size_t(m_index)] = v;
     m_rs->m_dirty[size_t(m_index)] = true;
+    m_rs->notify(m_index);
 }
 
 QVariant Field::getChunk(long length)
@@ -111,6 +112,7 @@ void Field::appendChunk(const QVariant &piece)
     }
     slot = m_rs->coerce(m_index, joined);
     m_rs->m_dirty[size_t(m_index)] = true;
+    m_rs->notify(m_index);
 }
 
 // ---- Recordset ----
@@ -119,6 +121,7 @@ Recordset::Recordset() = default;
 
 Recordset::~Recordset()
 {
+    m_observer = nullptr;
     try {
         close();
     } catch (const Error &) {
@@ -175,6 +178,7 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
     }
     m_open = true;
     load();
+    notify(-1);
 }
 
 void Recordset::load()
@@ -206,6 +210,16 @@ void Recordset::close()
     m_filterExpression.reset();
     m_sort.clear();
     m_sortKeys.clear();
+    notify(-1);
+}
+
+void Recordset::notify(int field) const
+{
+    if (!m_observer)
+        return;
+    // A copy, so the observer may replace itself while it runs.
+    const RowObserver observer = m_observer;
+    observer(field);
 }
 
 void Recordset::finishPessimistic()
@@ -362,6 +376,7 @@ void Recordset::moveFirst()
     m_pos = 0;
     while (m_pos < long(m_view.size()) && m_rows[size_t(m_view[size_t(m_pos)])].deleted)
         ++m_pos;
+    notify(-1);
 }
 
 void Recordset::moveNext()
@@ -373,6 +388,7 @@ void Recordset::moveNext()
     do
         ++m_pos;
     while (m_pos < long(m_view.size()) && m_rows[size_t(m_view[size_t(m_pos)])].deleted);
+    notify(-1);
 }
 
 void Recordset::movePrevious()
@@ -384,6 +400,7 @@ void Recordset::movePrevious()
     do
         --m_pos;
     while (m_pos >= 0 && m_rows[size_t(m_view[size_t(m_pos)])].deleted);
+    notify(-1);
 }
 
 void Recordset::moveLast()
@@ -395,6 +412,7 @@ void Recordset::moveLast()
         --m_pos;
     if (m_pos < 0)
         m_pos = long(m_view.size());
+    notify(-1);
 }
 
 long Recordset::recordCount() const
@@ -460,6 +478,7 @@ void Recordset::setFilter(const QString &filter)
         m_filter = filter;
     }
     rebuildView();
+    notify(-1);
 }
 
 void Recordset::setSort(const QString &sort)
@@ -485,6 +504,7 @@ void Recordset::setSort(const QString &sort)
     m_sortKeys = std::move(keys);
     m_sort = sort;
     rebuildView();
+    notify(-1);
 }
 
 void Recordset::requery()
@@ -494,6 +514,7 @@ void Recordset::requery()
     detail::Result r = m_connection->engine().run(m_source);
     m_data = std::move(r.data);
     load();
+    notify(-1);
 }
 
 // ---- changing rows ----
@@ -582,6 +603,7 @@ void Recordset::addNew()
     m_dirty.assign(m_columns.size(), false);
     resetChunks();
     m_editMode = adEditAdd;
+    notify(-1);
 }
 
 void Recordset::cancelUpdate()
@@ -590,6 +612,7 @@ void Recordset::cancelUpdate()
     m_editMode = adEditNone;
     m_buffer.clear();
     std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
+    notify(-1);
 }
 
 void Recordset::update()
@@ -629,6 +652,7 @@ void Recordset::update()
     m_buffer.clear();
     std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
     finishPessimistic();
+    notify(-1);
 }
 
 void Recordset::deleteRecord()
@@ -653,6 +677,7 @@ void Recordset::deleteRecord()
     // The row stays current until the next move, which passes over it.
     row.deleted = true;
     finishPessimistic();
+    notify(-1);
 }
 
 QString Recordset::returningList() const
@@ -793,6 +818,7 @@ void Recordset::updateBatch()
         row.pending = Row::None;
         row.deletePending = false;
     }
+    notify(-1);
 }
 
 void Recordset::cancelBatch()
@@ -815,6 +841,7 @@ void Recordset::cancelBatch()
     }
     m_rows = std::move(kept);
     rebuildView();
+    notify(-1);
 }
 
 }

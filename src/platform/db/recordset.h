@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,11 +105,21 @@ public:
     void updateBatch();
     void cancelBatch();
 
+    // One observer of what the current row shows, for the data control that owns the
+    // recordset and the controls bound through it. It is called with a field's index
+    // after that field of the current row was written, and with -1 after anything that
+    // may change the whole row shown: open, close, a move, addNew, update, cancelUpdate,
+    // deleteRecord, a filter, a sort, requery and the batch calls. It is not called
+    // when the operation fails. An empty function removes it.
+    using RowObserver = std::function<void(int field)>;
+    void setRowObserver(RowObserver observer) { m_observer = std::move(observer); }
+
 private:
     friend class Field;
     struct Row;
     struct ColumnInfo;
 
+    void notify(int field) const;
     void requireOpen() const;
     void requireCurrent() const;
     void requireUpdatable() const;
@@ -161,6 +172,8 @@ private:
     std::unique_ptr<FilterExpression> m_filterExpression;
     QString m_sort;
     std::vector<std::pair<int, bool>> m_sortKeys;
+
+    RowObserver m_observer;
 };
 
 }

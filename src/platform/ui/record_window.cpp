@@ -1,0 +1,158 @@
+#include "record_window.h"
+
+#include "data_control.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+
+namespace ctl {
+
+namespace {
+
+const char *const hookedProperty = "cvCommitOnPress";
+const char *const causesValidationProperty = "causesValidation";
+
+}
+
+// Watches the application's events for the window. An object of its own, so that a
+// window that filters its controls' events itself never gets the preview's keys in
+// its own eventFilter.
+class RecordWindow::KeyPreview : public QObject {
+public:
+    explicit KeyPreview(RecordWindow &window) : QObject(&window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_window.preview(watched, event); }
+
+private:
+    RecordWindow &m_window;
+};
+
+RecordWindow::RecordWindow(const db::ConnectionRegistry &connections, const QString &dataControlName, QWidget *parent)
+    : QWidget(parent), m_dataControl(new db::DataControl(connections, this)),
+      m_bindings(new Bindings(*m_dataControl, this)), m_keyPreview(new KeyPreview(*this))
+{
+    m_dataControl->setObjectName(dataControlName);
+    // The window sees every key before its controls; a filter on the application is
+    // the one place where keys for controls made later, and for the parts of composite
+    // controls, pass too.
+    qApp->installEventFilter(m_keyPreview);
+}
+
+RecordWindow::~RecordWindow()
+{
+    qApp->removeEventFilter(m_keyPreview);
+    delete m_keyPreview;
+    // The bindings go before the row they show, and both before the controls.
+    delete m_bindings;
+    delete m_dataControl;
+}
+
+void RecordWindow::commitPendingEdits()
+{
+    m_bindings->commitPending();
+}
+
+void RecordWindow::setCausesValidation(QAbstractButton *button, bool causesValidation)
+{
+    button->setProperty(causesValidationProperty, causesValidation);
+}
+
+void RecordWindow::commitOnPress(QAbstractButton *button)
+{
+    if (button->property(hookedProperty).toBool())
+        return;
+    button->setProperty(hookedProperty, true);
+    // pressed() comes before clicked() on every way of pressing a button, click()
+    // included, so the click handler finds the row as the user left it.
+    connect(button, &QAbstractButton::pressed, this, [this, button] {
+        const QVariant causes = button->property(causesValidationProperty);
+        if (!causes.isValid() || causes.toBool())
+            m_bindings->commitPendingQuietly();
+    });
+}
+
+void RecordWindow::hookButtons()
+{
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        commitOnPress(button);
+}
+
+void RecordWindow::setCalendarPopup(QFrame *frame, QCalendarWidget *calendar)
+{
+    m_calendarFrame = frame;
+    m_calendar = calendar;
+}
+
+void RecordWindow::restoreLayout()
+{
+    if (m_layoutStore)
+        m_layoutStore->loadFormLayout(*this);
+}
+
+void RecordWindow::saveLayout()
+{
+    if (m_layoutStore)
+        m_layoutStore->saveFormLayout(*this);
+}
+
+int RecordWindow::keyAscii(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return 0;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    return text.isEmpty() ? 0 : int(text.at(0).unicode());
+}
+
+void RecordWindow::previewKeyPress(int &, const QKeyEvent &) {}
+
+bool RecordWindow::preview(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto *target = static_cast<QWidget *>(watched);
+    if (target != this && !isAncestorOf(target))
+        return false;
+    // A key that a control leaves alone travels on to its parents; it was previewed
+    // when it reached the control.
+    QWidget *focus = focusWidget();
+    if (focus && target != focus && target->isAncestorOf(focus))
+        return false;
+    const auto &key = static_cast<const QKeyEvent &>(*event);
+    int ascii = keyAscii(key);
+    if (ascii == 0)
+        return false;
+    previewKeyPress(ascii, key);
+    return ascii == 0;
+}
+
+void RecordWindow::showEvent(QShowEvent *event)
+{
+    hookButtons();
+    QWidget::showEvent(event);
+}
+
+void RecordWindow::closeEvent(QCloseEvent *event)
+{
+    saveLayout();
+    QWidget::closeEvent(event);
+}
+
+}

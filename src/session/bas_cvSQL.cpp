@@ -1,0 +1,175 @@
+#include "bas_cvSQL.h"
+
+#include "bas_cvFunctions.h"
+#include "frm_control.h"
+#include "recordset.h"
+#include "seed.h"
+#include "waiting.h"
+
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace bas_cvSQL {
+
+namespace {
+
+QString lookup(db::Recordset &rs, const QString &filter, const char *column)
+{
+    rs.setFilter(filter);
+    QString result;
+    try {
+        if (!rs.eof())
+            result = rs.value(QLatin1String(column)).toString();
+    } catch (...) {
+        rs.setFilter(QString());
+        throw;
+    }
+    rs.setFilter(QString());
+    return result;
+}
+
+// Layouts are kept in twips, 1/1440 inch, at the 96 dots per inch the program's
+// windows are laid out for.
+constexpr double TwipsPerPixel = 15.0;
+
+// A window inside the main window's workspace is moved and sized through its frame.
+QWidget &frameOf(QWidget &window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window.parentWidget()))
+        return *sub;
+    return window;
+}
+
+QString layoutQuery(frm_control &session, QWidget &window)
+{
+    return QStringLiteral("SELECT * FROM tbl_formLayout WHERE (formName='%1' And formUserID='%2')")
+        .arg(bas_cvFunctions::fixQuotes(window.objectName()), bas_cvFunctions::fixQuotes(session.state.txt_userID));
+}
+
+}
+
+QString getFieldCaption(db::Recordset &translationRs, const QString &table, const QString &field)
+{
+    return lookup(translationRs, QStringLiteral("ttTable = '%1' AND ttfield = '%2'").arg(table, field), "ttTranslation");
+}
+
+QString getCaptionField(db::Recordset &translationRs, const QString &table, const QString &caption)
+{
+    return lookup(translationRs,
+                  QStringLiteral("ttTable = '%1' AND ttTranslation = '%2'").arg(table, bas_cvFunctions::fixQuotes(caption)),
+                  "ttField");
+}
+
+QString getCaptionType(db::Recordset &translationRs, const QString &table, const QString &caption)
+{
+    return lookup(translationRs,
+                  QStringLiteral("ttTable = '%1' AND ttTranslation = '%2'").arg(table, bas_cvFunctions::fixQuotes(caption)),
+                  "ttType");
+}
+
+QString getFieldType(db::Recordset &translationRs, const QString &table, const QString &field)
+{
+    return lookup(translationRs,
+                  QStringLiteral("ttTable = '%1' AND ttField = '%2'").arg(table, bas_cvFunctions::fixQuotes(field)), "ttType");
+}
+
+bool seedListColumns(frm_control &session, const QString &userID, QWidget *window, db::Connection &connection)
+{
+    Q_UNUSED(window); // the hourglass is the application's, whichever window asked
+    ctl::WaitCursor wait;
+    std::vector<QStringList> records;
+    try {
+        records = schema::readDefaultColumnsFile(QDir(session.ctx.programFolder).filePath(QStringLiteral("tt.txt")));
+    } catch (const db::Error &e) {
+        session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral(": ") + e.description());
+        return false;
+    }
+    // The order and width go into the SQL as numbers; a line whose fields are not
+    // plain numbers is skipped like any other line that cannot be stored.
+    static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+\\s*$"));
+    db::Transaction transaction(connection);
+    for (const QStringList &r : records) {
+        if (r.size() < 5 || !number.match(r[3]).hasMatch() || !number.match(r[4]).hasMatch())
+            continue;
+        try {
+            connection.execute(QStringLiteral("INSERT INTO tbl_listColumns (lcTable, lcField, lcUserID, lcOrder, lcWidth) "
+                                              "VALUES ('%1','%2','%3',%4,%5)")
+                                   .arg(bas_cvFunctions::fixQuotes(r[0]), bas_cvFunctions::fixQuotes(r[1]),
+                                        bas_cvFunctions::fixQuotes(userID), r[3].trimmed(), r[4].trimmed()));
+        } catch (const db::Error &) {
+            // Already there, or not storable: the line is skipped.
+        }
+    }
+    transaction.commit();
+    return true;
+}
+
+void saveFormLayout(frm_control &session, QWidget &window)
+{
+    try {
+        QWidget &frame = frameOf(window);
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(layoutQuery(session, window), session.localConn, db::adOpenDynamic, db::adLockOptimistic);
+        if (rs.eof())
+            rs.addNew();
+        else
+            rs.moveFirst();
+        rs[QStringLiteral("formUserID")].setValue(session.state.txt_userID);
+        rs[QStringLiteral("formName")].setValue(window.objectName());
+        const Qt::WindowStates s = frame.windowState();
+        if (s & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+            rs[QStringLiteral("formState")].setValue((s & Qt::WindowMinimized) ? 1 : 2);
+        } else {
+            const QRect g = frame.geometry();
+            rs[QStringLiteral("formWidth")].setValue(g.width() * TwipsPerPixel);
+            rs[QStringLiteral("formHeight")].setValue(g.height() * TwipsPerPixel);
+            rs[QStringLiteral("formTop")].setValue(g.top() * TwipsPerPixel);
+            rs[QStringLiteral("formLeft")].setValue(g.left() * TwipsPerPixel);
+            rs[QStringLiteral("formState")].setValue(0);
+        }
+        rs.update();
+    } catch (const db::Error &e) {
+        session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                    ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    }
+}
+
+void loadFormLayout(frm_control &session, QWidget &window)
+{
+    db::Recordset rs;
+    try {
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(layoutQuery(session, window), session.localConn, db::adOpenDynamic, db::adLockOptimistic);
+        if (rs.eof())
+            return;
+    } catch (const db::Error &) {
+        return;
+    }
+    // Each step on its own: a Null column (a row saved only while minimized or
+    // maximized) leaves that part of the design layout.
+    QWidget &frame = frameOf(window);
+    auto number = [&](const char *column, int &out) {
+        const QVariant v = rs.value(QLatin1String(column));
+        if (db::isNull(v))
+            return false;
+        out = int(v.toDouble() / TwipsPerPixel);
+        return true;
+    };
+    const QVariant state = rs.value(QStringLiteral("formState"));
+    int width = 0, height = 0, left = 0, top = 0;
+    // Only a window with a sizable border takes a stored size.
+    const bool sizable = frame.minimumSize() != frame.maximumSize();
+    if (sizable && number("formWidth", width) && number("formHeight", height))
+        frame.resize(width, height);
+    if (number("formLeft", left) && number("formTop", top))
+        frame.move(left, top);
+    if (!db::isNull(state)) {
+        const int s = state.toInt();
+        frame.setWindowState(s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+    }
+}
+
+}

@@ -1,0 +1,457 @@
+#include "frm_control.h"
+
+#include "bas_blob.h"
+#include "bas_cvFunctions.h"
+#include "frm_Splash.h"
+#include "frm_login.h"
+#include "main_window_host.h"
+#include "program_services.h"
+#include "upgrade_steps.h"
+#include "waiting.h"
+#include "window_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr const char *StartUpTag = "(frm_control.load)";
+constexpr const char *ProductCode = "CORVANE2003";
+
+// The text a settings column gives the session: flags as "True"/"False", numbers
+// as their plain text.
+QString asText(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+// The stored version as a number: its leading numeric part, "." as the decimal
+// point whatever the locale; 0 when the text does not begin with a number.
+double versionNumber(const QVariant &v)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
+    const auto m = number.match(v.toString());
+    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+}
+
+}
+
+frm_control::frm_control(ctl::AppContext &context, QObject *parent)
+    : QObject(parent), ctx(context), m_steps(std::make_unique<NoUpgradeSteps>())
+{
+    setObjectName(QStringLiteral("frm_control"));
+    m_connections.add(dbConn);
+    m_connections.add(localConn);
+}
+
+frm_control::~frm_control()
+{
+    unload();
+}
+
+void frm_control::setUpgradeSteps(std::unique_ptr<UpgradeSteps> steps)
+{
+    m_steps = std::move(steps);
+}
+
+QString frm_control::localFilePath() const
+{
+    return QDir(ctx.programFolder).filePath(QStringLiteral("cv_ini.mdb"));
+}
+
+QString frm_control::localConnectionString() const
+{
+    return QStringLiteral("provider=SQLite;Data Source=") + localFilePath();
+}
+
+QString frm_control::logoFilePath()
+{
+    const QString temp = qEnvironmentVariable("TEMP");
+    return QDir(temp.isEmpty() ? QDir::tempPath() : temp).filePath(QStringLiteral("cvlogo.bmp"));
+}
+
+bool frm_control::isMainWindowLoaded()
+{
+    return ctl::isFormLoaded(QStringLiteral("frm_MDI"));
+}
+
+void frm_control::endProgram()
+{
+    ctx.programExit.endNow(0);
+}
+
+void frm_control::restartStartUp()
+{
+    unload();
+    load();
+}
+
+void frm_control::unload()
+{
+    // Closing what is not open does nothing; the objects are then made anew, as
+    // released variables are on their next use.
+    listColumnsRs.close();
+    translationRs.close();
+    dbConn.close();
+    localConn.close();
+    detectableSoftwareRs.close();
+    dbConn = db::Connection();
+    localConn = db::Connection();
+    if (m_splash)
+        delete m_splash;
+    m_loaded = false;
+}
+
+void frm_control::load()
+{
+    m_loaded = true;
+    state = SessionState();
+    dataPath.clear();
+    try {
+        startUp();
+    } catch (const HandedToWizard &) {
+        // The wizard's first page ran modally; the load ends with it.
+    }
+}
+
+void frm_control::registerComponents()
+{
+    static const char *const components[] = {"msjeto~1.dll", "msbind.dll", "xadb7.ocx", "msadodc.ocx", "tdbl7.ocx"};
+    // Nothing on this platform registers components by calling into them; the
+    // status texts and pauses stay so the start-up looks as it always has.
+    for (const char *file : components) {
+        if (m_splash)
+            m_splash->setStatus(QStringLiteral("Registering Control ") + QLatin1String(file));
+        ctx.pauser.pause(200);
+    }
+    if (m_splash)
+        m_splash->setStatus(QStringLiteral("Loading Corvane ........"));
+    ctx.pauser.pause(200);
+    const QString custom = QDir(ctx.programFolder).filePath(QStringLiteral("custom.dct"));
+    if (!QFile::exists(custom)) {
+        QFile f(custom);
+        if (f.open(QIODevice::WriteOnly)) // a read-only program folder simply has no user word list
+            f.close();
+    }
+}
+
+void frm_control::startUpError(const db::Error &e)
+{
+    if (e.number() == db::err::Provider) {
+        if (m_splash)
+            delete m_splash;
+        ctx.messages.msgBox(e.description() + QStringLiteral("\n\n") + QString::number(e.number()), ctl::MsgButtons::OkOnly,
+                            ctl::MsgIcon::Exclamation);
+        if (m_wizard)
+            m_wizard->showFirstPage(true);
+        throw HandedToWizard{};
+    }
+    const ctl::MsgAnswer answer = ctx.messages.msgBox(
+        e.description() + QStringLiteral("\n\n") + QString::number(e.number()) + QLatin1String(StartUpTag)
+            + QStringLiteral("\n\nDo you wish to continue to load Corvane?"),
+        ctl::MsgButtons::YesNo, ctl::MsgIcon::Critical);
+    if (answer != ctl::MsgAnswer::Yes)
+        endProgram();
+}
+
+void frm_control::startUp()
+{
+    // 1. The splash window, for a second.
+    m_splash = new frm_Splash;
+    m_splash->show();
+    {
+        ctl::WaitCursor wait;
+        ctx.pauser.pause(1000);
+    }
+    // 2. Entered from the wizard's Finish: its settings page is still loaded.
+    const bool wizardRunning = m_wizard && (m_wizard->isPageLoaded(4) || m_wizard->isPageLoaded(5));
+    if (m_wizard && m_wizard->isPageLoaded(4))
+        m_wizard->unloadPage(4);
+    // 3. to 6.
+    registerComponents();
+    helpFilePath = QDir(ctx.programFolder).filePath(QStringLiteral("cv2003.hlp"));
+    spellMainDictionary = QDir(ctx.programFolder).filePath(QStringLiteral("VSSP_AE.DCT"));
+    spellUserDictionary = QDir(ctx.programFolder).filePath(QStringLiteral("custom.dct"));
+
+    // From here every error goes to the start-up's handler. A step that fails and is
+    // passed over with Yes is skipped; a failed test takes the branch it guards.
+    auto attempt = [this](auto &&step) {
+        try {
+            step();
+            return true;
+        } catch (const db::Error &e) {
+            startUpError(e);
+            return false;
+        }
+    };
+
+    // 8., 9. The local settings file and its row.
+    db::Recordset local;
+    attempt([&] {
+        localConn.setCursorLocation(db::adUseClient);
+        localConn.open(localConnectionString());
+    });
+    attempt([&] { local.open(QStringLiteral("SELECT * FROM tbl_local"), localConn, db::adOpenDynamic, db::adLockOptimistic); });
+
+    // 10. Not configured, or Shift held: hand over to the wizard.
+    bool handOver = true;
+    attempt([&] { handOver = local.eof() || ctx.keys.shiftDown(); });
+    if (handOver && !wizardRunning) {
+        local.close();
+        if (m_wizard)
+            m_wizard->showFirstPage(false);
+        return;
+    }
+
+    auto column = [&](const char *name) { return local.value(QLatin1String(name)); };
+    auto text = [&](const char *name) { return column(name).toString(); };
+    // 11.
+    attempt([&] {
+        if (!column("CVdataPath").isNull())
+            dataPath = text("CVdataPath");
+    });
+    // 12. The back-end kind and its connection string; a Null flag counts as false.
+    QString connectionString;
+    bool server = true;
+    attempt([&] { server = column("cvSQL").toBool(); });
+    if (server) {
+        state.chk_SQL = QStringLiteral("True");
+        bool useDefault = true;
+        attempt([&] { useDefault = column("cvUseSQLDefault").toBool(); });
+        attempt([&] {
+            connectionString = useDefault ? QStringLiteral("driver=") + text("CVsqlDriver") + QStringLiteral(";server=")
+                                                + text("CVsqlServer") + QStringLiteral(";uid=") + text("CVsqlUID")
+                                                + QStringLiteral(";pwd=") + text("CVsqlPWD") + QStringLiteral(";database=")
+                                                + text("CVsqlDatabase")
+                                          : text("CVsqlCustomStr");
+        });
+    } else {
+        state.chk_SQL = QStringLiteral("False");
+        bool useDefault = true;
+        attempt([&] { useDefault = column("CVuseAccessDefault").toBool(); });
+        attempt([&] {
+            connectionString = useDefault ? QStringLiteral("provider=") + text("CVaccessProvider")
+                                                + QStringLiteral(";Data Source=") + text("CVdataPath")
+                                          : text("CVaccessCustomStr");
+        });
+    }
+    // 13. The back-end connection.
+    attempt([&] {
+        dbConn = db::Connection();
+        dbConn.setCursorLocation(db::adUseServer);
+        dbConn.open(connectionString);
+    });
+    // 14. The settings table must be there.
+    attempt([&] {
+        db::Recordset probe;
+        bas_cvFunctions::setCacheSize(probe);
+        probe.open(QStringLiteral("SELECT * FROM CVINIT"), dbConn, db::adOpenDynamic, db::adLockOptimistic);
+    });
+    // 15. to 17.
+    {
+        ctl::WaitCursor wait;
+        dbVerCheck();
+    }
+    loadSettings();
+    // 18., 19.
+    if (m_splash)
+        delete m_splash;
+    local.close();
+    // 20. The login.
+    frm_login login(*this);
+    ctx.modals.runModal(login);
+}
+
+// ---- the version gate ----
+
+void frm_control::gateError(const db::Error &e)
+{
+    ctx.messages.msgBox(QString::number(e.number()) + QLatin1Char(':') + e.description());
+}
+
+void frm_control::dbVerCheck()
+{
+    const bool server = SessionState::flag(state.chk_SQL);
+    auto failed = [this](const char *target) {
+        ctx.messages.msgBox(QStringLiteral("Error upgrading database to version %1.  Contact Corvane Support if this error persists")
+                                .arg(QLatin1String(target)),
+                            ctl::MsgButtons::OkOnly, ctl::MsgIcon::Critical);
+        endProgram();
+    };
+
+    // 1. A back-end without MediaType is older than the version column itself.
+    bool missing = false;
+    try {
+        db::Recordset probe;
+        bas_cvFunctions::setCacheSize(probe);
+        probe.open(QStringLiteral("SELECT * FROM MediaType"), dbConn, db::adOpenDynamic, db::adLockOptimistic);
+    } catch (const db::Error &e) {
+        missing = e.number() == db::err::NoSuchObject || e.number() == db::err::ItemNotFound
+                  || e.number() == db::err::ObjectNotFound;
+    }
+    if (missing && !m_steps->upgradeDb200(dataPath)) {
+        ctx.messages.msgBox(QStringLiteral("Error upgrading database to version 2.0.  Contact Corvane Support if this error persists"),
+                            ctl::MsgButtons::OkOnly, ctl::MsgIcon::Critical);
+        endProgram();
+    }
+
+    // 2. The stored version, read once; an error reads as 0.
+    double version = 0;
+    try {
+        db::Recordset settings;
+        settings.open(QStringLiteral("SELECT * FROM CVInit"), dbConn, db::adOpenDynamic, db::adLockOptimistic);
+        const QVariant stored = settings.value(QStringLiteral("CVdbVersion"));
+        if (db::isNull(stored))
+            throw db::Error(db::err::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        version = versionNumber(stored);
+    } catch (const db::Error &e) {
+        gateError(e);
+    }
+
+    // 3.
+    if (version < 1) {
+        QString text = QStringLiteral("Corvane could not read the CVdbVersion field in the CVINIT table.\n\n");
+        if (server)
+            text += QStringLiteral("If this database was upsized to SQL Server, verify this table contains data."
+                                   "If you received data errors using the Access 2000 upsize wizard, it's possible that the data was not migrated."
+                                   "Try upsizing your database to SQL Server with Access XP (2002).\n\n");
+        text += QStringLiteral("To try another connection, hold down the 'shift' key while starting Corvane.");
+        ctx.messages.msgBox(text, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Critical);
+        endProgram();
+    }
+
+    // 5. The steps the version still needs, in order. An error escaping a step is
+    // reported and counts as the step's failure.
+    auto run = [this](auto &&step) {
+        try {
+            return step();
+        } catch (const db::Error &e) {
+            gateError(e);
+            return false;
+        }
+    };
+    auto fileStep = [&](double below, bool (UpgradeSteps::*step)(QString &), const char *target) {
+        if (version >= below)
+            return;
+        dbConn.close(); // the file-based steps work on the file itself
+        if (!run([&] { return (m_steps.get()->*step)(dataPath); }))
+            failed(target);
+    };
+    fileStep(2.02, &UpgradeSteps::upgradeDb202, "2.02");
+    fileStep(3, &UpgradeSteps::upgradeDb300, "3.0");
+    fileStep(4, &UpgradeSteps::upgradeDb400, "2002");
+    if (version < 5 && !run([&] { return m_steps->upgradeDb500(); }))
+        failed("2003 (5.0)");
+    if (version < 5.02 && !run([&] { return m_steps->upgradeDb502(); }))
+        failed("(5.02)");
+
+    // 6. A back-end newer than this program.
+    if (version > 5.1) {
+        const ctl::MsgAnswer answer = ctx.messages.msgBox(
+            QStringLiteral("The Corvane database file (CorvanBE.mdb) does not support the client version which you are running.\n\n"
+                           "Would you like to check for updates now?"),
+            ctl::MsgButtons::YesNo, ctl::MsgIcon::Question);
+        if (answer != ctl::MsgAnswer::Yes)
+            endProgram();
+        // An update service that fails counts as not connected: the start-up must
+        // not go on against a schema it does not know.
+        bool connected = false;
+        try {
+            connected = ctx.updates.isConnected();
+            if (connected)
+                ctx.updates.displayMessages(QLatin1String(ProductCode));
+        } catch (const std::exception &) {
+            connected = false;
+        }
+        if (!connected) {
+            ctx.messages.msgBox(QStringLiteral("You must be connected to the internet to check for updates."),
+                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+            endProgram();
+        }
+    }
+}
+
+// ---- the settings load ----
+
+void frm_control::settingsError(const db::Error &e)
+{
+    if (e.number() == db::err::InvalidUseOfNull)
+        return;
+    const ctl::MsgAnswer answer = ctx.messages.msgBox(
+        e.description() + QStringLiteral("\n\n") + QString::number(e.number()) + QLatin1String(StartUpTag)
+            + QStringLiteral("\n\nDo you wish to continue to load Corvane?"),
+        ctl::MsgButtons::YesNo, ctl::MsgIcon::Critical);
+    if (answer != ctl::MsgAnswer::Yes)
+        endProgram();
+}
+
+void frm_control::loadSettings()
+{
+    db::Recordset settings;
+    try {
+        bas_cvFunctions::setCacheSize(settings);
+        settings.open(QStringLiteral("SELECT * FROM CVInit"), dbConn, db::adOpenDynamic, db::adLockOptimistic);
+    } catch (const db::Error &e) {
+        settingsError(e);
+        return;
+    }
+    // Each setting: the column's text, or the default a Null column takes. Every
+    // setting has one, the values a new back-end is given, so that no reader ever
+    // meets an unset field.
+    struct Setting {
+        const char *column;
+        QString SessionState::*field;
+        const char *fallback;
+    };
+    static const Setting settingsTable[] = {
+        {"CVeventWarnColor", &SessionState::txt_warn, "8454143"},
+        {"CVeventLateColor", &SessionState::txt_late, "9999871"},
+        {"CVpoWarnColor", &SessionState::txt_poWarn, "8454143"},
+        {"CVpoLateColor", &SessionState::txt_poLate, "9999871"},
+        {"CVsftFlagColor", &SessionState::txt_sftFlag, "9699219"},
+        {"PODefaultTax", &SessionState::txt_PODefaultTax, "0"},
+        {"POTaxExemptNo", &SessionState::txt_POTaxExemptNo, ""},
+        {"CVEventWarnDays", &SessionState::txt_eventWarnDays, "0"},
+        {"CVEventLateDays", &SessionState::txt_eventLateDays, "1"},
+        {"CVPoWarnDays", &SessionState::txt_PoWarnDays, "0"},
+        {"CVPoLateDays", &SessionState::txt_PoLateDays, "1"},
+        {"CVAllowDataSheet", &SessionState::chk_CVAllowDataSheet, "True"},
+        {"CVauditDelete", &SessionState::chk_CVauditDelete, "False"},
+        {"CVauditAllocate", &SessionState::chk_CVauditAllocate, "True"},
+        {"CVLineItemDropDownDays", &SessionState::txt_CVLineItemDropDownDays, "720"},
+        {"CVpoXMLFile", &SessionState::txt_poXMLFile, "Portrait"},
+        {"CVallowEventEdit", &SessionState::chk_CVallowEventEdit, "False"},
+    };
+    for (const Setting &s : settingsTable) {
+        try {
+            const QVariant v = settings.value(QLatin1String(s.column));
+            state.*s.field = db::isNull(v) ? QString::fromLatin1(s.fallback) : asText(v);
+        } catch (const db::Error &e) {
+            settingsError(e);
+            state.*s.field = QString::fromLatin1(s.fallback);
+        }
+    }
+    // The logo goes through a file in the temporary folder, from which it is shown.
+    try {
+        db::Field logo = settings.field(QStringLiteral("CVcompanyLogo"));
+        if (!logo.isNull()) {
+            try {
+                bas_blob::blobToFile(logo, logoFilePath(), -1, 1048576);
+            } catch (const db::Error &e) {
+                settingsError(e);
+            }
+            QPixmap picture;
+            if (picture.load(logoFilePath()))
+                state.pic_companyLogo = picture;
+            else
+                settingsError(db::Error(481, QStringLiteral("Invalid picture")));
+        }
+    } catch (const db::Error &e) {
+        settingsError(e);
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app_context.h"
+#include "connection.h"
+#include "connection_registry.h"
+#include "error.h"
+#include "recordset.h"
+#include "session_state.h"
+#include "wizard_host.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class MainWindowHost;
+class UpgradeSteps;
+class frm_Splash;
+
+// The hidden session window: its load is the program's start-up (splash,
+// local settings, hand-over to the connection wizard, back-end connection, version
+// gate, settings, login); it owns the program-wide connections and recordsets and
+// the session state for the whole run; unloading and loading it again restarts the
+// program's session.
+class frm_control : public QObject, public schema::WizardHost {
+    Q_OBJECT
+
+public:
+    explicit frm_control(ctl::AppContext &ctx, QObject *parent = nullptr);
+    ~frm_control() override;
+
+    void setMainWindow(MainWindowHost *mainWindow) { m_mainWindow = mainWindow; }
+    MainWindowHost *mainWindow() const { return m_mainWindow; }
+    void setWizard(schema::WizardLauncher *wizard) { m_wizard = wizard; }
+    void setUpgradeSteps(std::unique_ptr<UpgradeSteps> steps);
+
+    // The start-up. Returns when the login has closed, or when the start-up handed
+    // over to the connection wizard.
+    void load();
+    // Closes the program-wide connections and recordsets, ignoring every error.
+    void unload();
+    bool isLoaded() const { return m_loaded; }
+
+    void dbVerCheck();
+    void loadSettings();
+
+    ctl::AppContext &ctx;
+    SessionState state;
+    db::Connection dbConn;
+    db::Connection localConn;
+    db::Recordset translationRs;
+    db::Recordset listColumnsRs;
+    db::Recordset detectableSoftwareRs;
+    QString dataPath;
+    QString helpFilePath;
+    QString spellMainDictionary;
+    QString spellUserDictionary;
+
+    // schema::WizardHost
+    db::Connection &localConnection() override { return localConn; }
+    const db::ConnectionRegistry &sharedConnections() override { return m_connections; }
+    void restartStartUp() override;
+    bool isMainWindowLoaded() override;
+
+    // The local settings file's path and connection string.
+    QString localFilePath() const;
+    QString localConnectionString() const;
+    // Where the settings load writes the company logo.
+    static QString logoFilePath();
+
+private:
+    struct HandedToWizard {};
+
+    void registerComponents();
+    void startUp();
+    // The start-up's error handler: the provider's general failure hands over to the
+    // wizard (throws HandedToWizard); any other error asks whether to go on, and
+    // returns when the answer is Yes.
+    void startUpError(const db::Error &e);
+    void settingsError(const db::Error &e);
+    void gateError(const db::Error &e);
+    void endProgram();
+
+    db::ConnectionRegistry m_connections;
+    MainWindowHost *m_mainWindow = nullptr;
+    schema::WizardLauncher *m_wizard = nullptr;
+    std::unique_ptr<UpgradeSteps> m_steps;
+    QPointer<frm_Splash> m_splash;
+    bool m_loaded = false;
+};

@@ -1,0 +1,452 @@
+#include "bas_cvSQL.h"
+#include "bas_cvcrypt.h"
+#include "recordset.h"
+#include "startup_fixture.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using ctl::MsgAnswer;
+
+namespace {
+
+long count(db::Connection &c, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, c);
+    return rs.recordCount();
+}
+
+QVariant localValue(StartUp &s, const char *column)
+{
+    db::Connection local;
+    local.open(QStringLiteral("provider=SQLite;Data Source=") + QDir(s.folder()).filePath(QStringLiteral("cv_ini.mdb")));
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM tbl_local"), local);
+    return rs.value(QLatin1String(column));
+}
+
+// Runs the start-up and reports whether it ended the program.
+bool ended(StartUp &s)
+{
+    try {
+        s.session->load();
+    } catch (const ctl::ProgramEnded &) {
+        return true;
+    }
+    return false;
+}
+
+}
+
+class TestStartUp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notConfiguredHandsOverToWizard_data() { testdb::addEngineRows(); }
+    void notConfiguredHandsOverToWizard()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModeless, 1);
+        QVERIFY(!s.session->dbConn.isOpen());
+        QVERIFY(s.session->localConn.isOpen());
+        QVERIFY(s.ctx.modals.shown().isEmpty());
+        // The splash showed its status texts and pauses.
+        QCOMPARE(s.ctx.pauser.pauses(), (QList<int>{1000, 200, 200, 200, 200, 200, 200}));
+    }
+
+    void shiftHandsOverUnlessEnteredFromWizard_data() { testdb::addEngineRows(); }
+    void shiftHandsOverUnlessEnteredFromWizard()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.ctx.keys.setShiftDown(true);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModeless, 1);
+        s.session->unload();
+        // From the wizard's Finish (its settings page still loaded) Shift does nothing.
+        s.wizard.page4 = true;
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModeless, 1);
+        QCOMPARE(s.wizard.unloaded, QList<int>{4});
+        QCOMPARE(s.main.loads, 1);
+    }
+
+    void guestLogsIntoSample_data() { testdb::addEngineRows(); }
+    void guestLogsIntoSample()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.loginWith(QStringLiteral("GUEST"), QString());
+        QVERIFY(!ended(s));
+        QCOMPARE(s.ctx.modals.shown(), QStringList{QStringLiteral("frm_login")});
+        QCOMPARE(s.main.loads, 1);
+        QCOMPARE(s.main.caption, QStringLiteral("Corvane 2003 (GUEST)"));
+        const SessionState &st = s.session->state;
+        QCOMPARE(st.txt_userID, QStringLiteral("GUEST"));
+        for (const QString &right : {st.chk_admin, st.chk_inventory, st.chk_purchaser, st.chk_tech})
+            QCOMPARE(right, QStringLiteral("True"));
+        QCOMPARE(st.chk_SQL, s.isPostgres() ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(st.chk_firstLoad, QStringLiteral("True"));
+        // The settings came from CVInit.
+        QCOMPARE(st.txt_late, QStringLiteral("9999871"));
+        QCOMPARE(st.txt_CVLineItemDropDownDays, QStringLiteral("720"));
+        QCOMPARE(st.chk_CVAllowDataSheet, QStringLiteral("True"));
+        QCOMPARE(st.txt_poXMLFile, QStringLiteral("Portrait"));
+        // The default columns were seeded and the session recordsets are open.
+        QVERIFY(count(s.backEndConnection(), QStringLiteral("SELECT * FROM tbl_listColumns WHERE lcUserID = 'GUEST'")) > 100);
+        QVERIFY(s.session->translationRs.recordCount() > 100);
+        QVERIFY(s.session->listColumnsRs.recordCount() > 10);
+        QCOMPARE(bas_cvSQL::getFieldCaption(s.session->translationRs, QStringLiteral("computer"), QStringLiteral("compTag")).isEmpty(),
+                 false);
+        QCOMPARE(localValue(s, "CVlastLoginID").toString(), QStringLiteral("GUEST"));
+
+        // A restart runs the whole start-up again, login included.
+        s.loginWith(QStringLiteral("guest"), QString());
+        try {
+            s.session->restartStartUp();
+        } catch (const ctl::ProgramEnded &) {
+            QFAIL("the restart ended the program");
+        }
+        QCOMPARE(s.main.loads, 2);
+        QCOMPARE(s.session->state.chk_firstLoad, QStringLiteral("False"));
+    }
+
+    void firstAdministrator_data() { testdb::addEngineRows(); }
+    void firstAdministrator()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Empty);
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userFname) VALUES ('O''Neil', 'Contact')"));
+        s.configure();
+        s.ctx.messages.expect(MsgAnswer::Ok); // there are no administrators
+        s.ctx.messages.expect(MsgAnswer::Ok); // the id is empty
+        s.ctx.messages.expect(MsgAnswer::Ok); // the passwords differ
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &login = static_cast<frm_login &>(d);
+            [&] {
+                QVERIFY(login.txt_password2->isVisibleTo(&login));
+                QVERIFY(!login.chk_rememberPass->isVisibleTo(&login));
+            }();
+            login.cmd_OK->click();
+            login.txt_UserID->setText(QStringLiteral("o'neil"));
+            login.txt_password->setText(QStringLiteral("Pass"));
+            login.txt_password2->setText(QStringLiteral("other"));
+            login.cmd_OK->click();
+            login.txt_password2->setText(QStringLiteral("PASS"));
+            login.cmd_OK->click();
+            return d.result();
+        });
+        QVERIFY(!ended(s));
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.value(0), QStringLiteral("There are no administrators for this database.\n\nThe Corvane userID that "
+                                                "you enter on the following screen will have full permissions to the database."));
+        QCOMPARE(texts.value(1), QStringLiteral("User ID must be between 1 and 15 characters long"));
+        QCOMPARE(texts.value(2), QStringLiteral("Passwords do not match"));
+        s.ctx.messages.verifyAllUsed();
+        // The contact became the administrator, with every right; no second row.
+        db::Recordset user;
+        CV_CHECK(user.open(QStringLiteral("SELECT * FROM tbl_user"), s.backEndConnection()));
+        QCOMPARE(user.recordCount(), 1L);
+        for (const char *right : {"userAdministrator", "userInventory", "userPurchaser", "userTech", "userActive"})
+            QVERIFY2(user.value(QLatin1String(right)).toBool(), right);
+        QVERIFY(bas_cvcrypt::passwordMatches(QStringLiteral("pass"), user.value(QStringLiteral("userPassword"))));
+        QVERIFY(count(s.backEndConnection(), QStringLiteral("SELECT * FROM tbl_listColumns WHERE lcUserID = 'O''Neil'")) > 100);
+        // This mode leaves the local row alone.
+        QVERIFY(db::isNull(localValue(s, "CVlastLoginID")));
+    }
+
+    void refusedLogins_data() { testdb::addEngineRows(); }
+    void refusedLogins()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Empty);
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userPassword, userAdministrator, userActive) VALUES ('boss', '%1', %2, %3)")
+                      .arg(bas_cvcrypt::scramblePassword(QStringLiteral("Secret")).toString(),
+                           s.backEndConnection().dialect().flagLiteral(true), s.backEndConnection().dialect().flagLiteral(false)));
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userPassword) VALUES ('contact', '%1')")
+                      .arg(bas_cvcrypt::scramblePassword(QStringLiteral("x")).toString()));
+        s.configure();
+        // Two refusals, then the right password with other letter case: accepted.
+        for (int i = 0; i < 2; ++i)
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &login = static_cast<frm_login &>(d);
+            login.txt_UserID->setText(QStringLiteral("boss"));
+            login.txt_password->setText(QStringLiteral("wrong"));
+            login.cmd_OK->click();
+            login.txt_UserID->setText(QStringLiteral("contact"));
+            login.txt_password->setText(QStringLiteral("x"));
+            login.cmd_OK->click();
+            login.txt_UserID->setText(QStringLiteral("BOSS"));
+            login.txt_password->setText(QStringLiteral("sECRET"));
+            login.cmd_OK->click();
+            return d.result();
+        });
+        QVERIFY(!ended(s));
+        QCOMPARE(s.ctx.messages.texts(), (QStringList{QStringLiteral("Invalid User Name or Password"),
+                                                      QStringLiteral("Invalid User Name or Password")}));
+        QCOMPARE(s.main.loads, 1);
+        QCOMPARE(s.session->state.chk_tech, QStringLiteral("False"));
+
+        // The third refusal ends the program after its message.
+        s.session->unload();
+        for (int i = 0; i < 3; ++i)
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &login = static_cast<frm_login &>(d);
+            login.txt_password->setText(QStringLiteral("nope"));
+            login.cmd_OK->click();
+            login.cmd_OK->click();
+            login.cmd_OK->click();
+            return d.result();
+        });
+        QVERIFY(ended(s));
+        QCOMPARE(s.main.loads, 1);
+    }
+
+    void rememberedPassword_data() { testdb::addEngineRows(); }
+    void rememberedPassword()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Empty);
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userPassword, userTech) VALUES ('tech', '%1', %2)")
+                      .arg(bas_cvcrypt::scramblePassword(QStringLiteral(" blank ")).toString(),
+                           s.backEndConnection().dialect().flagLiteral(true)));
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userAdministrator) VALUES ('admin', %1)")
+                      .arg(s.backEndConnection().dialect().flagLiteral(true)));
+        s.configure();
+        s.setLocal(QStringLiteral("CVlastLoginID = 'tech'"));
+        // Not remembered: no password kept.
+        s.loginWith(QStringLiteral("tech"), QStringLiteral(" blank "), false);
+        QVERIFY(!ended(s));
+        QVERIFY(db::isNull(localValue(s, "CVrememberPasswordTxt")));
+        QCOMPARE(localValue(s, "CVrememberPassword").toBool(), false);
+        // Remembered: the next start fills both boxes.
+        s.session->unload();
+        s.loginWith(QStringLiteral("tech"), QStringLiteral(" blank "), true);
+        QVERIFY(!ended(s));
+        QVERIFY(!db::isNull(localValue(s, "CVrememberPasswordTxt")));
+        s.session->unload();
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &login = static_cast<frm_login &>(d);
+            [&] {
+                QCOMPARE(login.txt_UserID->text(), QStringLiteral("tech"));
+                QCOMPARE(login.txt_password->text(), QStringLiteral(" blank "));
+                QVERIFY(login.chk_rememberPass->isChecked());
+            }();
+            login.cmd_OK->click();
+            return d.result();
+        });
+        QVERIFY(!ended(s));
+        QCOMPARE(s.main.loads, 3);
+    }
+
+    void versionGate_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("outcome"); // "login", "end", or the message's start
+        QTest::addColumn<QString>("message");
+        for (const QString &engine : testdb::engines()) {
+            auto row = [&](const char *name, const char *version, const char *outcome, const char *message) {
+                QTest::newRow(qPrintable(engine + QLatin1String(": ") + QLatin1String(name)))
+                    << engine << QString::fromLatin1(version) << QString::fromLatin1(outcome) << QString::fromLatin1(message);
+            };
+            row("current", "5.02", "login", "");
+            row("5.1", "5.1", "login", "");
+            row("newer, no", "5.11", "no", "The Corvane database file (CorvanBE.mdb) does not support the client version which you are running.\n\nWould you like to check for updates now?");
+            row("newer, not connected", "5.11", "yes", "You must be connected to the internet to check for updates.");
+            row("newer, connected", "5.11", "connected", "");
+            row("below 1", "0.9", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
+            row("not a number", "", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
+            row("4.00", "4.00", "end", "Error upgrading database to version 2003 (5.0).  Contact Corvane Support if this error persists");
+            row("5.00", "5.00", "end", "Error upgrading database to version (5.02).  Contact Corvane Support if this error persists");
+        }
+    }
+    void versionGate()
+    {
+        CV_START_UP(s);
+        QFETCH(QString, version);
+        QFETCH(QString, outcome);
+        QFETCH(QString, message);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.backEnd(QStringLiteral("UPDATE CVInit SET CVdbVersion = '%1'").arg(version));
+        if (outcome == QLatin1String("login")) {
+            s.loginWith(QStringLiteral("guest"), QString());
+            QVERIFY(!ended(s));
+            QCOMPARE(s.main.loads, 1);
+            QVERIFY(s.ctx.messages.texts().isEmpty());
+            return;
+        }
+        if (outcome == QLatin1String("no")) {
+            s.ctx.messages.expect(MsgAnswer::No);
+        } else if (outcome == QLatin1String("yes")) {
+            s.ctx.messages.expect(MsgAnswer::Yes);
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        } else if (outcome == QLatin1String("connected")) {
+            s.ctx.updates.connected = true;
+            s.ctx.messages.expect(MsgAnswer::Yes);
+            s.loginWith(QStringLiteral("guest"), QString());
+            QVERIFY(!ended(s));
+            QCOMPARE(s.ctx.updates.shownFor.size(), 1);
+            QCOMPARE(s.main.loads, 1);
+            return;
+        } else {
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        }
+        QVERIFY(ended(s));
+        QVERIFY2(s.ctx.messages.texts().last().startsWith(message), qPrintable(s.ctx.messages.texts().last()));
+        // On the server the could-not-read message also says how tables reach it.
+        if (message.startsWith(QLatin1String("Corvane could not read")))
+            QCOMPARE(s.ctx.messages.texts().last().contains(QLatin1String("upsized to SQL Server")), s.isPostgres());
+        QCOMPARE(s.main.loads, 0);
+    }
+
+    void unreachableBackEndOpensWizard_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("missing file") << "sqlite" << "CVdataPath = '@/missing/CorvanBE.mdb'";
+        QTest::newRow("unreachable server") << "sqlite"
+                                            << "cvSQL = -1, cvUseSQLDefault = -1, CVsqlDriver = '{PostgreSQL}', "
+                                               "CVsqlServer = '127.0.0.1:1', CVsqlUID = 'x', CVsqlDatabase = 'corvane'";
+    }
+    void unreachableBackEndOpensWizard()
+    {
+        CV_START_UP(s);
+        QFETCH(QString, local);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.setLocal(QString(local).replace(QLatin1Char('@'), s.folder()));
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModal, 1);
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+        QVERIFY(s.ctx.messages.texts().value(0).endsWith(QLatin1String("\n\n-2147467259")));
+        QVERIFY(!QFile::exists(s.folder() + QStringLiteral("/missing/CorvanBE.mdb")));
+        QVERIFY(!s.session->dbConn.isOpen());
+    }
+
+    void missingSettingsTableAsksToGoOn()
+    {
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        s.configure(); // a back-end without any table
+        s.ctx.messages.expect(MsgAnswer::No);
+        QVERIFY(ended(s));
+        const QString text = s.ctx.messages.texts().value(0);
+        QVERIFY2(text.endsWith(QLatin1String("-2147217865(frm_control.load)\n\nDo you wish to continue to load Corvane?")),
+                 qPrintable(text));
+    }
+
+    void companyLogo_data() { testdb::addEngineRows(); }
+    void companyLogo()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        auto storeLogo = [&](int width, int height) {
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(QColor(10, 120, 200));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "BMP");
+            db::Recordset settings;
+            settings.open(QStringLiteral("SELECT * FROM CVInit"), s.backEndConnection(), db::adOpenKeyset, db::adLockOptimistic);
+            settings[QStringLiteral("CVcompanyLogo")].setValue(bytes);
+            settings.update();
+            return bytes;
+        };
+        const QByteArray big = storeLogo(116, 116);
+        QVERIFY(big.size() > 40000);
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        QFile file(frm_control::logoFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), big);
+        file.close();
+        QCOMPARE(s.session->state.pic_companyLogo.size(), QSize(116, 116));
+
+        // A smaller logo afterwards leaves a smaller file, not the old tail.
+        const QByteArray small = storeLogo(20, 10);
+        s.session->unload();
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), small);
+    }
+
+    void nullSettingsTakeDefaults()
+    {
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.backEnd(QStringLiteral("UPDATE CVInit SET CVeventWarnColor = NULL, POTaxExemptNo = NULL, CVEventLateDays = NULL, "
+                                 "CVAllowDataSheet = NULL, CVpoXMLFile = NULL"));
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        const SessionState &st = s.session->state;
+        QCOMPARE(st.txt_warn, QStringLiteral("8454143"));
+        QCOMPARE(st.txt_POTaxExemptNo, QString());
+        QVERIFY(!st.txt_POTaxExemptNo.isNull());
+        QCOMPARE(st.txt_eventLateDays, QStringLiteral("1"));
+        QCOMPARE(st.chk_CVAllowDataSheet, QStringLiteral("True"));
+        QCOMPARE(st.txt_poXMLFile, QStringLiteral("Portrait"));
+    }
+
+    void windowLayoutsPerUser()
+    {
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        QWidget window;
+        window.setObjectName(QStringLiteral("frm_compList"));
+        window.setGeometry(40, 50, 300, 200);
+        s.session->state.txt_userID = QStringLiteral("O'Brien");
+        bas_cvSQL::saveFormLayout(*s.session, window);
+        window.setGeometry(10, 10, 500, 400);
+        s.session->state.txt_userID = QStringLiteral("guest");
+        bas_cvSQL::saveFormLayout(*s.session, window);
+
+        QWidget again;
+        again.setObjectName(QStringLiteral("frm_compList"));
+        s.session->state.txt_userID = QStringLiteral("O'Brien");
+        bas_cvSQL::loadFormLayout(*s.session, again);
+        QCOMPARE(again.geometry(), QRect(40, 50, 300, 200));
+        // A fixed-size window gets its place back but keeps its size.
+        QWidget fixed;
+        fixed.setObjectName(QStringLiteral("frm_compList"));
+        fixed.setFixedSize(120, 80);
+        bas_cvSQL::loadFormLayout(*s.session, fixed);
+        QCOMPARE(fixed.geometry(), QRect(40, 50, 120, 80));
+        // Another user, or no row at all, keeps the design layout.
+        s.session->state.txt_userID = QStringLiteral("nobody");
+        QWidget fresh;
+        fresh.setObjectName(QStringLiteral("frm_compList"));
+        fresh.setGeometry(1, 2, 30, 40);
+        bas_cvSQL::loadFormLayout(*s.session, fresh);
+        QCOMPARE(fresh.geometry(), QRect(1, 2, 30, 40));
+        QVERIFY(s.ctx.messages.prompts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"
