@@ -70,6 +70,8 @@ void Field::setValue(const QVariant &value)
     m_rs->beginEdit();
     m_rs->m_buffer[size_t(m_index)] = v;
     m_rs->m_dirty[size_t(m_index)] = true;
+    // A new value is read in pieces from its start.
+    m_rs->m_chunkOffset[size_t(m_index)] = 0;
     m_rs->notify(m_index);
 }
 
@@ -112,6 +114,7 @@ void Field::appendChunk(const QVariant &piece)
     }
     slot = m_rs->coerce(m_index, joined);
     m_rs->m_dirty[size_t(m_index)] = true;
+    m_rs->m_chunkOffset[size_t(m_index)] = 0;
     m_rs->notify(m_index);
 }
 

@@ -301,8 +301,12 @@ private slots:
         CV_CHECK(rs[QStringLiteral("sPicture")].setValue(QByteArray("old")));
         for (int offset = 0; offset < value.size(); offset += 16384)
             CV_CHECK(rs[QStringLiteral("sPicture")].appendChunk(value.mid(offset, 16384)));
+        CV_CHECK(rs[QStringLiteral("sNotes")].setValue(QStringLiteral("xyz")));
+        QCOMPARE(rs[QStringLiteral("sNotes")].getChunk(2).toString(), QStringLiteral("xy"));
         CV_CHECK(rs[QStringLiteral("sNotes")].appendChunk(QStringLiteral("abc")));
         CV_CHECK(rs[QStringLiteral("sNotes")].appendChunk(QStringLiteral("def")));
+        // A value written anew is read in pieces from its start again.
+        QCOMPARE(rs[QStringLiteral("sNotes")].getChunk(2).toString(), QStringLiteral("ab"));
         CV_CHECK(rs.update());
         rs.close();
 
