@@ -1,0 +1,291 @@
+#include "list_model.h"
+
+#include <QBrush>
+
+#include <algorithm>
+
+namespace ctl {
+
+ListModel::ListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int ListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shown;
+}
+
+int ListModel::columnCount(const QModelIndex &parent) const
+{
+    // A list whose columns were never defined still shows its rows, in one column.
+    return parent.isValid() ? 0 : std::max(1, int(m_titles.size()));
+}
+
+QVariant ListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown || index.column() >= columnCount())
+        return {};
+    const Row &row = m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(textOf(row), index.column()).toString();
+    case Qt::BackgroundRole:
+        if (row.coloured)
+            return QBrush(QColor::fromRgb(row.colour));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columns())
+        return m_titles.at(section);
+    return {};
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ListModel::clearColumns()
+{
+    if (m_titles.isEmpty())
+        return;
+    // The first column stays in the view, untitled, for rows added before the next
+    // columns are defined.
+    if (m_titles.size() > 1) {
+        beginRemoveColumns(QModelIndex(), 1, columns() - 1);
+        m_titles.resize(1);
+        endRemoveColumns();
+    }
+    m_titles.clear();
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void ListModel::appendColumn(const QString &title)
+{
+    if (m_titles.isEmpty()) {
+        m_titles.append(title);
+        emit headerDataChanged(Qt::Horizontal, 0, 0);
+        return;
+    }
+    beginInsertColumns(QModelIndex(), columns(), columns());
+    m_titles.append(title);
+    endInsertColumns();
+}
+
+QString ListModel::columnTitle(int column) const
+{
+    return column >= 0 && column < columns() ? m_titles.at(column) : QString();
+}
+
+void ListModel::setSeparator(QChar separator)
+{
+    if (separator == m_separator)
+        return;
+    m_separator = separator;
+    // The stored texts stay; every shown cell is cut again.
+    if (m_shown > 0)
+        emit dataChanged(index(0, 0), index(m_shown - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+void ListModel::clearRows()
+{
+    if (m_shown > 0)
+        beginResetModel();
+    m_rows.clear();
+    // Keeps its capacity for the next fill.
+    m_text.resize(0);
+    m_dead = 0;
+    if (m_shown > 0) {
+        m_shown = 0;
+        endResetModel();
+    }
+}
+
+int ListModel::appendRow(const QString &text)
+{
+    const int row = rows();
+    if (m_bulkDepth > 0) {
+        m_rows.push_back(stored(text));
+        return row;
+    }
+    publishPending();
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.push_back(stored(text));
+    m_shown = rows();
+    endInsertRows();
+    return row;
+}
+
+void ListModel::insertRowText(int row, const QString &text)
+{
+    if (row < 0 || row > rows())
+        return;
+    publishPending();
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(m_rows.begin() + row, stored(text));
+    m_shown = rows();
+    endInsertRows();
+}
+
+void ListModel::removeRowAt(int row)
+{
+    if (!valid(row))
+        return;
+    publishPending();
+    beginRemoveRows(QModelIndex(), row, row);
+    m_dead += m_rows[size_t(row)].length;
+    m_rows.erase(m_rows.begin() + row);
+    m_shown = rows();
+    endRemoveRows();
+}
+
+QString ListModel::rowText(int row) const
+{
+    return valid(row) ? textOf(m_rows[size_t(row)]).toString() : QString();
+}
+
+void ListModel::setRowText(int row, const QString &text)
+{
+    if (!valid(row))
+        return;
+    Row &r = m_rows[size_t(row)];
+    m_dead += r.length;
+    r.length = 0;
+    const Row placed = stored(text);
+    r.start = placed.start;
+    r.length = placed.length;
+    rowChanged(row);
+}
+
+QString ListModel::rowTag(int row) const
+{
+    return valid(row) ? m_rows[size_t(row)].tag : QString();
+}
+
+void ListModel::setRowTag(int row, const QString &tag)
+{
+    // The tag is never shown, so no view needs telling.
+    if (valid(row))
+        m_rows[size_t(row)].tag = tag;
+}
+
+bool ListModel::hasRowColour(int row) const
+{
+    return valid(row) && m_rows[size_t(row)].coloured;
+}
+
+QColor ListModel::rowColour(int row) const
+{
+    return hasRowColour(row) ? QColor::fromRgb(m_rows[size_t(row)].colour) : QColor();
+}
+
+void ListModel::setRowColour(int row, const QColor &colour)
+{
+    if (!valid(row))
+        return;
+    Row &r = m_rows[size_t(row)];
+    r.colour = colour.rgb();
+    r.coloured = true;
+    rowChanged(row);
+}
+
+void ListModel::clearRowColour(int row)
+{
+    if (!valid(row) || !m_rows[size_t(row)].coloured)
+        return;
+    m_rows[size_t(row)].coloured = false;
+    rowChanged(row);
+}
+
+QString ListModel::cellText(int row, int column) const
+{
+    if (!valid(row) || column < 0)
+        return {};
+    return cell(textOf(m_rows[size_t(row)]), column).toString();
+}
+
+int ListModel::find(QStringView text, int start, int column, bool prefix, bool caseSensitive) const
+{
+    if (column < 0)
+        return -1;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int r = start < 0 ? 0 : start + 1; r < rows(); ++r) {
+        const QStringView c = cell(textOf(m_rows[size_t(r)]), column);
+        if (prefix ? c.startsWith(text, cs) : c.compare(text, cs) == 0)
+            return r;
+    }
+    return -1;
+}
+
+void ListModel::beginBulk()
+{
+    ++m_bulkDepth;
+}
+
+void ListModel::endBulk()
+{
+    if (m_bulkDepth == 0)
+        return;
+    if (--m_bulkDepth == 0)
+        publishPending();
+}
+
+void ListModel::publishPending()
+{
+    if (m_shown == rows())
+        return;
+    beginInsertRows(QModelIndex(), m_shown, rows() - 1);
+    m_shown = rows();
+    endInsertRows();
+}
+
+ListModel::Row ListModel::stored(QStringView text)
+{
+    // Rows that were changed or removed leave their old text behind; once that is
+    // most of the buffer, the live texts are packed together again.
+    if (m_dead > 4096 && m_dead > m_text.size() / 2) {
+        QString packed;
+        packed.reserve(m_text.size() - m_dead + text.size());
+        for (Row &r : m_rows) {
+            const qsizetype start = packed.size();
+            packed.append(QStringView(m_text).mid(r.start, r.length));
+            r.start = start;
+        }
+        m_text = std::move(packed);
+        m_dead = 0;
+    }
+    Row row;
+    row.start = m_text.size();
+    row.length = text.size();
+    m_text.append(text);
+    return row;
+}
+
+QStringView ListModel::cell(QStringView text, int column) const
+{
+    qsizetype start = 0;
+    for (int c = 0; c < column; ++c) {
+        const qsizetype at = text.indexOf(m_separator, start);
+        if (at < 0)
+            return {};
+        start = at + 1;
+    }
+    qsizetype end = text.indexOf(m_separator, start);
+    if (end < 0)
+        end = text.size();
+    return text.mid(start, end - start);
+}
+
+void ListModel::rowChanged(int row)
+{
+    // A row not yet announced is painted with its new values once it is.
+    if (row < m_shown)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <vector>
+
+namespace ctl {
+
+// The rows behind a ListControl. Each row is kept as the one text the program added,
+// cells joined by the separator; a cell is cut out of it only when it is painted or
+// asked for. The texts of all rows stand end to end in one buffer, so adding a row
+// copies its characters and allocates nothing of its own, and a list that is
+// emptied and filled again reuses the buffer. A change of separator re-cuts every
+// row without touching the stored texts.
+//
+// Columns and rows are indexed from 0 here; the 1-based column numbers the program
+// uses are translated by ListControl.
+//
+// Rows added between beginBulk() and endBulk() are stored at once (the row count,
+// cell and tag readers see them) but announced to the views only when the bulk ends
+// or publishPending() is called, as one insertion: a view does one layout for the
+// whole load instead of one per row.
+class ListModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit ListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Columns.
+    void clearColumns();
+    void appendColumn(const QString &title);
+    int columns() const { return int(m_titles.size()); }
+    QString columnTitle(int column) const;
+
+    void setSeparator(QChar separator);
+    QChar separator() const { return m_separator; }
+
+    // Rows. rows() counts every stored row, announced or not.
+    int rows() const { return int(m_rows.size()); }
+    void clearRows();
+    int appendRow(const QString &text);
+    void insertRowText(int row, const QString &text);
+    void removeRowAt(int row);
+
+    QString rowText(int row) const;
+    void setRowText(int row, const QString &text);
+    QString rowTag(int row) const;
+    void setRowTag(int row, const QString &tag);
+    bool hasRowColour(int row) const;
+    QColor rowColour(int row) const;
+    void setRowColour(int row, const QColor &colour);
+    void clearRowColour(int row);
+
+    // The cell of a row in a 0-based column; empty past the row's last cell.
+    QString cellText(int row, int column) const;
+
+    // The first row after `start` (from row 0 when `start` is -1 or below) whose
+    // cell in `column` matches `text`: begins with it when `prefix`, equals it
+    // otherwise; letter case counts only when `caseSensitive`. -1 when none does.
+    int find(QStringView text, int start, int column, bool prefix, bool caseSensitive) const;
+
+    void beginBulk();
+    void endBulk();
+    bool inBulk() const { return m_bulkDepth > 0; }
+    // Announces the rows stored so far in a bulk, which goes on.
+    void publishPending();
+
+private:
+    struct Row {
+        qsizetype start = 0; // in m_text
+        qsizetype length = 0;
+        QString tag;
+        QRgb colour = 0;
+        bool coloured = false;
+    };
+
+    Row stored(QStringView text);
+    QStringView textOf(const Row &row) const { return QStringView(m_text).mid(row.start, row.length); }
+    QStringView cell(QStringView text, int column) const;
+    bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
+    void rowChanged(int row);
+
+    QStringList m_titles;
+    QChar m_separator = QLatin1Char('\t');
+    QString m_text;        // every row's text, end to end
+    qsizetype m_dead = 0;  // characters of m_text no row uses any more
+    std::vector<Row> m_rows;
+    int m_shown = 0; // rows the views have been told about
+    int m_bulkDepth = 0;
+};
+
+}

@@ -1,0 +1,733 @@
+#include "list_control.h"
+#include "list_model.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+const QChar Macron(0x00AF);
+
+QString joined(const QStringList &cells)
+{
+    return cells.join(Macron);
+}
+
+// Writes down every event of a list in the order it comes, in a form a test can
+// compare as a whole.
+struct EventLog {
+    QStringList entries;
+
+    explicit EventLog(ctl::ListControl &list)
+    {
+        QObject::connect(&list, &ctl::ListControl::listClicked, [this] { entries << QStringLiteral("click"); });
+        QObject::connect(&list, &ctl::ListControl::keyTyped,
+                         [this](int key, int shift) { entries << QStringLiteral("typed %1 %2").arg(key).arg(shift); });
+        QObject::connect(&list, &ctl::ListControl::keyDown,
+                         [this](int key, int shift) { entries << QStringLiteral("down %1 %2").arg(key).arg(shift); });
+        QObject::connect(&list, &ctl::ListControl::selectionMoved,
+                         [this](int row) { entries << QStringLiteral("moved %1").arg(row); });
+        QObject::connect(&list, &ctl::ListControl::headerClicked,
+                         [this](int column) { entries << QStringLiteral("header %1").arg(column); });
+        QObject::connect(&list, &ctl::ListControl::rowDoubleClicked,
+                         [this](int row) { entries << QStringLiteral("double %1").arg(row); });
+        QObject::connect(&list, &ctl::ListControl::columnResized, [this](int column, int width) {
+            entries << QStringLiteral("resized %1 %2").arg(column).arg(width);
+        });
+    }
+};
+
+// The shape the list loader gives a list: its columns, then an empty closing
+// column 5 wide, the macron as separator.
+void defineColumns(ctl::ListControl &list, const QStringList &titles, int width = 80)
+{
+    list.removeAllColumns();
+    list.setSeparator(Macron);
+    int number = 1;
+    for (const QString &title : titles)
+        list.addColumn(title, width, number++);
+    list.addColumn(QString(), 5, number);
+}
+
+void fillNumbered(ctl::ListControl &list, int rows)
+{
+    list.beginUpdate();
+    for (int r = 0; r < rows; ++r)
+        list.addRow(joined({QStringLiteral("PC-%1").arg(r, 4, 10, QLatin1Char('0')), QStringLiteral("name %1").arg(r)}));
+    list.endUpdate();
+}
+
+void showList(ctl::ListControl &list)
+{
+    list.resize(400, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+}
+
+QPoint rowPoint(const ctl::ListControl &list, int row, int column = 0)
+{
+    return list.visualRect(list.model()->index(row, column)).center();
+}
+
+}
+
+class TestListControl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void columnsInTheirOrderWithStoredWidths();
+    void cellsAreCutAtTheSeparator_data();
+    void cellsAreCutAtTheSeparator();
+    void theViewShowsTheSameCells();
+    void refillingColumnsOverOldRows();
+    void rowsTagsAndColours();
+    void rewritingRowsKeepsEveryText();
+    void bulkAppendAnnouncesTheRowsOnce();
+    void modelStaysConsistentThroughEveryChange();
+    void selectedCurrentAndTopRow();
+    void programChangesRaiseNoEvent();
+    void removingTheSelectedRowSelectsNothing();
+    void findRow_data();
+    void findRow();
+    void keysRaiseDownThenTyped_data();
+    void keysRaiseDownThenTyped();
+    void arrowKeysMoveTheRow();
+    void typingDoesNotMoveTheRowItself();
+    void mouseClicksAndDoubleClicks();
+    void headerClickReportsTheColumnAndDoesNotSort();
+    void draggingAColumnEdgeReportsTheNewWidthOnce();
+    void multiSelect();
+};
+
+void TestListControl::columnsInTheirOrderWithStoredWidths()
+{
+    ctl::ListControl list;
+    list.removeAllColumns();
+    list.addColumn(QStringLiteral("Product"), 400, 1);
+    // The closing column of a one-column list carries the number 1 again; it still
+    // comes last.
+    list.addColumn(QString(), 5, 1);
+
+    QCOMPARE(list.columnCount(), 2);
+    QCOMPARE(list.columnTitle(1), QStringLiteral("Product"));
+    QCOMPARE(list.columnTitle(2), QString());
+    QCOMPARE(list.columnTitle(3), QString());
+    QCOMPARE(list.storedColumnWidth(1), 400);
+    QCOMPARE(list.storedColumnWidth(2), 5);
+    QCOMPARE(list.header()->sectionSize(0), ctl::ListControl::toPixels(400));
+    QCOMPARE(list.header()->sectionSize(1), ctl::ListControl::toPixels(5));
+
+    list.setStoredColumnWidth(1, 120);
+    QCOMPARE(list.storedColumnWidth(1), 120);
+    // A width read as a negative 16-bit number draws the column collapsed.
+    list.setStoredColumnWidth(1, -20);
+    QCOMPARE(list.storedColumnWidth(1), 0);
+}
+
+void TestListControl::cellsAreCutAtTheSeparator_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("expected");
+
+    const QString row = joined({"PC-1", "", "Building 3", "Model 9"});
+    QTest::newRow("first cell") << row << 1 << "PC-1";
+    QTest::newRow("empty cell keeps its place") << row << 2 << "";
+    QTest::newRow("after an empty cell") << row << 3 << "Building 3";
+    QTest::newRow("last cell") << row << 4 << "Model 9";
+    QTest::newRow("past the last cell") << row << 5 << "";
+    QTest::newRow("column 0 does not exist") << row << 0 << "";
+    QTest::newRow("one cell, no separator") << "Only" << 1 << "Only";
+    QTest::newRow("trailing separator gives an empty last cell") << joined({"A", ""}) << 2 << "";
+    QTest::newRow("a value holding the separator splits")
+        << joined({"Tag", QStringLiteral("Caf%1e").arg(Macron), "Next"}) << 3 << "e";
+}
+
+void TestListControl::cellsAreCutAtTheSeparator()
+{
+    QFETCH(QString, row);
+    QFETCH(int, column);
+    QFETCH(QString, expected);
+
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name", "Location", "Model"});
+    list.addRow(row);
+    QCOMPARE(list.cellText(0, column), expected);
+    QCOMPARE(list.rowText(0), row);
+    QCOMPARE(list.cellText(1, 1), QString());
+    QCOMPARE(list.cellText(-1, 1), QString());
+}
+
+void TestListControl::theViewShowsTheSameCells()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    list.addRow(joined({"PC-1", "First"}));
+    list.addRow(QStringLiteral("PC-2\tSecond"));
+    const QAbstractItemModel *model = list.model();
+    QCOMPARE(model->columnCount(), 3);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Tag"));
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("First"));
+    QCOMPARE(model->index(0, 2).data().toString(), QString());
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("PC-2\tSecond"));
+
+    // Another separator cuts the same stored rows again, and the view is told.
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    list.setSeparator(QLatin1Char('\t'));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(model->index(1, 1).data().toString(), QStringLiteral("Second"));
+    QCOMPARE(list.cellText(0, 1), joined({"PC-1", "First"}));
+}
+
+void TestListControl::refillingColumnsOverOldRows()
+{
+    // The loader redefines the columns while the last load's rows are still shown,
+    // and only then empties the rows.
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name", "User"});
+    fillNumbered(list, 30);
+    showList(list);
+
+    defineColumns(list, {"Number"}, 150);
+    QCOMPARE(list.columnCount(), 2);
+    QCOMPARE(list.model()->columnCount(), 2);
+    QCOMPARE(list.columnTitle(1), QStringLiteral("Number"));
+    QCOMPARE(list.storedColumnWidth(1), 150);
+    QCOMPARE(list.rowCount(), 30);
+
+    list.removeAllRows();
+    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.model()->rowCount(), 0);
+    list.addRow(QStringLiteral("1000"));
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("1000"));
+
+    // A list whose columns were never defined still shows its rows.
+    ctl::ListControl bare;
+    bare.addRow(QStringLiteral("Asset Tag (compTag)"));
+    QCOMPARE(bare.columnCount(), 0);
+    QCOMPARE(bare.model()->index(0, 0).data().toString(), QStringLiteral("Asset Tag (compTag)"));
+}
+
+void TestListControl::rowsTagsAndColours()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Number"});
+    QCOMPARE(list.addRow(QStringLiteral("A")), 0);
+    QCOMPARE(list.addRow(QStringLiteral("B")), 1);
+    QCOMPARE(list.addRow(QStringLiteral("C")), 2);
+    list.setRowTag(0, QStringLiteral("True"));
+    list.setRowTag(1, QStringLiteral("False"));
+    list.setRowTag(2, QStringLiteral("True"));
+    list.setRowColour(1, 9999871);
+
+    // Tags and colours travel with their rows.
+    list.removeRow(0);
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("B"));
+    QCOMPARE(list.rowTag(0), QStringLiteral("False"));
+    QCOMPARE(list.rowTag(1), QStringLiteral("True"));
+    QCOMPARE(list.rowColour(0), 9999871L);
+    QCOMPARE(list.rowColour(1), -1L);
+    list.insertRow(1, QStringLiteral("X"));
+    QCOMPARE(list.cellText(1, 1), QStringLiteral("X"));
+    QCOMPARE(list.rowTag(1), QString());
+    QCOMPARE(list.rowTag(2), QStringLiteral("True"));
+
+    // Windows colour numbers hold red in the low byte.
+    list.setRowColour(2, 0x0000FF);
+    QCOMPARE(list.model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    list.setRowColour(2, 0xFF0000);
+    QCOMPARE(list.model()->index(2, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 0, 255));
+    QCOMPARE(list.rowColour(2), 0xFF0000L);
+    // A system colour number gives the row the list's own background.
+    list.setRowColour(2, long(0x80000005));
+    QCOMPARE(list.rowColour(2), -1L);
+    QVERIFY(!list.model()->index(2, 0).data(Qt::BackgroundRole).isValid());
+
+    list.setRowText(0, QStringLiteral("B2"));
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("B2"));
+    QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("B2"));
+
+    // Rows that do not exist read empty and ignore writes.
+    list.setRowTag(7, QStringLiteral("x"));
+    list.setRowText(-1, QStringLiteral("x"));
+    list.setRowColour(7, 255);
+    list.removeRow(7);
+    QCOMPARE(list.rowTag(7), QString());
+    QCOMPARE(list.rowColour(-1), -1L);
+    QCOMPARE(list.rowCount(), 3);
+}
+
+void TestListControl::rewritingRowsKeepsEveryText()
+{
+    // The column settings window exchanges row texts over and over; the space of
+    // old texts is given back now and then, which must not move any row's text.
+    ctl::ListControl list;
+    defineColumns(list, {"Entry"});
+    for (int r = 0; r < 20; ++r)
+        list.addRow(QStringLiteral("Caption %1 (field%1)").arg(r));
+    list.setRowTag(7, QStringLiteral("field7"));
+    list.setRowColour(0, 0x969696);
+    for (int round = 0; round < 300; ++round) {
+        const int a = round % 20, b = (round * 7 + 3) % 20;
+        const QString ta = list.rowText(a);
+        list.setRowText(a, list.rowText(b));
+        list.setRowText(b, ta);
+        if (round % 50 == 0) {
+            const QString last = list.rowText(19);
+            list.removeRow(19);
+            list.addRow(last);
+        }
+    }
+    QStringList texts;
+    for (int r = 0; r < list.rowCount(); ++r)
+        texts << list.rowText(r);
+    texts.sort();
+    QStringList expected;
+    for (int r = 0; r < 20; ++r)
+        expected << QStringLiteral("Caption %1 (field%1)").arg(r);
+    expected.sort();
+    QCOMPARE(texts, expected);
+    QCOMPARE(list.rowTag(7), QStringLiteral("field7"));
+    QCOMPARE(list.rowColour(0), 0x969696L);
+    for (int r = 0; r < list.rowCount(); ++r)
+        QCOMPARE(list.model()->index(r, 0).data().toString(), list.rowText(r));
+}
+
+void TestListControl::bulkAppendAnnouncesTheRowsOnce()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    list.addRow(joined({"old", "row"}));
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(list.model(), &QAbstractItemModel::modelReset);
+
+    list.beginUpdate();
+    list.beginUpdate();
+    for (int r = 0; r < 1000; ++r) {
+        list.addRow(joined({QString::number(r), QStringLiteral("x")}));
+        list.setRowTag(r + 1, QString::number(r));
+    }
+    list.endUpdate();
+    // Everything that reads rows sees them during the load; the view waits.
+    QCOMPARE(list.rowCount(), 1001);
+    QCOMPARE(list.cellText(1000, 1), QStringLiteral("999"));
+    QCOMPARE(list.rowTag(1000), QStringLiteral("999"));
+    QCOMPARE(list.findRow(QStringLiteral("999"), -1, 1), 1000);
+    QCOMPARE(list.model()->rowCount(), 1);
+    QCOMPARE(inserted.count(), 0);
+    list.endUpdate();
+
+    QCOMPARE(list.model()->rowCount(), 1001);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+    QCOMPARE(inserted.at(0).at(2).toInt(), 1000);
+    QCOMPARE(reset.count(), 0);
+
+    // Selecting a row during a load shows the rows loaded so far.
+    list.beginUpdate();
+    list.addRow(QStringLiteral("late"));
+    list.setSelectedRow(1001);
+    QCOMPARE(list.model()->rowCount(), 1002);
+    QCOMPARE(list.selectedRow(), 1001);
+    list.addRow(QStringLiteral("later"));
+    list.endUpdate();
+    QCOMPARE(list.model()->rowCount(), 1003);
+    QCOMPARE(inserted.count(), 3);
+}
+
+void TestListControl::modelStaysConsistentThroughEveryChange()
+{
+    ctl::ListControl list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    showList(list);
+
+    list.addRow(QStringLiteral("before any column"));
+    defineColumns(list, {"Tag", "Name", "User"});
+    fillNumbered(list, 500);
+    list.setSelectedRow(10);
+    list.setRowColour(3, 255);
+    list.setRowText(4, joined({"A", "B", "C"}));
+    list.insertRow(0, QStringLiteral("first"));
+    list.removeRow(250);
+    list.setSeparator(QLatin1Char(';'));
+    list.setSeparator(Macron);
+    list.setTopRow(100);
+    defineColumns(list, {"Only"});
+    list.removeAllRows();
+    list.beginUpdate();
+    list.addRow(QStringLiteral("one"));
+    list.endUpdate();
+    list.removeAllColumns();
+    list.removeAllRows();
+    QCOMPARE(list.rowCount(), 0);
+}
+
+void TestListControl::selectedCurrentAndTopRow()
+{
+    ctl::ListControl list;
+    QCOMPARE(list.selectedRow(), -1);
+    QCOMPARE(list.currentRow(), -1);
+    QCOMPARE(list.topRow(), -1);
+
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 200);
+    showList(list);
+    QCOMPARE(list.topRow(), 0);
+    QCOMPARE(list.selectedRow(), -1);
+
+    list.setSelectedRow(5);
+    QCOMPARE(list.selectedRow(), 5);
+    QCOMPARE(list.currentRow(), 5);
+    QVERIFY(list.isRowSelected(5));
+
+    // An index equal to the row count names no row: nothing changes.
+    list.setSelectedRow(200);
+    QCOMPARE(list.selectedRow(), 5);
+
+    list.setTopRow(50);
+    QCOMPARE(list.topRow(), 50);
+    QCOMPARE(list.selectedRow(), 5);
+    QCOMPARE(list.indexAt(QPoint(2, 2)).row(), 50);
+
+    // The key search makes the found row current.
+    list.setCurrentRow(120);
+    QCOMPARE(list.currentRow(), 120);
+    QCOMPARE(list.selectedRow(), 120);
+    QCOMPARE(list.selectedRows(), QList<int>{120});
+
+    // No current row (the ticket window's link list after a link).
+    list.setCurrentRow(-1);
+    QCOMPARE(list.currentRow(), -1);
+    QCOMPARE(list.selectedRow(), -1);
+    QCOMPARE(list.cellText(list.currentRow(), 1), QString());
+
+    list.setSelectedRow(7);
+    list.setSelectedRow(-1);
+    QCOMPARE(list.selectedRow(), -1);
+
+    // A refill forgets the selection; the window restores it itself.
+    list.setSelectedRow(9);
+    list.removeAllRows();
+    fillNumbered(list, 200);
+    QCOMPARE(list.selectedRow(), -1);
+    QCOMPARE(list.topRow(), 0);
+}
+
+void TestListControl::programChangesRaiseNoEvent()
+{
+    ctl::ListControl list;
+    EventLog log(list);
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 100);
+    showList(list);
+
+    list.setSelectedRow(3);
+    list.setCurrentRow(4);
+    list.setTopRow(20);
+    list.setStoredColumnWidth(1, 200);
+    list.removeRow(4);
+    list.setMultiSelect(true);
+    list.setRowSelected(8, true);
+    list.removeAllRows();
+    defineColumns(list, {"Other"});
+    QCOMPARE(log.entries, QStringList());
+}
+
+void TestListControl::removingTheSelectedRowSelectsNothing()
+{
+    // Moving an entry from one list to the other removes it and selects the same
+    // index again: the entry that moved up, or none after the last entry.
+    ctl::ListControl list;
+    defineColumns(list, {"Entry"});
+    for (const char *entry : {"A", "B", "C", "D"})
+        list.addRow(QString::fromLatin1(entry));
+    showList(list);
+
+    list.setSelectedRow(1);
+    list.removeRow(1);
+    QCOMPARE(list.selectedRow(), -1);
+    QCOMPARE(list.currentRow(), -1);
+    list.setSelectedRow(1);
+    QCOMPARE(list.cellText(list.selectedRow(), 1), QStringLiteral("C"));
+
+    list.setSelectedRow(2);
+    list.removeRow(2);
+    list.setSelectedRow(2);
+    QCOMPARE(list.selectedRow(), -1);
+    QCOMPARE(list.selectedRows(), QList<int>());
+
+    // Removing another row leaves the selection on its row.
+    list.setSelectedRow(1);
+    list.removeRow(0);
+    QCOMPARE(list.selectedRow(), 0);
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("C"));
+
+    // With several rows selected, the others stay selected.
+    list.addRow(QStringLiteral("E"));
+    list.addRow(QStringLiteral("F"));
+    list.setMultiSelect(true);
+    list.setSelectedRow(0);
+    list.setRowSelected(2, true);
+    list.setSelectedRow(2);
+    list.setRowSelected(0, true);
+    list.removeRow(2);
+    QCOMPARE(list.currentRow(), -1);
+    QCOMPARE(list.selectedRows(), QList<int>{0});
+}
+
+void TestListControl::findRow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("prefix");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<int>("found");
+
+    // Rows: 0 apple, 1 Banana, 2 berry, 3 cherry, 4 banana split, 5 (empty)
+    QTest::newRow("from the top") << "b" << -1 << 1 << true << false << 1;
+    QTest::newRow("after the start row, not at it") << "b" << 1 << 1 << true << false << 2;
+    QTest::newRow("next after that") << "b" << 2 << 1 << true << false << 4;
+    QTest::newRow("does not wrap to the top") << "b" << 4 << 1 << true << false << -1;
+    QTest::newRow("letter case ignored") << "B" << -1 << 1 << true << false << 1;
+    QTest::newRow("letter case counts") << "b" << -1 << 1 << true << true << 2;
+    QTest::newRow("whole text only") << "banana" << -1 << 1 << false << false << 1;
+    QTest::newRow("whole text, not a prefix") << "ban" << -1 << 1 << false << false << -1;
+    QTest::newRow("no match") << "z" << -1 << 1 << true << false << -1;
+    QTest::newRow("second column") << "red" << -1 << 2 << true << false << 2;
+    QTest::newRow("column past the cells") << "" << -1 << 3 << false << false << 0;
+    QTest::newRow("column 0") << "a" << -1 << 0 << true << false << -1;
+    QTest::newRow("empty cell, whole text") << "" << 0 << 1 << false << false << 5;
+    QTest::newRow("start past the last row") << "a" << 9 << 1 << true << false << -1;
+    QTest::newRow("start below -1 counts as the top") << "a" << -5 << 1 << true << false << 0;
+}
+
+void TestListControl::findRow()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, column);
+    QFETCH(bool, prefix);
+    QFETCH(bool, caseSensitive);
+    QFETCH(int, found);
+
+    ctl::ListControl list;
+    defineColumns(list, {"Fruit", "Colour"});
+    for (const QStringList &row : {QStringList{"apple", "green"}, {"Banana", "yellow"}, {"berry", "red"},
+                                   {"cherry", "red"}, {"banana split", "mixed"}, {"", "none"}})
+        list.addRow(joined(row));
+    QCOMPARE(list.findRow(text, start, column, prefix, caseSensitive), found);
+}
+
+void TestListControl::keysRaiseDownThenTyped_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("letter") << int(Qt::Key_B) << "b" << int(Qt::NoModifier) << QStringList{"down 66 0", "typed 98 0"};
+    QTest::newRow("capital letter")
+        << int(Qt::Key_B) << "B" << int(Qt::ShiftModifier) << QStringList{"down 16 1", "down 66 1", "typed 66 1"};
+    QTest::newRow("digit") << int(Qt::Key_7) << "7" << int(Qt::NoModifier) << QStringList{"down 55 0", "typed 55 0"};
+    QTest::newRow("symbol over a digit")
+        << int(Qt::Key_Exclam) << "!" << int(Qt::ShiftModifier) << QStringList{"down 16 1", "down 49 1", "typed 33 1"};
+    QTest::newRow("Enter") << int(Qt::Key_Return) << "\r" << int(Qt::NoModifier) << QStringList{"down 13 0", "typed 13 0"};
+    QTest::newRow("Delete types nothing")
+        << int(Qt::Key_Delete) << "\x7f" << int(Qt::NoModifier) << QStringList{"down 46 0"};
+    QTest::newRow("function key") << int(Qt::Key_F2) << "" << int(Qt::NoModifier) << QStringList{"down 113 0"};
+    QTest::newRow("Ctrl and Alt")
+        << int(Qt::Key_Delete) << "" << int(Qt::ControlModifier | Qt::AltModifier)
+        << QStringList{"down 17 2", "down 18 6", "down 46 6"};
+}
+
+void TestListControl::keysRaiseDownThenTyped()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(QStringList, events);
+
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 10);
+    showList(list);
+    list.setFocus();
+    list.setSelectedRow(2);
+    EventLog log(list);
+    QTest::sendKeyEvent(QTest::Click, &list, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(log.entries, events);
+    QCOMPARE(list.selectedRow(), 2);
+}
+
+void TestListControl::arrowKeysMoveTheRow()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 10);
+    showList(list);
+    list.setFocus();
+    list.setSelectedRow(2);
+    EventLog log(list);
+
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(log.entries, (QStringList{"down 40 0", "moved 3", "down 40 0", "moved 4", "down 38 0", "moved 3"}));
+    QCOMPARE(list.selectedRow(), 3);
+    QCOMPARE(list.currentRow(), 3);
+}
+
+void TestListControl::typingDoesNotMoveTheRowItself()
+{
+    // The windows search on the typed character themselves; a second search by
+    // the view would move the row past the one they find.
+    ctl::ListControl list;
+    defineColumns(list, {"Tag"});
+    for (const char *tag : {"alpha", "bravo", "beta", "charlie"})
+        list.addRow(QString::fromLatin1(tag));
+    showList(list);
+    list.setFocus();
+    list.setSelectedRow(0);
+    EventLog log(list);
+    QObject::connect(&list, &ctl::ListControl::keyTyped, &list, [&list](int key, int) {
+        const QString text = QChar(key);
+        int found = list.findRow(text, list.currentRow(), 1);
+        if (found < 0 && list.currentRow() != -1)
+            found = list.findRow(text, -1, 1);
+        if (found >= 0) {
+            list.setCurrentRow(found);
+            list.setTopRow(found);
+        }
+    });
+
+    QTest::keyClick(&list, Qt::Key_B);
+    QCOMPARE(list.currentRow(), 1);
+    QTest::keyClick(&list, Qt::Key_B);
+    QCOMPARE(list.currentRow(), 2);
+    QTest::keyClick(&list, Qt::Key_B);
+    QCOMPARE(list.currentRow(), 1);
+    QVERIFY(!log.entries.join(u',').contains(QStringLiteral("moved")));
+}
+
+void TestListControl::mouseClicksAndDoubleClicks()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 5);
+    showList(list);
+    EventLog log(list);
+
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 3));
+    QCOMPARE(log.entries, (QStringList{"moved 3", "click"}));
+    QCOMPARE(list.selectedRow(), 3);
+    QVERIFY(list.hasFocus());
+
+    // A click on the row that is already current moves nothing.
+    log.entries.clear();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 3, 1));
+    QCOMPARE(log.entries, QStringList{"click"});
+
+    log.entries.clear();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 1));
+    QVERIFY2(log.entries.contains(QStringLiteral("double 1")), qPrintable(log.entries.join(u',')));
+    QCOMPARE(log.entries.count(QStringLiteral("double 1")), 1);
+
+    // Below the last row there is no row to report.
+    log.entries.clear();
+    const QPoint below(10, list.visualRect(list.model()->index(4, 0)).bottom() + 40);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, below);
+    QVERIFY2(log.entries.contains(QStringLiteral("double -1")), qPrintable(log.entries.join(u',')));
+
+    // The right button is no click.
+    log.entries.clear();
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, rowPoint(list, 2));
+    QVERIFY(!log.entries.contains(QStringLiteral("click")));
+}
+
+void TestListControl::headerClickReportsTheColumnAndDoesNotSort()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    list.addRow(joined({"zulu", "1"}));
+    list.addRow(joined({"alpha", "2"}));
+    showList(list);
+    EventLog log(list);
+
+    QHeaderView *header = list.header();
+    const QPoint second(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(log.entries, QStringList{"header 2"});
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("zulu"));
+    QCOMPARE(list.model()->index(0, 0).data().toString(), QStringLiteral("zulu"));
+}
+
+void TestListControl::draggingAColumnEdgeReportsTheNewWidthOnce()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"}, 100);
+    fillNumbered(list, 5);
+    showList(list);
+    EventLog log(list);
+
+    QHeaderView *header = list.header();
+    QWidget *target = header->viewport();
+    const int y = header->height() / 2;
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    QTest::mousePress(target, Qt::LeftButton, {}, QPoint(edge, y));
+    for (int dx = 5; dx <= 30; dx += 5)
+        QTest::mouseMove(target, QPoint(edge + dx, y));
+    QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(edge + 30, y));
+
+    QCOMPARE(list.storedColumnWidth(1), 130);
+    QCOMPARE(log.entries, QStringList{"resized 1 130"});
+    QCOMPARE(list.storedColumnWidth(2), 100);
+}
+
+void TestListControl::multiSelect()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 10);
+    showList(list);
+    QVERIFY(!list.multiSelect());
+
+    // One row at a time until multi-select is on.
+    list.setRowSelected(1, true);
+    list.setRowSelected(3, true);
+    QCOMPARE(list.selectedRows(), QList<int>{3});
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(list, 5));
+    QCOMPARE(list.selectedRows().size(), 1);
+
+    list.setMultiSelect(true);
+    QVERIFY(list.multiSelect());
+    list.setSelectedRow(1);
+    list.setRowSelected(3, true);
+    QCOMPARE(list.selectedRows(), (QList<int>{1, 3}));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(list, 6));
+    QCOMPARE(list.selectedRows(), (QList<int>{1, 3, 6}));
+    QVERIFY(list.isRowSelected(6));
+    QVERIFY(!list.isRowSelected(2));
+    QCOMPARE(list.selectedRow(), 6);
+
+    list.setRowSelected(3, false);
+    QCOMPARE(list.selectedRows(), (QList<int>{1, 6}));
+    // The current row left out of the selection: the first selected row counts.
+    list.setRowSelected(6, false);
+    QCOMPARE(list.currentRow(), 6);
+    QCOMPARE(list.selectedRow(), 1);
+
+    // A plain click selects that row alone; Shift adds the rows up to the next.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 2));
+    QCOMPARE(list.selectedRows(), QList<int>{2});
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(list, 4));
+    QCOMPARE(list.selectedRows(), (QList<int>{2, 3, 4}));
+    QCOMPARE(list.currentRow(), 4);
+}
+
+QTEST_MAIN(TestListControl)
+#include "tst_list_control.moc"
