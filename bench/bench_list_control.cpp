@@ -151,7 +151,9 @@ Phases fillList(db::Connection &c, ctl::ListControl &list)
         for (int i = 0; i < fields; ++i) {
             if (i > 0)
                 row += separator;
-            appendCell(row, rs.field(i).value(), types[size_t(i)], dates);
+            const db::Field f = rs.field(i);
+            if (!f.appendText(row))
+                appendCell(row, f.value(), types[size_t(i)], dates);
         }
         list.addRow(row);
     }

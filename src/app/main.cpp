@@ -1,4 +1,5 @@
 #include "app_context.h"
+#include "connection_wizard.h"
 #include "frm_MDI.h"
 #include "frm_control.h"
 #include "platform_services.h"
@@ -61,10 +62,14 @@ int main(int argc, char *argv[])
         .programFolder = ctl::programFolder(),
     };
 
+    // The wizard outlives the session's restarts: its Finish restarts the session
+    // and goes on afterwards.
     frm_control session(ctx);
+    schema::ConnectionWizard wizard(ctx, session);
     frm_MDI mdi(session);
     messages.setParentWidget(&mdi);
     session.setMainWindow(&mdi);
+    session.setWizard(&wizard);
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -28,7 +28,28 @@ public:
     virtual int rowCount() const = 0;
     virtual bool isNull(int row, int column) const = 0;
     virtual QVariant value(int row, int column, int adoType) const = 0;
+    // Appends a text column's value as stored, without making a value of it first;
+    // false where the value is not held as text.
+    virtual bool appendText(int row, int column, QString &out) const = 0;
 };
+
+// Appends UTF-8 text to a QString; plain ASCII, the common case, without an
+// intermediate string.
+inline void appendUtf8(QString &out, const char *data, int length)
+{
+    for (int i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(data[i]) >= 0x80) {
+            out += QString::fromUtf8(data, length);
+            return;
+        }
+    }
+    out.append(QLatin1String(data, length));
+}
+
+inline bool isTextType(int adoType)
+{
+    return adoType == adType::VarWChar || adoType == adType::LongVarWChar || adoType == adType::LongVarChar;
+}
 
 struct Result {
     std::vector<Column> columns;

@@ -144,6 +144,17 @@ public:
         return fromText(p, n, adoType);
     }
 
+    bool appendText(int r, int c, QString &out) const override
+    {
+        PGresult *res = m_result.get();
+        if (PQgetisnull(res, r, c))
+            return true;
+        if ((!m_wires.empty() && m_wires[size_t(c)] != Wire::Text) || m_bytea[size_t(c)])
+            return false;
+        appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+        return true;
+    }
+
 private:
     static QVariant binaryValue(Wire wire, const char *p, int n, int adoType)
     {

@@ -55,6 +55,20 @@ QVariant Field::value() const
     return m_rs->current(m_index);
 }
 
+bool Field::appendText(QString &out) const
+{
+    if (!detail::isTextType(type()))
+        return false;
+    const Recordset &rs = *m_rs;
+    if (rs.m_editMode == adEditNone && rs.m_pos >= 0 && rs.m_pos < long(rs.m_view.size())) {
+        const Recordset::Row &row = rs.m_rows[size_t(rs.m_view[size_t(rs.m_pos)])];
+        if (!row.deleted && !row.values && row.base >= 0 && rs.m_data->appendText(row.base, m_index, out))
+            return true;
+    }
+    out += value().toString();
+    return true;
+}
+
 QVariant Field::originalValue() const
 {
     m_rs->requireCurrent();

@@ -28,6 +28,10 @@ public:
     int type() const;
     long definedSize() const;
     QVariant value() const;
+    // Appends the value of a text field to out as stored, without making a value of
+    // it first (a Null appends nothing), for code that builds display text from many
+    // fields. False for fields of other types, which the caller formats from value().
+    bool appendText(QString &out) const;
     QVariant originalValue() const;
     bool isNull() const { return db::isNull(value()); }
     // Assigning converts to the column's type; a value the column cannot hold

@@ -70,6 +70,16 @@ public:
         default: return {};
         }
     }
+    bool appendText(int r, int c, QString &out) const override
+    {
+        const Cell &x = cell(r, c);
+        if (x.kind == KNull)
+            return true;
+        if (x.kind != KText)
+            return false;
+        appendUtf8(out, x.p, x.length);
+        return true;
+    }
     const Cell &cell(int r, int c) const
     {
         const size_t i = size_t(r) * size_t(m_columns) + size_t(c);

@@ -112,6 +112,26 @@ private slots:
         QVERIFY(rs.field(QStringLiteral("sDate")).isNull());
     }
 
+    // Text fields append their stored text without a value made first; other
+    // types are left to the caller.
+    void appendsText_data() { testdb::addEngineRows(); }
+    void appendsText()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName, sNotes, sDate) VALUES ('A', 'Zoë''s', NULL, '2004-01-02')"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName, sNotes, sDate FROM Sample"), t.connection()));
+        QString row;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(rs.field(i).appendText(row));
+            row += QLatin1Char('|');
+        }
+        QCOMPARE(row, QStringLiteral("A|Zoë's||"));
+        QVERIFY(!rs.field(3).appendText(row));
+        QCOMPARE(row, QStringLiteral("A|Zoë's||"));
+    }
+
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
     void caseInsensitiveText()
     {
