@@ -2,6 +2,7 @@
 #include "connection_wizard.h"
 #include "frm_MDI.h"
 #include "frm_control.h"
+#include "help_window.h"
 #include "platform_services.h"
 #include "program_services.h"
 #include "qt_message_service.h"
@@ -49,7 +50,7 @@ int main(int argc, char *argv[])
     ctl::SystemKeyState keys;
     ctl::ExecModalRunner modals;
     ctl::EventLoopPauser pauser;
-    ctl::FolderHelpService help(ctl::programFolder());
+    ctl::HelpWindow help(ctl::programFolder());
     ctl::NoUpdateService updates;
     ctl::AppContext ctx{
         .messages = messages,

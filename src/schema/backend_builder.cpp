@@ -6,12 +6,20 @@
 #include "schema.h"
 #include "seed.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace schema {
 
 namespace {
+
+// The stock report and graph definitions stand in the reports folder beside the
+// default-columns file, as they are installed in the program folder.
+QString stockFolderBeside(const QString &defaultColumnsPath)
+{
+    return QFileInfo(defaultColumnsPath).dir().filePath(QStringLiteral("reports"));
+}
 
 QString fileConnectionString(const QString &path)
 {
@@ -82,7 +90,7 @@ void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, b
 {
     buildNewFile(path, [&](db::Connection &connection) {
         createTables(connection, backEndTables());
-        seedBackEnd(connection, defaultColumnsPath);
+        seedBackEnd(connection, defaultColumnsPath, stockFolderBeside(defaultColumnsPath));
         if (withSampleData)
             addSampleData(connection);
     });
@@ -99,7 +107,7 @@ void createServerBackEnd(const QString &connectionString, const QString &default
     openServer(connection, connectionString);
     db::Transaction transaction(connection);
     createTables(connection, backEndTables());
-    seedBackEnd(connection, defaultColumnsPath);
+    seedBackEnd(connection, defaultColumnsPath, stockFolderBeside(defaultColumnsPath));
     transaction.commit();
 }
 

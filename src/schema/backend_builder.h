@@ -7,14 +7,16 @@
 // completes or leaves nothing behind, and reports failure as db::Error.
 namespace schema {
 
-// A new SQLite back-end file at the current version, with sample data or without.
-// Refuses a path that exists.
+// A new SQLite back-end file at the current version, with sample data or without,
+// and the stock reports and graphs of the reports folder beside the default-columns
+// file. Refuses a path that exists.
 void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, bool withSampleData);
 
 // A new, empty local settings file (tbl_local and tbl_formLayout). Refuses a path that exists.
 void createLocalFile(const QString &path);
 
-// The back-end tables and their first rows in an empty PostgreSQL database.
+// The back-end tables and their first rows (the stock definitions as above) in an
+// empty PostgreSQL database.
 void createServerBackEnd(const QString &connectionString, const QString &defaultColumnsPath);
 
 // Makes the tables in an empty PostgreSQL database and copies every row of the

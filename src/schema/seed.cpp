@@ -2,8 +2,11 @@
 
 #include "dialect.h"
 #include "error.h"
+#include "recordset.h"
 #include "schema.h"
+#include "stock_definitions.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace schema {
@@ -68,7 +71,7 @@ std::vector<QStringList> readDefaultColumnsFile(const QString &path)
     return records;
 }
 
-void seedBackEnd(db::Connection &connection, const QString &defaultColumnsPath)
+void seedBackEnd(db::Connection &connection, const QString &defaultColumnsPath, const QString &stockDefinitionsFolder)
 {
     const db::Dialect &d = connection.dialect();
     const std::vector<QStringList> records = readDefaultColumnsFile(defaultColumnsPath);
@@ -102,6 +105,15 @@ void seedBackEnd(db::Connection &connection, const QString &defaultColumnsPath)
             captions.add({q(r[0]), q(r[1]), q(r[2]), q(r[5])});
         }
         captions.flush();
+    }
+
+    if (!stockDefinitionsFolder.isEmpty()) {
+        for (const char *table : {"tbl_report", "tbl_graph"}) {
+            const QString name = QLatin1String(table);
+            db::Recordset rows;
+            rows.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(name), connection, db::adOpenDynamic, db::adLockOptimistic);
+            importStockDefinitions(rows, QDir(stockDefinitionsFolder).filePath(name + QStringLiteral(".txt")));
+        }
     }
     transaction.commit();
 }

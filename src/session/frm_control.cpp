@@ -2,10 +2,13 @@
 
 #include "bas_blob.h"
 #include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
 #include "frm_Splash.h"
 #include "frm_login.h"
 #include "main_window_host.h"
 #include "program_services.h"
+#include "program_upgrade_steps.h"
+#include "spell_checker.h"
 #include "upgrade_steps.h"
 #include "waiting.h"
 #include "window_registry.h"
@@ -17,7 +20,6 @@
 namespace {
 
 constexpr const char *StartUpTag = "(frm_control.load)";
-constexpr const char *ProductCode = "CORVANE2003";
 
 // The text a settings column gives the session: flags as "True"/"False", numbers
 // as their plain text.
@@ -42,7 +44,7 @@ double versionNumber(const QVariant &v)
 }
 
 frm_control::frm_control(ctl::AppContext &context, QObject *parent)
-    : QObject(parent), ctx(context), m_steps(std::make_unique<NoUpgradeSteps>())
+    : QObject(parent), ctx(context), m_steps(std::make_unique<ProgramUpgradeSteps>(*this))
 {
     setObjectName(QStringLiteral("frm_control"));
     m_connections.add(dbConn);
@@ -52,6 +54,20 @@ frm_control::frm_control(ctl::AppContext &context, QObject *parent)
 frm_control::~frm_control()
 {
     unload();
+}
+
+spell::SpellChecker &frm_control::VSSpell1()
+{
+    const QString main = spellMainDictionary.isEmpty() ? spell::SpellChecker::mainDictionaryFor(ctx.programFolder)
+                                                       : spellMainDictionary;
+    const QString user = spellUserDictionary.isEmpty() ? QDir(ctx.programFolder).filePath(QStringLiteral("custom.dct"))
+                                                       : spellUserDictionary;
+    if (!m_spell || m_spell->mainDictionary() != main || m_spell->userList() != user) {
+        m_spell = std::make_unique<spell::SpellChecker>(main, user);
+        connect(m_spell.get(), &spell::SpellChecker::checkComplete, this,
+                [this](int resultCode) { bas_cvFunctions::spellCheckComplete(*this, resultCode); });
+    }
+    return *m_spell;
 }
 
 void frm_control::setUpgradeSteps(std::unique_ptr<UpgradeSteps> steps)
@@ -175,7 +191,7 @@ void frm_control::startUp()
     // 3. to 6.
     registerComponents();
     helpFilePath = QDir(ctx.programFolder).filePath(QStringLiteral("cv2003.hlp"));
-    spellMainDictionary = QDir(ctx.programFolder).filePath(QStringLiteral("VSSP_AE.DCT"));
+    spellMainDictionary = spell::SpellChecker::mainDictionaryFor(ctx.programFolder);
     spellUserDictionary = QDir(ctx.programFolder).filePath(QStringLiteral("custom.dct"));
 
     // From here every error goes to the start-up's handler. A step that fails and is
@@ -364,7 +380,7 @@ void frm_control::dbVerCheck()
         try {
             connected = ctx.updates.isConnected();
             if (connected)
-                ctx.updates.displayMessages(QLatin1String(ProductCode));
+                ctx.updates.displayMessages(ctl::productCode());
         } catch (const std::exception &) {
             connected = false;
         }

@@ -13,8 +13,12 @@
 #include <memory>
 
 class MainWindowHost;
+class QLineEdit;
 class UpgradeSteps;
 class frm_Splash;
+namespace spell {
+class SpellChecker;
+}
 
 // The hidden session window: its load is the program's start-up (splash,
 // local settings, hand-over to the connection wizard, back-end connection, version
@@ -31,6 +35,7 @@ public:
     void setMainWindow(MainWindowHost *mainWindow) { m_mainWindow = mainWindow; }
     MainWindowHost *mainWindow() const { return m_mainWindow; }
     void setWizard(schema::WizardLauncher *wizard) { m_wizard = wizard; }
+    schema::WizardLauncher *wizard() const { return m_wizard; }
     void setUpgradeSteps(std::unique_ptr<UpgradeSteps> steps);
 
     // The start-up. Returns when the login has closed, or when the start-up handed
@@ -54,6 +59,15 @@ public:
     QString helpFilePath;
     QString spellMainDictionary;
     QString spellUserDictionary;
+    // The date pop-up's target: the date box whose calendar is open and the name of
+    // the field bound to it, set by a calendar button before showCalendar.
+    QPointer<QLineEdit> currentDateBox;
+    QString currentDateField;
+
+    // The shared spell checker over the two dictionaries above, made on first use and
+    // made again when the start-up has named other dictionaries. Its completion event
+    // shows "Spell Check Complete" (bas_cvFunctions::spellCheckComplete).
+    spell::SpellChecker &VSSpell1();
 
     // schema::WizardHost
     db::Connection &localConnection() override { return localConn; }
@@ -85,5 +99,6 @@ private:
     schema::WizardLauncher *m_wizard = nullptr;
     std::unique_ptr<UpgradeSteps> m_steps;
     QPointer<frm_Splash> m_splash;
+    std::unique_ptr<spell::SpellChecker> m_spell;
     bool m_loaded = false;
 };

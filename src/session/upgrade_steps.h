@@ -16,8 +16,9 @@ public:
     virtual bool upgradeDb502() = 0;
 };
 
-// Used until the steps are built: every step reports that it did not complete, so
-// an older back-end is refused with the step's failure message, never passed.
+// Steps that all report that they did not complete, for running the gate without
+// touching a back-end: an older back-end is refused with the step's failure
+// message, never passed.
 class NoUpgradeSteps final : public UpgradeSteps {
 public:
     bool upgradeDb200(QString &) override { return false; }

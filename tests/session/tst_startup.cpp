@@ -257,7 +257,7 @@ private slots:
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("version");
-        QTest::addColumn<QString>("outcome"); // "login", "end", or the message's start
+        QTest::addColumn<QString>("outcome"); // "login", "no", "yes", "connected", "refuse" (No to a step) or "end"
         QTest::addColumn<QString>("message");
         for (const QString &engine : testdb::engines()) {
             auto row = [&](const char *name, const char *version, const char *outcome, const char *message) {
@@ -271,8 +271,9 @@ private slots:
             row("newer, connected", "5.11", "connected", "");
             row("below 1", "0.9", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
             row("not a number", "", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
-            row("4.00", "4.00", "end", "Error upgrading database to version 2003 (5.0).  Contact Corvane Support if this error persists");
-            row("5.00", "5.00", "end", "Error upgrading database to version (5.02).  Contact Corvane Support if this error persists");
+            row("3.00", "3.00", "end", "Error upgrading database to version 2002.  Contact Corvane Support if this error persists");
+            row("4.00, refused", "4.00", "refuse", "Database was not upgraded.");
+            row("5.00, refused", "5.00", "refuse", "Database was not upgraded.");
         }
     }
     void versionGate()
@@ -293,6 +294,9 @@ private slots:
         }
         if (outcome == QLatin1String("no")) {
             s.ctx.messages.expect(MsgAnswer::No);
+        } else if (outcome == QLatin1String("refuse")) {
+            s.ctx.messages.expect(MsgAnswer::No);
+            s.ctx.messages.expect(MsgAnswer::Ok);
         } else if (outcome == QLatin1String("yes")) {
             s.ctx.messages.expect(MsgAnswer::Yes);
             s.ctx.messages.expect(MsgAnswer::Ok);

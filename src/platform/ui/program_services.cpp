@@ -52,4 +52,10 @@ bool SystemKeyState::shiftDown() const
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
+
+QString productCode()
+{
+    return QStringLiteral("{6F1C2A9E-4B7D-4E21-9A3C-5D8E0B7F1C42}");
+}
+
 }

@@ -11,6 +11,8 @@ int appVersionMinor();
 int appVersionRevision();
 // "5.2.0"
 QString appVersionText();
+// The program's identifier at its update service.
+QString productCode();
 
 // The folder the program reads its own files from: CORVANE_HOME when set and not
 // empty, otherwise the executable's folder. No trailing separator.

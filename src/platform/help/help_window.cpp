@@ -1,0 +1,93 @@
+#include "help_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ctl {
+
+namespace {
+
+const char *const ContentsFile = "contents.html";
+
+}
+
+HelpWindow::HelpWindow(const QString &programFolder, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_folder(QDir(programFolder).filePath(QStringLiteral("help")))
+    , m_browser(new QTextBrowser(this))
+{
+    setObjectName(QStringLiteral("helpWindow"));
+    setWindowTitle(QStringLiteral("Corvane Help"));
+    resize(640, 560);
+
+    m_browser->setObjectName(QStringLiteral("helpBrowser"));
+    m_browser->setSearchPaths({m_folder});
+    // Pages of the help folder open here; web addresses open in the desktop's browser.
+    m_browser->setOpenExternalLinks(true);
+
+    auto *tools = new QToolBar(this);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_contents = tools->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("&Contents"));
+    m_back = tools->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("&Back"));
+    m_forward = tools->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("&Forward"));
+    m_back->setEnabled(false);
+    m_forward->setEnabled(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tools);
+    layout->addWidget(m_browser);
+
+    connect(m_contents, &QAction::triggered, this, &HelpWindow::showContents);
+    connect(m_back, &QAction::triggered, m_browser, &QTextBrowser::backward);
+    connect(m_forward, &QAction::triggered, m_browser, &QTextBrowser::forward);
+    connect(m_browser, &QTextBrowser::backwardAvailable, m_back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::sourceChanged, this, &HelpWindow::updateTitle);
+}
+
+QString HelpWindow::topicFile(int context) const
+{
+    return QDir(m_folder).filePath(QStringLiteral("%1.html").arg(context));
+}
+
+void HelpWindow::showTopic(int context)
+{
+    const QString file = topicFile(context);
+    present(QFileInfo::exists(file) ? file : QDir(m_folder).filePath(QLatin1String(ContentsFile)));
+}
+
+void HelpWindow::showContents()
+{
+    present(QDir(m_folder).filePath(QLatin1String(ContentsFile)));
+}
+
+void HelpWindow::present(const QString &file)
+{
+    if (QFileInfo::exists(file)) {
+        m_browser->setSource(QUrl::fromLocalFile(file));
+    } else {
+        m_browser->setHtml(QStringLiteral("<h2>Corvane Help</h2><p>The help pages are not installed. They belong in "
+                                          "the folder <b>%1</b>.</p>")
+                               .arg(m_folder.toHtmlEscaped()));
+        updateTitle();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void HelpWindow::updateTitle()
+{
+    const QString page = m_browser->documentTitle();
+    setWindowTitle(page.isEmpty() ? QStringLiteral("Corvane Help") : QStringLiteral("Corvane Help - ") + page);
+}
+
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform_services.h"
+
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QTextBrowser;
+class QUrl;
+
+namespace ctl {
+
+// The program's help: a window of its own over the HTML topics installed in the
+// program folder's "help" folder, one page per context number ("1008.html") and a
+// contents page ("contents.html") linking them all. Every Help button opens its
+// window's topic here; the Help menu and the welcome at a first login open the
+// contents. A context without a page of its own shows the contents.
+class HelpWindow final : public QWidget, public HelpService {
+    Q_OBJECT
+
+public:
+    explicit HelpWindow(const QString &programFolder, QWidget *parent = nullptr);
+
+    void showTopic(int context) override;
+    void showContents() override;
+
+    QString helpFolder() const { return m_folder; }
+    // The page of a context number, whether it is installed or not.
+    QString topicFile(int context) const;
+    QTextBrowser *browser() const { return m_browser; }
+    QAction *contentsAction() const { return m_contents; }
+
+private:
+    void present(const QString &file);
+    void updateTitle();
+
+    QString m_folder;
+    QTextBrowser *m_browser;
+    QAction *m_contents;
+    QAction *m_back;
+    QAction *m_forward;
+};
+
+}

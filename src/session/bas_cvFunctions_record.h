@@ -1,0 +1,99 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QString>
+
+class QComboBox;
+class QDate;
+class QLineEdit;
+class QTabWidget;
+class QWidget;
+class frm_control;
+namespace ctl {
+class DropDown;
+}
+namespace db {
+class DataControl;
+}
+
+// What every record window shares about editing one record: the unsaved-change check
+// before another record is opened, Enter and Esc, the "+" and "-" step keys, the date
+// and number checks, the date pop-up, the drop-down length limits, the Tab past hidden
+// tab pages and the spell check. The windows wire their events to these routines and
+// keep no field logic of their own.
+//
+// Key codes are the character codes of RecordWindow::keyAscii (13 Enter, 27 Esc,
+// 43 "+", 45 "-"); a routine that swallows a key sets the code to 0.
+namespace bas_cvFunctions {
+
+// True when a window of that name is loaded (hidden ones too), compared without regard
+// to case. Never loads a window.
+bool isFormLoaded(const QString &name);
+
+// Asked before a record window is opened on another record: while the window of that
+// name holds unsaved changes (its data control's row being edited, or an entry typed
+// into a bound control and not yet written to the row), asks whether to drop them.
+// False only for No. A window that is not loaded, has no row or is not one of the
+// record windows it knows gives True at once. Changes nothing on the open window.
+bool show_form_ok(frm_control &session, const QString &formName);
+
+// The key preview of the record windows and dialogs. Enter moves the focus to the
+// next control and is swallowed, except in a multi-line box, a list or a button,
+// which keep it. Esc gives "close" when the row holds no unsaved change (or there is
+// no data control); with changes it asks first and No swallows the key. Other keys
+// give "". The caller runs its Cancel action on "close".
+QString detailKeyPress(frm_control &session, int &keyAscii, db::DataControl *dataControl);
+
+// "+" and "-" in a date or number box step the bound field of the row by a day or by
+// one, and are swallowed; a Null field becomes today or 1. A number stepped below 0
+// by "-" becomes 0; no other key touches the field, so a negative number stays as it
+// is. Errors end the routine silently.
+void stepFieldByKey(int &keyAscii, const QString &fieldName, const QString &mode, db::DataControl *dataControl);
+
+// The check of a date ("date") or number ("number") box as it is left: an empty box
+// passes; a text that is no date, or no number, under the user's regional settings is
+// refused with the program's message, its whole text selected and cancel set.
+void validateField(frm_control &session, QLineEdit &box, const QString &mode, bool &cancel);
+
+// Runs validateField whenever the focus leaves the box for another control of the
+// program, before the box's binding writes the entry: a refused text is not written
+// and the focus returns to the box. Leaving for a button that does not cause
+// validation (RecordWindow::setCausesValidation, the Cancel buttons) is not checked.
+void checkFieldOnLeave(frm_control &session, QLineEdit &box, const QString &mode);
+
+// The date pop-up of a window (the frame `frame_cal` with the calendar `msCal1`): a
+// second press closes it; otherwise it opens on the date of session.currentDateBox
+// (today when the box is empty or holds no date) beside the active control, the
+// calendar button just pressed, downwards (position 1) or upwards (2), and takes the
+// focus. On `frm_poDetail` it is white while the first page of `tab_poDetail` shows
+// and takes the window's colour on the other pages. Without a pop-up nothing happens.
+void showCalendar(frm_control &session, QWidget &window, int position, QWidget *activeControl = nullptr);
+
+// What a window does with a day picked on its pop-up: hides the pop-up, writes the
+// day into the field session.currentDateField of its row and gives the focus back to
+// session.currentDateBox.
+void calendarPicked(frm_control &session, QWidget &window, db::DataControl &dataControl, const QDate &date);
+
+// A drop-down's typed text is kept at the maximum: a text of that length or longer is
+// cut to it and the caret put after it.
+void limitDbComboLength(ctl::DropDown &combo, int maximum);
+void limitComboLength(QComboBox &combo, int maximum);
+
+// A control on a page of a tab control that is not the page shown passes the focus
+// on to the next control (Tab, not waited for); the page does not change.
+void skipOtherTabControl(QTabWidget &tabs, int page);
+
+// Checks the box's text with the session's spell checker, the user correcting or
+// passing over each unknown word in the spelling dialog; when words were corrected,
+// the corrected text is written into the field (which the box shows). The checker's
+// completion event reports the end of the check (spellCheckComplete).
+void spellCheckField(frm_control &session, QWidget &box, db::Field field);
+
+// The spell checker's completion event: "Spell Check Complete" when the check ran to
+// its end (result code 0); while the active window is `frm_kbDetail`, only when the
+// text checked equals its `txt_kbResolution`, without regard to case, so that the
+// article's three checks report once, after the last.
+void spellCheckComplete(frm_control &session, int resultCode);
+
+}

@@ -1,0 +1,47 @@
+#include "shell_fixture.h"
+
+#include "recordset.h"
+
+#include <QAction>
+#include <QMenu>
+
+MainWindowStartUp::MainWindowStartUp(const QString &engine)
+    : s(engine)
+{
+    if (!s.ready())
+        return;
+    mdi = std::make_unique<frm_MDI>(*s.session);
+    s.session->setMainWindow(mdi.get());
+}
+
+void MainWindowStartUp::prepare()
+{
+    s.makeBackEnd(StartUp::BackEnd::Sample);
+    s.configure();
+    s.setLocal(QStringLiteral("CVlastLoginID = 'guest'"));
+}
+
+void MainWindowStartUp::grant(const QString &user, const QStringList &rights)
+{
+    const db::Dialect &d = s.backEndConnection().dialect();
+    auto flag = [&](const char *right) { return d.flagLiteral(rights.contains(QLatin1String(right))); };
+    s.backEnd(QStringLiteral("UPDATE tbl_user SET userInventory = %1, userAdministrator = %2, userTech = %3, "
+                             "userPurchaser = %4 WHERE userID = %5")
+                  .arg(flag("inventory"), flag("administrator"), flag("technician"), flag("purchaser"),
+                       db::Dialect::textLiteral(user)));
+}
+
+void MainWindowStartUp::login(const QString &user)
+{
+    s.loginWith(user, QString());
+    s.session->load();
+}
+
+QStringList visibleItems(const QMenu *menu)
+{
+    QStringList names;
+    for (const QAction *a : menu->actions())
+        if (a->isVisible())
+            names << a->objectName();
+    return names;
+}
