@@ -167,6 +167,11 @@ void frm_control::startUpError(const db::Error &e)
             m_wizard->showFirstPage(true);
         throw HandedToWizard{};
     }
+    askToContinue(e);
+}
+
+void frm_control::askToContinue(const db::Error &e)
+{
     const ctl::MsgAnswer answer = ctx.messages.msgBox(
         e.description() + QStringLiteral("\n\n") + QString::number(e.number()) + QLatin1String(StartUpTag)
             + QStringLiteral("\n\nDo you wish to continue to load Corvane?"),
@@ -396,14 +401,8 @@ void frm_control::dbVerCheck()
 
 void frm_control::settingsError(const db::Error &e)
 {
-    if (e.number() == db::err::InvalidUseOfNull)
-        return;
-    const ctl::MsgAnswer answer = ctx.messages.msgBox(
-        e.description() + QStringLiteral("\n\n") + QString::number(e.number()) + QLatin1String(StartUpTag)
-            + QStringLiteral("\n\nDo you wish to continue to load Corvane?"),
-        ctl::MsgButtons::YesNo, ctl::MsgIcon::Critical);
-    if (answer != ctl::MsgAnswer::Yes)
-        endProgram();
+    if (e.number() != db::err::InvalidUseOfNull)
+        askToContinue(e);
 }
 
 void frm_control::loadSettings()

@@ -91,6 +91,8 @@ private:
     // returns when the answer is Yes.
     void startUpError(const db::Error &e);
     void settingsError(const db::Error &e);
+    // The start-up's "(frm_control.load)" box: Yes returns, No ends the program.
+    void askToContinue(const db::Error &e);
     void gateError(const db::Error &e);
     void endProgram();
 
