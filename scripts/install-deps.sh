@@ -3,13 +3,15 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkgconf qt6-base-dev libqt6opengl6-dev qt6-charts-dev
           libsqlite3-dev libpq-dev libhunspell-dev hunspell-en-us postgresql postgresql-contrib
-          xvfb xauth poppler-utils fonts-dejavu-core libbenchmark-dev)
+          xvfb xauth poppler-utils fonts-dejavu-core libbenchmark-dev libldap-dev slapd ldap-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  # The tests start their own slapd; the package must neither configure nor start one.
+  echo 'slapd slapd/no_configuration boolean true' | debconf-set-selections
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a throwaway PostgreSQL server on 127.0.0.1
-# and runs every test against it and against SQLite. The server is stopped and its
-# folder removed when the script ends, also on failure.
+# Installs what is missing, builds, starts a throwaway PostgreSQL server and a private
+# LDAP directory on 127.0.0.1 and runs every test against them (and against SQLite).
+# The servers are stopped and their folders removed when the script ends, also on
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -14,11 +15,26 @@ find /usr/share/fonts -name '*.ttf' -print -quit 2>/dev/null | grep -q . \
 PGBIN=/usr/lib/postgresql/15/bin
 PGROOT=$(mktemp -d /tmp/corvane-pg.XXXXXX)
 PGDATA="$PGROOT/data"
+LDAPROOT=$(mktemp -d /tmp/corvane-ldap.XXXXXX)
+stop_slapd() {
+  local pid
+  [ -f "$LDAPROOT/slapd.pid" ] || return 0
+  pid=$(cat "$LDAPROOT/slapd.pid")
+  kill -INT "$pid" 2>/dev/null || return 0
+  # slapd takes one to two seconds to stop; its folder goes only after it has.
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+}
 cleanup() {
   if [ -f "$PGDATA/postmaster.pid" ]; then
     runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -m immediate -w stop >/dev/null 2>&1 || true
   fi
   rm -rf "$PGROOT"
+  stop_slapd
+  rm -rf "$LDAPROOT"
 }
 trap cleanup EXIT INT TERM
 
@@ -42,6 +58,32 @@ runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" -w -
 # server the tests cannot use into a failure instead of a skip.
 export CORVANE_TEST_PG="host=127.0.0.1 port=$PORT user=corvane dbname=postgres"
 export CORVANE_TEST_PG_REQUIRED=1
+
+# The test domain for the domain user import: a private slapd serving the accounts of
+# tests/platform/directory/domain.ldif, loaded offline before the server starts.
+LDAPPORT=$(free_port)
+LDAPBASE="dc=example,dc=com"
+mkdir "$LDAPROOT/data"
+cat >"$LDAPROOT/slapd.conf" <<EOF
+include /etc/ldap/schema/core.schema
+include /etc/ldap/schema/cosine.schema
+include /etc/ldap/schema/inetorgperson.schema
+pidfile $LDAPROOT/slapd.pid
+argsfile $LDAPROOT/slapd.args
+modulepath /usr/lib/ldap
+moduleload back_mdb
+database mdb
+suffix "$LDAPBASE"
+rootdn "cn=admin,$LDAPBASE"
+rootpw corvane
+directory $LDAPROOT/data
+maxsize 10485760
+access to * by * read
+EOF
+slapadd -q -f "$LDAPROOT/slapd.conf" -l tests/platform/directory/domain.ldif
+slapd -f "$LDAPROOT/slapd.conf" -h "ldap://127.0.0.1:$LDAPPORT/"
+export CORVANE_TEST_LDAP="ldap://127.0.0.1:$LDAPPORT"
+export CORVANE_TEST_LDAP_BASE="$LDAPBASE"
 
 cd build
 ctest --output-on-failure --parallel "$(nproc)" "$@"

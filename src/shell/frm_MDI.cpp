@@ -1,6 +1,9 @@
 #include "frm_MDI.h"
 
 #include "bas_cvSQL.h"
+#include "bas_maintenance.h"
+#include "frm_configureCorvane.h"
+#include "frm_prune.h"
 #include "edit_menu.h"
 #include "frm_about.h"
 #include "frm_changePassword.h"
@@ -322,11 +325,12 @@ void frm_MDI::buildMenus()
     command(mnu_dataGenVendors, [this] { mnu_dataGenVendors_Click(0); });
 
     // Tools
-    command(mnu_ToolsBackupDatabase, [this] { openWindow(QStringLiteral("backupDatabase")); });
-    command(mnu_ToolsRestoreDatabase, [this] { openWindow(QStringLiteral("restoreDatabase")); });
-    command(mnu_ToolsCompactRepairDataFiles, [this] { openWindow(QStringLiteral("compactRepairDataFiles")); });
-    command(mnu_ToolsPruneTables, [this] { openWindow(QStringLiteral("frm_prune")); });
-    command(mnu_ToolsConfigureCorvane, [this] { openWindow(QStringLiteral("frm_configureCorvane")); });
+    // The maintenance commands show their own dialogs and hourglass.
+    command(mnu_ToolsBackupDatabase, [this] { bas_maintenance::backupDatabase(m_session); });
+    command(mnu_ToolsRestoreDatabase, [this] { bas_maintenance::restoreDatabase(m_session); });
+    command(mnu_ToolsCompactRepairDataFiles, [this] { bas_maintenance::compactRepairDataFiles(m_session); });
+    command(mnu_ToolsPruneTables, [this] { frm_prune::open(m_session).ShowMe(); });
+    command(mnu_ToolsConfigureCorvane, [this] { frm_configureCorvane::open(m_session).ShowMe(); });
     command(mnu_ToolsFieldTranslations, [this] { openWindow(QStringLiteral("frm_fldTranslations")); });
     command(mnu_ToolsChangePassword, [this] { changePassword(); });
     command(mnu_ToolsImportAudits, [this] { openWindow(QStringLiteral("frm_ImportAudits")); });

@@ -381,9 +381,8 @@ void TestFrmMDI::commandsWithoutTheirWindowSaySo()
     session.state.chk_SQL = QStringLiteral("False");
     mdi.MDIForm_LoadMe();
 
-    QList<QAction *> commands{mdi.mnu_dataComputers,   mdi.mnu_dataDetectableSoftware, mdi.mnu_dataGenLocations,
-                              mdi.mnu_dataGenShipVia,  mdi.mnu_ToolsBackupDatabase,    mdi.mnu_ToolsPruneTables,
-                              mdi.mnu_ToolsConfigureCorvane, mdi.mnu_ToolsFieldTranslations, mdi.mnu_dataReports};
+    QList<QAction *> commands{mdi.mnu_dataComputers, mdi.mnu_dataDetectableSoftware, mdi.mnu_dataGenLocations,
+                              mdi.mnu_dataGenShipVia, mdi.mnu_ToolsFieldTranslations, mdi.mnu_dataReports};
     for (int i = 0; i < mdi.toolBarButtonCount(); ++i)
         commands << mdi.ctToolBar1->actions().at(i);
     for (QAction *command : commands) {

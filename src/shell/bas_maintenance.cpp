@@ -1,0 +1,343 @@
+#include "bas_maintenance.h"
+
+#include "bas_blob.h"
+#include "connection.h"
+#include "error.h"
+#include "frm_control.h"
+#include "message_service.h"
+#include "recordset.h"
+#include "waiting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace bas_maintenance {
+
+namespace {
+
+const QString BlankLine = QStringLiteral("\r\n\r\n");
+const QString DatabaseFilter = QStringLiteral("Microsoft Database (*.mdb)|*.mdb");
+const QStringList SessionWindows{QStringLiteral("frm_control"), QStringLiteral("frm_MDI")};
+
+// The user cancelled a file dialog: the command ends without a message.
+struct Cancelled {};
+
+bool nameIn(const QString &name, const QStringList &names)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+QString fileConnectionString(const QString &path)
+{
+    return QStringLiteral("provider=SQLite;Data Source=") + path;
+}
+
+// The back-end file held for this program alone for as long as the object lives:
+// another copy of the program cannot open it meanwhile, and it cannot be had while
+// another copy holds it open (err::ExclusiveRefused).
+class ExclusiveUse {
+public:
+    explicit ExclusiveUse(const QString &path)
+    {
+        m_connection.setMode(db::adModeShareExclusive);
+        m_connection.open(fileConnectionString(path));
+    }
+    db::Connection &connection() { return m_connection; }
+
+private:
+    db::Connection m_connection;
+};
+
+QString question(const QString &firstSentence)
+{
+    return firstSentence + BlankLine + QStringLiteral("Make sure all other Corvane users have exited the application")
+           + BlankLine + QStringLiteral("Do you wish to close the open forms and continue?");
+}
+
+// The error of the file work: the exclusive-access text when the file is in use
+// elsewhere (nothing was changed), otherwise number and description.
+void reportFileWorkError(frm_control &session, const db::Error &e, const QString &path, ctl::MsgIcon icon)
+{
+    if (e.number() == db::err::ExclusiveRefused) {
+        session.ctx.messages.msgBox(QStringLiteral("Corvane could not obtain exclusive access to '") + path
+                                        + QLatin1Char('\'') + BlankLine + e.description(),
+                                    ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        return;
+    }
+    session.ctx.messages.msgBox(QString::number(e.number()) + BlankLine + e.description(), ctl::MsgButtons::OkOnly, icon);
+}
+
+[[noreturn]] void fileError(long number, const QString &text, const QString &reason)
+{
+    throw db::Error(number, reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')'));
+}
+
+// The file the user chose to restore must be a back-end, and not the back-end itself:
+// copying anything else over the back-end would leave the program nothing to start on.
+void verifyRestorable(frm_control &session, const QString &chosen, const QString &backEnd)
+{
+    const QFileInfo chosenInfo(chosen);
+    const QFileInfo backEndInfo(backEnd);
+    if (chosenInfo.exists() && backEndInfo.exists() && chosenInfo.canonicalFilePath() == backEndInfo.canonicalFilePath()) {
+        session.ctx.messages.msgBox(QLatin1Char('\'') + chosen
+                                        + QStringLiteral("' is the current database itself. Choose a backup file to restore."),
+                                    ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        throw Cancelled{};
+    }
+    // Opening a file leaves a lock file beside it; one made only for this look goes again.
+    const QString lockFile = chosen + QStringLiteral(".lck");
+    const bool lockExisted = QFileInfo::exists(lockFile);
+    QString refusal;
+    try {
+        db::Connection probe;
+        probe.open(fileConnectionString(chosen));
+        db::Recordset settings;
+        settings.open(QStringLiteral("SELECT * FROM CVInit"), probe, db::adOpenForwardOnly, db::adLockReadOnly);
+        settings.close();
+        probe.close();
+    } catch (const db::Error &e) {
+        refusal = e.description();
+    }
+    if (!lockExisted)
+        QFile::remove(lockFile);
+    if (!refusal.isEmpty()) {
+        session.ctx.messages.msgBox(QLatin1Char('\'') + chosen + QStringLiteral("' is not a Corvane database and was not restored.")
+                                        + BlankLine + refusal,
+                                    ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        throw Cancelled{};
+    }
+}
+
+void replaceFile(const QString &replacement, const QString &target)
+{
+    // One rename: the target is either the old file or the new one, never neither.
+    if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
+        fileError(bas_blob::fileErr::PathFileAccess,
+                  QStringLiteral("Could not replace '%1' with '%2'.").arg(target, replacement),
+                  QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+}
+
+void unloadWindowsExcept(const QStringList &keep)
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        // The windows inside a main window's workspace are closed through their frames.
+        for (QMdiArea *area : top->findChildren<QMdiArea *>()) {
+            for (QMdiSubWindow *sub : area->subWindowList()) {
+                const QString name = sub->widget() ? sub->widget()->objectName() : sub->objectName();
+                if (name.startsWith(QLatin1String("frm_"), Qt::CaseInsensitive) && !nameIn(name, keep))
+                    windows.append(sub);
+            }
+        }
+        if (top->objectName().startsWith(QLatin1String("frm_"), Qt::CaseInsensitive) && !nameIn(top->objectName(), keep))
+            windows.append(top);
+    }
+    for (const QPointer<QWidget> &w : windows)
+        if (w)
+            w->close();
+}
+
+QString backEndPath(frm_control &session)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT cvDataPath FROM tbl_local"), session.localConn, db::adOpenForwardOnly, db::adLockReadOnly);
+    return rs.value(QStringLiteral("CVdataPath")).toString();
+}
+
+QString proposedBackupName(const QDate &today)
+{
+    return QStringLiteral("CorvanBE_") + today.toString(QStringLiteral("MM_dd_yyyy")) + QStringLiteral(".mdb");
+}
+
+QString workFilePath(const QString &backEndPath)
+{
+    return backEndPath.left(backEndPath.size() - 4) + QStringLiteral("_wrk.mdb");
+}
+
+QString secondCopyPath(const QString &backEndPath)
+{
+    return backEndPath + QStringLiteral("_lgbe");
+}
+
+void copyFileReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (!in.exists())
+            fileError(bas_blob::fileErr::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), QString());
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
+    }
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
+    QByteArray piece;
+    while (!(piece = in.read(1 << 20)).isEmpty()) {
+        if (out.write(piece) != piece.size())
+            fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target),
+                      out.errorString());
+    }
+    if (in.error() != QFileDevice::NoError)
+        fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
+    if (!out.commit())
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target),
+                  out.errorString());
+}
+
+void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)
+{
+    auto step = [&](CompactStep s) {
+        if (beforeStep)
+            beforeStep(s);
+    };
+    const QString work = workFilePath(path);
+    step(CompactStep::Exclusive);
+    ExclusiveUse exclusive(path);
+
+    // The engine refuses a work file that is already there; one it began and could
+    // not finish in this run is removed, an earlier run's is left to the user.
+    const bool workExisted = QFileInfo::exists(work);
+    try {
+        step(CompactStep::Compact);
+        exclusive.connection().execute(QStringLiteral("VACUUM INTO ") + db::Dialect::textLiteral(work));
+    } catch (const db::Error &e) {
+        if (!workExisted)
+            QFile::remove(work);
+        throw db::Error(e.number(), QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
+                                        .arg(path, work, e.description()));
+    }
+    try {
+        step(CompactStep::SecondCopy);
+        copyFileReplacing(work, secondCopyPath(path));
+        step(CompactStep::Replace);
+        replaceFile(work, path);
+    } catch (const db::Error &e) {
+        throw db::Error(e.number(), e.description()
+                                        + QStringLiteral(" The database '%1' was not changed; its compacted copy remains in "
+                                                         "the work file '%2'.")
+                                              .arg(path, work));
+    }
+}
+
+void backupDatabase(frm_control &session)
+{
+    ctl::MessageService &messages = session.ctx.messages;
+    if (messages.msgBox(question(QStringLiteral("To backup the database, all forms must first be closed. ")),
+                        ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1)
+        != ctl::MsgAnswer::Yes)
+        return;
+    unloadWindowsExcept(SessionWindows);
+    QString path;
+    try {
+        path = backEndPath(session);
+        session.unload();
+        ExclusiveUse exclusive(path);
+        QString target;
+        for (;;) {
+            const std::optional<QString> chosen = messages.saveFile(QString(), DatabaseFilter,
+                                                                    proposedBackupName(QDate::currentDate()), false);
+            if (!chosen)
+                throw Cancelled{};
+            target = *chosen;
+            if (!QFileInfo::exists(target))
+                break;
+            if (messages.msgBox(QStringLiteral("Do you want to replace the existing ") + target, ctl::MsgButtons::YesNo,
+                                ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1)
+                == ctl::MsgAnswer::Yes)
+                break;
+        }
+        copyFileReplacing(path, target);
+        messages.msgBox(QStringLiteral("Successfully backed up database as ") + target, ctl::MsgButtons::OkOnly,
+                        ctl::MsgIcon::Information);
+    } catch (const Cancelled &) {
+    } catch (const db::Error &e) {
+        reportFileWorkError(session, e, path, ctl::MsgIcon::Critical);
+    }
+    session.restartStartUp();
+}
+
+void restoreDatabase(frm_control &session)
+{
+    ctl::MessageService &messages = session.ctx.messages;
+    if (messages.msgBox(question(QStringLiteral("To restore the database, all forms must first be closed. ")),
+                        ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1)
+        != ctl::MsgAnswer::Yes)
+        return;
+    unloadWindowsExcept(SessionWindows);
+    QString path;
+    try {
+        path = backEndPath(session);
+        session.unload();
+        ExclusiveUse exclusive(path);
+        const std::optional<QString> chosen =
+            messages.openFile(QStringLiteral("Select backup file to restore"), DatabaseFilter);
+        if (!chosen)
+            throw Cancelled{};
+        verifyRestorable(session, *chosen, path);
+        if (messages.msgBox(QStringLiteral("Are you sure you want to replace the current database '") + path
+                                + QStringLiteral("' with '") + *chosen + QStringLiteral("' ?"),
+                            ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
+            == ctl::MsgAnswer::Yes) {
+            const QString typed = messages.inputBox(
+                QStringLiteral("Proceeding will overwrite the current database.  You must type 'yes' to continue this operation."),
+                QStringLiteral("OVERWRITE CONFIRMATION!!!!"), QString());
+            if (typed.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
+                copyFileReplacing(*chosen, path);
+                messages.msgBox(QStringLiteral("Successfully restored ") + QFileInfo(*chosen).fileName(),
+                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+            } else {
+                messages.msgBox(QStringLiteral("Restore operation canceled"), ctl::MsgButtons::OkOnly,
+                                ctl::MsgIcon::Information);
+            }
+        }
+    } catch (const Cancelled &) {
+    } catch (const db::Error &e) {
+        reportFileWorkError(session, e, path, ctl::MsgIcon::Critical);
+    }
+    session.restartStartUp();
+}
+
+void compactRepairDataFiles(frm_control &session)
+{
+    ctl::MessageService &messages = session.ctx.messages;
+    QString path;
+    try {
+        path = backEndPath(session);
+    } catch (const db::Error &e) {
+        // Nothing has been closed yet: the session goes on as it was.
+        messages.msgBox(QString::number(e.number()) + BlankLine + e.description());
+        return;
+    }
+    if (messages.msgBox(question(QStringLiteral("To compact & repair the database, all forms must first be closed. ")),
+                        ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
+        != ctl::MsgAnswer::Yes)
+        return;
+    unloadWindowsExcept(SessionWindows);
+    session.unload();
+    try {
+        {
+            ctl::WaitCursor wait;
+            compactFile(path);
+        }
+        messages.msgBox(QStringLiteral("Compact & Repair was successful"), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+    } catch (const db::Error &e) {
+        reportFileWorkError(session, e, path, ctl::MsgIcon::None);
+    }
+    session.restartStartUp();
+}
+
+}

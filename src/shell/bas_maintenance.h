@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class frm_control;
+
+// The maintenance of the back-end file: backup, restore and compaction. Each command
+// needs the file to itself: it closes every window but the main window, unloads the
+// session (which closes the program's own connections), holds the file in exclusive
+// use while it works (another running copy of the program on the file refuses it),
+// and restarts the session, login included. A server back-end has no file; the main
+// window offers these commands only for the file back-end.
+namespace bas_maintenance {
+
+// Unloads every loaded window of the program whose name is not among those kept
+// (names compared without regard to case); each runs its own unload handler.
+void unloadWindowsExcept(const QStringList &keep);
+
+// The commands of the Tools menu.
+void backupDatabase(frm_control &session);
+void restoreDatabase(frm_control &session);
+void compactRepairDataFiles(frm_control &session);
+
+// The back-end file's path as this workstation's settings hold it.
+QString backEndPath(frm_control &session);
+
+// "CorvanBE_" + the date as mm_dd_yyyy + ".mdb".
+QString proposedBackupName(const QDate &today);
+// The back-end path less its four-character extension, followed by "_wrk.mdb".
+QString workFilePath(const QString &backEndPath);
+// The back-end path followed by "_lgbe".
+QString secondCopyPath(const QString &backEndPath);
+
+// The steps of the compaction's file work, in their order.
+enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
+
+// Compacts the back-end file in place: in exclusive use, the engine copies it
+// compacted into the work file, the work file is copied to the second copy, and then
+// takes the back-end's place in one rename. The back-end is replaced only by a
+// complete compacted copy; every failure leaves it as it was, and names the work
+// file in its description when that file is involved. An existing work file (left by
+// a failed run) is refused by the engine and left alone.
+// `beforeStep` is called before each step; tests throw from it to fail that step.
+void compactFile(const QString &backEndPath, const std::function<void(CompactStep)> &beforeStep = {});
+
+// Copies a file over another (made when missing). The target is replaced only once
+// the copy is complete, so a failed copy leaves it as it was. Failures are thrown as
+// db::Error with the runtime's file error numbers, naming both files.
+void copyFileReplacing(const QString &source, const QString &target);
+
+}

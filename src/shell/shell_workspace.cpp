@@ -1,0 +1,48 @@
+#include "shell_workspace.h"
+
+#include "frm_control.h"
+#include "main_window_host.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace shell_workspace {
+
+namespace {
+
+QMdiArea *workspaceOf(frm_control &session)
+{
+    auto *main = dynamic_cast<QWidget *>(session.mainWindow());
+    return main ? main->findChild<QMdiArea *>() : nullptr;
+}
+
+}
+
+void place(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame)
+{
+    if (frame)
+        return;
+    QMdiArea *area = workspaceOf(session);
+    if (!area)
+        return;
+    frame = area->addSubWindow(&window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                            | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    frame->setAttribute(Qt::WA_DeleteOnClose, true);
+}
+
+void show(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame)
+{
+    place(session, window, frame);
+    window.show();
+    if (frame) {
+        frame->show();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+        return;
+    }
+    window.raise();
+    window.activateWindow();
+}
+
+}

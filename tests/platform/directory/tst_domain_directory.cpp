@@ -1,0 +1,149 @@
+#include "domain_directory.h"
+#include "test_domain.h"
+
+#include <QTest>
+
+using directory::Account;
+using directory::Domain;
+
+namespace {
+
+// The accounts of domain.ldif, in the order the directory holds them.
+QList<Account> expectedAccounts()
+{
+    return {
+        {QStringLiteral("o'brien"), QStringLiteral("Pat O'Brien")},
+        {QStringLiteral("nofullname"), QString()},
+        {QStringLiteral("madonna"), QStringLiteral("Madonna")},
+        {QStringLiteral("jsmith"), QStringLiteral("John Smith")},
+        {QStringLiteral("mvanburen"), QStringLiteral("Martin Van Buren")},
+        {QStringLiteral("jrrtolkien"), QStringLiteral("John Ronald Reuel Tolkien")},
+        {QStringLiteral("mschmidt"), QStringLiteral("Maximilianusaugustus Schmidt")},
+        {QStringLiteral("alee"), QStringLiteral("Ann  Lee")},
+    };
+}
+
+QStringList describe(const QList<Account> &accounts)
+{
+    QStringList out;
+    for (const Account &a : accounts)
+        out << a.name + QLatin1Char('|') + a.fullName;
+    return out;
+}
+
+long errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const directory::Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}
+
+class TestDomainDirectory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addressOfATypedName_data();
+    void addressOfATypedName();
+    void namesThatNameNoDomain_data();
+    void namesThatNameNoDomain();
+    void listsTheAccountsWithTheirFullNames_data();
+    void listsTheAccountsWithTheirFullNames();
+    void aServerThatDoesNotAnswer();
+    void aDomainEntryThatIsNotThereFailsTheCheck();
+};
+
+void TestDomainDirectory::addressOfATypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("base");
+    QTest::newRow("dns name") << "corp.example.com" << "ldap://corp.example.com" << "dc=corp,dc=example,dc=com";
+    QTest::newRow("one label") << "CORP" << "ldap://CORP" << "dc=CORP";
+    QTest::newRow("blanks around") << "  corp.local " << "ldap://corp.local" << "dc=corp,dc=local";
+    QTest::newRow("url with port") << "ldap://127.0.0.1:3890/dc=example,dc=com" << "ldap://127.0.0.1:3890"
+                                   << "dc=example,dc=com";
+    QTest::newRow("ldaps url") << "ldaps://dc1.corp.example.com/ou=staff,dc=corp,dc=example,dc=com"
+                               << "ldaps://dc1.corp.example.com" << "ou=staff,dc=corp,dc=example,dc=com";
+    // A typed label can hold what a DN gives a meaning of its own; it stays a value.
+    QTest::newRow("dn characters escaped") << "a,b=c.com" << "ldap://a,b=c.com" << "dc=a\\,b\\=c,dc=com";
+}
+
+void TestDomainDirectory::addressOfATypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, url);
+    QFETCH(QString, base);
+    const directory::DomainAddress address = directory::addressOf(typed);
+    QCOMPARE(address.url, url);
+    QCOMPARE(address.baseDn, base);
+}
+
+void TestDomainDirectory::namesThatNameNoDomain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+    QTest::newRow("empty label") << "corp..com";
+    QTest::newRow("trailing dot") << "corp.com.";
+    QTest::newRow("url without a dn") << "ldap://127.0.0.1:3890";
+    QTest::newRow("path") << "corp/users";
+}
+
+void TestDomainDirectory::namesThatNameNoDomain()
+{
+    QFETCH(QString, typed);
+    QCOMPARE(errorOf([&] { directory::addressOf(typed); }), directory::err::BadPathname);
+    Domain domain;
+    QCOMPARE(errorOf([&] { domain.bind(typed); }), directory::err::BadPathname);
+}
+
+void TestDomainDirectory::listsTheAccountsWithTheirFullNames_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("one page") << 500;
+    // Pages smaller than the list: every page is asked for, none twice.
+    QTest::newRow("pages of three") << 3;
+    QTest::newRow("pages of one") << 1;
+}
+
+void TestDomainDirectory::listsTheAccountsWithTheirFullNames()
+{
+    CV_TEST_DOMAIN(typed);
+    QFETCH(int, pageSize);
+    Domain domain;
+    domain.setPageSize(pageSize);
+    domain.bind(typed);
+    QCOMPARE(domain.name(), QStringLiteral("example"));
+    domain.check();
+    // The group is no person, the front desk has no account name.
+    QCOMPARE(describe(domain.users()), describe(expectedAccounts()));
+}
+
+void TestDomainDirectory::aServerThatDoesNotAnswer()
+{
+    Domain domain;
+    domain.setTimeout(5);
+    // Nothing listens on port 1 of this machine.
+    QCOMPARE(errorOf([&] { domain.bind(QStringLiteral("ldap://127.0.0.1:1/dc=example,dc=com")); }),
+             directory::err::NoSuchDomain);
+    QCOMPARE(errorOf([&] { domain.users(); }), directory::err::NoSuchDomain);
+}
+
+void TestDomainDirectory::aDomainEntryThatIsNotThereFailsTheCheck()
+{
+    CV_TEST_DOMAIN(typed);
+    const QString server = typed.section(QLatin1Char('/'), 0, 2);
+    Domain domain;
+    domain.bind(server + QStringLiteral("/dc=nosuch,dc=com"));
+    QCOMPARE(domain.name(), QStringLiteral("nosuch"));
+    // The server answers, the domain does not: no such object.
+    QCOMPARE(errorOf([&] { domain.check(); }), -2147016656L);
+}
+
+QTEST_GUILESS_MAIN(TestDomainDirectory)
+#include "tst_domain_directory.moc"

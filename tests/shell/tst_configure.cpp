@@ -1,0 +1,438 @@
+#include "admin_session.h"
+#include "bas_cvSQL.h"
+#include "color_combo.h"
+#include "frm_configureCorvane.h"
+#include "recordset.h"
+#include "window_registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using ctl::MsgAnswer;
+
+namespace {
+
+QVariant setting(AdminSession &a, const char *column)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT * FROM CVInit"), a.backEnd(), db::adOpenForwardOnly, db::adLockReadOnly);
+    return rs.value(QLatin1String(column));
+}
+
+frm_configureCorvane &openDialog(AdminSession &a)
+{
+    frm_configureCorvane &w = frm_configureCorvane::open(a.session());
+    w.ShowMe();
+    return w;
+}
+
+bool isOpen()
+{
+    return ctl::isFormLoaded(QStringLiteral("frm_configureCorvane"));
+}
+
+// The user picks the colour at a position of a colour box's list.
+void pick(ctl::ColorCombo *box, int index)
+{
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+QString bitmap(const QTemporaryDir &dir, const QString &name, int size = 10)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = dir.filePath(name);
+    image.save(path, "BMP");
+    return path;
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}
+
+class TestConfigure : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnTheStoredSettings_data() { testdb::addEngineRows(); }
+    void opensOnTheStoredSettings();
+    void changeCloseSavesAndCopiesIntoTheSession_data() { testdb::addEngineRows(); }
+    void changeCloseSavesAndCopiesIntoTheSession();
+    void cancelDropsTheEdits_data() { testdb::addEngineRows(); }
+    void cancelDropsTheEdits();
+    void numberBoxesAreRequired_data();
+    void numberBoxesAreRequired();
+    void leavingAnEmptyBoxKeepsTheFocus();
+    void webSessionIsAtMostADay_data();
+    void webSessionIsAtMostADay();
+    void plusAndMinusStepTheNumber_data();
+    void plusAndMinusStepTheNumber();
+    void browseTakesBitmapsOnly_data();
+    void browseTakesBitmapsOnly();
+    void clearLogo_data() { testdb::addEngineRows(); }
+    void clearLogo();
+    void aRefusedSaveAsksWhetherToClose_data() { testdb::addEngineRows(); }
+    void aRefusedSaveAsksWhetherToClose();
+};
+
+void TestConfigure::opensOnTheStoredSettings()
+{
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("UPDATE CVInit SET CVeventLateColor = 255, CVsftFlagColor = NULL, CVpoWarnColor = 123, "
+                                       "CVEventLateDays = 3, POCompanyName = 'Acme', CVpoXMLFile = 'Landscape'"));
+    QPixmap sessionLogo(12, 12);
+    sessionLogo.fill(Qt::blue);
+    a.session().state.pic_companyLogo = sessionLogo;
+    frm_configureCorvane &w = openDialog(a);
+    QVERIFY(isOpen());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Configure Corvane"));
+    QCOMPARE(w.tab_configure->currentIndex(), 0);
+    QCOMPARE(w.tab_po->currentIndex(), 0);
+    QStringList pages;
+    for (int i = 0; i < w.tab_configure->count(); ++i)
+        pages << w.tab_configure->tabText(i);
+    QCOMPARE(pages, QStringList({"Administrative", "Inventory", "Help Desk", "Purchasing", "IIS Help Desk Interface"}));
+    // Every colour box offers the palette in its order.
+    for (ctl::ColorCombo *box : w.findChildren<ctl::ColorCombo *>()) {
+        QList<long> colours;
+        for (int i = 0; i < box->count(); ++i)
+            colours << box->colorAt(i);
+        QCOMPARE(colours, frm_configureCorvane::palette());
+    }
+    QCOMPARE(w.findChildren<ctl::ColorCombo *>().size(), 5);
+    QCOMPARE(w.cmb_CVeventLateColor->selectedColor().value_or(-1), 255L);
+    // A Null column, or a colour not in the palette, selects nothing.
+    QVERIFY(!w.cmb_CVsftFlagColor->selectedColor());
+    QVERIFY(!w.cmb_CVpoWarnColor->selectedColor());
+    QCOMPARE(w.txt_CVEventLateDays->text(), QStringLiteral("3"));
+    QCOMPARE(w.txt_POCompanyName->text(), QStringLiteral("Acme"));
+    QCOMPARE(w.cmb_CVpoXMLFile->currentText(), QStringLiteral("Landscape"));
+    QCOMPARE(w.cmb_CVpoXMLFile->count(), 2);
+    QCOMPARE(w.lbl_CVEventLateDays->text(),
+             bas_cvSQL::getFieldCaption(a.session().translationRs, QStringLiteral("cvInit"), QStringLiteral("CVEventLateDays")));
+    QVERIFY(!w.lbl_CVEventLateDays->text().isEmpty());
+    QCOMPARE(w.cmd_location->text(),
+             bas_cvSQL::getFieldCaption(a.session().translationRs, QStringLiteral("location"), QStringLiteral("location")));
+    QVERIFY(w.lbl_importing->isHidden());
+    w.cmd_help->click();
+    QCOMPARE(a.s.ctx.help.topics, QList<int>({1000}));
+    // The session's logo, not the stored column, is what the dialog shows.
+    QCOMPARE(w.logo().size(), QSize(12, 12));
+    // A second ShowMe only brings the open dialog forward.
+    w.txt_POCompanyName->setText(QStringLiteral("typed"));
+    frm_configureCorvane::open(a.session()).ShowMe();
+    QCOMPARE(&frm_configureCorvane::open(a.session()), &w);
+    QCOMPARE(w.txt_POCompanyName->text(), QStringLiteral("typed"));
+    w.cmd_cancel->click();
+    QVERIFY(!isOpen());
+}
+
+void TestConfigure::changeCloseSavesAndCopiesIntoTheSession()
+{
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("UPDATE CVInit SET CVAllowDataSheet = 0, CVeventLateColor = 255"));
+    frm_configureCorvane &w = openDialog(a);
+    w.txt_CVEventLateDays->setText(QStringLiteral("5"));
+    w.txt_CVPoWarnDays->setText(QStringLiteral("2"));
+    w.txt_PODefaultTax->setText(QStringLiteral("8.25"));
+    w.txt_POCompanyName->setText(QStringLiteral("O'Hare Supply"));
+    w.txt_CVwebFromEmail->setText(QStringLiteral("helpdesk@example.com"));
+    w.txt_CVwebHDmessage->setPlainText(QStringLiteral("<b>Welcome</b>\nto the help desk"));
+    w.chk_CVAllowDataSheet->click();
+    w.chk_CVallowEventEdit->click();
+    pick(w.cmb_CVeventLateColor, 5);
+    pick(w.cmb_CVpoLateColor, 12);
+    w.cmb_CVpoXMLFile->setCurrentIndex(1);
+    w.cmd_close->click();
+    QVERIFY(!isOpen());
+
+    QCOMPARE(setting(a, "CVEventLateDays").toDouble(), 5.0);
+    QCOMPARE(setting(a, "CVPoWarnDays").toDouble(), 2.0);
+    QCOMPARE(setting(a, "PODefaultTax").toDouble(), 8.25);
+    QCOMPARE(setting(a, "POCompanyName").toString(), QStringLiteral("O'Hare Supply"));
+    QCOMPARE(setting(a, "CVwebFromEmail").toString(), QStringLiteral("helpdesk@example.com"));
+    QCOMPARE(setting(a, "CVwebHDmessage").toString(), QStringLiteral("<b>Welcome</b>\r\nto the help desk"));
+    QVERIFY(setting(a, "CVAllowDataSheet").toBool());
+    QCOMPARE(setting(a, "CVeventLateColor").toLongLong(), 9999871LL);
+    QCOMPARE(setting(a, "CVpoLateColor").toLongLong(), 15138790LL);
+    QCOMPARE(setting(a, "CVpoXMLFile").toString(), QStringLiteral("Landscape"));
+
+    const SessionState &state = a.session().state;
+    QCOMPARE(state.txt_late, QStringLiteral("9999871"));
+    QCOMPARE(state.txt_poLate, QStringLiteral("15138790"));
+    QCOMPARE(state.txt_eventLateDays, QStringLiteral("5"));
+    QCOMPARE(state.txt_PoWarnDays, QStringLiteral("2"));
+    QCOMPARE(state.txt_PODefaultTax, QStringLiteral("8.25"));
+    // Flags as the dialog writes them.
+    QCOMPARE(state.chk_CVAllowDataSheet, QStringLiteral("1"));
+    QCOMPARE(state.chk_CVallowEventEdit, QStringLiteral("1"));
+    QCOMPARE(state.chk_CVauditDelete, QStringLiteral("0"));
+    QCOMPARE(state.txt_poXMLFile, QStringLiteral("Landscape"));
+}
+
+void TestConfigure::cancelDropsTheEdits()
+{
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("UPDATE CVInit SET CVeventWarnColor = 65535, CVEventWarnDays = 1"));
+    const SessionState before = a.session().state;
+    QTemporaryDir dir;
+    frm_configureCorvane &w = openDialog(a);
+    pick(w.cmb_CVeventWarnColor, 0);
+    w.txt_CVEventWarnDays->setText(QStringLiteral("9"));
+    w.chk_CVauditDelete->click();
+    a.s.ctx.messages.answerFile(bitmap(dir, QStringLiteral("logo.bmp")));
+    w.cmd_Browse->click();
+    QVERIFY(!w.logo().isNull());
+    w.cmd_cancel->click();
+    QVERIFY(!isOpen());
+    QCOMPARE(setting(a, "CVeventWarnColor").toLongLong(), 65535LL);
+    QCOMPARE(setting(a, "CVEventWarnDays").toDouble(), 1.0);
+    QVERIFY(db::isNull(setting(a, "CVcompanyLogo")));
+    QCOMPARE(a.session().state.txt_warn, before.txt_warn);
+    QCOMPARE(a.session().state.chk_CVauditDelete, before.chk_CVauditDelete);
+    QVERIFY(a.session().state.pic_companyLogo.isNull());
+}
+
+void TestConfigure::numberBoxesAreRequired_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("caption");
+    const QString engine = testdb::engines().first();
+    QTest::newRow("ticket warn days") << engine << "txt_CVEventWarnDays" << "lbl_CVEventWarnDays" << "";
+    QTest::newRow("ticket late days") << engine << "txt_CVEventLateDays" << "lbl_CVEventLateDays" << "";
+    QTest::newRow("order warn days") << engine << "txt_CVPoWarnDays" << "lbl_CVPoWarnDays" << "";
+    QTest::newRow("order late days") << engine << "txt_cvPoLateDays" << "lbl_CVPoLateDays" << "";
+    QTest::newRow("line item days") << engine << "txt_CVLineItemDropDownDays" << "lbl_CVLineItemDropDownDays" << "";
+    QTest::newRow("due date offset") << engine << "txt_CVwebDueDateAdd" << "" << "Suggested Due Date Offset";
+    QTest::newRow("session length") << engine << "txt_CVwebSessionLength" << "" << "Session Length (minutes)";
+}
+
+void TestConfigure::numberBoxesAreRequired()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("UPDATE CVInit SET CVEventWarnDays = 1, CVEventLateDays = 2, CVPoWarnDays = 3, "
+                                       "CVPoLateDays = 4, CVLineItemDropDownDays = 5, CVwebDueDateAdd = 6, "
+                                       "CVwebSessionLength = 7, POCompanyName = 'Acme'"));
+    frm_configureCorvane &w = openDialog(a);
+    if (!label.isEmpty())
+        caption = w.findChild<QLabel *>(label)->text();
+    auto *numberBox = w.findChild<QLineEdit *>(box);
+    QVERIFY(numberBox);
+    w.txt_POCompanyName->setText(QStringLiteral("Changed"));
+
+    numberBox->setText(QString());
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_close->click();
+    numberBox->setText(QStringLiteral("12A"));
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_close->click();
+    QCOMPARE(a.s.ctx.messages.texts(), QStringList({caption + QStringLiteral(" is a required field."),
+                                                    QStringLiteral("Please insert a numeric value in this field.")}));
+    QCOMPARE(a.s.ctx.messages.prompts().at(0).icon, ctl::MsgIcon::Information);
+    // Nothing was saved and the dialog stays.
+    QVERIFY(isOpen());
+    QCOMPARE(setting(a, "POCompanyName").toString(), QStringLiteral("Acme"));
+    w.cmd_cancel->click();
+}
+
+void TestConfigure::leavingAnEmptyBoxKeepsTheFocus()
+{
+    AdminSession a(QStringLiteral("sqlite"));
+    a.start();
+    // Without a translation the label is empty, and so is the start of the message.
+    a.backEnd().execute(QStringLiteral("DELETE FROM tbl_translation WHERE ttTable = 'cvInit' AND ttField = 'CVEventLateDays'"));
+    a.session().translationRs.requery();
+    frm_configureCorvane &w = openDialog(a);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tab_configure->setCurrentIndex(2);
+    w.txt_CVEventLateDays->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.txt_CVEventLateDays);
+    w.txt_CVEventLateDays->setText(QString());
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.txt_CVEventWarnDays->setFocus();
+    QCOMPARE(a.s.ctx.messages.texts(), QStringList({QStringLiteral(" is a required field.")}));
+    QTRY_COMPARE(QApplication::focusWidget(), w.txt_CVEventLateDays);
+    // Typed again, the box is left without a word.
+    w.txt_CVEventLateDays->setText(QStringLiteral("4"));
+    w.txt_CVEventWarnDays->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.txt_CVEventWarnDays);
+    QCOMPARE(a.s.ctx.messages.texts().size(), 1);
+    QCOMPARE(w.dataControl().recordset().value(QStringLiteral("CVEventLateDays")).toDouble(), 4.0);
+    w.cmd_cancel->click();
+}
+
+void TestConfigure::webSessionIsAtMostADay_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    const QString engine = testdb::engines().first();
+    QTest::newRow("more than a day") << engine << "2000" << 1440.0;
+    QTest::newRow("a day") << engine << "1440" << 1440.0;
+    QTest::newRow("none") << engine << "0" << 0.0;
+}
+
+void TestConfigure::webSessionIsAtMostADay()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    CV_ADMIN_SESSION(a);
+    frm_configureCorvane &w = openDialog(a);
+    w.txt_CVwebSessionLength->setText(typed);
+    w.cmd_close->click();
+    QVERIFY(!isOpen());
+    QVERIFY(a.s.ctx.messages.texts().isEmpty());
+    QCOMPARE(setting(a, "CVwebSessionLength").toDouble(), stored);
+}
+
+void TestConfigure::plusAndMinusStepTheNumber_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<char>("key");
+    QTest::addColumn<QString>("shown");
+    const QString engine = testdb::engines().first();
+    QTest::newRow("plus on Null") << engine << "NULL" << QString() << '+' << "1";
+    QTest::newRow("minus at 0") << engine << "0" << QString() << '-' << "0";
+    QTest::newRow("plus") << engine << "3" << QString() << '+' << "4";
+    QTest::newRow("minus") << engine << "3" << QString() << '-' << "2";
+    QTest::newRow("plus after typing") << engine << "3" << "7" << '+' << "8";
+}
+
+void TestConfigure::plusAndMinusStepTheNumber()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(char, key);
+    QFETCH(QString, shown);
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = ") + stored);
+    frm_configureCorvane &w = openDialog(a);
+    w.tab_configure->setCurrentIndex(3);
+    w.tab_po->setCurrentIndex(1);
+    w.txt_cvPoLateDays->setFocus();
+    if (!typed.isNull())
+        w.txt_cvPoLateDays->setText(typed);
+    QTest::keyClick(w.txt_cvPoLateDays, key);
+    // The key steps the value and is not typed.
+    QCOMPARE(w.txt_cvPoLateDays->text(), shown);
+    QCOMPARE(w.dataControl().recordset().value(QStringLiteral("CVPoLateDays")).toDouble(), shown.toDouble());
+    w.cmd_cancel->click();
+}
+
+void TestConfigure::browseTakesBitmapsOnly_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refusal");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s bitmap", qPrintable(engine)) << engine << "logo.bmp" << "";
+        QTest::addRow("%s capital ending", qPrintable(engine)) << engine << "LOGO.BMP" << "";
+        QTest::addRow("%s gif", qPrintable(engine)) << engine << "logo.gif" << "You must select a Bitmap File (*.bmp)";
+        QTest::addRow("%s not a bitmap", qPrintable(engine)) << engine << "notes.bmp" << "481\n\nInvalid picture";
+    }
+}
+
+void TestConfigure::browseTakesBitmapsOnly()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    CV_ADMIN_SESSION(a);
+    QTemporaryDir dir;
+    QString path;
+    if (file == QLatin1String("notes.bmp")) {
+        path = dir.filePath(file);
+        QFile notes(path);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("these are no pixels");
+    } else {
+        path = bitmap(dir, file);
+    }
+    frm_configureCorvane &w = openDialog(a);
+    a.s.ctx.messages.answerFile(path);
+    if (!refusal.isEmpty())
+        a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_Browse->click();
+    QCOMPARE(a.s.ctx.messages.prompts().at(0).filter, QStringLiteral("Bitmap File (*.bmp)|*.bmp"));
+    w.cmd_close->click();
+    QVERIFY(!isOpen());
+    if (refusal.isEmpty()) {
+        QCOMPARE(setting(a, "CVcompanyLogo").toByteArray(), bytesOf(path));
+        QCOMPARE(a.session().state.pic_companyLogo.size(), QSize(10, 10));
+        QCOMPARE(bytesOf(frm_control::logoFilePath()), bytesOf(path));
+    } else {
+        QCOMPARE(a.s.ctx.messages.texts(), QStringList({refusal}));
+        QCOMPARE(a.s.ctx.messages.prompts().at(1).icon,
+                 refusal.startsWith(QLatin1String("481")) ? ctl::MsgIcon::Critical : ctl::MsgIcon::Exclamation);
+        QVERIFY(db::isNull(setting(a, "CVcompanyLogo")));
+        QVERIFY(a.session().state.pic_companyLogo.isNull());
+    }
+}
+
+void TestConfigure::clearLogo()
+{
+    CV_ADMIN_SESSION(a);
+    QTemporaryDir dir;
+    frm_configureCorvane &first = openDialog(a);
+    a.s.ctx.messages.answerFile(bitmap(dir, QStringLiteral("logo.bmp")));
+    first.cmd_Browse->click();
+    first.cmd_close->click();
+    QVERIFY(!setting(a, "CVcompanyLogo").toByteArray().isEmpty());
+    QVERIFY(!a.session().state.pic_companyLogo.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    frm_configureCorvane &w = openDialog(a);
+    QVERIFY(!w.logo().isNull());
+    w.cmd_clearLogo->click();
+    QVERIFY(w.logo().isNull());
+    QVERIFY(w.pic_CVcompanyLogo->pixmap().isNull());
+    w.cmd_close->click();
+    QVERIFY(db::isNull(setting(a, "CVcompanyLogo")));
+    QVERIFY(a.session().state.pic_companyLogo.isNull());
+}
+
+void TestConfigure::aRefusedSaveAsksWhetherToClose()
+{
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("UPDATE CVInit SET PODefaultTax = 5, POCompanyName = 'Acme'"));
+    const QString taxBefore = a.session().state.txt_PODefaultTax;
+    frm_configureCorvane &w = openDialog(a);
+    w.txt_POCompanyName->setText(QStringLiteral("Changed"));
+    // A tax rate that is no number: the row refuses it.
+    w.txt_PODefaultTax->setText(QStringLiteral("eight"));
+    a.s.ctx.messages.expect(MsgAnswer::No);
+    w.cmd_close->click();
+    const QString text = a.s.ctx.messages.texts().value(0);
+    QVERIFY2(text.endsWith(QStringLiteral("\n\nDo you wish to cancel this update and close the form?")), qPrintable(text));
+    QCOMPARE(a.s.ctx.messages.prompts().at(0).defaultButton, ctl::MsgDefault::Button2);
+    QVERIFY(isOpen());
+    a.s.ctx.messages.expect(MsgAnswer::Yes);
+    w.cmd_close->click();
+    QVERIFY(!isOpen());
+    QCOMPARE(setting(a, "POCompanyName").toString(), QStringLiteral("Acme"));
+    QCOMPARE(a.session().state.txt_PODefaultTax, taxBefore);
+}
+
+QTEST_MAIN(TestConfigure)
+#include "tst_configure.moc"

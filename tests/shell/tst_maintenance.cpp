@@ -1,0 +1,426 @@
+#include "admin_session.h"
+#include "bas_blob.h"
+#include "bas_maintenance.h"
+#include "frm_prune.h"
+#include "window_registry.h"
+#include "recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using bas_maintenance::CompactStep;
+using ctl::MsgAnswer;
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList computers(const QString &path)
+{
+    db::Connection c;
+    c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT compTag FROM Computer ORDER BY compTag"), c, db::adOpenForwardOnly, db::adLockReadOnly);
+    QStringList tags;
+    for (; !rs.eof(); rs.moveNext())
+        tags << rs.value(QStringLiteral("compTag")).toString();
+    return tags;
+}
+
+const QString BlankLine = QStringLiteral("\r\n\r\n");
+
+QString question(const QString &first)
+{
+    return first + BlankLine + QStringLiteral("Make sure all other Corvane users have exited the application") + BlankLine
+           + QStringLiteral("Do you wish to close the open forms and continue?");
+}
+
+// The file back-end of an administrator's session. The fixture's own connection to
+// it is closed: only the program holds the file.
+class FileSession {
+public:
+    FileSession() : a(QStringLiteral("sqlite")) {}
+    bool start()
+    {
+        if (!a.s.ready())
+            return false;
+        a.start();
+        path = a.backEnd().connectionString().section(QStringLiteral("Data Source="), 1);
+        a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-1')"));
+        a.backEnd().close();
+        return a.s.main.loads == 1;
+    }
+    ScriptedMessageService &messages() { return a.s.ctx.messages; }
+
+    AdminSession a;
+    QString path;
+};
+
+using Command = void (*)(frm_control &);
+
+}
+
+Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(CompactStep)
+Q_DECLARE_METATYPE(ctl::MsgAnswer)
+Q_DECLARE_METATYPE(ctl::MsgDefault)
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backupAndRestoreRoundTrip();
+    void cancelledFileDialogsRestartSilently_data();
+    void cancelledFileDialogsRestartSilently();
+    void anotherCopyOfTheProgramKeepsTheFile_data();
+    void anotherCopyOfTheProgramKeepsTheFile();
+    void noAtTheFirstQuestionChangesNothing_data();
+    void noAtTheFirstQuestionChangesNothing();
+    void restoreRefusesWhatIsNoBackEnd_data();
+    void restoreRefusesWhatIsNoBackEnd();
+    void restoreNeedsBothConfirmations_data();
+    void restoreNeedsBothConfirmations();
+    void compactionReplacesTheFileAndKeepsASecondCopy();
+    void aFailedCompactionStepLeavesTheBackEnd_data();
+    void aFailedCompactionStepLeavesTheBackEnd();
+    void aWorkFileOfAnEarlierRunIsRefused();
+    void aSecondCopyThatCannotBeWrittenKeepsTheWorkFile();
+};
+
+void TestMaintenance::backupAndRestoreRoundTrip()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    writeFile(backup, "an older backup");
+    frm_prune::open(f.a.session()).ShowMe();
+    QVERIFY(ctl::isFormLoaded(QStringLiteral("frm_prune")));
+
+    // The chosen file exists: No chooses again, Yes replaces it.
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::No);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::backupDatabase(f.a.session());
+    const QString replace = QStringLiteral("Do you want to replace the existing ") + backup;
+    QCOMPARE(f.messages().texts(),
+             QStringList({question(QStringLiteral("To backup the database, all forms must first be closed. ")), replace,
+                          replace, QStringLiteral("Successfully backed up database as ") + backup}));
+    const ctl::Prompt save = f.messages().prompts().at(1);
+    QCOMPARE(save.kind, ctl::PromptKind::SaveFile);
+    QCOMPARE(save.defaultText, bas_maintenance::proposedBackupName(QDate::currentDate()));
+    QCOMPARE(save.filter, QStringLiteral("Microsoft Database (*.mdb)|*.mdb"));
+    QCOMPARE(bytesOf(backup), bytesOf(f.path));
+    QCOMPARE(f.a.s.main.loads, 2);
+    // The other windows were closed before the session went.
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_prune")));
+
+    // A change after the backup goes with the restore.
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerInput(QStringLiteral("YES"));
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    QCOMPARE(f.messages().texts().mid(4),
+             QStringList({question(QStringLiteral("To restore the database, all forms must first be closed. ")),
+                          QStringLiteral("Are you sure you want to replace the current database '") + f.path
+                              + QStringLiteral("' with '") + backup + QStringLiteral("' ?"),
+                          QStringLiteral("Proceeding will overwrite the current database.  You must type 'yes' to "
+                                         "continue this operation."),
+                          QStringLiteral("Successfully restored monday.mdb")}));
+    QCOMPARE(f.messages().prompts().at(8).defaultButton, ctl::MsgDefault::Button2);
+    QCOMPARE(f.messages().prompts().at(9).title, QStringLiteral("OVERWRITE CONFIRMATION!!!!"));
+    QCOMPARE(bytesOf(f.path), bytesOf(backup));
+    QCOMPARE(f.a.s.main.loads, 3);
+    QVERIFY(f.a.session().dbConn.isOpen());
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::cancelledFileDialogsRestartSilently_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase);
+}
+
+void TestMaintenance::cancelledFileDialogsRestartSilently()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    const QByteArray before = bytesOf(f.path);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(std::nullopt);
+    f.a.expectRestart();
+    command(f.a.session());
+    QCOMPARE(f.messages().texts().size(), 1);
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(bytesOf(f.path), before);
+}
+
+void TestMaintenance::anotherCopyOfTheProgramKeepsTheFile_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase);
+    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+}
+
+void TestMaintenance::anotherCopyOfTheProgramKeepsTheFile()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    const QByteArray before = bytesOf(f.path);
+    db::Connection otherWorkstation;
+    otherWorkstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.startsWith(QStringLiteral("Corvane could not obtain exclusive access to '") + f.path + QStringLiteral("'\r\n\r\n")),
+             qPrintable(text));
+    QVERIFY(text.size() > (QStringLiteral("Corvane could not obtain exclusive access to '") + f.path + QStringLiteral("'\r\n\r\n")).size());
+    QCOMPARE(f.messages().prompts().last().icon, ctl::MsgIcon::Information);
+    // No file dialog, nothing written, and the session back.
+    QCOMPARE(f.messages().prompts().size(), 2);
+    QCOMPARE(bytesOf(f.path), before);
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(f.path)));
+    QVERIFY(!QFile::exists(bas_maintenance::secondCopyPath(f.path)));
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+void TestMaintenance::noAtTheFirstQuestionChangesNothing_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<ctl::MsgDefault>("defaultButton");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase) << ctl::MsgDefault::Button1;
+    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase) << ctl::MsgDefault::Button1;
+    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles) << ctl::MsgDefault::Button2;
+}
+
+void TestMaintenance::noAtTheFirstQuestionChangesNothing()
+{
+    QFETCH(Command, command);
+    QFETCH(ctl::MsgDefault, defaultButton);
+    FileSession f;
+    QVERIFY(f.start());
+    f.messages().expect(MsgAnswer::No);
+    command(f.a.session());
+    QCOMPARE(f.messages().prompts().size(), 1);
+    QCOMPARE(f.messages().prompts().at(0).icon, ctl::MsgIcon::Exclamation);
+    QCOMPARE(f.messages().prompts().at(0).defaultButton, defaultButton);
+    // The session went on as it was: no restart.
+    QCOMPARE(f.a.s.main.loads, 1);
+    QVERIFY(f.a.session().dbConn.isOpen());
+}
+
+void TestMaintenance::restoreRefusesWhatIsNoBackEnd_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("text file") << "text" << "' is not a Corvane database and was not restored.\r\n\r\n";
+    QTest::newRow("database without settings") << "empty" << "' is not a Corvane database and was not restored.\r\n\r\n";
+    QTest::newRow("the back-end itself") << "itself" << "' is the current database itself. Choose a backup file to restore.";
+}
+
+void TestMaintenance::restoreRefusesWhatIsNoBackEnd()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    QString chosen = dir.filePath(QStringLiteral("chosen.mdb"));
+    if (kind == QLatin1String("text"))
+        writeFile(chosen, "just some notes\n");
+    else if (kind == QLatin1String("empty"))
+        writeFile(chosen, QByteArray());
+    else
+        chosen = f.path;
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(chosen);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.startsWith(QLatin1Char('\'') + chosen + refusal), qPrintable(text));
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    // Looking at the chosen file leaves nothing beside it.
+    if (kind != QLatin1String("itself"))
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("chosen.mdb")}));
+}
+
+void TestMaintenance::restoreNeedsBothConfirmations_data()
+{
+    QTest::addColumn<MsgAnswer>("sure");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("not sure") << MsgAnswer::No << QString() << QString();
+    QTest::newRow("y is not yes") << MsgAnswer::Yes << "y" << "Restore operation canceled";
+    QTest::newRow("cancelled input") << MsgAnswer::Yes << "" << "Restore operation canceled";
+}
+
+void TestMaintenance::restoreNeedsBothConfirmations()
+{
+    QFETCH(MsgAnswer, sure);
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("b.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(sure);
+    if (sure == MsgAnswer::Yes) {
+        f.messages().answerInput(typed);
+        f.messages().expect(MsgAnswer::Ok);
+    }
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    if (!result.isEmpty())
+        QCOMPARE(f.messages().texts().last(), result);
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+void TestMaintenance::compactionReplacesTheFileAndKeepsASecondCopy()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    // Room for the compaction to win back.
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-BIG', '%1')")
+                                     .arg(QString(200000, QLatin1Char('x'))));
+    f.a.session().dbConn.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC-BIG'"));
+    const qint64 before = QFileInfo(f.path).size();
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::compactRepairDataFiles(f.a.session());
+    QCOMPARE(f.messages().texts(),
+             QStringList({question(QStringLiteral("To compact & repair the database, all forms must first be closed. ")),
+                          QStringLiteral("Compact & Repair was successful")}));
+    QVERIFY(QFileInfo(f.path).size() < before);
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(f.path)));
+    QCOMPARE(bytesOf(bas_maintenance::secondCopyPath(f.path)), bytesOf(f.path));
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd_data()
+{
+    QTest::addColumn<CompactStep>("step");
+    QTest::addColumn<bool>("workFileKept");
+    QTest::newRow("exclusive use") << CompactStep::Exclusive << false;
+    QTest::newRow("compaction") << CompactStep::Compact << false;
+    QTest::newRow("second copy") << CompactStep::SecondCopy << true;
+    QTest::newRow("replacing the back-end") << CompactStep::Replace << true;
+}
+
+void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd()
+{
+    QFETCH(CompactStep, step);
+    QFETCH(bool, workFileKept);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    const QByteArray before = bytesOf(f.path);
+    const QString work = bas_maintenance::workFilePath(f.path);
+
+    QString description;
+    try {
+        bas_maintenance::compactFile(f.path, [step](CompactStep now) {
+            if (now == step)
+                throw db::Error(bas_blob::fileErr::DeviceIO, QStringLiteral("Device I/O error"));
+        });
+        QFAIL("the compaction did not fail");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.number(), bas_blob::fileErr::DeviceIO);
+        description = e.description();
+    }
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(QFile::exists(work), workFileKept);
+    if (step != CompactStep::Exclusive)
+        QVERIFY2(description.contains(QLatin1Char('\'') + work + QLatin1Char('\'')), qPrintable(description));
+    if (workFileKept)
+        QCOMPARE(computers(work), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aWorkFileOfAnEarlierRunIsRefused()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    const QString work = bas_maintenance::workFilePath(f.path);
+    writeFile(work, "left by a run that failed");
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::compactRepairDataFiles(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.contains(QStringLiteral("\r\n\r\nCould not compact '") + f.path + QStringLiteral("' into the work file '")
+                           + work + QLatin1Char('\'')),
+             qPrintable(text));
+    QCOMPARE(f.messages().prompts().last().icon, ctl::MsgIcon::None);
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(bytesOf(work), QByteArray("left by a run that failed"));
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+void TestMaintenance::aSecondCopyThatCannotBeWrittenKeepsTheWorkFile()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    // A folder where the second copy should go: the copy cannot be written.
+    QVERIFY(QDir().mkdir(bas_maintenance::secondCopyPath(f.path)));
+    const QByteArray before = bytesOf(f.path);
+    const QString work = bas_maintenance::workFilePath(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::compactRepairDataFiles(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.startsWith(QString::number(bas_blob::fileErr::PathFileAccess) + QStringLiteral("\r\n\r\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("work file '") + work + QLatin1Char('\'')), qPrintable(text));
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(computers(work), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
