@@ -1,5 +1,6 @@
 #include "dialect.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace db {
@@ -28,8 +29,9 @@ QString Dialect::dateLiteral(const QDate &value) const
 
 QString Dialect::numberLiteral(double value)
 {
-    // QString::number always uses the C locale, whatever the user's settings.
-    return QString::number(value, 'g', 17);
+    // QString::number always uses the C locale, whatever the user's settings; the
+    // shortest text that reads back as the same number, so 12.34 stays "12.34".
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString Dialect::numberLiteral(qint64 value)

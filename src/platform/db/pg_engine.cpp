@@ -62,9 +62,17 @@ double numericValue(const char *p, int n)
     const int sign = int(bigEndian(p + 4, 2));
     if (sign == 0xC000)
         return std::numeric_limits<double>::quiet_NaN();
+    // The base-10000 digits as one whole number, scaled once at the end.
     double value = 0;
-    for (int i = 0; i < ndigits && 8 + 2 * i + 1 < n; ++i)
-        value += double(bigEndian(p + 8 + 2 * i, 2)) * std::pow(10000.0, weight - i);
+    int digitsRead = 0;
+    for (; digitsRead < ndigits && 8 + 2 * digitsRead + 1 < n; ++digitsRead)
+        value = value * 10000.0 + double(bigEndian(p + 8 + 2 * digitsRead, 2));
+    // Dividing by a whole power keeps the value correctly rounded (19.99 stays 19.99).
+    const int exponent = weight - digitsRead + 1;
+    if (exponent > 0)
+        value *= std::pow(10000.0, exponent);
+    else if (exponent < 0)
+        value /= std::pow(10000.0, -exponent);
     return sign == 0x4000 ? -value : value;
 }
 

@@ -245,6 +245,12 @@ int ListControl::addRow(const QString &text)
     return m_model->appendRow(text);
 }
 
+int ListControl::addRowCells(const QStringList &cells)
+{
+    Quiet quiet(this);
+    return m_model->appendCells(cells);
+}
+
 void ListControl::insertRow(int row, const QString &text)
 {
     Quiet quiet(this);

@@ -61,6 +61,9 @@ public:
     void removeAllRows();
     // The new row's index.
     int addRow(const QString &text);
+    // Adds a row from its cells, for a value that may hold the separator: each value
+    // stays in its own cell (rowText still joins them).
+    int addRowCells(const QStringList &cells);
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;

@@ -26,7 +26,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return cell(textOf(row), index.column()).toString();
+        return cellOf(row, index.column()).toString();
     case Qt::BackgroundRole:
         if (row.coloured)
             return QBrush(QColor::fromRgb(row.colour));
@@ -97,6 +97,7 @@ void ListModel::clearRows()
     if (m_shown > 0)
         beginResetModel();
     m_rows.clear();
+    m_cellRows.clear();
     // Keeps its capacity for the next fill.
     m_text.resize(0);
     m_dead = 0;
@@ -108,14 +109,32 @@ void ListModel::clearRows()
 
 int ListModel::appendRow(const QString &text)
 {
+    return appendStored(stored(text));
+}
+
+int ListModel::appendCells(const QStringList &cells)
+{
+    const QString text = cells.join(m_separator);
+    Row row = stored(text);
+    // Only a value holding the separator needs its cells kept apart; every other row
+    // is cut from its text like any row.
+    if (text.count(m_separator) != cells.size() - 1 && !cells.isEmpty()) {
+        row.cells = int(m_cellRows.size());
+        m_cellRows.push_back(cells);
+    }
+    return appendStored(std::move(row));
+}
+
+int ListModel::appendStored(Row placed)
+{
     const int row = rows();
     if (m_bulkDepth > 0) {
-        m_rows.push_back(stored(text));
+        m_rows.push_back(std::move(placed));
         return row;
     }
     publishPending();
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.push_back(stored(text));
+    m_rows.push_back(std::move(placed));
     m_shown = rows();
     endInsertRows();
     return row;
@@ -159,6 +178,7 @@ void ListModel::setRowText(int row, const QString &text)
     const Row placed = stored(text);
     r.start = placed.start;
     r.length = placed.length;
+    r.cells = -1;
     rowChanged(row);
 }
 
@@ -206,7 +226,7 @@ QString ListModel::cellText(int row, int column) const
 {
     if (!valid(row) || column < 0)
         return {};
-    return cell(textOf(m_rows[size_t(row)]), column).toString();
+    return cellOf(m_rows[size_t(row)], column).toString();
 }
 
 int ListModel::find(QStringView text, int start, int column, bool prefix, bool caseSensitive) const
@@ -215,7 +235,7 @@ int ListModel::find(QStringView text, int start, int column, bool prefix, bool c
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int r = start < 0 ? 0 : start + 1; r < rows(); ++r) {
-        const QStringView c = cell(textOf(m_rows[size_t(r)]), column);
+        const QStringView c = cellOf(m_rows[size_t(r)], column);
         if (prefix ? c.startsWith(text, cs) : c.compare(text, cs) == 0)
             return r;
     }
@@ -279,6 +299,15 @@ QStringView ListModel::cell(QStringView text, int column) const
     if (end < 0)
         end = text.size();
     return text.mid(start, end - start);
+}
+
+QStringView ListModel::cellOf(const Row &row, int column) const
+{
+    if (row.cells >= 0) {
+        const QStringList &cells = m_cellRows[size_t(row.cells)];
+        return column < cells.size() ? QStringView(cells.at(column)) : QStringView();
+    }
+    return cell(textOf(row), column);
 }
 
 void ListModel::rowChanged(int row)

@@ -48,6 +48,9 @@ public:
     int rows() const { return int(m_rows.size()); }
     void clearRows();
     int appendRow(const QString &text);
+    // Adds a row from its cells. A cell may hold the separator: the row keeps its
+    // cells as given, while its text (rowText) is still the cells joined.
+    int appendCells(const QStringList &cells);
     void insertRowText(int row, const QString &text);
     void removeRowAt(int row);
 
@@ -81,11 +84,14 @@ private:
         QString tag;
         QRgb colour = 0;
         bool coloured = false;
+        int cells = -1; // in m_cellRows when the row was added from cells holding the separator
     };
 
     Row stored(QStringView text);
+    int appendStored(Row placed);
     QStringView textOf(const Row &row) const { return QStringView(m_text).mid(row.start, row.length); }
     QStringView cell(QStringView text, int column) const;
+    QStringView cellOf(const Row &row, int column) const;
     bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
     void rowChanged(int row);
 
@@ -94,6 +100,7 @@ private:
     QString m_text;        // every row's text, end to end
     qsizetype m_dead = 0;  // characters of m_text no row uses any more
     std::vector<Row> m_rows;
+    std::vector<QStringList> m_cellRows; // the cells of rows whose values hold the separator
     int m_shown = 0; // rows the views have been told about
     int m_bulkDepth = 0;
 };

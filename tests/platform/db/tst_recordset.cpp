@@ -451,6 +451,11 @@ private slots:
         rs.close();
         CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE ") + d.flagTest(QStringLiteral("sFlag"), false), t.connection()));
         QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("no")});
+        rs.close();
+        // A money value written and compared through number literals matches exactly.
+        t.exec(QStringLiteral("UPDATE Sample SET sPrice = %1 WHERE sTag = 'no'").arg(d.numberLiteral(12.34)));
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE sPrice = %1").arg(d.numberLiteral(12.34)), t.connection()));
+        QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("no")});
     }
 
     // Queries come from the server in binary form unless a column has a type read only

@@ -1,0 +1,658 @@
+#include "bas_listBox.h"
+
+#include "bas_cvFunctions.h"
+#include "bas_cvSQL.h"
+#include "bindings.h"
+#include "error.h"
+#include "frm_control.h"
+#include "list_control.h"
+#include "message_service.h"
+#include "recordset.h"
+#include "waiting.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <charconv>
+#include <optional>
+#include <cmath>
+#include <vector>
+
+namespace bas_listBox {
+
+namespace {
+
+using bas_cvFunctions::fixQuotes;
+
+// Leaves a session recordset unfiltered however the routine that filtered it ends.
+class FilterGuard {
+public:
+    explicit FilterGuard(db::Recordset &rs) : m_rs(rs) {}
+    ~FilterGuard()
+    {
+        try {
+            m_rs.setFilter(QString());
+        } catch (const db::Error &) {
+            // A closed recordset has no filter to clear.
+        }
+    }
+    FilterGuard(const FilterGuard &) = delete;
+    FilterGuard &operator=(const FilterGuard &) = delete;
+
+private:
+    db::Recordset &m_rs;
+};
+
+bool same(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// The cell texts of one load, in the user's regional settings. The settings are
+// asked once per load (the separators, the short date form, the currency form) and
+// every cell is then written from them: asking the locale for each cell costs more
+// than reading the row.
+class CellWriter {
+public:
+    CellWriter()
+    {
+        m_plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        m_asciiDigits = m_locale.zeroDigit() == QLatin1String("0") && m_locale.negativeSign() == QLatin1String("-");
+        m_decimalPoint = m_locale.decimalPoint();
+        m_groupSeparator = m_locale.groupSeparator();
+        m_dateFormat = ctl::DateBoxEditor::shortDateFormat(m_locale);
+        learnDateFormat();
+        m_timeFormat = m_locale.timeFormat(QLocale::LongFormat);
+        // The general date shows the time without a zone.
+        m_timeFormat.remove(QLatin1Char('t'));
+        m_timeFormat = m_timeFormat.trimmed();
+        learnCurrency();
+    }
+
+    // Appends the value of a field of the given type; false when the value cannot be
+    // read as that type (the cell then stays empty). The value is taken out as the
+    // type it holds: QVariant's conversions consult a locked registry on every call.
+    bool append(QString &row, const QVariant &v, int type)
+    {
+        const int held = v.typeId();
+        if (held == QMetaType::UnknownType)
+            return true; // Null
+        switch (type) {
+        case db::adType::Currency:
+            if (const std::optional<double> n = number(v, held)) {
+                appendCurrency(row, *n);
+                return true;
+            }
+            return false;
+        case db::adType::Date:
+            if (held == QMetaType::QDateTime)
+                appendDate(row, as<QDateTime>(v).date());
+            else if (held == QMetaType::QDate)
+                appendDate(row, as<QDate>(v));
+            else
+                return false;
+            return true;
+        case db::adType::DBTimeStamp: {
+            QDateTime dt;
+            if (held == QMetaType::QDateTime)
+                dt = as<QDateTime>(v);
+            else if (held == QMetaType::QDate)
+                dt = QDateTime(as<QDate>(v), QTime(0, 0));
+            else
+                return false;
+            appendDate(row, dt.date());
+            if (dt.time() != QTime(0, 0))
+                row += QLatin1Char(' ') + m_locale.toString(dt.time(), m_timeFormat);
+            return true;
+        }
+        case db::adType::Boolean:
+            if (const std::optional<double> n = number(v, held)) {
+                row += *n != 0 ? QLatin1String("True") : QLatin1String("False");
+                return true;
+            }
+            return false;
+        case db::adType::Integer:
+            if (held == QMetaType::Int)
+                appendInteger(row, as<int>(v));
+            else if (held == QMetaType::LongLong)
+                appendInteger(row, as<qlonglong>(v));
+            else if (const std::optional<double> n = number(v, held))
+                appendDouble(row, *n);
+            else
+                return false;
+            return true;
+        case db::adType::Double:
+            if (const std::optional<double> n = number(v, held)) {
+                appendDouble(row, *n);
+                return true;
+            }
+            return false;
+        default:
+            row += v.toString();
+            return true;
+        }
+    }
+
+private:
+    // Characters gathered for one cell, then appended to the row at once. The fast
+    // forms are taken only for a locale whose separators, symbols and names are all
+    // Latin-1, so a cell is bytes, which a row takes in fastest.
+    class Cell {
+    public:
+        void add(char c) { m_text[m_size++] = c; }
+        void add(const char *from, const char *to)
+        {
+            while (from != to)
+                add(*from++);
+        }
+        void add(const QString &text)
+        {
+            for (const QChar c : text)
+                add(char(c.unicode()));
+        }
+        void digits(long long n, int width = 0)
+        {
+            char buffer[24];
+            const char *end = std::to_chars(buffer, buffer + sizeof buffer, n).ptr;
+            for (qsizetype pad = width - (end - buffer); pad > 0; --pad)
+                add('0');
+            add(buffer, end);
+        }
+        void appendTo(QString &row) const { row += QLatin1String(m_text, m_size); }
+
+    private:
+        char m_text[160];
+        qsizetype m_size = 0;
+    };
+
+    static bool isLatin1(const QString &text, qsizetype longest = 40)
+    {
+        if (text.size() > longest)
+            return false;
+        for (const QChar c : text)
+            if (c.unicode() > 0xFF)
+                return false;
+        return true;
+    }
+
+    template <typename T>
+    static const T &as(const QVariant &v)
+    {
+        return *static_cast<const T *>(v.constData());
+    }
+
+    static std::optional<double> number(const QVariant &v, int held)
+    {
+        switch (held) {
+        case QMetaType::Int: return as<int>(v);
+        case QMetaType::LongLong: return double(as<qlonglong>(v));
+        case QMetaType::Double: return as<double>(v);
+        case QMetaType::Bool: return as<bool>(v) ? -1.0 : 0.0;
+        default: return std::nullopt;
+        }
+    }
+
+    // The short date form as its parts: day, month and year as numbers of a given
+    // width or as names, between literal texts. A form the parts do not cover (quoted
+    // text, eras) is left to the locale, each day once per load.
+    struct DatePart {
+        char field = 0; // 'd', 'M', 'y', or 0 for literal text
+        int width = 0;
+        QString text;
+    };
+
+    void learnDateFormat()
+    {
+        m_fastDates = m_asciiDigits;
+        const QString &f = m_dateFormat;
+        for (qsizetype i = 0; i < f.size();) {
+            const QChar c = f.at(i);
+            qsizetype run = 1;
+            while (i + run < f.size() && f.at(i + run) == c)
+                ++run;
+            if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+                if (run > 4 || (c == QLatin1Char('y') && run != 2 && run != 4))
+                    m_fastDates = false;
+                m_dateParts.push_back({char(c.unicode()), int(run), {}});
+            } else if (c == QLatin1Char('\'') || c.isLetter()) {
+                m_fastDates = false;
+            } else {
+                m_dateParts.push_back({0, 0, QString(run, c)});
+            }
+            i += run;
+        }
+        for (int m = 1; m <= 12; ++m) {
+            m_monthNames[0][m - 1] = m_locale.monthName(m, QLocale::ShortFormat);
+            m_monthNames[1][m - 1] = m_locale.monthName(m, QLocale::LongFormat);
+        }
+        for (int d = 1; d <= 7; ++d) {
+            m_dayNames[0][d - 1] = m_locale.dayName(d, QLocale::ShortFormat);
+            m_dayNames[1][d - 1] = m_locale.dayName(d, QLocale::LongFormat);
+        }
+        for (const DatePart &p : m_dateParts)
+            m_fastDates = m_fastDates && isLatin1(p.text);
+        for (const auto &names : m_monthNames)
+            for (const QString &name : names)
+                m_fastDates = m_fastDates && isLatin1(name);
+        for (const auto &names : m_dayNames)
+            for (const QString &name : names)
+                m_fastDates = m_fastDates && isLatin1(name);
+    }
+
+    void appendDate(QString &row, const QDate &date)
+    {
+        int year = 0, month = 0, day = 0;
+        date.getDate(&year, &month, &day);
+        if (!m_fastDates || year < 1 || year > 9999) {
+            auto it = m_dates.constFind(date.toJulianDay());
+            if (it == m_dates.constEnd())
+                it = m_dates.insert(date.toJulianDay(), m_locale.toString(date, m_dateFormat));
+            row += *it;
+            return;
+        }
+        Cell cell;
+        for (const DatePart &p : m_dateParts) {
+            switch (p.field) {
+            case 'd':
+                if (p.width <= 2)
+                    cell.digits(day, p.width);
+                else
+                    cell.add(m_dayNames[p.width - 3][date.dayOfWeek() - 1]);
+                break;
+            case 'M':
+                if (p.width <= 2)
+                    cell.digits(month, p.width);
+                else
+                    cell.add(m_monthNames[p.width - 3][month - 1]);
+                break;
+            case 'y':
+                cell.digits(p.width == 2 ? year % 100 : year, p.width);
+                break;
+            default:
+                cell.add(p.text);
+            }
+        }
+        cell.appendTo(row);
+    }
+
+    void learnCurrency()
+    {
+        const auto pattern = [this](double sample, QString &before, QString &after) {
+            static const QRegularExpression digit(QStringLiteral("\\d"));
+            const QString text = m_locale.toCurrencyString(sample);
+            const qsizetype first = text.indexOf(digit);
+            const qsizetype last = text.lastIndexOf(digit);
+            if (first < 0)
+                return false;
+            before = text.left(first);
+            after = text.mid(last + 1);
+            return isLatin1(before) && isLatin1(after);
+        };
+        const QString zero = m_locale.toCurrencyString(0.0);
+        const qsizetype point = zero.indexOf(m_decimalPoint);
+        m_currencyDecimals = 0;
+        if (point >= 0)
+            while (point + 1 + m_currencyDecimals < zero.size() && zero.at(point + 1 + m_currencyDecimals) == QLatin1Char('0'))
+                ++m_currencyDecimals;
+        m_fastCurrency = m_asciiDigits && m_currencyDecimals <= 4 && isLatin1(m_groupSeparator, 1)
+                         && isLatin1(m_decimalPoint, 1) && pattern(1.0, m_positiveBefore, m_positiveAfter)
+                         && pattern(-1.0, m_negativeBefore, m_negativeAfter);
+    }
+
+    void appendCurrency(QString &row, double amount)
+    {
+        if (!m_fastCurrency || !std::isfinite(amount) || std::abs(amount) >= 1e15) {
+            row += m_locale.toCurrencyString(amount);
+            return;
+        }
+        long long scale = 1;
+        for (int i = 0; i < m_currencyDecimals; ++i)
+            scale *= 10;
+        const long long units = std::llround(std::abs(amount) * double(scale));
+        const bool negative = amount < 0 && units != 0;
+        Cell cell;
+        cell.add(negative ? m_negativeBefore : m_positiveBefore);
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, units / scale).ptr;
+        const qsizetype count = end - digits;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0 && (count - i) % 3 == 0)
+                cell.add(m_groupSeparator);
+            cell.add(digits[i]);
+        }
+        if (m_currencyDecimals > 0) {
+            cell.add(m_decimalPoint);
+            cell.digits(units % scale, m_currencyDecimals);
+        }
+        cell.add(negative ? m_negativeAfter : m_positiveAfter);
+        cell.appendTo(row);
+    }
+
+    void appendInteger(QString &row, qlonglong n)
+    {
+        if (!m_asciiDigits) {
+            row += m_plain.toString(n);
+            return;
+        }
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        row += QLatin1String(digits, end - digits);
+    }
+
+    // Fifteen significant digits, as numbers have always been shown in the lists.
+    void appendDouble(QString &row, double d)
+    {
+        if (!m_asciiDigits || !isLatin1(m_decimalPoint, 1)) {
+            row += m_plain.toString(d, 'g', 15);
+            return;
+        }
+        char digits[40];
+        const char *end = std::to_chars(digits, digits + sizeof digits, d, std::chars_format::general, 15).ptr;
+        Cell cell;
+        for (const char *p = digits; p != end; ++p) {
+            if (*p == '.')
+                cell.add(m_decimalPoint);
+            else
+                cell.add(*p == 'e' ? 'E' : *p);
+        }
+        cell.appendTo(row);
+    }
+
+    QLocale m_locale;
+    QLocale m_plain;
+    QString m_decimalPoint;
+    QString m_groupSeparator;
+    bool m_asciiDigits = true;
+    QString m_dateFormat;
+    bool m_fastDates = false;
+    std::vector<DatePart> m_dateParts;
+    QString m_monthNames[2][12];
+    QString m_dayNames[2][7];
+    QHash<qint64, QString> m_dates;
+    QString m_timeFormat;
+    bool m_fastCurrency = false;
+    int m_currencyDecimals = 2;
+    QString m_positiveBefore, m_positiveAfter, m_negativeBefore, m_negativeAfter;
+};
+
+void showLoadError(frm_control &session, const db::Error &e)
+{
+    session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral(": ") + e.description(),
+                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Critical);
+}
+
+void showError(frm_control &session, const db::Error &e)
+{
+    session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+// The 16-bit width the list control is given; a width that was never stored gets the
+// list's usual width instead of ending the load.
+int storedWidth(const QVariant &width)
+{
+    if (db::isNull(width))
+        return 100;
+    return int(qint16(width.toInt()));
+}
+
+// What the loader does with each field of the result.
+struct FieldPlan {
+    int type = 0;
+    bool text = false;  // appended as stored
+    bool cell = true;   // gives a cell
+    bool tag = false;   // written into the row's tag
+};
+
+// The rows of the result, cell by cell.
+void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagField, bool flagShown)
+{
+    const int fields = rs.fieldCount();
+    std::vector<FieldPlan> plans;
+    plans.resize(size_t(fields));
+    bool tagged = false;
+    for (int i = 0; i < fields; ++i) {
+        FieldPlan &p = plans[size_t(i)];
+        const db::Field f = rs.field(i);
+        p.type = f.type();
+        p.text = f.type() == db::adType::VarWChar || f.type() == db::adType::LongVarWChar
+                 || f.type() == db::adType::LongVarChar;
+        if (!flagField.isEmpty() && f.name().compare(flagField, Qt::CaseInsensitive) == 0) {
+            p.tag = true;
+            p.cell = flagShown;
+            tagged = true;
+        }
+    }
+
+    const QChar separator(Separator);
+    CellWriter writer;
+    QString row;
+    std::vector<qsizetype> ends;
+    ends.reserve(size_t(fields));
+    int count = 0;
+    list.beginUpdate();
+    try {
+        for (; !rs.eof(); rs.moveNext()) {
+            row.resize(0);
+            ends.clear();
+            QString tag;
+            for (int i = 0; i < fields; ++i) {
+                const FieldPlan &p = plans[size_t(i)];
+                const db::Field f = rs.field(i);
+                if (p.tag) {
+                    // An order or ticket whose flag was never set is an open one.
+                    const QVariant v = f.value();
+                    tag = !db::isNull(v) && v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+                    if (!p.cell)
+                        continue;
+                }
+                if (!ends.empty())
+                    row += separator;
+                const qsizetype start = row.size();
+                if (p.text) {
+                    f.appendText(row);
+                } else if (!writer.append(row, f.value(), p.type)) {
+                    row.truncate(start);
+                }
+                ends.push_back(row.size());
+            }
+            // A value holding the separator would cut its cell in two; such a row is
+            // added cell by cell.
+            int added;
+            if (row.count(separator) != qsizetype(ends.size()) - 1) {
+                QStringList cells;
+                qsizetype start = 0;
+                for (const qsizetype end : ends) {
+                    cells << row.mid(start, end - start);
+                    start = end + 1;
+                }
+                added = list.addRowCells(cells);
+            } else {
+                added = list.addRow(row);
+            }
+            if (tagged)
+                list.setRowTag(added, tag);
+            // The first rows show while the rest load: the list is painted once, after
+            // its 40th row.
+            if (++count == 40) {
+                list.endUpdate();
+                list.repaint();
+                list.beginUpdate();
+            }
+        }
+    } catch (...) {
+        list.endUpdate();
+        throw;
+    }
+    list.endUpdate();
+}
+
+}
+
+void checkMemoColumn(const QString &field, bool &listServerCursor)
+{
+    static const char *const memoColumns[] = {
+        "compNotes", "docNotes", "eventDesc", "eventResolution", "eventHistory", "periphNotes", "poNotesNotPrinted",
+        "spiNotes", "userNotes", "graphBuildString", "mapiText", "repBuildString", "repSQL",
+    };
+    for (const char *memo : memoColumns) {
+        if (same(field, memo)) {
+            listServerCursor = false;
+            return;
+        }
+    }
+}
+
+void loadListBox(frm_control &session, ctl::ListControl &list, const QString &table, const QString &where,
+                 const QString &sort, QString &sql, const QString &extra)
+{
+    ctl::WaitCursor wait;
+    list.removeAllColumns();
+    list.setSeparator(QChar(Separator));
+    sql = QStringLiteral("SELECT ");
+
+    const bool distinct = same(extra, "DISTINCT");
+    QString flagField;
+    if (same(table, "PO"))
+        flagField = QStringLiteral("poClosed");
+    else if (same(table, "Event"))
+        flagField = QStringLiteral("eventComplete");
+    bool flagShown = false;
+    bool listServerCursor = true;
+
+    try {
+        {
+            FilterGuard unfiltered(session.listColumnsRs);
+            int column = 1;
+            if (distinct) {
+                list.addColumn(bas_cvSQL::getFieldCaption(session.translationRs, QStringLiteral("sftProductItem"),
+                                                          QStringLiteral("spiProduct")),
+                               400, 1);
+                flagField.clear();
+            } else {
+                db::Recordset &columns = session.listColumnsRs;
+                columns.setFilter(QStringLiteral("lcTable='") + fixQuotes(table) + QLatin1Char('\''));
+                for (; !columns.eof(); columns.moveNext()) {
+                    const QString field = columns.value(QStringLiteral("lcField")).toString();
+                    sql += field + QStringLiteral(", ");
+                    if (!flagField.isEmpty() && field.compare(flagField, Qt::CaseInsensitive) == 0)
+                        flagShown = true;
+                    checkMemoColumn(field, listServerCursor);
+                    list.addColumn(bas_cvSQL::getFieldCaption(session.translationRs, table, field),
+                                   storedWidth(columns.value(QStringLiteral("lcWidth"))), column);
+                    ++column;
+                }
+            }
+            if (!flagField.isEmpty() && !flagShown)
+                sql += flagField + QStringLiteral(", ");
+            list.addColumn(QString(), 5, column);
+        }
+
+        if (distinct)
+            sql = QStringLiteral("SELECT DISTINCT spiProduct, ");
+        sql.chop(2);
+        sql += QStringLiteral(" FROM  ") + table + QLatin1Char(' ');
+        if (!extra.isEmpty() && !distinct)
+            sql += extra;
+        sql += where + sort;
+
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.setCursorLocation(listServerCursor ? db::adUseServer : db::adUseClient);
+        try {
+            rs.open(sql, session.dbConn, db::adOpenKeyset, db::adLockReadOnly);
+        } catch (const db::Error &) {
+            // A statement the back-end refuses leaves the list empty under its columns.
+            list.removeAllRows();
+            throw;
+        }
+        list.removeAllRows();
+        fillRows(list, rs, flagField, flagShown);
+        rs.close();
+    } catch (const db::Error &e) {
+        showLoadError(session, e);
+    }
+}
+
+QString sortByColumn(frm_control &session, const QString &caption, const QString &table, const QString &currentSort)
+{
+    try {
+        FilterGuard unfiltered(session.translationRs);
+        session.translationRs.setFilter(QStringLiteral("ttTranslation = '") + fixQuotes(caption)
+                                        + QStringLiteral("' And ttTable = '") + fixQuotes(table) + QLatin1Char('\''));
+        if (session.translationRs.eof())
+            return {};
+        const QString ascending = QStringLiteral(" ORDER BY ") + session.translationRs.value(QStringLiteral("ttField")).toString();
+        if (ascending.compare(currentSort, Qt::CaseInsensitive) == 0)
+            return ascending + QStringLiteral(" DESC");
+        return ascending;
+    } catch (const db::Error &e) {
+        showError(session, e);
+        return {};
+    }
+}
+
+QString orderForEngine(frm_control &session, const QString &sort, const QString &keyField)
+{
+    static const QRegularExpression single(QStringLiteral("^(\\s*ORDER BY\\s+)([A-Za-z_][A-Za-z0-9_.]*)(\\s+(ASC|DESC))?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (!session.dbConn.isOpen())
+        return sort;
+    const QRegularExpressionMatch m = single.match(sort);
+    if (!m.hasMatch() || m.captured(2).compare(keyField, Qt::CaseInsensitive) == 0)
+        return sort;
+    const bool descending = m.captured(4).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    return m.captured(1) + session.dbConn.dialect().orderTerm(m.captured(2), descending);
+}
+
+void saveColumnWidth(frm_control &session, const QString &table, const QString &caption, int width)
+{
+    ctl::WaitCursor wait;
+    try {
+        const QString field = bas_cvSQL::getCaptionField(session.translationRs, table, caption);
+        db::Recordset &columns = session.listColumnsRs;
+        FilterGuard unfiltered(columns);
+        columns.setFilter(QStringLiteral("lcField='") + fixQuotes(field) + QStringLiteral("' AND lcTable='")
+                          + fixQuotes(table) + QLatin1Char('\''));
+        try {
+            columns.field(QStringLiteral("lcWidth")).setValue(int(qint16(width)));
+            columns.update();
+        } catch (const db::Error &) {
+            if (columns.editMode() != db::adEditNone)
+                columns.cancelUpdate();
+            throw;
+        }
+    } catch (const db::Error &e) {
+        showError(session, e);
+    }
+}
+
+void restoreListIndex(ctl::ListControl &list, int index)
+{
+    if (index >= 0 && index <= list.rowCount())
+        list.setSelectedRow(index);
+}
+
+void listKeySearch(int keyCode, int shift, ctl::ListControl &list, int &topIndex, int &listIndex)
+{
+    Q_UNUSED(shift)
+    const int start = list.currentRow();
+    const QString text{QChar(char16_t(keyCode))};
+    int found = list.findRow(text, start, 1, true, false);
+    if (found < 0) {
+        if (start == -1)
+            return;
+        found = list.findRow(text, -1, 1, true, false);
+        if (found < 0)
+            return;
+    }
+    list.setCurrentRow(found);
+    list.setTopRow(found);
+    topIndex = list.topRow();
+    listIndex = list.currentRow();
+}
+
+}

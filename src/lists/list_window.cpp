@@ -1,0 +1,298 @@
+#include "list_window.h"
+
+#include "bas_cvFunctions_filter.h"
+#include "bas_cvSQL.h"
+#include "bas_listBox.h"
+#include "frm_control.h"
+#include "frm_listBoxSettings.h"
+#include "frm_listFilter.h"
+#include "list_control.h"
+#include "message_service.h"
+#include "workspace.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lists {
+
+namespace {
+
+QToolButton *pictureButton(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap picture)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setToolTip(tip);
+    button->setIcon(parent->style()->standardIcon(picture));
+    button->setAutoRaise(true);
+    return button;
+}
+
+}
+
+ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget *parent)
+    : QWidget(parent), m_session(session), m_definition(std::move(definition))
+{
+    setWindowTitle(m_definition.caption);
+
+    ctList1 = new ctl::ListControl(this);
+    ctList1->setObjectName(QStringLiteral("ctList1"));
+    lbl_listInfo = new QLabel(QStringLiteral("updating list..."), this);
+    lbl_listInfo->setObjectName(QStringLiteral("lbl_listInfo"));
+
+    cmd_configureList = pictureButton(this, "cmd_configureList", QStringLiteral("Configure List Items"),
+                                      QStyle::SP_FileDialogDetailedView);
+    cmd_addFilters = pictureButton(this, "cmd_addFilters", QStringLiteral("Add Filters"), QStyle::SP_FileDialogContentsView);
+    cmd_removeFilters = pictureButton(this, "cmd_removeFilters", QStringLiteral("Remove Filters"),
+                                      QStyle::SP_DialogResetButton);
+    cmd_removeFilters->setEnabled(false);
+    cmd_datasheetView = pictureButton(this, "cmd_datasheetView", QStringLiteral("Datasheet View"),
+                                      QStyle::SP_FileDialogListView);
+    cmd_exportList = pictureButton(this, "cmd_exportList", QStringLiteral("Export Data List"), QStyle::SP_DialogSaveButton);
+    cmd_duplicateRecord = pictureButton(this, "cmd_duplicateRecord", QStringLiteral("Duplicate Selected Record"),
+                                        QStyle::SP_FileLinkIcon);
+
+    m_buttonBar = new QHBoxLayout;
+    auto *frameworkButtons = new QHBoxLayout;
+    const std::pair<QToolButton *, ListDefinition::Feature> offered[] = {
+        {cmd_configureList, ListDefinition::ConfigureList}, {cmd_addFilters, ListDefinition::AddFilters},
+        {cmd_removeFilters, ListDefinition::RemoveFilters}, {cmd_datasheetView, ListDefinition::DatasheetView},
+        {cmd_exportList, ListDefinition::ExportList},       {cmd_duplicateRecord, ListDefinition::DuplicateRecord},
+    };
+    for (const auto &[button, flag] : offered) {
+        frameworkButtons->addWidget(button);
+        button->setVisible(m_definition.features.testFlag(flag));
+    }
+    auto *top = new QHBoxLayout;
+    top->addLayout(m_buttonBar);
+    top->addLayout(frameworkButtons);
+    top->addStretch();
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->addLayout(top);
+    m_layout->addWidget(ctList1, 1);
+    m_layout->addWidget(lbl_listInfo);
+    lbl_listInfo->setVisible(m_definition.features.testFlag(ListDefinition::RecordCount));
+
+    connect(ctList1, &ctl::ListControl::listClicked, this, [this] { ctList1_Click(); });
+    connect(ctList1, &ctl::ListControl::keyTyped, this, [this](int key, int shift) { ctList1_KeyPress(key, shift); });
+    connect(ctList1, &ctl::ListControl::keyDown, this, [this](int key, int shift) { ctList1_KeyDown(key, shift); });
+    connect(ctList1, &ctl::ListControl::selectionMoved, this, [this](int row) { ctList1_SelChange(row); });
+    connect(ctList1, &ctl::ListControl::headerClicked, this, [this](int column) { ctList1_HeaderClick(column); });
+    connect(ctList1, &ctl::ListControl::rowDoubleClicked, this, [this](int row) { ctList1_DblClick(row); });
+    connect(ctList1, &ctl::ListControl::columnResized, this,
+            [this](int column, int width) { ctList1_ColumnResized(column, width); });
+    connect(cmd_configureList, &QToolButton::clicked, this, &ListWindow::cmd_configureList_Click);
+    connect(cmd_addFilters, &QToolButton::clicked, this, &ListWindow::cmd_addFilters_Click);
+    connect(cmd_removeFilters, &QToolButton::clicked, this, &ListWindow::cmd_removeFilters_Click);
+    connect(cmd_datasheetView, &QToolButton::clicked, this, &ListWindow::cmd_datasheetView_Click);
+    connect(cmd_exportList, &QToolButton::clicked, this, &ListWindow::cmd_exportList_Click);
+    connect(cmd_duplicateRecord, &QToolButton::clicked, this, &ListWindow::cmd_duplicateRecord_Click);
+}
+
+ListWindow::~ListWindow() = default;
+
+QAbstractButton *ListWindow::removeFiltersButton()
+{
+    return cmd_removeFilters;
+}
+
+void ListWindow::ShowMe(const QString &myOpenArgs)
+{
+    m_openArgs = myOpenArgs;
+    setObjectName(m_definition.windowName);
+    m_loaded = true;
+    // The filter rows the dialog sets up are in force from the first fill on.
+    if (!m_definition.filterKey.isEmpty()) {
+        if (!m_filter)
+            m_filter = new frm_listFilter(m_session, this, this);
+        m_filter->ShowMe(m_definition.filterTable, m_definition.filterKey);
+    }
+    placeInWorkspace(m_session, *this, m_frame, false);
+    bas_cvSQL::loadFormLayout(m_session, *this);
+    cmd_datasheetView->setEnabled(SessionState::flag(m_session.state.chk_CVAllowDataSheet)
+                                  || SessionState::flag(m_session.state.chk_admin));
+    showInWorkspace(m_session, *this, m_frame, false);
+    ctList1->setFocus(Qt::OtherFocusReason);
+    if (ctList1->rowCount() <= 0)
+        ListBoxSource();
+}
+
+QString ListWindow::whereClause(const QStringList &rows)
+{
+    return bas_cvFunctions::buildFilterWhere(m_session, rows);
+}
+
+void ListWindow::ListBoxSource()
+{
+    // The load blocks the window; the label says so first.
+    lbl_listInfo->setText(QStringLiteral("updating list..."));
+    repaint();
+    if (listSort.isEmpty())
+        listSort = m_definition.defaultSort;
+
+    QStringList rows;
+    if (m_filter)
+        rows = m_filter->filterRows();
+    rows += optionRows();
+    const QString where = whereClause(rows);
+
+    // The default sort is by the key.
+    static const QRegularExpression sortColumn(QStringLiteral("ORDER BY\\s+([A-Za-z_][A-Za-z0-9_.]*)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString key = sortColumn.match(m_definition.defaultSort).captured(1);
+    QString sql;
+    bas_listBox::loadListBox(m_session, *ctList1, m_definition.table, where,
+                             bas_listBox::orderForEngine(m_session, listSort, key), sql, QString());
+    lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
+
+    listWhere = where;
+    const qsizetype from = sql.indexOf(QLatin1String("FROM"));
+    listSelect = (from > 0 ? sql.left(from - 1) : sql) + QStringLiteral(" FROM ") + m_definition.table + QLatin1Char(' ');
+    listSql = sql;
+
+    afterFill();
+    bas_listBox::restoreListIndex(*ctList1, lastListIndex);
+    ctList1->setTopRow(lastTopIndex);
+}
+
+QString ListWindow::selectedKey()
+{
+    const QString key = ctList1->cellText(ctList1->selectedRow(), 1);
+    if (key.isEmpty())
+        m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
+    return key;
+}
+
+ListWindow::HandOver ListWindow::handOver() const
+{
+    return {m_definition.table, listSelect, listWhere, listSort};
+}
+
+void ListWindow::ctList1_Click()
+{
+    ctList1->setFocus(Qt::MouseFocusReason);
+}
+
+void ListWindow::ctList1_KeyPress(int keyCode, int shift)
+{
+    bas_listBox::listKeySearch(keyCode, shift, *ctList1, lastTopIndex, lastListIndex);
+}
+
+void ListWindow::ctList1_KeyDown(int keyCode, int shift)
+{
+    Q_UNUSED(shift)
+    if (ctList1->selectedRow() == -1)
+        return;
+    if (keyCode == 13)
+        editSelected();
+    else if (keyCode == 46)
+        deleteSelected();
+}
+
+void ListWindow::ctList1_SelChange(int row)
+{
+    lastListIndex = row;
+    lastTopIndex = ctList1->topRow();
+}
+
+void ListWindow::ctList1_HeaderClick(int column)
+{
+    if (!m_definition.features.testFlag(ListDefinition::HeaderSort))
+        return;
+    listSort = bas_listBox::sortByColumn(m_session, ctList1->columnTitle(column), m_definition.table, listSort);
+    lastTopIndex = 0;
+    ListBoxSource();
+}
+
+void ListWindow::ctList1_DblClick(int row)
+{
+    if (row != -1)
+        editSelected();
+}
+
+void ListWindow::ctList1_ColumnResized(int column, int width)
+{
+    if (!m_definition.features.testFlag(ListDefinition::StoreWidths))
+        return;
+    bas_listBox::saveColumnWidth(m_session, m_definition.table, ctList1->columnTitle(column), width);
+}
+
+void ListWindow::cmd_configureList_Click()
+{
+    frm_listBoxSettings::open(m_session).ShowMe(m_definition.table);
+}
+
+void ListWindow::cmd_addFilters_Click()
+{
+    if (m_filter)
+        m_session.ctx.modals.runModal(*m_filter);
+}
+
+void ListWindow::cmd_removeFilters_Click()
+{
+    if (m_filter)
+        m_filter->remove_filters();
+}
+
+void ListWindow::cmd_datasheetView_Click()
+{
+    showDatasheet(handOver());
+}
+
+void ListWindow::cmd_exportList_Click()
+{
+    showExport(handOver());
+}
+
+void ListWindow::cmd_duplicateRecord_Click()
+{
+    const QString key = selectedKey();
+    if (!key.isEmpty())
+        duplicateRecord(m_definition.recordKind, key);
+}
+
+void ListWindow::showDatasheet(const HandOver &list)
+{
+    Q_UNUSED(list)
+    notAvailableYet();
+}
+
+void ListWindow::showExport(const HandOver &list)
+{
+    Q_UNUSED(list)
+    notAvailableYet();
+}
+
+void ListWindow::duplicateRecord(const QString &recordKind, const QString &key)
+{
+    Q_UNUSED(recordKind)
+    Q_UNUSED(key)
+    notAvailableYet();
+}
+
+void ListWindow::notAvailableYet()
+{
+    m_session.ctx.messages.msgBox(QStringLiteral("This window is not available yet."), ctl::MsgButtons::OkOnly,
+                                  ctl::MsgIcon::Information);
+}
+
+void ListWindow::closeEvent(QCloseEvent *event)
+{
+    // The workspace closes its windows again when the session restarts; a window
+    // already unloaded has nothing left to save.
+    if (m_loaded) {
+        bas_cvSQL::saveFormLayout(m_session, *this);
+        ctList1->removeAllRows();
+        m_loaded = false;
+        setObjectName(QString());
+    }
+    event->accept();
+}
+
+}

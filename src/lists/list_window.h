@@ -1,0 +1,188 @@
+#pragma once
+
+#include "filter_owner.h"
+
+#include <QFlags>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QMdiSubWindow;
+class QToolButton;
+class QVBoxLayout;
+class frm_control;
+class frm_listFilter;
+namespace ctl {
+class ListControl;
+}
+
+namespace lists {
+
+// What a list window is: its window name and caption, the table it lists (the same
+// text goes to the loader, the column settings, the sort and width routines and the
+// datasheet and export windows; every comparison on it ignores case), its default
+// sort, the base table and owner key of its filter dialog (none when filterKey is
+// empty), the record kind its Duplicate button names, and which of the framework's
+// buttons and behaviours it offers (all of them unless it says otherwise: the
+// ship-to, ticket-type and ticket-priority lists offer none, the lookup-value list
+// only the header sort).
+struct ListDefinition {
+    enum Feature {
+        ConfigureList = 0x001,
+        AddFilters = 0x002,
+        RemoveFilters = 0x004,
+        DatasheetView = 0x008,
+        ExportList = 0x010,
+        DuplicateRecord = 0x020,
+        RecordCount = 0x040, // the " record(s)" label
+        HeaderSort = 0x080,  // a header click sorts by its column
+        StoreWidths = 0x100, // a dragged column edge stores the width
+    };
+    Q_DECLARE_FLAGS(Features, Feature)
+    static constexpr int AllFeatures = 0x1FF;
+
+    QString windowName;   // "frm_compList"
+    QString caption;      // "Computer List"
+    QString table;        // "Computer"
+    QString defaultSort;  // " ORDER BY compTag"
+    QString filterTable;  // "computer"
+    QString filterKey;    // "compList"
+    QString recordKind;   // "Computer"
+    Features features = Features(AllFeatures);
+};
+
+// The face every list window shows the list machinery, and what it does with it.
+//
+// A list window is made once and kept for the whole run: closing it saves its layout,
+// empties its list and unloads it (it then answers to no window name), but keeps its
+// sort, its last filter clause and statement, its remembered row and its filter
+// dialog, so that opening it again fills it as it was. The windows of the other parts
+// of the program derive from it, add their own buttons to buttonBar(), and fill in
+// the hooks below.
+//
+// ShowMe prepares the filter dialog, restores the layout, enables Datasheet View for
+// administrators (or everybody when the site allows it), shows the window in the main
+// window's workspace and fills it when it is empty. ListBoxSource refills it: the
+// filter dialog's five rows and the window's option rows become the WHERE clause,
+// the loader fills ctList1 with the user's columns in the current sort, the count
+// shows as "n record(s)", and the remembered row is selected again at the remembered
+// top row. A header click sorts by that column (ascending, then descending) with a new
+// query; a dragged column edge stores the width; a typed key moves to the next row
+// whose key begins with it; Enter and a double click run the window's Edit, Delete
+// its delete command.
+class ListWindow : public QWidget, public FilterOwner {
+    Q_OBJECT
+
+public:
+    struct HandOver {
+        QString sTable;
+        QString sSelect;
+        QString sWhere;
+        QString sSort;
+    };
+
+    ListWindow(frm_control &session, ListDefinition definition, QWidget *parent = nullptr);
+    ~ListWindow() override;
+
+    // Opens the window. The argument is the window's mode word ("SPI", "allocate",
+    // "toolBar" ...), kept in openArgs() for the window's own use.
+    virtual void ShowMe(const QString &myOpenArgs = QString());
+    // Refills the list.
+    virtual void ListBoxSource();
+
+    // Between ShowMe and closing.
+    bool isLoaded() const { return m_loaded; }
+    const ListDefinition &definition() const { return m_definition; }
+    const QString &openArgs() const { return m_openArgs; }
+    frm_control &session() const { return m_session; }
+    // The window's own filter dialog; null before the first ShowMe or without one.
+    frm_listFilter *filterDialog() const { return m_filter; }
+
+    // Column 1 of the selected row, the record's key; "No selection was made." and an
+    // empty text when no row (or an empty key) is selected. The Edit commands use it.
+    QString selectedKey();
+    // The table, select part, WHERE clause and sort of the last fill, as the datasheet
+    // and export windows receive them.
+    HandOver handOver() const;
+
+    // State kept for the whole run.
+    QString listSort;   // " ORDER BY compTag", " ORDER BY eventDate DESC"; empty: the default
+    QString listWhere;  // the WHERE clause of the last fill
+    QString listSelect; // "SELECT <columns> FROM <table> "
+    QString listSql;    // the statement of the last fill
+    int lastListIndex = 0;
+    int lastTopIndex = 0;
+
+    ctl::ListControl *ctList1;
+    QLabel *lbl_listInfo;
+    QToolButton *cmd_configureList;
+    QToolButton *cmd_addFilters;
+    QToolButton *cmd_removeFilters;
+    QToolButton *cmd_datasheetView;
+    QToolButton *cmd_exportList;
+    QToolButton *cmd_duplicateRecord;
+
+    // FilterOwner
+    QWidget *filterOwnerWindow() override { return this; }
+    QAbstractButton *removeFiltersButton() override;
+    void refillFromFilter() override { ListBoxSource(); }
+
+protected:
+    // The window's own fixed filter rows, after the dialog's five (an option button's
+    // "poClosed::Bool::=::false"; an empty row for the option that shows all).
+    virtual QStringList optionRows() const { return {}; }
+    // The WHERE clause of a fill from all filter rows; a window may write its own for
+    // an option.
+    virtual QString whereClause(const QStringList &rows);
+    // After every fill, before the remembered row is selected (row colours).
+    virtual void afterFill() {}
+    // Enter or a double click on a row: the window's Edit (or, picking, its Assign).
+    virtual void editSelected() {}
+    // The Delete key on a selected row: the window's delete command.
+    virtual void deleteSelected() {}
+    // The framework's tool windows. Until they exist the buttons say so.
+    virtual void showDatasheet(const HandOver &list);
+    virtual void showExport(const HandOver &list);
+    virtual void duplicateRecord(const QString &recordKind, const QString &key);
+
+    // The window's own buttons go here, before the framework's.
+    QHBoxLayout *buttonBar() const { return m_buttonBar; }
+    // The window's layout: the buttons, the list, the count.
+    QVBoxLayout *windowLayout() const { return m_layout; }
+
+    // The list's events, by the numbers the program knows them by.
+    virtual void ctList1_Click();                            // 9
+    virtual void ctList1_KeyPress(int keyCode, int shift);   // 11
+    virtual void ctList1_KeyDown(int keyCode, int shift);    // 13
+    virtual void ctList1_SelChange(int row);                 // 18
+    virtual void ctList1_HeaderClick(int column);            // 21
+    virtual void ctList1_DblClick(int row);                  // 22
+    virtual void ctList1_ColumnResized(int column, int width); // 30
+
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void cmd_configureList_Click();
+    void cmd_addFilters_Click();
+    void cmd_removeFilters_Click();
+    void cmd_datasheetView_Click();
+    void cmd_exportList_Click();
+    void cmd_duplicateRecord_Click();
+    void notAvailableYet();
+
+    frm_control &m_session;
+    ListDefinition m_definition;
+    QString m_openArgs;
+    bool m_loaded = false;
+    frm_listFilter *m_filter = nullptr; // a child of the window, kept for the run
+    QPointer<QMdiSubWindow> m_frame;
+    QHBoxLayout *m_buttonBar;
+    QVBoxLayout *m_layout;
+};
+
+}
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(lists::ListDefinition::Features)

@@ -1,0 +1,47 @@
+#include "workspace.h"
+
+#include "frm_control.h"
+#include "main_window_host.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace lists {
+
+namespace {
+
+QMdiArea *workspaceOf(frm_control &session)
+{
+    auto *main = dynamic_cast<QWidget *>(session.mainWindow());
+    return main ? main->findChild<QMdiArea *>() : nullptr;
+}
+
+}
+
+void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose)
+{
+    if (frame)
+        return;
+    QMdiArea *area = workspaceOf(session);
+    if (!area)
+        return;
+    frame = area->addSubWindow(&window);
+    frame->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+}
+
+void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose)
+{
+    placeInWorkspace(session, window, frame, deleteOnClose);
+    window.show();
+    if (frame) {
+        frame->show();
+        if (QMdiArea *area = frame->mdiArea())
+            area->setActiveSubWindow(frame);
+        return;
+    }
+    window.raise();
+    window.activateWindow();
+}
+
+}

@@ -1,0 +1,59 @@
+#include "list_fixture.h"
+
+#include "bas_cvFunctions.h"
+#include "list_control.h"
+#include "recordset.h"
+
+void logInAsGuest(StartUp &s)
+{
+    s.makeBackEnd(StartUp::BackEnd::Sample);
+    s.configure();
+    s.loginWith(QStringLiteral("guest"), QString());
+    s.session->load();
+}
+
+QStringList firstColumn(db::Connection &c, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, c);
+    QStringList values;
+    for (; !rs.eof(); rs.moveNext())
+        values << rs.field(0).value().toString();
+    return values;
+}
+
+void showColumns(StartUp &s, const QString &table, const QStringList &fields)
+{
+    const QString where = QStringLiteral(" WHERE lcUserID = 'guest' AND lcTable = %1").arg(db::Dialect::textLiteral(table));
+    s.backEnd(QStringLiteral("UPDATE tbl_listColumns SET lcOrder = 999") + where);
+    for (int i = 0; i < fields.size(); ++i)
+        s.backEnd(QStringLiteral("UPDATE tbl_listColumns SET lcOrder = %1").arg(i + 1) + where
+                  + QStringLiteral(" AND lcField = %1").arg(db::Dialect::textLiteral(fields.at(i))));
+    s.session->listColumnsRs.requery();
+}
+
+TestListWindow::TestListWindow(frm_control &session, lists::ListDefinition definition)
+    : lists::ListWindow(session, std::move(definition))
+{
+}
+
+lists::ListDefinition TestListWindow::computers()
+{
+    lists::ListDefinition d;
+    d.windowName = QStringLiteral("frm_testList");
+    d.caption = QStringLiteral("Computer List");
+    d.table = QStringLiteral("Computer");
+    d.defaultSort = QStringLiteral(" ORDER BY compTag");
+    d.filterTable = QStringLiteral("computer");
+    d.filterKey = QStringLiteral("compList");
+    d.recordKind = QStringLiteral("Computer");
+    return d;
+}
+
+QStringList TestListWindow::keys() const
+{
+    QStringList keys;
+    for (int r = 0; r < ctList1->rowCount(); ++r)
+        keys << ctList1->cellText(r, 1);
+    return keys;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "list_window.h"
+#include "startup_fixture.h"
+
+#include <QStringList>
+
+// A whole start-up on the sample back-end, logged in as "guest" (every right, the
+// default list columns of tt.txt).
+void logInAsGuest(StartUp &s);
+
+// The first column of every row of a query on the back-end.
+QStringList firstColumn(db::Connection &c, const QString &sql);
+
+// Shows exactly these fields of the table, in this order, for the logged-in user and
+// reloads the session's column settings.
+void showColumns(StartUp &s, const QString &table, const QStringList &fields);
+
+// A list window over the computers with the computer list's filter defaults; it
+// counts what its Edit and Delete commands were asked to do.
+class TestListWindow final : public lists::ListWindow {
+public:
+    explicit TestListWindow(frm_control &session, lists::ListDefinition definition = computers());
+    static lists::ListDefinition computers();
+
+    QStringList options;
+    int edits = 0;
+    int deletes = 0;
+
+    // The keys of the rows shown, in order.
+    QStringList keys() const;
+
+protected:
+    QStringList optionRows() const override { return options; }
+    void editSelected() override { ++edits; }
+    void deleteSelected() override { ++deletes; }
+};

@@ -1,0 +1,249 @@
+#include "bas_listBox.h"
+#include "list_control.h"
+#include "list_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QRegularExpression>
+#include <QTest>
+
+using ctl::MsgAnswer;
+
+namespace {
+
+const QChar Macron(0x00AF);
+
+QStringList titles(const ctl::ListControl &list)
+{
+    QStringList t;
+    for (int c = 1; c <= list.columnCount(); ++c)
+        t << list.columnTitle(c);
+    return t;
+}
+
+QList<int> widths(const ctl::ListControl &list)
+{
+    QList<int> w;
+    for (int c = 1; c <= list.columnCount(); ++c)
+        w << list.storedColumnWidth(c);
+    return w;
+}
+
+QStringList cells(const ctl::ListControl &list, int row)
+{
+    QStringList c;
+    for (int column = 1; column < list.columnCount(); ++column)
+        c << list.cellText(row, column);
+    return c;
+}
+
+QStringList tags(const ctl::ListControl &list)
+{
+    QStringList t;
+    for (int r = 0; r < list.rowCount(); ++r)
+        t << list.rowTag(r);
+    return t;
+}
+
+}
+
+class TestLoader : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void selectAndCaptionsFromTheUsersColumns_data();
+    void selectAndCaptionsFromTheUsersColumns();
+    void flagOfOrdersAndTicketsGoesIntoTheTag_data();
+    void flagOfOrdersAndTicketsGoesIntoTheTag();
+    void cellsByTheirType_data() { testdb::addEngineRows(); }
+    void cellsByTheirType();
+    void unreadableValueLeavesItsCellEmpty();
+    void distinctProductsAndJoins_data() { testdb::addEngineRows(); }
+    void distinctProductsAndJoins();
+    void refusedStatementIsReported_data() { testdb::addEngineRows(); }
+    void refusedStatementIsReported();
+};
+
+void TestLoader::selectAndCaptionsFromTheUsersColumns_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s Computer", qPrintable(engine)) << engine << "Computer";
+        QTest::addRow("%s computer", qPrintable(engine)) << engine << "computer";
+    }
+}
+
+// The user's shown columns of tt.txt, in their order and widths, with their captions
+// and the empty closing column; the statement names them in that order.
+void TestLoader::selectAndCaptionsFromTheUsersColumns()
+{
+    QFETCH(QString, table);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    ctl::ListControl list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QString sql = QStringLiteral("left over");
+    bas_listBox::loadListBox(*s.session, list, table, QString(), QStringLiteral(" ORDER BY compTag"), sql);
+
+    QCOMPARE(sql, QStringLiteral("SELECT compTag, compName, compUserID, compModel, compManufacturer, compLocation, compOS "
+                                 "FROM  %1  ORDER BY compTag")
+                      .arg(table));
+    QCOMPARE(titles(list), (QStringList{"Computer Tag", "Computer Name", "Assigned User", "Model", "Manufacturer",
+                                        "Location", "Operating System", ""}));
+    QCOMPARE(widths(list), (QList<int>{100, 100, 130, 130, 130, 100, 180, 5}));
+    QCOMPARE(list.separator(), Macron);
+    QCOMPARE(list.rowCount(), 4);
+    QCOMPARE(cells(list, 0), (QStringList{"PC-0001", "ACCT01", "mjones", "OptiDesk 7", "Northwind Computers",
+                                          "HQ 1st Floor", "Windows XP Professional"}));
+    // A Null is an empty cell in its place.
+    QCOMPARE(list.cellText(3, 1), QStringLiteral("SRV-0001"));
+    QCOMPARE(list.cellText(3, 3), QString());
+    QCOMPARE(list.cellText(3, 4), QStringLiteral("RackServ 2"));
+    // No tags but for orders and tickets; the session's columns are left unfiltered.
+    QCOMPARE(list.rowTag(0), QString());
+    QVERIFY(s.session->listColumnsRs.filter().isEmpty());
+}
+
+void TestLoader::flagOfOrdersAndTicketsGoesIntoTheTag_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QStringList>("firstRow");
+    QTest::addColumn<QStringList>("tags");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s order, flag not shown", qPrintable(engine))
+            << engine << "PO" << QStringList{"poNumber", "poVendor"} << "SELECT poNumber, poVendor, poClosed FROM  PO "
+            << QStringList{"1000", "Northwind Computers"} << QStringList{"False"};
+        QTest::addRow("%s order, flag shown", qPrintable(engine))
+            << engine << "po" << QStringList{"poNumber", "poClosed"} << "SELECT poNumber, poClosed FROM  po "
+            << QStringList{"1000", "False"} << QStringList{"False"};
+        QTest::addRow("%s ticket, flag not shown", qPrintable(engine))
+            << engine << "event" << QStringList{"EventNo", "EventTech"}
+            << "SELECT EventNo, EventTech, eventComplete FROM  event " << QStringList{"1000", "jsmith"}
+            << QStringList{"True", "False", "False"};
+        QTest::addRow("%s other table", qPrintable(engine))
+            << engine << "KnowledgeBase" << QStringList{"kbID"} << "SELECT kbID FROM  KnowledgeBase "
+            << QStringList{"KB-1000"} << QStringList{""};
+    }
+}
+
+// The open/closed flag ends the select list when it is not shown, and every row's
+// tag holds it; a shown flag is also a cell.
+void TestLoader::flagOfOrdersAndTicketsGoesIntoTheTag()
+{
+    QFETCH(QString, table);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, select);
+    QFETCH(QStringList, firstRow);
+    QFETCH(QStringList, tags);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    showColumns(s, table, shown);
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, table, QString(), QString(), sql);
+    QCOMPARE(sql, select);
+    QCOMPARE(list.columnCount(), shown.size() + 1);
+    QCOMPARE(cells(list, 0), firstRow);
+    QCOMPARE(::tags(list), tags);
+}
+
+// Each value in its own cell, written by its type; a value holding the separator
+// stays whole and the cells after it stay in their columns.
+void TestLoader::cellsByTheirType()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    const db::Dialect &d = s.backEndConnection().dialect();
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag, compName, compValue, compMfgDate, compLease, compRAM, "
+                             "compLocation, compNotes) VALUES ('AA-0001', %1, 1234.5, %2, %3, 512, 'Lab', 'notes')")
+                  .arg(db::Dialect::textLiteral(QStringLiteral("A") + Macron + QStringLiteral("B")),
+                       d.dateLiteral(QDate(2003, 7, 14)), d.flagLiteral(true)));
+    showColumns(s, QStringLiteral("Computer"),
+                {"compTag", "compName", "compValue", "compMfgDate", "compLease", "compRAM", "compCPUSpeed",
+                 "compLocation", "compNotes"});
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QStringLiteral(" WHERE (compTag='AA-0001')"),
+                             QString(), sql);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(cells(list, 0), (QStringList{"AA-0001", QStringLiteral("A") + Macron + QStringLiteral("B"), "$1,234.50",
+                                          "7/14/2003", "True", "512", "", "Lab", "notes"}));
+    QCOMPARE(list.findRow(QStringLiteral("Lab"), -1, 8, false), 0);
+}
+
+// A value its column's type cannot read (SQLite keeps what it is given) is an empty
+// cell; the cells after it stay in their columns, so column 1 stays the key.
+void TestLoader::unreadableValueLeavesItsCellEmpty()
+{
+    StartUp s(QStringLiteral("sqlite"));
+    QVERIFY2(s.ready(), qPrintable(s.failReason()));
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag, compRAM, compMfgDate, compValue, compLocation) "
+                             "VALUES ('AA-0002', 'lots', 'someday', 'dear', 'Lab')"));
+    showColumns(s, QStringLiteral("Computer"), {"compRAM", "compTag", "compMfgDate", "compValue", "compLocation"});
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QStringLiteral(" WHERE (compTag='AA-0002')"),
+                             QString(), sql);
+    QCOMPARE(cells(list, 0), (QStringList{"", "AA-0002", "", "", "Lab"}));
+}
+
+void TestLoader::distinctProductsAndJoins()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("SftProductItem"), QString(),
+                             QStringLiteral(" ORDER BY spiProduct"), sql, QStringLiteral("distinct"));
+    QCOMPARE(sql, QStringLiteral("SELECT DISTINCT spiProduct FROM  SftProductItem  ORDER BY spiProduct"));
+    QCOMPARE(titles(list), (QStringList{"Software Product", ""}));
+    QCOMPARE(widths(list), (QList<int>{400, 5}));
+    QCOMPARE(cells(list, 0), QStringList{"Contoso Image Studio"});
+    QCOMPARE(list.rowCount(), 2);
+
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("computer"),
+                             QStringLiteral("WHERE (spiAllocated.spiTagA = 'SW-0001')"), QStringLiteral(" ORDER BY compTag"),
+                             sql, QStringLiteral(" INNER JOIN spiAllocated ON Computer.CompTag = spiAllocated.compTagA "));
+    QCOMPARE(sql, QStringLiteral("SELECT compTag, compName, compUserID, compModel, compManufacturer, compLocation, compOS "
+                                 "FROM  computer  INNER JOIN spiAllocated ON Computer.CompTag = spiAllocated.compTagA "
+                                 "WHERE (spiAllocated.spiTagA = 'SW-0001') ORDER BY compTag"));
+    QCOMPARE(list.rowCount(), 3);
+    QCOMPARE(list.cellText(2, 1), QStringLiteral("PC-0003"));
+}
+
+// A statement the back-end refuses empties the list under its columns and shows the
+// error number, ": " and the description.
+void TestLoader::refusedStatementIsReported()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QString(), QString(), sql);
+    QCOMPARE(list.rowCount(), 4);
+
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QStringLiteral(" WHERE (nosuchfield = 1)"),
+                             QString(), sql);
+    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.columnCount(), 8);
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Critical);
+    QVERIFY(QRegularExpression(QStringLiteral("^-?\\d+: \\S")).match(s.ctx.messages.texts().last()).hasMatch());
+
+    // A table without shown columns gives a statement without a select list.
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("CVInit"), QString(), QString(), sql);
+    QCOMPARE(sql, QStringLiteral("SELEC FROM  CVInit "));
+    QCOMPARE(s.ctx.messages.prompts().size(), 2);
+    QVERIFY(s.session->listColumnsRs.filter().isEmpty());
+}
+
+QTEST_MAIN(TestLoader)
+#include "tst_loader.moc"
