@@ -68,11 +68,13 @@ double numericValue(const char *p, int n)
     for (; digitsRead < ndigits && 8 + 2 * digitsRead + 1 < n; ++digitsRead)
         value = value * 10000.0 + double(bigEndian(p + 8 + 2 * digitsRead, 2));
     // Dividing by a whole power keeps the value correctly rounded (19.99 stays 19.99).
+    static const double powers[] = {1e0, 1e4, 1e8, 1e12, 1e16, 1e20, 1e24, 1e28, 1e32};
+    auto power = [](int e) { return e < int(std::size(powers)) ? powers[e] : std::pow(10000.0, e); };
     const int exponent = weight - digitsRead + 1;
     if (exponent > 0)
-        value *= std::pow(10000.0, exponent);
+        value *= power(exponent);
     else if (exponent < 0)
-        value /= std::pow(10000.0, -exponent);
+        value /= power(-exponent);
     return sign == 0x4000 ? -value : value;
 }
 
