@@ -262,7 +262,8 @@ QString bas_upgrade::writeUpgradeErrorFile(const QString &backupPath)
     text += QStringLiteral("You can quickly restore the backup copy of your database by deleting the file") + crlf;
     text += QStringLiteral("and renaming ") + backupPath + QStringLiteral(" to corvanbe.mdb.") + crlf + crlf;
     text += QStringLiteral("If you do not feel comfortable fixing these errors, contact DORNHALT support") + crlf;
-    text += QStringLiteral("at (800) 555-0142.  Support can convert the database to the new format for a flat fee.") + crlf + crlf;
+    text += QStringLiteral("at the number given with your copy of Corvane.  Support can convert the database to the new format "
+                           "for a flat fee.") + crlf + crlf;
     text += QStringLiteral("ERRORS:") + crlf + m_upgradeErrorText;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

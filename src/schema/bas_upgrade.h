@@ -36,6 +36,18 @@ public:
     bas_upgrade(const bas_upgrade &) = delete;
     bas_upgrade &operator=(const bas_upgrade &) = delete;
 
+    // 1.x to 2.00, 2.00 to 2.02, 2.02 to 3.00 and 3.00 to 4.00: the file back-end at
+    // the given path, changed through a connection of the step's own. On the server
+    // back-end the message of stopIfUpsizedEarly ends the program. True after a
+    // complete step; false after a refusal of the question (2.00 to 3.00) or after
+    // the step's error box, with the file exactly as it was. The 4.00 step ends the
+    // program on a refusal, on the boxes that say so and when keys cannot be made
+    // (after writing the error file); errors of its last phases reach the caller.
+    bool upgradeDb200(QString &dataPath);
+    bool upgradeDb202(QString &dataPath);
+    bool upgradeDb300(QString &dataPath);
+    bool upgradeDb400(QString &dataPath);
+
     // 4.00 to 5.00 and 5.00 to 5.02, on either engine. True after a complete
     // upgrade; every refusal and every failure ends the program inside the step.
     bool upgradeDb500();
@@ -92,6 +104,17 @@ public:
     frm_progress *progressWindow() const { return m_progress; }
 
 private:
+    // The file steps' way out after their error box: the step returns false.
+    struct StepFailed {};
+    enum class FileStep { To200, To202, To300 };
+    // Runs one statement of a file step (2.00 to 3.00) under its handler: an error
+    // that means the change is already in place is passed over; any other shows the
+    // step's box and throws StepFailed.
+    void fileStatement(FileStep step, const std::function<void()> &statement);
+    // The file steps' question (Yes/No, No the default); true for Yes.
+    bool askFileStep(const QStringList &paragraphs);
+    void showFileStepDone(const QString &version);
+
     // Hides the splash window, closes the connections, asks the step's question
     // (%DATABASE% in it stands for the database's name) and shows the progress
     // window; a refusal ends the program.
@@ -112,6 +135,19 @@ private:
                         const QString &parentTable, const QString &parentColumn);
     SchemaEditor &editor();
     QString programFile(const QString &relative) const;
+
+    // The parts of the 4.00 step, on the file opened exclusively.
+    struct Step400;
+    void removeRelations400(Step400 &step);
+    void upgradeAssetTables400(Step400 &step);
+    void upgradeProgramTables400(Step400 &step);
+    void upgradeOrders400(Step400 &step);
+    void addShipTo400(Step400 &step);
+    void upgradeLookups400(Step400 &step);
+    void importDefinitions400(Step400 &step);
+    void checkUsers400(Step400 &step);
+    void createKeys400(Step400 &step);
+    bool finish400(Step400 &step);
 
     // The parts of the 5.00 step.
     void removeOldCascades();

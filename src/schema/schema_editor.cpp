@@ -72,10 +72,33 @@ public:
         reshape(table, [&](Shape &s) {
             if (!s.key.isEmpty())
                 throw db::Error(3283, QStringLiteral("Primary key already exists."));
+            // SQLite would let a key column of text hold Nulls; the server never does.
             for (const QString &c : columns)
-                s.column(c);
+                s.column(c).notNull = true;
             s.key = columns;
             s.keyName = keyName;
+        });
+    }
+
+    void addCounterKey(const QString &table, const QString &column, const QString &keyName) override
+    {
+        reshape(table, [&](Shape &s) {
+            if (!s.key.isEmpty())
+                throw db::Error(3283, QStringLiteral("Primary key already exists."));
+            for (const Shape::Col &c : s.columns)
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                    throw db::Error(db::err::FieldExists,
+                                    QStringLiteral("Field '%1' already exists in table '%2'.").arg(column, table));
+            Shape::Col c;
+            c.name = column;
+            c.declared = QStringLiteral("INTEGER");
+            c.notNull = true;
+            c.known = true;
+            c.type = db::ColumnType::Integer;
+            s.columns.push_back(c);
+            s.key = QStringList{column};
+            s.keyName = keyName;
+            s.counterKey = true;
         });
     }
 
@@ -367,6 +390,12 @@ public:
     {
         m_connection.execute(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
                                  .arg(table, keyName, columns.join(QLatin1String(", "))));
+    }
+
+    void addCounterKey(const QString &table, const QString &column, const QString &keyName) override
+    {
+        m_connection.execute(QStringLiteral("ALTER TABLE %1 ADD %2")
+                                 .arg(table, m_connection.dialect().counterKeyDefinition(column, keyName)));
     }
 
     void dropIndex(const QString &table, const QString &indexName) override

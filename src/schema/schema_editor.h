@@ -48,7 +48,10 @@ public:
     virtual void alterColumn(const QString &table, const Column &column) = 0;
     // Refused with err::NoSuchIndex when the table's key bears another name.
     virtual void dropPrimaryKey(const QString &table, const QString &keyName) = 0;
+    // The key's columns refuse Nulls from then on, on both engines.
     virtual void addPrimaryKey(const QString &table, const QString &keyName, const QStringList &columns) = 0;
+    // A counter column that becomes the table's key; the rows there are numbered.
+    virtual void addCounterKey(const QString &table, const QString &column, const QString &keyName) = 0;
     // Refused with err::NoSuchIndex when the table has no index of that name.
     virtual void dropIndex(const QString &table, const QString &indexName) = 0;
     virtual std::vector<ForeignKeyInfo> foreignKeys() = 0;

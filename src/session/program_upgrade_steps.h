@@ -7,17 +7,15 @@
 class frm_control;
 
 // The version gate's steps as the program runs them, with the session window as
-// the upgrade's host. The steps to 2.00, 2.02, 3.00 and 4.00 are not built yet: they
-// report that they did not complete, so such a back-end is refused with the step's
-// failure message.
+// the upgrade's host.
 class ProgramUpgradeSteps final : public UpgradeSteps, public schema::UpgradeHost {
 public:
     explicit ProgramUpgradeSteps(frm_control &session);
 
-    bool upgradeDb200(QString &) override { return false; }
-    bool upgradeDb202(QString &) override { return false; }
-    bool upgradeDb300(QString &) override { return false; }
-    bool upgradeDb400(QString &) override { return false; }
+    bool upgradeDb200(QString &dataPath) override { return m_upgrade.upgradeDb200(dataPath); }
+    bool upgradeDb202(QString &dataPath) override { return m_upgrade.upgradeDb202(dataPath); }
+    bool upgradeDb300(QString &dataPath) override { return m_upgrade.upgradeDb300(dataPath); }
+    bool upgradeDb400(QString &dataPath) override { return m_upgrade.upgradeDb400(dataPath); }
     bool upgradeDb500() override { return m_upgrade.upgradeDb500(); }
     bool upgradeDb502() override { return m_upgrade.upgradeDb502(); }
 

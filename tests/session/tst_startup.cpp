@@ -271,7 +271,19 @@ private slots:
             row("newer, connected", "5.11", "connected", "");
             row("below 1", "0.9", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
             row("not a number", "", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
-            row("3.00", "3.00", "end", "Error upgrading database to version 2002.  Contact Corvane Support if this error persists");
+            // The file steps: No to a step's question, and on the server the message that
+            // the file must be upgraded before it is moved there.
+            const bool server = engine == QLatin1String("postgres");
+            const char *upsized = "You upsized your database to SQL Server before Corvane could convert your database to Corvane 2002 format.";
+            if (server) {
+                row("1.x", "no MediaType", "end", upsized);
+                row("2.02", "2.02", "end", upsized);
+                row("3.00", "3.00", "end", upsized);
+            } else {
+                row("1.x, refused", "no MediaType", "refuse", "Error upgrading database to version 2.0.  Contact Corvane Support if this error persists");
+                row("2.02, refused", "2.02", "refuse", "Error upgrading database to version 3.0.  Contact Corvane Support if this error persists");
+                row("3.00, refused", "3.00", "refuse", "CorvanBE.mdb was not upgraded.\n\nTo try another connection, hold down the 'shift' key while starting Corvane.");
+            }
             row("4.00, refused", "4.00", "refuse", "Database was not upgraded.");
             row("5.00, refused", "5.00", "refuse", "Database was not upgraded.");
         }
@@ -284,7 +296,10 @@ private slots:
         QFETCH(QString, message);
         s.makeBackEnd(StartUp::BackEnd::Sample);
         s.configure();
-        s.backEnd(QStringLiteral("UPDATE CVInit SET CVdbVersion = '%1'").arg(version));
+        if (version == QLatin1String("no MediaType"))
+            s.backEnd(QStringLiteral("DROP TABLE MediaType"));
+        else
+            s.backEnd(QStringLiteral("UPDATE CVInit SET CVdbVersion = '%1'").arg(version));
         if (outcome == QLatin1String("login")) {
             s.loginWith(QStringLiteral("guest"), QString());
             QVERIFY(!ended(s));
