@@ -2,6 +2,8 @@
 #include "connection_wizard.h"
 #include "frm_MDI.h"
 #include "frm_control.h"
+#include "frm_fldTranslations.h"
+#include "frm_genericList.h"
 #include "help_window.h"
 #include "platform_services.h"
 #include "program_services.h"
@@ -71,6 +73,12 @@ int main(int argc, char *argv[])
     messages.setParentWidget(&mdi);
     session.setMainWindow(&mdi);
     session.setWizard(&wizard);
+    mdi.setWindowOpener(QStringLiteral("frm_genericList"), [&session, &mdi](const QStringList &args) {
+        frm_genericList lookupList(session, &mdi);
+        lookupList.ShowMe(args.value(0), args.value(1), args.value(2).toInt());
+    });
+    mdi.setWindowOpener(QStringLiteral("frm_fldTranslations"),
+                        [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();

@@ -4,8 +4,11 @@
 #include "bas_cvSQL.h"
 #include "bas_listBox.h"
 #include "frm_control.h"
+#include "frm_duplicate.h"
+#include "frm_export.h"
 #include "frm_listBoxSettings.h"
 #include "frm_listFilter.h"
+#include "frm_preDataSheet.h"
 #include "list_control.h"
 #include "message_service.h"
 #include "workspace.h"
@@ -259,27 +262,28 @@ void ListWindow::cmd_duplicateRecord_Click()
 
 void ListWindow::showDatasheet(const HandOver &list)
 {
-    Q_UNUSED(list)
-    notAvailableYet();
+    frm_preDataSheet &options = frm_preDataSheet::open(m_session);
+    options.sTable = list.sTable;
+    options.sSelect = list.sSelect;
+    options.sWhere = list.sWhere;
+    options.sSort = list.sSort;
+    options.ShowMe();
 }
 
 void ListWindow::showExport(const HandOver &list)
 {
-    Q_UNUSED(list)
-    notAvailableYet();
+    frm_export exporter(m_session, this);
+    exporter.sTable = list.sTable;
+    exporter.sSelect = list.sSelect;
+    exporter.sWhere = list.sWhere;
+    exporter.sSort = list.sSort;
+    exporter.ShowMe();
 }
 
 void ListWindow::duplicateRecord(const QString &recordKind, const QString &key)
 {
-    Q_UNUSED(recordKind)
-    Q_UNUSED(key)
-    notAvailableYet();
-}
-
-void ListWindow::notAvailableYet()
-{
-    m_session.ctx.messages.msgBox(QStringLiteral("This window is not available yet."), ctl::MsgButtons::OkOnly,
-                                  ctl::MsgIcon::Information);
+    frm_duplicate duplicate(m_session, this);
+    duplicate.ShowMe(recordKind, key);
 }
 
 void ListWindow::closeEvent(QCloseEvent *event)

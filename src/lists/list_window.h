@@ -143,7 +143,8 @@ protected:
     virtual void editSelected() {}
     // The Delete key on a selected row: the window's delete command.
     virtual void deleteSelected() {}
-    // The framework's tool windows. Until they exist the buttons say so.
+    // The framework's tool windows: the datasheet options (shared by every list, not
+    // modal), the export (modal) and the duplication of the selected record (modal).
     virtual void showDatasheet(const HandOver &list);
     virtual void showExport(const HandOver &list);
     virtual void duplicateRecord(const QString &recordKind, const QString &key);
@@ -171,7 +172,6 @@ private:
     void cmd_datasheetView_Click();
     void cmd_exportList_Click();
     void cmd_duplicateRecord_Click();
-    void notAvailableYet();
 
     frm_control &m_session;
     ListDefinition m_definition;

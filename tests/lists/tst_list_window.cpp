@@ -1,4 +1,6 @@
+#include "frm_export.h"
 #include "frm_listFilter.h"
+#include "frm_preDataSheet.h"
 #include "list_control.h"
 #include "list_fixture.h"
 #include "window_registry.h"
@@ -271,20 +273,32 @@ void TestListWindow_::toolButtonsHandOverTheLastFill()
     QCOMPARE(h.sWhere, w.listWhere);
     QCOMPARE(h.sSort, QStringLiteral(" ORDER BY compTag"));
 
-    for (QToolButton *b : {w.cmd_datasheetView, w.cmd_exportList}) {
-        s.ctx.messages.expect(MsgAnswer::Ok);
-        b->click();
-        QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("This window is not available yet."));
-    }
+    // The datasheet options take the list's query; the export dialog runs modally with it.
+    w.cmd_datasheetView->click();
+    auto *options = qobject_cast<frm_preDataSheet *>(ctl::findForm(QStringLiteral("frm_preDataSheet")));
+    QVERIFY(options);
+    QCOMPARE(options->sTable, h.sTable);
+    QCOMPARE(options->sWhere, h.sWhere);
+    options->cmd_cancel->click();
+    QString exportedSelect;
+    s.ctx.modals.expect([&](QDialog &d) {
+        exportedSelect = static_cast<frm_export &>(d).sSelect;
+        return int(QDialog::Rejected);
+    });
+    w.cmd_exportList->click();
+    QCOMPARE(exportedSelect, h.sSelect);
+
     w.ctList1->setSelectedRow(-1);
     s.ctx.messages.expect(MsgAnswer::Ok);
     w.cmd_duplicateRecord->click();
     QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("No selection was made."));
     QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::None);
     w.ctList1->setSelectedRow(1);
-    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.ctx.modals.expect([](QDialog &d) {
+        return d.objectName() == QLatin1String("frm_duplicate") ? int(QDialog::Rejected) : -1;
+    });
     w.cmd_duplicateRecord->click();
-    QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("This window is not available yet."));
+    QVERIFY(s.ctx.modals.verifyAllUsed());
 }
 
 // Closing unloads the window and empties its list; its sort, remembered row and
