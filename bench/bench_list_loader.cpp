@@ -1,7 +1,10 @@
 // Fills a list window with 100,000 computers of 10 shown columns (texts, numbers, a
 // currency, a flag and a date) through the program's list loader, as the window's
 // ListBoxSource does, and paints it; against the engine's raw C API reading the same
-// statement. Both in one process; prints the ratio for each engine.
+// statement. Both in one process; prints the ratio for each engine. Then times what
+// a user does with such a list: a click on a column header (the window runs a new
+// ORDER BY and refills; the list itself never sorts) and scrolling through it, by
+// the scroll bar and by Page Down, each step painted.
 //
 //   bench_list_loader               SQLite only
 //   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_list_loader   both engines
@@ -25,7 +28,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -50,6 +55,14 @@ struct Timing {
     double fill = 0;
     double paint = 0;
     double recordset = 1e30;
+};
+
+struct Responsiveness {
+    double sortAscending = 0;
+    double sortDescending = 0;
+    QString firstAscending, firstDescending;
+    double jumpAverage = 0, jumpLongest = 0;
+    double pageAverage = 0, pageLongest = 0;
 };
 
 // The program's context, with the services a bench needs: nothing is ever asked.
@@ -143,6 +156,62 @@ Timing measure(lists::ListWindow &window, const std::function<void(const QString
     return best;
 }
 
+// One step of the user's, from the event to the painted list.
+template <typename Step>
+double timed(lists::ListWindow &window, Step step)
+{
+    QElapsedTimer t;
+    t.start();
+    step();
+    QApplication::processEvents();
+    const QPixmap painted = window.ctList1->viewport()->grab();
+    sink = size_t(painted.width());
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Sorting by the second column (compName) twice, ascending then descending, and
+// scrolling through the whole list in 50 jumps of the scroll bar and 50 presses of
+// Page Down; the list's sort is put back afterwards.
+Responsiveness respond(lists::ListWindow &window)
+{
+    Responsiveness r;
+    ctl::ListControl &list = *window.ctList1;
+    r.sortAscending = timed(window, [&list] { emit list.headerClicked(2); });
+    r.firstAscending = list.cellText(0, 2);
+    r.sortDescending = timed(window, [&list] { emit list.headerClicked(2); });
+    r.firstDescending = list.cellText(0, 2);
+    if (window.listSql.indexOf(QLatin1String("ORDER BY compName")) < 0 || list.rowCount() != Rows)
+        std::fprintf(stderr, "the header click did not refill the list by a new ORDER BY\n");
+
+    constexpr int Steps = 50;
+    QScrollBar *bar = list.verticalScrollBar();
+    double total = 0;
+    for (int i = 1; i <= Steps; ++i) {
+        const double ms = timed(window, [bar, i] { bar->setValue(int(qint64(bar->maximum()) * i / Steps)); });
+        total += ms;
+        r.jumpLongest = std::max(r.jumpLongest, ms);
+    }
+    r.jumpAverage = total / Steps;
+
+    list.setFocus();
+    list.setCurrentRow(0);
+    total = 0;
+    for (int i = 0; i < Steps; ++i) {
+        const double ms = timed(window, [&list] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(&list, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(&list, &release);
+        });
+        total += ms;
+        r.pageLongest = std::max(r.pageLongest, ms);
+    }
+    r.pageAverage = total / Steps;
+    if (list.currentRow() <= 0)
+        std::fprintf(stderr, "Page Down did not move through the list\n");
+    return r;
+}
+
 bool check(lists::ListWindow &window)
 {
     if (window.ctList1->rowCount() != Rows || window.ctList1->columnCount() != 11) {
@@ -152,13 +221,19 @@ bool check(lists::ListWindow &window)
     return true;
 }
 
-void report(const char *engine, const Timing &t)
+void report(const char *engine, const Timing &t, const Responsiveness &r)
 {
     std::printf("%-10s raw %8.1f ms   list window %8.1f ms   ratio %.2f (target <= 2)\n", engine, t.raw, t.list,
                 t.list / t.raw);
     std::printf("           the window's time: fill %.1f ms (the recordset alone reads in %.1f ms, ratio %.2f), "
                 "layout and paint %.1f ms\n",
                 t.fill, t.recordset, t.recordset / t.raw, t.paint);
+    std::printf("           header click, new ORDER BY, refilled and painted: ascending %.1f ms (first %s), "
+                "descending %.1f ms (first %s)\n",
+                r.sortAscending, qPrintable(r.firstAscending), r.sortDescending, qPrintable(r.firstDescending));
+    std::printf("           scrolling, each step painted: 50 scroll-bar jumps %.2f ms each (longest %.2f ms), "
+                "50 Page Down %.2f ms each (longest %.2f ms)\n",
+                r.jumpAverage, r.jumpLongest, r.pageAverage, r.pageLongest);
 }
 
 lists::ListWindow &showWindow(frm_control &session, std::unique_ptr<lists::ListWindow> &window)
@@ -208,9 +283,10 @@ bool benchSqlite(Program &program)
         sqlite3_finalize(st);
         sink = total;
     });
+    const Responsiveness r = respond(w);
     window.reset();
     sqlite3_close(db);
-    report("SQLite", t);
+    report("SQLite", t, r);
     return true;
 }
 
@@ -254,7 +330,7 @@ bool benchPostgres(Program &program, const QString &server)
                 sink = total;
             });
             PQfinish(pg);
-            report("PostgreSQL", t);
+            report("PostgreSQL", t, respond(w));
         }
     }
     db::Connection admin;

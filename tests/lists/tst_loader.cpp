@@ -63,6 +63,10 @@ private slots:
     void distinctProductsAndJoins();
     void refusedStatementIsReported_data() { testdb::addEngineRows(); }
     void refusedStatementIsReported();
+    void nullWidthAndNullFlagDoNotEndTheLoad_data() { testdb::addEngineRows(); }
+    void nullWidthAndNullFlagDoNotEndTheLoad();
+    void memoColumnsAskForAClientCursor_data();
+    void memoColumnsAskForAClientCursor();
 };
 
 void TestLoader::selectAndCaptionsFromTheUsersColumns_data()
@@ -243,6 +247,59 @@ void TestLoader::refusedStatementIsReported()
     QCOMPARE(sql, QStringLiteral("SELEC FROM  CVInit "));
     QCOMPARE(s.ctx.messages.prompts().size(), 2);
     QVERIFY(s.session->listColumnsRs.filter().isEmpty());
+}
+
+// A width never stored and an order whose closed flag was never set are no reason to
+// leave the list unfilled: the column gets the list's usual width and the order
+// counts as open.
+void TestLoader::nullWidthAndNullFlagDoNotEndTheLoad()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    const db::Dialect &d = s.backEndConnection().dialect();
+    s.backEnd(QStringLiteral("UPDATE PO SET poClosed = NULL"));
+    s.backEnd(QStringLiteral("INSERT INTO PO (poNumber, poVendor, poClosed) VALUES ('1001', 'Contoso', %1)")
+                  .arg(d.flagLiteral(true)));
+    showColumns(s, QStringLiteral("PO"), {"poNumber", "poVendor"});
+    s.backEnd(QStringLiteral("UPDATE tbl_listColumns SET lcWidth = NULL WHERE lcUserID = 'guest' AND lcTable = 'PO' "
+                             "AND lcField = 'poVendor'"));
+    s.session->listColumnsRs.requery();
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("PO"), QString(), QStringLiteral(" ORDER BY poNumber"), sql);
+    QCOMPARE(s.ctx.messages.prompts().size(), 0);
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(cells(list, 1), (QStringList{"1001", "Contoso"}));
+    QCOMPARE(list.storedColumnWidth(2), 100);
+    QCOMPARE(::tags(list), (QStringList{"False", "True"}));
+}
+
+void TestLoader::memoColumnsAskForAClientCursor_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    const char *const memos[] = {"compNotes", "DOCNOTES", "eventDesc", "eventresolution", "eventHistory", "periphNotes",
+                                 "poNotesNotPrinted", "spiNotes", "userNotes", "graphBuildString", "mapiText",
+                                 "repBuildString", "repSQL"};
+    for (const char *memo : memos)
+        QTest::newRow(memo) << QString::fromLatin1(memo) << true << false;
+    // Not a memo of the list (kbDesc is one of the schema's), and the rule never
+    // sets the flag back.
+    QTest::newRow("kbDesc") << "kbDesc" << true << true;
+    QTest::newRow("compName") << "compName" << true << true;
+    QTest::newRow("already client") << "compName" << false << false;
+    QTest::newRow("part of a memo name") << "compNote" << true << true;
+}
+
+void TestLoader::memoColumnsAskForAClientCursor()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    bool listServerCursor = before;
+    bas_listBox::checkMemoColumn(field, listServerCursor);
+    QCOMPARE(listServerCursor, after);
 }
 
 QTEST_MAIN(TestLoader)
