@@ -1,4 +1,5 @@
 #include "bas_upgrade.h"
+#include "dao_database.h"
 #include "dialect.h"
 #include "frm_progress.h"
 #include "legacy_backends.h"
@@ -12,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -188,6 +190,95 @@ private slots:
 
         CV_CHECK(old.connection().open());
         QCOMPARE(oldbackend::describeShape(old.connection()), oldbackend::describeShape(next.connection()));
+    }
+
+    // The steps to 2.00, 2.02 and 3.00 on their own: a file that cannot be opened, a
+    // refusal and a relation that is not there end the step with the file as it was;
+    // a table or column the step adds that is already there is passed over.
+    void fileStepOutcomes_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("completes");
+        QTest::addColumn<QStringList>("texts"); // the start of every box shown, in order
+        const QString missing = QStringLiteral("-2147467259 ");
+        const QStringList v1 = {"You just received the previous error message", "IMPORTANT!!!!",
+                                "Data Structure has been successfully upgraded to Corvane version 2.0"};
+        const QString asked202 = QStringLiteral("An older database version has been detected.\n\nCorvane needs to upgrade the database "
+                                                "to version 2.02.");
+        const QString asked300 = QStringLiteral("An older database version has been detected.\n\nCorvane needs to upgrade the database "
+                                                "to version 3.0.");
+        QTest::newRow("2.00: no file there") << int(Legacy::V1) << "no file" << false << QStringList{missing};
+        QTest::newRow("2.02: no file there") << int(Legacy::V200) << "no file" << false << QStringList{missing};
+        QTest::newRow("3.00: no file there") << int(Legacy::V202) << "no file" << false << QStringList{missing};
+        QTest::newRow("2.00: No") << int(Legacy::V1) << "no" << false << v1.mid(0, 1);
+        QTest::newRow("2.02: No") << int(Legacy::V200) << "no" << false << QStringList{asked202};
+        QTest::newRow("2.02: its relation is not there")
+            << int(Legacy::V200) << "relation PeriphCompTag_FK" << false
+            << QStringList{asked202, "Error 3265.  Relationship doesn't exist.  Contact Corvane suppport to resolve this issue."};
+        QTest::newRow("2.00: a new table already there")
+            << int(Legacy::V1) << "CREATE TABLE docType (docType TEXT(25) CONSTRAINT docType PRIMARY KEY)" << true << v1;
+        QTest::newRow("2.00: a new column already there")
+            << int(Legacy::V1) << "ALTER TABLE Vendor ADD COLUMN VendSupportEmail TEXT(40)" << true << v1;
+        QTest::newRow("3.00: a new column already there")
+            << int(Legacy::V202) << "ALTER TABLE Computer ADD COLUMN CompOS TEXT (50)" << true
+            << QStringList{asked300, "Data Structure has been successfully upgraded to Corvane version 3.00"};
+    }
+    void fileStepOutcomes()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, situation);
+        QFETCH(bool, completes);
+        QFETCH(QStringList, texts);
+        testdb::TestDatabase old(QStringLiteral("sqlite"));
+        testdb::TestDatabase next(QStringLiteral("sqlite"));
+        QVERIFY(old.ready() && next.ready());
+        db::Connection &c = old.connection();
+        CV_CHECK(oldbackend::makeLegacy(c, Legacy(from)));
+        CV_CHECK(oldbackend::makeLegacy(next.connection(), Legacy(from + 1)));
+        if (situation.startsWith(QLatin1String("relation "))) {
+            schema::DaoDatabase file(c);
+            CV_CHECK(file.deleteRelation(situation.section(QLatin1Char(' '), 1)));
+        } else if (situation.startsWith(QLatin1String("CREATE")) || situation.startsWith(QLatin1String("ALTER"))) {
+            // Made as the step itself would make it.
+            schema::DaoDatabase file(c);
+            CV_CHECK(file.execute(situation));
+        }
+        const QStringList before = oldbackend::describeDatabase(c);
+        c.close();
+
+        FileHost host;
+        if (situation != QLatin1String("no file"))
+            host.ctx.messages.expect(situation == QLatin1String("no") ? MsgAnswer::No : MsgAnswer::Yes);
+        for (int i = 1; i < texts.size(); ++i)
+            host.ctx.messages.expect(MsgAnswer::Ok);
+        if (situation == QLatin1String("no file"))
+            host.ctx.messages.expect(MsgAnswer::Ok);
+        schema::bas_upgrade upgrade(host);
+        QString path = situation == QLatin1String("no file") ? filePath(old.connectionString()) + QStringLiteral(".gone")
+                                                              : filePath(old.connectionString());
+        const QString given = path;
+        const bool done = Legacy(from) == Legacy::V1    ? upgrade.upgradeDb200(path)
+                          : Legacy(from) == Legacy::V200 ? upgrade.upgradeDb202(path)
+                                                         : upgrade.upgradeDb300(path);
+        QCOMPARE(done, completes);
+        QCOMPARE(path, given);
+        QVERIFY(host.ctx.messages.verifyAllUsed());
+        const QStringList shown = host.ctx.messages.texts();
+        QCOMPARE(shown.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY2(shown[i].startsWith(texts[i]), qPrintable(shown[i]));
+        if (!completes && situation != QLatin1String("no")) {
+            QCOMPARE(host.ctx.messages.prompts().last().icon, ctl::MsgIcon::Critical);
+            QCOMPARE(host.ctx.messages.prompts().last().buttons, ctl::MsgButtons::OkOnly);
+        }
+        QVERIFY(!QFileInfo::exists(filePath(old.connectionString()) + QStringLiteral(".gone")));
+
+        CV_CHECK(c.open());
+        if (completes)
+            QCOMPARE(oldbackend::describeShape(c), oldbackend::describeShape(next.connection()));
+        else
+            QCOMPARE(oldbackend::describeDatabase(c), before);
     }
 
     // A back-end of each old version reaches 5.02 through the version gate in one

@@ -575,6 +575,56 @@ private slots:
                         db::err::Provider);
     }
 
+    // A relation always carries a new key to the rows that name it; it deletes them
+    // with their parent only when asked to, else it refuses the parent's deletion.
+    void daoRelationCascades_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("cascadeDelete");
+        for (const QString &e : testdb::engines()) {
+            QTest::newRow(qPrintable(e + QLatin1String(": updates only"))) << e << false;
+            QTest::newRow(qPrintable(e + QLatin1String(": updates and deletions"))) << e << true;
+        }
+    }
+    void daoRelationCascades()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(bool, cascadeDelete);
+        db::Connection &c = t.connection();
+        std::vector<schema::Table> tables;
+        for (const char *name : {"Computer", "Peripheral"}) {
+            schema::Table table = *schema::findTable(schema::backEndTables(), QLatin1String(name));
+            table.foreignKeys.clear();
+            tables.push_back(table);
+        }
+        CV_CHECK(schema::createTables(c, tables));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-1')")));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Peripheral (periphTag, periphCompTag) VALUES ('PR-1', 'PC-1')")));
+        TestHost host;
+        schema::bas_upgrade upgrade(host);
+        CV_CHECK(upgrade.createDaoRelation(QStringLiteral("Peripheral"), QStringLiteral("PeriphCompTag"),
+                                           QStringLiteral("PeriphCompTag_FK"), QStringLiteral("Computer"), QStringLiteral("CompTag"),
+                                           c, cascadeDelete));
+        c.close();
+        CV_CHECK(c.open());
+        CV_CHECK(c.execute(QStringLiteral("UPDATE Computer SET compTag = 'PC-9' WHERE compTag = 'PC-1'")));
+        QCOMPARE(value(c, QStringLiteral("SELECT periphCompTag FROM Peripheral")), QStringLiteral("PC-9"));
+        if (cascadeDelete) {
+            CV_CHECK(c.execute(QStringLiteral("DELETE FROM Computer")));
+            QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Peripheral")), QStringLiteral("0"));
+        } else {
+            CV_EXPECT_ERROR(c.execute(QStringLiteral("DELETE FROM Computer")), db::err::Provider);
+            QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QStringLiteral("1"));
+            QCOMPARE(value(c, QStringLiteral("SELECT periphTag FROM Peripheral")), QStringLiteral("PR-1"));
+        }
+        // A second relation of the same name is refused, with the number the file
+        // steps pass over.
+        CV_EXPECT_ERROR(upgrade.createDaoRelation(QStringLiteral("Peripheral"), QStringLiteral("PeriphCompTag"),
+                                                  QStringLiteral("PeriphCompTag_FK"), QStringLiteral("Computer"),
+                                                  QStringLiteral("CompTag"), c, cascadeDelete),
+                        db::err::RelationExists);
+    }
+
     // The boxes of the file steps and of the 4.00 step.
     void stepErrorBoxes_data()
     {
