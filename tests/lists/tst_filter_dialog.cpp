@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -63,6 +64,8 @@ private slots:
     void defaultRowsByTableAndOwner();
     void joinTableEntriesFilterTheirOwnTable_data() { testdb::addEngineRows(); }
     void joinTableEntriesFilterTheirOwnTable();
+    void defaultFieldWithoutCaptionStopsThePreparation_data() { testdb::addEngineRows(); }
+    void defaultFieldWithoutCaptionStopsThePreparation();
 };
 
 void TestFilterDialog::filtersTheListThroughTheDialog_data()
@@ -426,6 +429,32 @@ void TestFilterDialog::joinTableEntriesFilterTheirOwnTable()
     f.remove_filters();
     QCOMPARE(owner.refills, 2);
     QCOMPARE(owner.window.windowTitle(), QStringLiteral("Corvane Report Preview"));
+}
+
+// A default field whose caption is missing from the translations has no entry to
+// select: the preparation says so and stops there, with the rows set before it in
+// place and nothing encoded.
+void TestFilterDialog::defaultFieldWithoutCaptionStopsThePreparation()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("DELETE FROM tbl_translation WHERE ttTable = 'Computer' AND ttField = 'compName'"));
+    s.session->translationRs.requery();
+    StubOwner owner;
+    owner.window.setWindowTitle(QStringLiteral("untouched"));
+    frm_listFilter f(*s.session, &owner);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    f.ShowMe(QStringLiteral("computer"), QStringLiteral("compList"));
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    QCOMPARE(s.ctx.messages.prompts().first().icon, ctl::MsgIcon::Exclamation);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\n\n\\S")).match(s.ctx.messages.texts().first()).hasMatch());
+    QCOMPARE(f.windowTitle(), QStringLiteral("Computer Filter"));
+    QCOMPARE(f.cmb_field[0]->currentText(), QStringLiteral("Computer.Computer Tag"));
+    QCOMPARE(f.cmb_field[1]->currentText(), QStringLiteral("Computer.Assigned User"));
+    QCOMPARE(f.cmb_field[2]->currentText(), QString());
+    QCOMPARE(f.cmb_field[3]->currentText(), QString());
+    QCOMPARE(owner.window.windowTitle(), QStringLiteral("untouched"));
+    QCOMPARE(f.filterRows(), QStringList(5));
 }
 
 QTEST_MAIN(TestFilterDialog)

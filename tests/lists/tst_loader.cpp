@@ -67,6 +67,8 @@ private slots:
     void nullWidthAndNullFlagDoNotEndTheLoad();
     void memoColumnsAskForAClientCursor_data();
     void memoColumnsAskForAClientCursor();
+    void headerCaptionGivesTheSort_data();
+    void headerCaptionGivesTheSort();
 };
 
 void TestLoader::selectAndCaptionsFromTheUsersColumns_data()
@@ -300,6 +302,49 @@ void TestLoader::memoColumnsAskForAClientCursor()
     bool listServerCursor = before;
     bas_listBox::checkMemoColumn(field, listServerCursor);
     QCOMPARE(listServerCursor, after);
+}
+
+void TestLoader::headerCaptionGivesTheSort_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("sort");
+    struct Case {
+        const char *name, *caption, *table, *current, *sort;
+    };
+    const Case cases[] = {
+        {"first click", "Computer Name", "Computer", " ORDER BY compTag", " ORDER BY compName"},
+        {"second click", "Computer Name", "computer", " ORDER BY compName", " ORDER BY compName DESC"},
+        {"third click", "Computer Name", "Computer", " ORDER BY compName DESC", " ORDER BY compName"},
+        {"letter case ignored", "computer name", "COMPUTER", " order by COMPNAME", " ORDER BY compName DESC"},
+        {"caption with brackets", "Memory (RAM)", "Computer", "", " ORDER BY compRAM"},
+        {"caption with an apostrophe", "O'Brien's", "Computer", " ORDER BY compTag", ""},
+        {"closing column", "", "Computer", " ORDER BY compName", ""},
+        {"caption of another table", "Computer Name", "Peripheral", "", ""},
+    };
+    for (const QString &engine : testdb::engines())
+        for (const Case &c : cases)
+            QTest::addRow("%s %s", qPrintable(engine), c.name)
+                << engine << QString::fromUtf8(c.caption) << QString::fromUtf8(c.table) << QString::fromUtf8(c.current)
+                << QString::fromUtf8(c.sort);
+}
+
+// A header's caption names the field to sort by: ascending first, descending when
+// the list is already sorted ascending by it; a caption that names no field of the
+// table sends the list back to its default sort, without a message.
+void TestLoader::headerCaptionGivesTheSort()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, table);
+    QFETCH(QString, current);
+    QFETCH(QString, sort);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    QCOMPARE(bas_listBox::sortByColumn(*s.session, caption, table, current), sort);
+    QCOMPARE(s.ctx.messages.prompts().size(), 0);
+    QVERIFY(s.session->translationRs.filter().isEmpty());
 }
 
 QTEST_MAIN(TestLoader)
