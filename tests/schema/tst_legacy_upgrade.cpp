@@ -220,8 +220,13 @@ private slots:
             << int(Legacy::V1) << "CREATE TABLE docType (docType TEXT(25) CONSTRAINT docType PRIMARY KEY)" << true << v1;
         QTest::newRow("2.00: a new column already there")
             << int(Legacy::V1) << "ALTER TABLE Vendor ADD COLUMN VendSupportEmail TEXT(40)" << true << v1;
+        QTest::newRow("2.00: a column to drop already gone")
+            << int(Legacy::V1) << "ALTER TABLE Computer DROP COLUMN CompPad2" << true << v1;
         QTest::newRow("3.00: a new column already there")
             << int(Legacy::V202) << "ALTER TABLE Computer ADD COLUMN CompOS TEXT (50)" << true
+            << QStringList{asked300, "Data Structure has been successfully upgraded to Corvane version 3.00"};
+        QTest::newRow("3.00: an index to drop already gone")
+            << int(Legacy::V202) << "DROP INDEX POTaxPaid ON PO" << true
             << QStringList{asked300, "Data Structure has been successfully upgraded to Corvane version 3.00"};
     }
     void fileStepOutcomes()
@@ -239,7 +244,8 @@ private slots:
         if (situation.startsWith(QLatin1String("relation "))) {
             schema::DaoDatabase file(c);
             CV_CHECK(file.deleteRelation(situation.section(QLatin1Char(' '), 1)));
-        } else if (situation.startsWith(QLatin1String("CREATE")) || situation.startsWith(QLatin1String("ALTER"))) {
+        } else if (situation.startsWith(QLatin1String("CREATE")) || situation.startsWith(QLatin1String("ALTER"))
+                   || situation.startsWith(QLatin1String("DROP"))) {
             // Made as the step itself would make it.
             schema::DaoDatabase file(c);
             CV_CHECK(file.execute(situation));
