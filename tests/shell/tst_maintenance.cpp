@@ -1,4 +1,5 @@
 #include "admin_session.h"
+#include "backend_builder.h"
 #include "bas_blob.h"
 #include "bas_maintenance.h"
 #include "frm_prune.h"
@@ -6,7 +7,9 @@
 #include "recordset.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +70,71 @@ public:
 
     AdminSession a;
     QString path;
+};
+
+// Another copy of the program, started on the same back-end in a process of its own:
+// it connects and waits at its login with the file open, as a colleague's workstation
+// does. Ended when the object goes.
+class RunningCopy {
+public:
+    // Empty when the copy is running and holds the file; otherwise why not.
+    QString start(const QString &backEnd)
+    {
+        const QString program = QDir(qEnvironmentVariable("CORVANE_HOME")).filePath(QStringLiteral("corvane"));
+        if (!QFileInfo(program).isExecutable())
+            return QStringLiteral("the program is not built at ") + program;
+        // Its own program folder, whose settings point at the back-end.
+        const QString local = m_home.filePath(QStringLiteral("cv_ini.mdb"));
+        schema::createLocalFile(local);
+        {
+            db::Connection c;
+            c.open(QStringLiteral("provider=SQLite;Data Source=") + local);
+            c.execute(QStringLiteral("INSERT INTO tbl_local (CVdataPath, cvAccess, cvSQL, CVuseAccessDefault, CVaccessProvider, "
+                                     "CVlastLoginID) VALUES (%1, -1, 0, -1, 'SQLite', 'admin')")
+                          .arg(db::Dialect::textLiteral(backEnd)));
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_HOME"), m_home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(program, {});
+        if (!m_process.waitForStarted())
+            return QStringLiteral("the program did not start: ") + m_process.errorString();
+        const QString target = QFileInfo(backEnd).canonicalFilePath();
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 30000) {
+            if (m_process.state() != QProcess::Running)
+                return QStringLiteral("the program ended before it opened the back-end");
+            if (holds(target))
+                return {};
+            QTest::qWait(50);
+        }
+        return QStringLiteral("the program did not open the back-end within 30 seconds");
+    }
+
+    ~RunningCopy()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+private:
+    // Whether the process has the file open, from its descriptors.
+    bool holds(const QString &file) const
+    {
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(m_process.processId()));
+        for (const QFileInfo &fd : descriptors.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == file)
+                return true;
+        return false;
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_process;
 };
 
 using Command = void (*)(frm_control &);
@@ -181,19 +249,32 @@ void TestMaintenance::cancelledFileDialogsRestartSilently()
 void TestMaintenance::anotherCopyOfTheProgramKeepsTheFile_data()
 {
     QTest::addColumn<Command>("command");
-    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
-    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase);
-    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+    // The other copy: a connection of this process, or the program running in a
+    // process of its own.
+    QTest::addColumn<bool>("ownProcess");
+    for (const bool ownProcess : {false, true}) {
+        const char *holder = ownProcess ? "program running" : "connection";
+        QTest::addRow("backup, %s", holder) << Command(&bas_maintenance::backupDatabase) << ownProcess;
+        QTest::addRow("restore, %s", holder) << Command(&bas_maintenance::restoreDatabase) << ownProcess;
+        QTest::addRow("compaction, %s", holder) << Command(&bas_maintenance::compactRepairDataFiles) << ownProcess;
+    }
 }
 
 void TestMaintenance::anotherCopyOfTheProgramKeepsTheFile()
 {
     QFETCH(Command, command);
+    QFETCH(bool, ownProcess);
     FileSession f;
     QVERIFY(f.start());
     const QByteArray before = bytesOf(f.path);
     db::Connection otherWorkstation;
-    otherWorkstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+    RunningCopy otherProgram;
+    if (ownProcess) {
+        const QString failed = otherProgram.start(f.path);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    } else {
+        otherWorkstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+    }
 
     f.messages().expect(MsgAnswer::Yes);
     f.messages().expect(MsgAnswer::Ok);
