@@ -1,15 +1,17 @@
 # corvane_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one Qt Test executable and registers it with CTest. Tests run offscreen;
-# a test that calls QSKIP is reported by CTest as skipped, never as passed.
+# a test that calls QSKIP is reported by CTest as skipped, never as passed, and a
+# test with a failed case fails even when other cases were skipped (run_qtest.sh).
+set(CORVANE_RUN_QTEST ${CMAKE_CURRENT_LIST_DIR}/run_qtest.sh)
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${name} corvane_data)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND sh ${CORVANE_RUN_QTEST} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_HOME=${CORVANE_PROGRAM_DIR}"
-    SKIP_REGULAR_EXPRESSION "SKIP   :"
+    SKIP_RETURN_CODE 77
     TIMEOUT 300)
 endfunction()
