@@ -3,6 +3,7 @@
 #include "list_control.h"
 #include "list_fixture.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -64,6 +65,8 @@ private slots:
     void defaultRowsByTableAndOwner();
     void joinTableEntriesFilterTheirOwnTable_data() { testdb::addEngineRows(); }
     void joinTableEntriesFilterTheirOwnTable();
+    void leavingAValueBoxChecksIt_data() { testdb::addEngineRows(); }
+    void leavingAValueBoxChecksIt();
     void defaultFieldWithoutCaptionStopsThePreparation_data() { testdb::addEngineRows(); }
     void defaultFieldWithoutCaptionStopsThePreparation();
 };
@@ -475,6 +478,43 @@ void TestFilterDialog::joinTableEntriesFilterTheirOwnTable()
     f.remove_filters();
     QCOMPARE(owner.refills, 2);
     QCOMPARE(owner.window.windowTitle(), QStringLiteral("Corvane Report Preview"));
+}
+
+// Entering a value box selects its text; leaving it for another control of the
+// dialog checks its value, and a refused value keeps the focus with its text
+// selected; leaving it for Cancel checks nothing.
+void TestFilterDialog::leavingAValueBoxChecksIt()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    TestListWindow w(*s.session);
+    w.ShowMe();
+    frm_listFilter &f = *w.filterDialog();
+    f.show();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const auto moveFocus = [](QWidget *to) {
+        to->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+
+    choose(f.cmb_field[4], QStringLiteral("Computer.Memory (RAM)"));
+    f.txt_val[4]->setText(QStringLiteral("lots"));
+    moveFocus(f.txt_val[4]);
+    QCOMPARE(f.txt_val[4]->selectedText(), QStringLiteral("lots"));
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    moveFocus(f.txt_val[3]);
+    QCOMPARE(s.ctx.messages.texts(), QStringList{"Please insert a numeric value in this field."});
+    QCOMPARE(s.ctx.messages.prompts().first().icon, ctl::MsgIcon::Information);
+    QCOMPARE(QApplication::focusWidget(), f.txt_val[4]);
+    QCOMPARE(f.txt_val[4]->selectedText(), QStringLiteral("lots"));
+
+    moveFocus(f.cmd_cancel);
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    f.cmd_cancel->click();
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.filterRows(), QStringList(5));
 }
 
 // A default field whose caption is missing from the translations has no entry to
