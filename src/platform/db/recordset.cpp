@@ -37,6 +37,20 @@ namespace {
     throw Error(err::MultipleStep, QStringLiteral("Multiple-step operation generated errors: the value for '%1' %2.").arg(field, why));
 }
 
+// Whether a kept value must be written. Texts differ in any letter's case too and
+// binary values byte by byte: the sort's comparison ignores case and reads bytes as
+// text, so "abc" changed to "ABC", or one picture replaced by another, would be lost.
+bool differs(const QVariant &now, const QVariant &before)
+{
+    if (db::isNull(now) || db::isNull(before))
+        return db::isNull(now) != db::isNull(before);
+    if (now.typeId() == QMetaType::QByteArray || before.typeId() == QMetaType::QByteArray)
+        return now.toByteArray() != before.toByteArray();
+    if (now.typeId() == QMetaType::QString || before.typeId() == QMetaType::QString)
+        return now.toString() != before.toString();
+    return compareValues(now, before) != 0;
+}
+
 std::unique_ptr<std::vector<QVariant>> copyOf(const std::vector<QVariant> &v)
 {
     return std::make_unique<std::vector<QVariant>>(v);
@@ -820,8 +834,7 @@ void Recordset::updateBatch()
             } else if (row.pending == Row::Modified) {
                 std::vector<bool> dirty(m_columns.size());
                 for (size_t c = 0; c < dirty.size(); ++c)
-                    dirty[c] = compareValues((*row.values)[c], original(row, int(c))) != 0
-                               || db::isNull((*row.values)[c]) != db::isNull(original(row, int(c)));
+                    dirty[c] = differs((*row.values)[c], original(row, int(c)));
                 if (std::find(dirty.begin(), dirty.end(), true) != dirty.end()) {
                     const std::vector<QVariant> saved = updateRow(row, *row.values, dirty);
                     row.values = copyOf(saved);

@@ -383,6 +383,37 @@ private slots:
         QCOMPARE(check.value(QStringLiteral("sCount")).toInt(), 5);
     }
 
+    // A kept change is written however small: a change of case only, and a picture
+    // whose bytes read alike as text.
+    void batchWritesCaseAndByteChanges_data() { testdb::addEngineRows(); }
+    void batchWritesCaseAndByteChanges()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        const QByteArray before("\xff\xfe\x01", 3), after("\xfe\xff\x01", 3);
+        db::Recordset rs;
+        rs.setCursorLocation(db::adUseClient);
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName, sPicture FROM Sample"), t.connection(), db::adOpenStatic,
+                         db::adLockBatchOptimistic));
+        CV_CHECK(rs.addNew());
+        CV_CHECK(rs[QStringLiteral("sTag")].setValue(QStringLiteral("A")));
+        CV_CHECK(rs[QStringLiteral("sName")].setValue(QStringLiteral("hp laserjet")));
+        CV_CHECK(rs[QStringLiteral("sPicture")].setValue(before));
+        CV_CHECK(rs.updateBatch());
+        rs.close();
+
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName, sPicture FROM Sample"), t.connection(), db::adOpenStatic,
+                         db::adLockBatchOptimistic));
+        CV_CHECK(rs[QStringLiteral("sName")].setValue(QStringLiteral("HP LaserJet")));
+        CV_CHECK(rs[QStringLiteral("sPicture")].setValue(after));
+        CV_CHECK(rs.update());
+        CV_CHECK(rs.updateBatch());
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT sName, sPicture FROM Sample"), t.connection()));
+        QCOMPARE(check.value(QStringLiteral("sName")).toString(), QStringLiteral("HP LaserJet"));
+        QCOMPARE(check.value(QStringLiteral("sPicture")).toByteArray(), after);
+    }
+
     void readOnlyAndJoinsRefuseChanges_data() { testdb::addEngineRows(); }
     void readOnlyAndJoinsRefuseChanges()
     {
