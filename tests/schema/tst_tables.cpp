@@ -206,6 +206,45 @@ private slots:
         CV_EXPECT_ERROR(c.execute(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber) VALUES (1, 'a')")), db::err::DuplicateKey);
     }
 
+    // Every column of a primary key refuses Null, on both engines (a key declared
+    // without NOT NULL takes Null on the file back-end). A whole number that is a
+    // table's only key (the ticket number) is the row's own number on the file
+    // back-end, which numbers a row given none; the program always gives one.
+    void keysRefuseNull_data() { testdb::addEngineRows(); }
+    void keysRefuseNull()
+    {
+        CV_OPEN_TEST_DB(t);
+        db::Connection &c = t.connection();
+        CV_CHECK(schema::createTables(c, schema::backEndTables()));
+        for (const schema::Table &table : schema::backEndTables()) {
+            for (const QString &key : table.key) {
+                const schema::Column *column = table.column(key);
+                QVERIFY2(column->required, qPrintable(table.name + QLatin1Char('.') + key));
+                if (column->type == db::ColumnType::Counter
+                    || (!t.isPostgres() && column->type == db::ColumnType::Integer && table.key.size() == 1))
+                    continue;
+                QStringList columns, literals;
+                for (const QString &other : table.key) {
+                    if (other != key) {
+                        columns << other;
+                        literals << filler(*table.column(other));
+                    }
+                }
+                const QString sql = columns.isEmpty()
+                    ? QStringLiteral("INSERT INTO %1 (%2) VALUES (NULL)").arg(table.name, key)
+                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, columns.join(QLatin1String(", ")),
+                                                                            literals.join(QLatin1String(", ")));
+                long number = 0;
+                try {
+                    c.execute(sql);
+                } catch (const db::Error &e) {
+                    number = e.number();
+                }
+                QVERIFY2(number == db::err::Provider, qPrintable(QStringLiteral("%1: %2").arg(sql).arg(number)));
+            }
+        }
+    }
+
     void localTables_data() { testdb::addEngineRows(); }
     void localTables()
     {

@@ -163,6 +163,9 @@ private slots:
             {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, true},
             {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep, true},
             {"orphan child", "INSERT INTO ComputerDisk (cdCompTag) VALUES ('NOPE')", db::err::Provider, true},
+            {"no such function", "SELECT NoSuchFunction(compTag) FROM Computer", db::err::CommandText, true},
+            {"not a number", "UPDATE ComputerDisk SET cdID = 'many'", db::err::MultipleStep, false},
+            {"not a date", "SELECT CAST('tomorrow-ish' AS timestamp)", db::err::MultipleStep, false},
             {"relation exists", "ALTER TABLE ComputerDisk ADD CONSTRAINT cdCompTag_FK FOREIGN KEY (cdCompTag) REFERENCES Computer (compTag)",
              db::err::RelationExists, false},
         };
