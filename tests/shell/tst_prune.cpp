@@ -6,6 +6,7 @@
 #include "recordset.h"
 #include "window_registry.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QPointer>
@@ -69,6 +70,7 @@ private slots:
     void aCutOffThatIsNoDateDeletesNothing();
     void plusAndMinusStepTheDate_data();
     void plusAndMinusStepTheDate();
+    void leavingADateBoxChecksIt();
     void resetOfAnotherUser_data() { testdb::addEngineRows(); }
     void resetOfAnotherUser();
     void resetOfTheLoggedInUserRestarts_data() { testdb::addEngineRows(); }
@@ -333,6 +335,42 @@ void TestPrune::resetAnsweredNoOrWithoutUser()
     QCOMPARE(count(a.backEnd(), QStringLiteral("SELECT * FROM tbl_listColumns")), columns);
     QCOMPARE(a.s.main.loads, 1);
     QVERIFY(ctl::isFormLoaded(QStringLiteral("frm_prune")));
+    w.close();
+}
+
+void TestPrune::leavingADateBoxChecksIt()
+{
+    AdminSession a(QStringLiteral("sqlite"));
+    a.start();
+    LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    frm_prune &w = openPrune(a);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.txt_dateTicket->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.txt_dateTicket);
+
+    // A text that is no date keeps the focus in its box, the text selected.
+    w.txt_dateTicket->setText(QStringLiteral("soon"));
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.txt_datePO->setFocus();
+    QCOMPARE(a.s.ctx.messages.texts(), QStringList({QStringLiteral("Please enter a valid date in this field.")}));
+    QTRY_COMPARE(QApplication::focusWidget(), w.txt_dateTicket);
+    QCOMPARE(w.txt_dateTicket->selectedText(), QStringLiteral("soon"));
+
+    // Leaving it for Close does not check it.
+    w.cmd_close->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w.cmd_close);
+    QCOMPARE(a.s.ctx.messages.texts().size(), 1);
+
+    // A date, or nothing, passes.
+    for (const QString &typed : {QStringLiteral("2/29/2004"), QString()}) {
+        w.txt_dateTicket->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.txt_dateTicket);
+        w.txt_dateTicket->setText(typed);
+        w.txt_datePO->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), w.txt_datePO);
+    }
+    QCOMPARE(a.s.ctx.messages.texts().size(), 1);
     w.close();
 }
 
