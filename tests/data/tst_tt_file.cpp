@@ -4,6 +4,8 @@
 // a list, find a list column by its order, and find a field through its caption.
 // These tests hold the installed file to all of that.
 
+#include "schema.h"
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -194,6 +196,7 @@ private slots:
     void listOrdersRunFromOne();
     void requiredRow_data();
     void requiredRow();
+    void coversTheSchema();
 
 private:
     QByteArray m_text;
@@ -370,6 +373,45 @@ void TestTtFile::requiredRow()
         QCOMPARE(it->order, 1);
     if (!type.isEmpty())
         QCOMPARE(it->type, type);
+}
+
+// The file and the back-end schema agree: every row names a column of a table, every
+// column of a table that users see has a row (lists, filters, the datasheet, exports
+// and reports offer any of them), and its filter type is the one its column type
+// reads and validates as. Only the program's own tables have no captions.
+void TestTtFile::coversTheSchema()
+{
+    const QSet<QString> uncaptioned = {QStringLiteral("eventno"), QStringLiteral("tbl_mapimessage"),
+                                       QStringLiteral("tbl_translation"), QStringLiteral("tbl_listcolumns")};
+    QSet<QString> columns;
+    for (const schema::Table &table : schema::backEndTables()) {
+        for (const schema::Column &column : table.columns) {
+            const QString k = key(table.name, column.name);
+            columns.insert(k);
+            const auto it = m_byKey.constFind(k);
+            if (uncaptioned.contains(table.name.toLower())) {
+                QVERIFY2(it == m_byKey.cend(), qPrintable(k + QStringLiteral(" is captioned")));
+                continue;
+            }
+            QVERIFY2(it != m_byKey.cend(), qPrintable(k + QStringLiteral(" has no row")));
+            QString type;
+            switch (column.type) {
+            case db::ColumnType::Text:
+            case db::ColumnType::LongText:
+            case db::ColumnType::Picture: type = QStringLiteral("Text"); break;
+            case db::ColumnType::Integer:
+            case db::ColumnType::Real:
+            case db::ColumnType::Counter: type = QStringLiteral("Long"); break;
+            case db::ColumnType::Money: type = QStringLiteral("Currency"); break;
+            case db::ColumnType::Date: type = QStringLiteral("Date"); break;
+            case db::ColumnType::Flag: type = QStringLiteral("Bool"); break;
+            }
+            QVERIFY2(it->type == type, qPrintable(QStringLiteral("%1 is %2, not %3").arg(k, it->type, type)));
+        }
+    }
+    for (const Row &row : std::as_const(m_rows))
+        QVERIFY2(columns.contains(key(row.table, row.field)),
+                 qPrintable(row.table + QLatin1Char('.') + row.field + QStringLiteral(" is no column of the back-end")));
 }
 
 QTEST_GUILESS_MAIN(TestTtFile)
