@@ -142,8 +142,9 @@ bool DataSheetModel::setData(const QModelIndex &index, const QVariant &value, in
     if (m_pendingRow != -1 && m_pendingRow != row && !commitRow())
         return false;
     const QString text = value.toString();
-    // A cell given back its own text is no edit.
-    if (row < recordCount() && !m_pending.contains(index.column()) && data(index, Qt::EditRole).toString() == text)
+    // A cell given back its own text is no edit, nor is an empty cell of the new row
+    // left empty: only what was typed starts a new record.
+    if (!m_pending.contains(index.column()) && data(index, Qt::EditRole).toString() == text)
         return true;
     m_pendingRow = row;
     m_pending.insert(index.column(), typedValue(index.column(), text));
@@ -178,8 +179,9 @@ bool DataSheetModel::commitRow()
     m_pending.clear();
     m_pendingRow = -1;
     if (adding) {
-        // The new record takes the place of the empty row, and a new empty row follows.
-        beginInsertRows(QModelIndex(), row + 1, row + 1);
+        // The new record goes in before the empty row, which stays the last row and
+        // shows empty again now that its values are the record's.
+        beginInsertRows(QModelIndex(), row, row);
         m_rows.push_back(currentValues());
         endInsertRows();
     } else {
@@ -216,10 +218,14 @@ void DataSheetView::setDataSheet(DataSheetModel *model)
                     return;
                 if (current.isValid() && current.row() == previous.row())
                     return;
-                // Committed once the move has ended: the model may then add a row.
+                // Committed once the move has ended: the model may then add a row. A row
+                // the back-end refused takes the focus back, so that it is corrected or
+                // cancelled rather than left behind.
                 QTimer::singleShot(0, this, [this] {
-                    if (m_model && m_model->pendingRow() != -1 && currentIndex().row() != m_model->pendingRow())
-                        m_model->commitRow();
+                    if (!m_model || m_model->pendingRow() == -1 || currentIndex().row() == m_model->pendingRow())
+                        return;
+                    if (!m_model->commitRow())
+                        setCurrentIndex(m_model->index(m_model->pendingRow(), qMax(0, currentIndex().column())));
                 });
             });
 }

@@ -104,16 +104,22 @@ bool frm_dataSheet::event(QEvent *event)
 
 void frm_dataSheet::cmd_close_Click()
 {
+    // A row the back-end refuses keeps the window open, its error shown, to be
+    // corrected or cancelled with Escape.
+    if (m_model && !m_model->commitRow())
+        return;
     close();
 }
 
 void frm_dataSheet::closeEvent(QCloseEvent *event)
 {
     if (m_loaded) {
-        m_loaded = false;
-        // A row still being edited is written as the grid is left.
+        // A row still being edited is written as the grid is left. When the back-end
+        // refuses it, its error is shown; the window closes all the same, since the
+        // main window closes every window before it restarts the session or ends.
         if (m_model)
             m_model->commitRow();
+        m_loaded = false;
         bas_cvSQL::saveFormLayout(m_session, *this);
     }
     event->accept();

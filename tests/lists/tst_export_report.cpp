@@ -1,0 +1,247 @@
+#include "error.h"
+#include "frm_control.h"
+#include "frm_exportVSR.h"
+#include "test_context.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using ctl::MsgAnswer;
+
+namespace {
+
+// Stands in for the report of the preview: records each rendering with what the
+// dialog showed and how the report's message processing stood at that moment.
+class RecordingReport final : public lists::ReportRenderer {
+public:
+    explicit RecordingReport(QWidget *&dialog) : m_dialog(dialog) {}
+
+    void setDoEvents(bool on) override { doEvents = on; }
+    void renderToFile(const QString &path, int formatCode) override
+    {
+        renders << qMakePair(path, formatCode);
+        doEventsWhileRendering = doEvents;
+        captionWhileRendering = m_dialog ? m_dialog->windowTitle() : QString();
+        if (failure)
+            throw *failure;
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("report");
+    }
+
+    bool doEvents = true;
+    std::optional<bool> doEventsWhileRendering;
+    QString captionWhileRendering;
+    QList<QPair<QString, int>> renders;
+    std::optional<db::Error> failure;
+
+private:
+    QWidget *&m_dialog;
+};
+
+class RecordingEmail final : public lists::ExportEmail {
+public:
+    explicit RecordingEmail(QWidget *&dialog) : m_dialog(dialog) {}
+    void ShowMe(const QString &exportFile) override
+    {
+        files << exportFile;
+        dialogShownMeanwhile = m_dialog && m_dialog->isVisible();
+    }
+    QStringList files;
+    bool dialogShownMeanwhile = true;
+
+private:
+    QWidget *&m_dialog;
+};
+
+struct Fixture {
+    TestContext ctx;
+    frm_control session{ctx.app};
+    QTemporaryDir folder;
+    QWidget *dialog = nullptr;
+    RecordingReport report{dialog};
+    RecordingEmail email{dialog};
+    QStringList opened;
+
+    // Runs the dialog for the report title; `work` sets its controls and presses its
+    // buttons while it is shown.
+    void run(frm_exportVSR &d, const std::function<void(frm_exportVSR &)> &work)
+    {
+        dialog = &d;
+        d.setFileOpener([this](const QString &p) { opened << p; });
+        ctx.modals.expect([&](QDialog &shown) {
+            shown.show();
+            work(static_cast<frm_exportVSR &>(shown));
+            return shown.result();
+        });
+        d.ShowMe(QStringLiteral("Open Tickets"));
+    }
+};
+
+}
+
+class TestExportReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void formatsGiveNameFilterAndCode_data();
+    void formatsGiveNameFilterAndCode();
+    void pathShownThenEmailWindow_data();
+    void pathShownThenEmailWindow();
+    void cancelAndErrorsKeepTheDialogOpen();
+};
+
+void TestExportReport::formatsGiveNameFilterAndCode_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("code");
+    QTest::newRow("standard HTML") << "opt_HTML" << "HTML File (*.html)|*.html" << "Open Tickets_export.html" << 1;
+    QTest::newRow("paged HTML") << "opt_pagedHTML" << "Paged HTML File (*.html)|*.html" << "Open Tickets_export.html" << 2;
+    QTest::newRow("drill-down HTML") << "opt_DrillHTML" << "Drilled HTML File (*.html)|*.html" << "Open Tickets_export.html"
+                                     << 3;
+    QTest::newRow("PDF") << "opt_PDF" << "Adobe Acrobat (*.pdf)|*.pdf" << "Open Tickets_export.pdf" << 4;
+    QTest::newRow("delimited text") << "opt_Text" << "Delimited Text (*.txt)|*.txt" << "Open Tickets_export.txt" << 5;
+    // Excel gets the delimited text under an .xls name.
+    QTest::newRow("Excel") << "opt_Excel" << "Microsoft Excel (*.xls)|*.xls" << "Open Tickets_export.xls" << 5;
+}
+
+// Each format proposes the report's title with "_export" and its extension in the save
+// dialog and has the report render the chosen file with its format code, the report's
+// message processing off and the caption saying the export runs; then the file opens.
+void TestExportReport::formatsGiveNameFilterAndCode()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, filter);
+    QFETCH(QString, fileName);
+    QFETCH(int, code);
+    Fixture f;
+    frm_exportVSR d(f.session, f.report, &f.email);
+    const QString path = QDir(f.folder.path()).filePath(fileName);
+    f.ctx.messages.answerFile(path);
+    f.run(d, [&](frm_exportVSR &e) {
+        QVERIFY(e.opt_HTML->isChecked());
+        QVERIFY(e.chk_openFile->isChecked());
+        e.findChild<QRadioButton *>(option)->setChecked(true);
+        e.cmd_export->click();
+    });
+    QVERIFY(f.ctx.modals.verifyAllUsed());
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QCOMPARE(d.myFileName, QStringLiteral("Open Tickets"));
+    const ctl::Prompt &save = f.ctx.messages.prompts().last();
+    QCOMPARE(save.kind, ctl::PromptKind::SaveFile);
+    QCOMPARE(save.title, QStringLiteral("Save Exported Report As"));
+    QCOMPARE(save.filter, filter);
+    QCOMPARE(save.defaultText, fileName);
+    QVERIFY(save.promptOverwrite);
+    QCOMPARE(f.report.renders, (QList<QPair<QString, int>>{{path, code}}));
+    QCOMPARE(f.report.doEventsWhileRendering, std::optional<bool>(false));
+    QCOMPARE(f.report.captionWhileRendering, QStringLiteral("Export Report -- exporting..."));
+    QVERIFY(f.report.doEvents);
+    QCOMPARE(f.opened, QStringList{path});
+    QVERIFY(f.email.files.isEmpty());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(f.ctx.messages.prompts().size(), 1);
+}
+
+void TestExportReport::pathShownThenEmailWindow_data()
+{
+    QTest::addColumn<bool>("withEmailWindow");
+    QTest::newRow("e-mail window") << true;
+    QTest::newRow("no e-mail window yet") << false;
+}
+
+// With the e-mail button and "Open file" unticked: the path is shown first, then the
+// dialog hides and hands the file to the e-mail window; while there is no e-mail window
+// yet, it says so. The dialog then closes.
+void TestExportReport::pathShownThenEmailWindow()
+{
+    QFETCH(bool, withEmailWindow);
+    Fixture f;
+    frm_exportVSR d(f.session, f.report, withEmailWindow ? &f.email : nullptr);
+    const QString path = QDir(f.folder.path()).filePath(QStringLiteral("Open Tickets_export.pdf"));
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    if (!withEmailWindow)
+        f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) {
+        e.opt_PDF->setChecked(true);
+        e.chk_openFile->setChecked(false);
+        QVERIFY(!e.cmd_sendEmail->toolTip().isEmpty());
+        e.cmd_sendEmail->click();
+    });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QStringList expected{path + QStringLiteral(" was created successfully")};
+    if (!withEmailWindow)
+        expected << QStringLiteral("This window is not available yet.");
+    QCOMPARE(f.ctx.messages.texts(), expected);
+    QCOMPARE(f.ctx.messages.prompts().at(1).icon, ctl::MsgIcon::Information);
+    QCOMPARE(f.report.renders.size(), 1);
+    QVERIFY(f.opened.isEmpty());
+    if (withEmailWindow) {
+        QCOMPARE(f.email.files, QStringList{path});
+        QVERIFY(!f.email.dialogShownMeanwhile);
+    }
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.cmd_sendEmail->toolTip(), QStringLiteral("E-Mail Exported File"));
+}
+
+// Cancelling the save dialog renders nothing and says nothing; error 64 gets its own
+// words, any other error its number and description; the dialog stays open each time,
+// with its caption and the report's message processing back as they were. Cancel
+// then closes it without exporting.
+void TestExportReport::cancelAndErrorsKeepTheDialogOpen()
+{
+    Fixture f;
+    frm_exportVSR d(f.session, f.report, &f.email);
+    QSignalSpy closed(&d, &QDialog::finished);
+    const QString path = QDir(f.folder.path()).filePath(QStringLiteral("Open Tickets_export.html"));
+    f.ctx.messages.answerFile(std::nullopt);
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) {
+        e.cmd_export->click();
+        QVERIFY(f.report.renders.isEmpty());
+        QCOMPARE(f.ctx.messages.prompts().size(), 1);
+
+        f.report.failure = db::Error(64, QStringLiteral("Path/File access error"));
+        e.cmd_sendEmail->click();
+        QCOMPARE(f.ctx.messages.texts().last(),
+                 QStringLiteral("Error 64: Unable to create export file.  Verify the file is not open and that you have "
+                                "sufficient permissions to create the file."));
+        QCOMPARE(f.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+
+        f.report.failure = db::Error(75, QStringLiteral("Path/File access error"));
+        e.cmd_export->click();
+        QCOMPARE(f.ctx.messages.texts().last(), QStringLiteral("75\n\nPath/File access error"));
+        QCOMPARE(f.ctx.messages.prompts().last().icon, ctl::MsgIcon::None);
+
+        QCOMPARE(f.report.renders.size(), 2);
+        QVERIFY(f.report.doEvents);
+        QCOMPARE(e.windowTitle(), QStringLiteral("Export Report"));
+        QVERIFY(f.opened.isEmpty());
+        QVERIFY(f.email.files.isEmpty());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(e.isVisible());
+
+        e.cmd_cancel->click();
+    });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(f.report.renders.size(), 2);
+}
+
+QTEST_MAIN(TestExportReport)
+#include "tst_export_report.moc"
