@@ -1,3 +1,4 @@
+#include "bas_cvFunctions.h"
 #include "bindings.h"
 #include "connection_registry.h"
 #include "data_control.h"
@@ -33,16 +34,6 @@ void createGadgets(TestDatabase &t)
     });
 }
 
-// What the program's save does before the update: empty texts become Null.
-void emptyTextsToNull(db::Recordset &rs)
-{
-    for (int i = 0; i < rs.fieldCount(); ++i) {
-        const QVariant v = rs.field(i).value();
-        if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
-            rs.field(i).setValue(QVariant());
-    }
-}
-
 // One row of Gadget as the database holds it, read on a connection of its own.
 QVariantList storedRow(TestDatabase &t, const QString &tag)
 {
@@ -72,8 +63,8 @@ QStringList storedTags(TestDatabase &t)
 
 // A record window as the program's are made: controls bound to the row of its data
 // control, a save button that commits the pending entries, turns empty texts into
-// Null and updates, a button that only reads the row, and a Cancel that does not
-// write what is being typed.
+// Null with the program's blanksToNull and updates, a button that only reads the
+// row, and a Cancel that does not write what is being typed.
 class GadgetWindow : public ctl::RecordWindow {
 public:
     explicit GadgetWindow(const db::ConnectionRegistry &connections)
@@ -113,7 +104,7 @@ public:
         connect(cmd_save, &QPushButton::clicked, this, [this] {
             try {
                 commitPendingEdits();
-                emptyTextsToNull(dataControl().recordset());
+                bas_cvFunctions::blanksToNull(dataControl().recordset());
                 dataControl().recordset().update();
                 saveError = 0;
             } catch (const db::Error &e) {
