@@ -3,9 +3,11 @@
 #include "frm_configureCorvane.h"
 #include "recordset.h"
 #include "test_domain.h"
+#include "domain_directory.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using ctl::MsgAnswer;
@@ -58,6 +60,8 @@ private slots:
     void namesFromTheFullName();
     void addsTheNewAccountsOnce_data() { testdb::addEngineRows(); }
     void addsTheNewAccountsOnce();
+    void aRefusedRowStopsTheImport_data() { testdb::addEngineRows(); }
+    void aRefusedRowStopsTheImport();
     void aDomainThatCannotBeReachedWritesNothing_data() { testdb::addEngineRows(); }
     void aDomainThatCannotBeReachedWritesNothing();
     void aDomainThatDoesNotAnswer_data() { testdb::addEngineRows(); }
@@ -128,6 +132,50 @@ void TestImportUsers::addsTheNewAccountsOnce()
     // The dialog stays open and its settings row untouched.
     QVERIFY(w.isVisible());
     QCOMPARE(w.dataControl().editMode(), db::adEditNone);
+    w.cmd_cancel->click();
+}
+
+void TestImportUsers::aRefusedRowStopsTheImport()
+{
+    CV_TEST_DOMAIN(domain);
+    CV_ADMIN_SESSION(a);
+    // The back-end refuses one account; the accounts the directory lists before it are
+    // saved, the rest are not, and no counts are shown.
+    const QString refused = QStringLiteral("mvanburen");
+    if (engine == QLatin1String("sqlite"))
+        a.backEnd().execute(QStringLiteral("CREATE TRIGGER refuse_account BEFORE INSERT ON tbl_user WHEN NEW.userID = '%1' "
+                                           "BEGIN SELECT RAISE(ABORT, 'account refused'); END")
+                                .arg(refused));
+    else
+        a.backEnd().execute(QStringLiteral("ALTER TABLE tbl_user ADD CONSTRAINT refuse_account CHECK (userID <> '%1')").arg(refused));
+    QStringList saved{QStringLiteral("admin")};
+    {
+        directory::Domain listing;
+        listing.bind(domain);
+        const QList<directory::Account> accounts = listing.users();
+        for (const directory::Account &account : accounts) {
+            if (account.name == refused)
+                break;
+            saved << account.name;
+        }
+        QVERIFY(saved.size() < accounts.size() + 1);
+    }
+    frm_configureCorvane &w = openDialog(a);
+    a.s.ctx.messages.answerInput(domain);
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_importUserList->click();
+    QCOMPARE(a.s.ctx.messages.texts().size(), 2);
+    const QString text = a.s.ctx.messages.texts().last();
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("^-?\\d+\n\n\\S"))), qPrintable(text));
+    QCOMPARE(a.s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QVERIFY(w.lbl_importing->isHidden());
+    QStringList ids;
+    for (const QString &row : users(a.backEnd()))
+        ids << row.section(QLatin1Char('|'), 0, 0);
+    saved.sort(Qt::CaseInsensitive);
+    QCOMPARE(ids, saved);
+    // The dialog goes on working.
+    QVERIFY(w.isVisible());
     w.cmd_cancel->click();
 }
 
