@@ -138,6 +138,8 @@ private slots:
     void modeDecidesWhatTheGridAllows();
     void refusedEditIsReportedAndKept_data() { testdb::addEngineRows(); }
     void refusedEditIsReportedAndKept();
+    void typedTextsReadAsTheyShow_data() { testdb::addEngineRows(); }
+    void typedTextsReadAsTheyShow();
 };
 
 void TestDataSheet::rightsOfferTheDatasheet_data()
@@ -477,6 +479,69 @@ void TestDataSheet::refusedEditIsReportedAndKept()
     grid->cmd_close->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!grid);
+}
+
+// Dates, numbers and flags show as the regional settings write them and are typed
+// the same way; what does not read as the column's type is refused by the back-end
+// and reported. A window dragged smaller than its least size springs back.
+void TestDataSheet::typedTextsReadAsTheyShow()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    CloseDatasheets closing;
+    auto w = pcList(s);
+    w->cmd_datasheetView->click();
+    frm_preDataSheet *options = optionsWindow();
+    QVERIFY(options);
+    options->opt_allFields->setChecked(true);
+    options->cmd_View->click();
+    frm_dataSheet *grid = options->lastDataSheet();
+    QVERIFY(grid);
+    lists::DataSheetModel *model = grid->model();
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    lists::DataSheetView &view = *grid->dg_dataSheet;
+    const auto columnOf = [&](const QString &field) {
+        const QStringList names = headers(*model);
+        for (int c = 0; c < names.size(); ++c)
+            if (names.at(c).compare(field, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    const int mfgDate = columnOf(QStringLiteral("compMfgDate"));
+    const int ram = columnOf(QStringLiteral("compRAM"));
+    const int lease = columnOf(QStringLiteral("compLease"));
+    const int value = columnOf(QStringLiteral("compValue"));
+    QVERIFY(mfgDate >= 0 && ram >= 0 && lease >= 0 && value >= 0);
+
+    QVERIFY(typeInto(view, 0, mfgDate, QStringLiteral("4/5/2003")));
+    QVERIFY(typeInto(view, 0, ram, QStringLiteral("1024")));
+    QVERIFY(typeInto(view, 0, lease, QStringLiteral("True")));
+    QVERIFY(typeInto(view, 0, value, QStringLiteral("1234.5")));
+    moveTo(view, 1);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(model->pendingRow(), -1);
+    QCOMPARE(firstColumn(s.backEndConnection(),
+                         QStringLiteral("SELECT compTag FROM Computer WHERE compRAM = 1024 AND compLease IN (1, -1) AND "
+                                        "compValue = 1234.5 AND compMfgDate >= '2003-04-05 00:00:00' AND "
+                                        "compMfgDate < '2003-04-06 00:00:00'")),
+             QStringList{"PC-0003"});
+    QCOMPARE(model->index(0, mfgDate).data().toString(), QStringLiteral("4/5/2003"));
+    QCOMPARE(model->index(0, lease).data().toString(), QStringLiteral("True"));
+    QCOMPARE(model->index(0, value).data().toString(), QStringLiteral("1234.5"));
+
+    QVERIFY(typeInto(view, 1, mfgDate, QStringLiteral("not a date")));
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    moveTo(view, 2);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QCOMPARE(model->pendingRow(), 1);
+    QCOMPARE(model->index(1, mfgDate).data().toString(), QStringLiteral("not a date"));
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCOMPARE(model->pendingRow(), -1);
+
+    // 5100 by 1500 twips at least.
+    grid->resize(50, 20);
+    QVERIFY(grid->width() >= 5100 / 15 && grid->height() >= 1500 / 15);
 }
 
 QTEST_MAIN(TestDataSheet)

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +32,15 @@ const QList<QStringList> Tricky{
 };
 const QString TrickyNotes = QStringLiteral("Notes: <b>bold</b>\n\"quoted\",\r\n end");
 
+// Values of other types, as the regional settings (here English, United States) write
+// them: a flag as True or False, numbers without grouping, a date as the short date
+// and the time only where there is one.
+const QList<QHash<QString, QString>> TrickyTyped{
+    {{"compLease", "True"}, {"compRAM", "51200"}, {"compValue", "1234.5"}, {"compMfgDate", "4/5/2003"},
+     {"compUpdated", "4/5/2003 1:45:00 PM"}},
+    {{"compLease", "False"}, {"compRAM", ""}, {"compValue", ""}, {"compMfgDate", ""}, {"compUpdated", ""}},
+};
+
 const QStringList ListFields{"compTag", "compName", "compUserID", "compModel", "compManufacturer", "compLocation",
                              "compOS"};
 
@@ -49,6 +59,9 @@ void addTrickyComputers(StartUp &s)
         s.backEnd(QStringLiteral("INSERT INTO Computer (%1, compNotes) VALUES (%2, %3)")
                       .arg(ListFields.join(QLatin1String(", ")), values.join(QLatin1String(", ")), notes));
     }
+    s.backEnd(QStringLiteral("UPDATE Computer SET compLease = -1, compRAM = 51200, compValue = 1234.5, compMfgDate = "
+                             "'2003-04-05 00:00:00', compUpdated = '2003-04-05 13:45:00' WHERE compTag = 'X-1'"));
+    s.backEnd(QStringLiteral("UPDATE Computer SET compLease = 0 WHERE compTag = 'X-2'"));
 }
 
 // The file read back by Python's csv module (strict) or html.parser.
@@ -244,6 +257,9 @@ void TestExport::exportReadsBackAsStored()
                 const QString notes = tricky == 0 ? TrickyNotes : QString();
                 QCOMPARE(r.value(fieldIndex(fields, QStringLiteral("compNotes"))),
                          csv ? notes : shownInPage({notes}).first());
+                const QHash<QString, QString> &typed = TrickyTyped.at(tricky);
+                for (auto it = typed.constBegin(); it != typed.constEnd(); ++it)
+                    QCOMPARE(r.value(fieldIndex(fields, it.key())), it.value());
             }
         }
 
