@@ -306,6 +306,15 @@ void TestDataSheet::optionsWindowLivesAcrossViews()
     QVERIFY(options->opt_appliedFilters->isChecked());
     QVERIFY(options->opt_EditMode->isChecked());
     QVERIFY(first && second);
+
+    // Enter presses View, Esc presses Cancel.
+    QTest::keyClick(options, Qt::Key_Return);
+    QVERIFY(options->lastDataSheet());
+    QVERIFY(!options->isVisible());
+    w->cmd_datasheetView->click();
+    QTest::keyClick(options, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!options);
 }
 
 void TestDataSheet::modeDecidesWhatTheGridAllows_data()
