@@ -50,3 +50,9 @@ frm_progress::frm_progress(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pic_progress);
 }
+
+void frm_progress::reject()
+{
+    if (cmd_close->isVisible())
+        QDialog::reject();
+}

@@ -14,6 +14,10 @@ class frm_progress : public QDialog {
 public:
     explicit frm_progress(QWidget *parent = nullptr);
 
+    // Escape closes the window only once its Close button is shown: while a step
+    // runs, the window stays until the step is done.
+    void reject() override;
+
     QWidget *pic_progress;
     QProgressBar *ctMeter1;
     QLabel *lbl_step;

@@ -679,6 +679,20 @@ private slots:
         QCOMPARE(host.ctx.messages.texts(), QStringList{text});
     }
 
+    // The progress window cannot be closed while its step runs; once the step shows
+    // the Close button, Escape closes it as the button does.
+    void progressWindowStaysUntilDone()
+    {
+        frm_progress window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(window.isVisible());
+        window.cmd_close->show();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+
     void passedOverInFileSteps()
     {
         for (long n : {3010L, 3022L, 3372L, 3378L, 3380L, 3381L})
