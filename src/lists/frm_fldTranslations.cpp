@@ -7,6 +7,7 @@
 #include "frm_control.h"
 #include "list_control.h"
 #include "message_service.h"
+#include "recordset.h"
 #include "waiting.h"
 #include "window_registry.h"
 #include "workspace.h"
@@ -187,13 +188,32 @@ void frm_fldTranslations::cmd_edit_Click()
     if (answer.isEmpty() || answer.compare(current, Qt::CaseInsensitive) == 0)
         return;
     const QString caption = answer.left(CaptionLength);
-    for (int other = 0; other < ctList1->rowCount(); ++other) {
-        if (other != row && ctList1->cellText(other, 1).compare(caption, Qt::CaseInsensitive) == 0) {
-            m_session.ctx.messages.msgBox(QStringLiteral("There is already a '") + caption
-                                          + QStringLiteral("' description for one of the fields in the ") + chosenTable()
-                                          + QStringLiteral(" table."));
-            return;
+    bool taken = false;
+    for (int other = 0; other < ctList1->rowCount() && !taken; ++other)
+        taken = other != row && ctList1->cellText(other, 1).compare(caption, Qt::CaseInsensitive) == 0;
+    try {
+        // The list is filled from the session's translations, which are read again
+        // only at Close: after an edit, choosing another table and coming back shows
+        // the captions as they were. The table's rows are asked too, so that two
+        // fields of a table never share a caption (lists, filters and sorting find a
+        // field by its caption).
+        if (!taken) {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT ttField FROM tbl_translation WHERE (ttTable = '") + fixQuotes(chosenTable())
+                        + QStringLiteral("' AND ttField <> '") + fixQuotes(field) + QStringLiteral("' AND ttTranslation = '")
+                        + fixQuotes(caption) + QStringLiteral("')"),
+                    m_session.dbConn);
+            taken = !rs.eof();
         }
+    } catch (const db::Error &e) {
+        showError(e.number(), e.description());
+        return;
+    }
+    if (taken) {
+        m_session.ctx.messages.msgBox(QStringLiteral("There is already a '") + caption
+                                      + QStringLiteral("' description for one of the fields in the ") + chosenTable()
+                                      + QStringLiteral(" table."));
+        return;
     }
     try {
         db::Transaction transaction(m_session.dbConn);
