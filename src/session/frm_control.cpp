@@ -379,14 +379,19 @@ void frm_control::dbVerCheck()
             ctl::MsgButtons::YesNo, ctl::MsgIcon::Question);
         if (answer != ctl::MsgAnswer::Yes)
             endProgram();
-        // An update service that fails counts as not connected: the start-up must
-        // not go on against a schema it does not know.
+        // An update service that fails is reported and counts as not connected: the
+        // start-up must not go on against a schema it does not know.
         bool connected = false;
         try {
             connected = ctx.updates.isConnected();
             if (connected)
                 ctx.updates.displayMessages(ctl::productCode());
-        } catch (const std::exception &) {
+        } catch (const db::Error &e) {
+            gateError(e);
+            connected = false;
+        } catch (const std::exception &e) {
+            // The update client's own failures carry no number.
+            ctx.messages.msgBox(QString::fromLocal8Bit(e.what()));
             connected = false;
         }
         if (!connected) {

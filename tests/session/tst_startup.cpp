@@ -2,12 +2,15 @@
 #include "bas_cvcrypt.h"
 #include "recordset.h"
 #include "startup_fixture.h"
+#include "window_registry.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -59,8 +62,17 @@ private slots:
         QVERIFY(!s.session->dbConn.isOpen());
         QVERIFY(s.session->localConn.isOpen());
         QVERIFY(s.ctx.modals.shown().isEmpty());
-        // The splash showed its status texts and pauses.
+        // The splash showed its status texts and pauses, and stays behind the wizard.
         QCOMPARE(s.ctx.pauser.pauses(), (QList<int>{1000, 200, 200, 200, 200, 200, 200}));
+        QWidget *splash = ctl::findForm(QStringLiteral("frm_Splash"));
+        QVERIFY(splash && splash->isVisible());
+        auto *status = splash->findChild<QLabel *>(QStringLiteral("lbl_status"));
+        auto *build = splash->findChild<QLabel *>(QStringLiteral("lbl_build"));
+        QVERIFY(status && build);
+        QCOMPARE(status->text(), QStringLiteral("Loading Corvane ........"));
+        QVERIFY2(QRegularExpression(QStringLiteral("^build \\d+\\.\\d+\\.\\d+$")).match(build->text()).hasMatch(),
+                 qPrintable(build->text()));
+        QVERIFY(QFile::exists(QDir(s.folder()).filePath(QStringLiteral("custom.dct"))));
     }
 
     void shiftHandsOverUnlessEnteredFromWizard_data() { testdb::addEngineRows(); }
@@ -269,6 +281,8 @@ private slots:
             row("newer, no", "5.11", "no", "The Corvane database file (CorvanBE.mdb) does not support the client version which you are running.\n\nWould you like to check for updates now?");
             row("newer, not connected", "5.11", "yes", "You must be connected to the internet to check for updates.");
             row("newer, connected", "5.11", "connected", "");
+            // A client that fails is reported and counts as no connection.
+            row("newer, update client fails", "5.11", "fails", "You must be connected to the internet to check for updates.");
             row("below 1", "0.9", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
             row("not a number", "", "end", "Corvane could not read the CVdbVersion field in the CVINIT table.");
             // The file steps: No to a step's question, and on the server the message that
@@ -315,6 +329,11 @@ private slots:
         } else if (outcome == QLatin1String("yes")) {
             s.ctx.messages.expect(MsgAnswer::Yes);
             s.ctx.messages.expect(MsgAnswer::Ok);
+        } else if (outcome == QLatin1String("fails")) {
+            s.ctx.updates.fails = true;
+            s.ctx.messages.expect(MsgAnswer::Yes);
+            s.ctx.messages.expect(MsgAnswer::Ok);
+            s.ctx.messages.expect(MsgAnswer::Ok);
         } else if (outcome == QLatin1String("connected")) {
             s.ctx.updates.connected = true;
             s.ctx.messages.expect(MsgAnswer::Yes);
@@ -328,6 +347,10 @@ private slots:
         }
         QVERIFY(ended(s));
         QVERIFY2(s.ctx.messages.texts().last().startsWith(message), qPrintable(s.ctx.messages.texts().last()));
+        if (outcome == QLatin1String("fails")) {
+            QCOMPARE(s.ctx.messages.texts().value(1), QStringLiteral("The update service could not be reached."));
+            QVERIFY(s.ctx.updates.shownFor.isEmpty());
+        }
         // On the server the could-not-read message also says how tables reach it.
         if (message.startsWith(QLatin1String("Corvane could not read")))
             QCOMPARE(s.ctx.messages.texts().last().contains(QLatin1String("upsized to SQL Server")), s.isPostgres());
@@ -339,6 +362,7 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("local");
         QTest::newRow("missing file") << "sqlite" << "CVdataPath = '@/missing/CorvanBE.mdb'";
+        QTest::newRow("missing local settings file") << "sqlite" << "";
         QTest::newRow("unreachable server") << "sqlite"
                                             << "cvSQL = -1, cvUseSQLDefault = -1, CVsqlDriver = '{PostgreSQL}', "
                                                "CVsqlServer = '127.0.0.1:1', CVsqlUID = 'x', CVsqlDatabase = 'corvane'";
@@ -349,7 +373,11 @@ private slots:
         QFETCH(QString, local);
         s.makeBackEnd(StartUp::BackEnd::Sample);
         s.configure();
-        s.setLocal(QString(local).replace(QLatin1Char('@'), s.folder()));
+        const QString localFile = QDir(s.folder()).filePath(QStringLiteral("cv_ini.mdb"));
+        if (local.isEmpty())
+            QVERIFY(QFile::remove(localFile));
+        else
+            s.setLocal(QString(local).replace(QLatin1Char('@'), s.folder()));
         s.ctx.messages.expect(MsgAnswer::Ok);
         QVERIFY(!ended(s));
         QCOMPARE(s.wizard.shownModal, 1);
@@ -357,6 +385,9 @@ private slots:
         QVERIFY(s.ctx.messages.texts().value(0).endsWith(QLatin1String("\n\n-2147467259")));
         QVERIFY(!QFile::exists(s.folder() + QStringLiteral("/missing/CorvanBE.mdb")));
         QVERIFY(!s.session->dbConn.isOpen());
+        // Neither file is made empty in place of the missing one.
+        QCOMPARE(QFile::exists(localFile), !local.isEmpty());
+        QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
     }
 
     void missingSettingsTableAsksToGoOn()

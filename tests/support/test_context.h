@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 // Stands in for ending the program: records the exit code and throws
 // ctl::ProgramEnded, so the code that asked to end goes no further.
@@ -69,9 +70,16 @@ public:
 
 class ScriptedUpdateService final : public ctl::UpdateService {
 public:
-    bool isConnected() override { return connected; }
+    bool isConnected() override
+    {
+        if (fails)
+            throw std::runtime_error("The update service could not be reached.");
+        return connected;
+    }
     void displayMessages(const QString &productCode) override { shownFor << productCode; }
     bool connected = false;
+    // The client itself fails, as a broken installation of it would.
+    bool fails = false;
     QStringList shownFor;
 };
 
