@@ -180,7 +180,8 @@ Responsiveness respond(lists::ListWindow &window)
     r.firstAscending = list.cellText(0, 2);
     r.sortDescending = timed(window, [&list] { emit list.headerClicked(2); });
     r.firstDescending = list.cellText(0, 2);
-    if (window.listSql.indexOf(QLatin1String("ORDER BY compName")) < 0 || list.rowCount() != Rows)
+    if (window.listSort != QLatin1String(" ORDER BY compName DESC") || !window.listSql.contains(QLatin1String("compName"))
+        || list.rowCount() != Rows)
         std::fprintf(stderr, "the header click did not refill the list by a new ORDER BY\n");
 
     constexpr int Steps = 50;

@@ -378,6 +378,25 @@ private:
     QString m_positiveBefore, m_positiveAfter, m_negativeBefore, m_negativeAfter;
 };
 
+// Whether a column of a table holds text, as the schema declares it; false when the
+// table is not named or the back-end does not know the column (the fill that
+// follows reports that itself).
+bool isTextColumn(frm_control &session, const QString &table, const QString &column)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!name.match(table).hasMatch())
+        return false;
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 1=0"),
+                session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        const int type = rs.field(0).type();
+        return type == db::adType::VarWChar || type == db::adType::LongVarWChar || type == db::adType::LongVarChar;
+    } catch (const db::Error &) {
+        return false;
+    }
+}
+
 void showLoadError(frm_control &session, const db::Error &e)
 {
     session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral(": ") + e.description(),
@@ -595,7 +614,7 @@ QString sortByColumn(frm_control &session, const QString &caption, const QString
     }
 }
 
-QString orderForEngine(frm_control &session, const QString &sort, const QString &keyField)
+QString orderForEngine(frm_control &session, const QString &sort, const QString &keyField, const QString &table)
 {
     static const QRegularExpression single(QStringLiteral("^(\\s*ORDER BY\\s+)([A-Za-z_][A-Za-z0-9_.]*)(\\s+(ASC|DESC))?\\s*$"),
                                            QRegularExpression::CaseInsensitiveOption);
@@ -605,7 +624,10 @@ QString orderForEngine(frm_control &session, const QString &sort, const QString 
     if (!m.hasMatch() || m.captured(2).compare(keyField, Qt::CaseInsensitive) == 0)
         return sort;
     const bool descending = m.captured(4).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-    return m.captured(1) + session.dbConn.dialect().orderTerm(m.captured(2), descending);
+    const db::Dialect &dialect = session.dbConn.dialect();
+    if (isTextColumn(session, table, m.captured(2)))
+        return m.captured(1) + dialect.textOrderTerm(m.captured(2), descending);
+    return m.captured(1) + dialect.orderTerm(m.captured(2), descending);
 }
 
 void saveColumnWidth(frm_control &session, const QString &table, const QString &caption, int width)

@@ -53,7 +53,10 @@ QString sortByColumn(frm_control &session, const QString &caption, const QString
 // " ORDER BY compName DESC") is written with the Dialect's order term so that both
 // engines order alike. The key column (`keyField`) holds no Nulls, and its clause is
 // left as it is so that the back-end reads it along its index; any other clause too.
-QString orderForEngine(frm_control &session, const QString &sort, const QString &keyField = QString());
+// Given the `table` the column belongs to, a text column is ordered with the
+// Dialect's text order term, which keeps a header sort of a long list quick.
+QString orderForEngine(frm_control &session, const QString &sort, const QString &keyField = QString(),
+                       const QString &table = QString());
 
 // Stores a column's new width in the user's column settings at once (the field found
 // from the caption). Errors are shown (number, blank line, description); the width is

@@ -151,7 +151,8 @@ void ListWindow::ListBoxSource()
     const QString key = sortColumn.match(m_definition.defaultSort).captured(1);
     QString sql;
     bas_listBox::loadListBox(m_session, *ctList1, m_definition.table, where,
-                             bas_listBox::orderForEngine(m_session, listSort, key), sql, QString());
+                             bas_listBox::orderForEngine(m_session, listSort, key, m_definition.table), sql,
+                             QString());
     lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
 
     listWhere = where;

@@ -127,6 +127,13 @@ void TestListWindow_::headerClickSortsByANewQuery()
     QCOMPARE(w.listSort, QStringLiteral(" ORDER BY compTag"));
     QCOMPARE(w.keys(), (QStringList{"PC-0001", "PC-0002", "PC-0003", "SRV-0001"}));
     QVERIFY(w.listSql.contains(QLatin1String("ORDER BY compTag")));
+
+    // Texts order without regard to case, as they compare.
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('AA-0001', 'acct00')"));
+    click(2);
+    QCOMPARE(w.keys(), (QStringList{"AA-0001", "PC-0001", "SRV-0001", "PC-0003", "PC-0002"}));
+    click(2);
+    QCOMPARE(w.keys(), (QStringList{"PC-0002", "PC-0003", "SRV-0001", "PC-0001", "AA-0001"}));
 }
 
 // The remembered row (the user's last selection) is selected again after every fill

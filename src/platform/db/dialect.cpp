@@ -242,6 +242,14 @@ QString PostgresDialect::orderTerm(const QString &expression, bool descending) c
     return expression + (descending ? QLatin1String(" DESC NULLS LAST") : QLatin1String(" ASC NULLS FIRST"));
 }
 
+// A citext comparison lower-cases both of its values, so a sort folds every value
+// again for each comparison it takes part in; ordering by the folded text (which is
+// what citext compares) folds each value once and orders alike, several times faster.
+QString PostgresDialect::textOrderTerm(const QString &expression, bool descending) const
+{
+    return orderTerm(QStringLiteral("lower(") + expression + QStringLiteral("::text)"), descending);
+}
+
 QString PostgresDialect::nullSafeEquals(const QString &lhs, const QString &rhs) const
 {
     return lhs + QLatin1String(" IS NOT DISTINCT FROM ") + rhs;

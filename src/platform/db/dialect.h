@@ -39,6 +39,13 @@ public:
 
     // Nulls sort first in ascending order, as the program's lists have always shown them.
     virtual QString orderTerm(const QString &expression, bool descending = false) const = 0;
+    // The same for a text column, which orders without regard to case as the column
+    // compares; an engine may write it so that a sort folds each value once rather
+    // than at every comparison.
+    virtual QString textOrderTerm(const QString &expression, bool descending = false) const
+    {
+        return orderTerm(expression, descending);
+    }
     virtual QString nullSafeEquals(const QString &lhs, const QString &rhs) const = 0;
     virtual QString placeholder(int number) const = 0;
     virtual QString rowIdentity() const = 0;
@@ -75,6 +82,7 @@ public:
     QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QStringList databaseSetup() const override;
     QString orderTerm(const QString &expression, bool descending) const override;
+    QString textOrderTerm(const QString &expression, bool descending) const override;
     QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
     QString placeholder(int number) const override;
     QString rowIdentity() const override { return QStringLiteral("ctid"); }
