@@ -459,6 +459,73 @@ private slots:
         QCOMPARE(st.txt_poXMLFile, QStringLiteral("Portrait"));
     }
 
+    // A window closed minimized or maximized keeps the size and place of its last
+    // normal close, and reopens in that state.
+    void windowLayoutStates_data()
+    {
+        QTest::addColumn<bool>("closedNormalBefore");
+        QTest::addColumn<int>("state");
+        QTest::newRow("maximized after a normal close") << true << int(Qt::WindowMaximized);
+        QTest::newRow("minimized after a normal close") << true << int(Qt::WindowMinimized);
+        QTest::newRow("maximized, never closed normal") << false << int(Qt::WindowMaximized);
+    }
+    void windowLayoutStates()
+    {
+        QFETCH(bool, closedNormalBefore);
+        QFETCH(int, state);
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        QWidget window;
+        window.setObjectName(QStringLiteral("frm_poList"));
+        window.setGeometry(40, 50, 300, 200);
+        if (closedNormalBefore)
+            bas_cvSQL::saveFormLayout(*s.session, window);
+        window.setWindowState(Qt::WindowStates(state));
+        bas_cvSQL::saveFormLayout(*s.session, window);
+
+        db::Recordset row;
+        CV_CHECK(row.open(QStringLiteral("SELECT * FROM tbl_formLayout WHERE formName = 'frm_poList'"), s.session->localConn));
+        QCOMPARE(row.recordCount(), 1L);
+        QCOMPARE(row.value(QStringLiteral("formState")).toInt(), state == Qt::WindowMaximized ? 2 : 1);
+        QCOMPARE(db::isNull(row.value(QStringLiteral("formWidth"))), !closedNormalBefore);
+        row.close();
+
+        QWidget again;
+        again.setObjectName(QStringLiteral("frm_poList"));
+        again.setGeometry(5, 6, 70, 80);
+        bas_cvSQL::loadFormLayout(*s.session, again);
+        QVERIFY(again.windowState() & Qt::WindowStates(state));
+        QCOMPARE(again.geometry(), closedNormalBefore ? QRect(40, 50, 300, 200) : QRect(5, 6, 70, 80));
+        QVERIFY(s.ctx.messages.prompts().isEmpty());
+    }
+
+    // Without tt.txt a user without columns cannot be set up: the file error, then
+    // the login's own message, and the program ends; the new administrator stays.
+    void missingDefaultColumnsEndTheLogin_data() { testdb::addEngineRows(); }
+    void missingDefaultColumnsEndTheLogin()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Empty);
+        s.configure();
+        QVERIFY(QFile::remove(QDir(s.folder()).filePath(QStringLiteral("tt.txt"))));
+        for (int i = 0; i < 3; ++i)
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        s.loginWith(QStringLiteral("first"), QStringLiteral("pw"));
+        QVERIFY(ended(s));
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), 3);
+        QVERIFY2(texts[1].startsWith(QLatin1String("53: ")), qPrintable(texts[1]));
+        QCOMPARE(texts[2], QStringLiteral("Unexpected Error logging into Corvane (error adding user settings)"));
+        QCOMPARE(s.ctx.messages.prompts().value(2).icon, ctl::MsgIcon::Critical);
+        QCOMPARE(s.main.loads, 0);
+        QCOMPARE(count(s.backEndConnection(), QStringLiteral("SELECT * FROM tbl_user WHERE userID = 'first'")), 1L);
+        QCOMPARE(count(s.backEndConnection(), QStringLiteral("SELECT * FROM tbl_listColumns")), 0L);
+    }
+
     void windowLayoutsPerUser()
     {
         StartUp s(QStringLiteral("sqlite"));
