@@ -15,6 +15,17 @@
 
 namespace db::detail {
 
+// A plain column of a table has the type and size of its declaration in the schema
+// catalogue, the same on both engines. A computed column (an aggregate, an
+// expression) has none, so it is typed by what it holds:
+//   whole numbers, count(*)                     3 (Integer), size 4
+//   other numbers, sums and averages            5 (Double), size 8
+//   binary values                               205, size 1073741823
+//   anything else                               202 (text), size 255
+// SQLite declares no type for a computed column and stores dates and yes/no as text
+// and whole numbers, so there it goes by the first value that is not Null. PostgreSQL
+// names the type of every column, so a computed yes/no there is 11 (Boolean, size 2)
+// and a computed date 135 (time stamp, size 16).
 struct Column {
     QString name;        // as the engine reports it (PostgreSQL folds to lower case)
     QString baseTable;   // empty unless the column is a plain column of one table

@@ -1,9 +1,13 @@
 #include "engine.h"
 #include "error.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -168,6 +172,28 @@ void registerFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "VarP", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, false>, nullptr);
 }
 
+// How long a statement waits for another connection's lock before it fails as
+// locked. Waiting connections try again after a short, varied pause: SQLite's own
+// wait sleeps ever longer between tries, so under several writers at once (ticket
+// numbers drawn from many workstations) a waiter kept missing the moments the lock
+// was free and failed although every holder let go within milliseconds.
+constexpr qint64 LockWaitMs = 10000;
+
+struct LockWait {
+    QElapsedTimer since;
+};
+
+int waitForLock(void *state, int attempt)
+{
+    auto *wait = static_cast<LockWait *>(state);
+    if (attempt == 0)
+        wait->since.start();
+    else if (wait->since.elapsed() >= LockWaitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + QRandomGenerator::global()->bounded(1800)));
+    return 1;
+}
+
 TypeInfo computedType(int storageClass)
 {
     switch (storageClass) {
@@ -211,7 +237,7 @@ public:
             throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
         }
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_timeout(m_db, 5000);
+        sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
         try {
             // Reading the schema proves the file is a database before anyone relies on it.
             run(QStringLiteral("PRAGMA schema_version"));
@@ -392,6 +418,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     int m_lockFd = -1;
+    LockWait m_lockWait;
     SqliteDialect m_dialect;
     QHash<QString, QStringList> m_keys;
 };
