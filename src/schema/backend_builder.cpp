@@ -115,6 +115,23 @@ void copyFileBackEndToServer(const QString &path, const QString &connectionStrin
 {
     db::Connection from;
     from.open(fileConnectionString(path));
+    // Only a back-end of the current version has the tables and columns made on the
+    // server; an older one is brought up to it by the program first.
+    QString version;
+    try {
+        db::Recordset settings;
+        settings.open(QStringLiteral("SELECT CVdbVersion FROM CVInit"), from);
+        if (!settings.eof())
+            version = settings.value(QStringLiteral("CVdbVersion")).toString();
+    } catch (const db::Error &) {
+        // No settings table: not a back-end of this program, or a very old one.
+    }
+    if (version != QLatin1String(CurrentVersion))
+        throw db::Error(db::err::Provider,
+                        QStringLiteral("The back-end file %1 is not at version %2 (it holds %3): open it with the program "
+                                       "once, which upgrades it, and copy it then.")
+                            .arg(path, QLatin1String(CurrentVersion),
+                                 version.isEmpty() ? QStringLiteral("no version") : QStringLiteral("version ") + version));
     db::Connection to;
     openServer(to, connectionString);
     db::Transaction transaction(to);

@@ -114,6 +114,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("missing back-end file") << QStringList{"copy-to-server", "/nonexistent/CorvanBE.mdb", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z"}
                                                << "Could not find file";
+        QTest::newRow("back-end of an older version") << QStringList{"copy-to-server", "@old", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z"}
+                                                      << "is not at version 5.02 (it holds version 4.00)";
         QTest::newRow("unreachable server") << QStringList{"create-server", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z"}
                                             << "127.0.0.1";
         QTest::newRow("existing file") << QStringList{"create-file", "@existing"} << "already exists";
@@ -133,6 +135,15 @@ private slots:
         const QString fresh = dir.filePath(QStringLiteral("new.mdb"));
         arguments.replaceInStrings(QStringLiteral("@existing"), existing);
         arguments.replaceInStrings(QStringLiteral("@new"), fresh);
+        if (arguments.contains(QStringLiteral("@old"))) {
+            const QString old = dir.filePath(QStringLiteral("old.mdb"));
+            QVERIFY(QFile::copy(QDir(programFolder()).filePath(QStringLiteral("newdb2000")), old));
+            QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner);
+            db::Connection c;
+            CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + old));
+            CV_CHECK(c.execute(QStringLiteral("UPDATE CVInit SET CVdbVersion = '4.00'")));
+            arguments.replaceInStrings(QStringLiteral("@old"), old);
+        }
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
         QVERIFY(tool.waitForFinished(30000));
