@@ -390,16 +390,43 @@ private slots:
         QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
     }
 
+    // A back-end without its settings table: the start-up asks whether to go on; No
+    // ends the program, Yes goes on into the version gate, which cannot read the
+    // version either and ends it with its own message.
+    void missingSettingsTableAsksToGoOn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("goOn");
+        for (const QString &engine : testdb::engines()) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(": No"))) << engine << false;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": Yes"))) << engine << true;
+        }
+    }
     void missingSettingsTableAsksToGoOn()
     {
-        StartUp s(QStringLiteral("sqlite"));
-        QVERIFY(s.ready());
-        s.configure(); // a back-end without any table
-        s.ctx.messages.expect(MsgAnswer::No);
+        CV_START_UP(s);
+        QFETCH(bool, goOn);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.backEnd(QStringLiteral("DROP TABLE CVInit"));
+        s.configure();
+        s.ctx.messages.expect(goOn ? MsgAnswer::Yes : MsgAnswer::No);
+        if (goOn) {
+            s.ctx.messages.expect(MsgAnswer::Ok);
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        }
         QVERIFY(ended(s));
-        const QString text = s.ctx.messages.texts().value(0);
-        QVERIFY2(text.endsWith(QLatin1String("-2147217865(frm_control.load)\n\nDo you wish to continue to load Corvane?")),
-                 qPrintable(text));
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), goOn ? 3 : 1);
+        QVERIFY2(texts[0].endsWith(QLatin1String("-2147217865(frm_control.load)\n\nDo you wish to continue to load Corvane?")),
+                 qPrintable(texts[0]));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Critical);
+        QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::YesNo);
+        if (goOn) {
+            // The gate's own box: the number, ":" and the description.
+            QVERIFY2(texts[1].startsWith(QLatin1String("-2147217865:")), qPrintable(texts[1]));
+            QVERIFY(texts[2].startsWith(QLatin1String("Corvane could not read the CVdbVersion field in the CVINIT table.")));
+        }
+        QCOMPARE(s.main.loads, 0);
     }
 
     void companyLogo_data() { testdb::addEngineRows(); }
