@@ -239,6 +239,10 @@ private slots:
     void activeAndInactiveListsAndNoSelection();
     void keysOfTheListAndTheValueWindow_data() { testdb::addEngineRows(); }
     void keysOfTheListAndTheValueWindow();
+    void valueGoneBeforeEditing_data() { testdb::addEngineRows(); }
+    void valueGoneBeforeEditing();
+    void captionsWithoutTranslation_data() { testdb::addEngineRows(); }
+    void captionsWithoutTranslation();
 };
 
 void TestLookupTables::everyTableOpensAndAddsAValue_data()
@@ -837,6 +841,50 @@ void TestLookupTables::keysOfTheListAndTheValueWindow()
     QVERIFY(s.ctx.modals.verifyAllUsed());
     QCOMPARE(s.ctx.messages.texts().size(), 3);
     QCOMPARE(lookupRows(s, QStringLiteral("location")), rowsBefore);
+}
+
+// The value of the current row was deleted at another workstation: the value window
+// reports the error and is not shown, and nothing is written.
+void TestLookupTables::valueGoneBeforeEditing()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    openList(s, QStringLiteral("location"), 15, [&](frm_genericList &list) {
+        makeCurrent(list, QStringLiteral("Warehouse"));
+        s.backEnd(QStringLiteral("DELETE FROM location WHERE location = 'Warehouse'"));
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        list.cmd_edit->click();
+        QCOMPARE(s.ctx.messages.texts().size(), 1);
+        QVERIFY2(s.ctx.messages.texts().first().startsWith(QStringLiteral("3021\n\n")), qPrintable(s.ctx.messages.texts().first()));
+        QCOMPARE(s.ctx.messages.prompts().first().icon, ctl::MsgIcon::Exclamation);
+        list.cmd_close->click();
+    });
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    QVERIFY(!s.ctx.modals.shown().contains(QStringLiteral("frm_genericDetail")));
+    QCOMPARE(lookupRows(s, QStringLiteral("location")),
+             (QStringList{"HQ 1st Floor active", "HQ 2nd Floor active", "Server Room active"}));
+}
+
+// Without a translation of the value column the captions are the fixed words alone.
+void TestLookupTables::captionsWithoutTranslation()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("DELETE FROM tbl_translation WHERE ttTable = 'shipVia' AND ttField = 'shipVia'"));
+    s.session->translationRs.requery();
+    openList(s, QStringLiteral("shipVia"), 20, [&](frm_genericList &list) {
+        QCOMPARE(list.windowTitle(), QStringLiteral(" List"));
+        expectDetail(s, [&](frm_genericDetail &detail) {
+            QCOMPARE(detail.windowTitle(), QStringLiteral(" Details"));
+            s.ctx.messages.expect(MsgAnswer::Ok);
+            detail.cmd_close->click();
+            QCOMPARE(s.ctx.messages.texts(), QStringList{" is a required field."});
+            detail.cmd_cancel->click();
+        });
+        list.cmd_add->click();
+        list.cmd_close->click();
+    });
+    QVERIFY(s.ctx.modals.verifyAllUsed());
 }
 
 QTEST_MAIN(TestLookupTables)
