@@ -688,6 +688,17 @@ private slots:
         QVERIFY(ended(session));
         other.close();
         const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.value(0),
+                 QStringLiteral("!!!!! PLEASE READ CAREFULLY BEFORE PROCEEDING !!!!!\n\nAn older database version has been detected."
+                                "\n\nCorvane needs to upgrade the database to version 2002.  To perform this operation, you must "
+                                "have EXCLUSIVE access to the corvanbe.mdb database.  Make sure all users have exited Corvane!\n\n"
+                                "After the upgrade, users who are running an older version of Corvane will no longer be able to "
+                                "access the database.\n\nCorvane 2002 does not support the Microsoft Access 97 Database Format "
+                                "(Jet 3.5).  If you were using an Access 97 database, the database tables will be upgraded to Jet "
+                                "4.0 (Access 2000, Access XP) format.  Corvane 2002 no longer requires a copy of Microsoft Access "
+                                "on your system.\n\nFinally, make sure you remember your user name and password.\n\nDo you wish "
+                                "to proceed?"));
+        QCOMPARE(s.ctx.messages.prompts().value(0).defaultButton, ctl::MsgDefault::Button2);
 
         if (situation.startsWith(QLatin1String("held"))) {
             QCOMPARE(texts.value(1), QStringLiteral("9000\n\nCorvane could not obtain exclusive Access to the corvanbe.mdb "

@@ -288,9 +288,14 @@ private slots:
         QCOMPARE(s.main.loads, 1);
         const QStringList texts = s.ctx.messages.texts();
         QCOMPARE(texts.size(), s.isPostgres() ? 4 : 2);
-        QVERIFY(texts[0].startsWith(QLatin1String(Prompt500Start)));
-        QVERIFY(texts[0].contains(QStringLiteral("Corvane needs to upgrade the database to version 2003.  To perform this "
-                                                 "operation, you must have EXCLUSIVE access to the database ") + name + QStringLiteral("\n\n")));
+        QCOMPARE(texts[0], QLatin1String(Prompt500Start)
+                               + QStringLiteral("\n\nCorvane needs to upgrade the database to version 2003.  To perform this "
+                                                "operation, you must have EXCLUSIVE access to the database ")
+                               + name
+                               + QStringLiteral("\n\nMake sure all users have exited Corvane!\n\nAfter the upgrade, users who "
+                                                "are running an older version of Corvane will no longer be able to access the "
+                                                "database.\n\nMAKE SURE YOU HAVE A BACKUP COPY BEFORE YOU PROCEED!!\n\nFinally, "
+                                                "make sure you remember your user name and password.\n\nDo you wish to proceed?"));
         QVERIFY(texts[s.isPostgres() ? 2 : 1].startsWith(QLatin1String(Prompt502Start)));
         if (s.isPostgres())
             QCOMPARE(texts[1], QStringLiteral("Before proceeding be sure the SQL Server Account you are using has full administrative "
@@ -735,10 +740,25 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(file.readAll());
-        QVERIFY(text.startsWith(QLatin1String("The following critical errors occurred while trying to upgrade the corvanbe.mdb database.\r\n")));
-        QVERIFY(text.contains(QLatin1String("and renaming C:/Corvane/CorvanBE_before_upg.cv to corvanbe.mdb.\r\n\r\n")));
-        QVERIFY(text.endsWith(QLatin1String("ERRORS:\r\nError Creating Relationship: CompTag_FK\r\nThe field 'CompTag' in table "
-                                            "'SftLicense' contains values not found in the 'CompTag' field of the 'Computer' table.\r\n\r\n")));
+        // Every line as the program has always written it, with a support line that
+        // names no person or number.
+        QCOMPARE(text.split(QStringLiteral("\r\n")),
+                 (QStringList{"The following critical errors occurred while trying to upgrade the corvanbe.mdb database.",
+                              "These errors are usually caused by someone making modifications directly to the corvanbe.mdb file.",
+                              "You must restore your old database.  Fix the errors, then try the upgrade again.",
+                              "You can quickly restore the backup copy of your database by deleting the file",
+                              "and renaming C:/Corvane/CorvanBE_before_upg.cv to corvanbe.mdb.",
+                              "",
+                              "If you do not feel comfortable fixing these errors, contact DORNHALT support",
+                              "at the number given with your copy of Corvane.  Support can convert the database to the new format "
+                              "for a flat fee.",
+                              "",
+                              "ERRORS:",
+                              "Error Creating Relationship: CompTag_FK",
+                              "The field 'CompTag' in table 'SftLicense' contains values not found in the 'CompTag' field of the "
+                              "'Computer' table.",
+                              "",
+                              ""}));
     }
 };
 
