@@ -228,6 +228,52 @@ private slots:
         QCOMPARE(s.main.loads, 1);
     }
 
+    // The login window's load reports its errors in its own box; Yes goes on, in the
+    // first-administrator mode since the test for an administrator failed.
+    void loginLoadError_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("goOn");
+        for (const QString &engine : testdb::engines()) {
+            QTest::newRow(qPrintable(engine + QStringLiteral(": No"))) << engine << false;
+            QTest::newRow(qPrintable(engine + QStringLiteral(": Yes"))) << engine << true;
+        }
+    }
+    void loginLoadError()
+    {
+        CV_START_UP(s);
+        QFETCH(bool, goOn);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.backEnd(QStringLiteral("ALTER TABLE tbl_user RENAME TO tbl_user_gone"));
+        s.ctx.messages.expect(goOn ? MsgAnswer::Yes : MsgAnswer::No);
+        bool firstAdministratorMode = false;
+        if (goOn) {
+            // The test on the query that failed to open fails in turn, with its own box.
+            s.ctx.messages.expect(MsgAnswer::Yes);
+            s.ctx.messages.expect(MsgAnswer::Ok);
+            s.ctx.modals.expect([&](QDialog &d) {
+                auto &login = static_cast<frm_login &>(d);
+                firstAdministratorMode = login.txt_password2->isVisibleTo(&login);
+                login.cmd_cancel->click(); // leaving the login ends the program
+                return d.result();
+            });
+        }
+        QVERIFY(ended(s));
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), goOn ? 3 : 1);
+        QVERIFY2(texts[0].endsWith(QLatin1String("\n\n-2147217865(frm_login.load)\n\nDo you wish to continue?")),
+                 qPrintable(texts[0]));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Critical);
+        QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::YesNo);
+        if (goOn) {
+            QVERIFY2(texts[1].endsWith(QLatin1String("(frm_login.load)\n\nDo you wish to continue?")), qPrintable(texts[1]));
+            QVERIFY(texts[2].startsWith(QLatin1String("There are no administrators for this database.")));
+            QVERIFY(firstAdministratorMode);
+        }
+        QCOMPARE(s.main.loads, 0);
+    }
+
     void rememberedPassword_data() { testdb::addEngineRows(); }
     void rememberedPassword()
     {
