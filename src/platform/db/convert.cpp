@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <charconv>
+#include <cmath>
 
 namespace db::detail {
 
@@ -136,6 +137,10 @@ QVariant fromReal(double v, int adoType)
     switch (adoType) {
     case adType::Boolean: return v != 0;
     case adType::Integer: return fromInteger(qint64(v), adoType);
+    // Money has four decimals. The file keeps it as a binary fraction, so a sum
+    // worked out in SQL (0.1 + 0.2) is read back as the amount it stands for, as the
+    // server's fixed-point column gives it.
+    case adType::Currency: return std::round(v * 10000.0) / 10000.0;
     case adType::VarWChar:
     case adType::LongVarWChar:
     case adType::LongVarChar: return QString::number(v, 'g', 15);

@@ -487,6 +487,12 @@ private slots:
         t.exec(QStringLiteral("UPDATE Sample SET sPrice = %1 WHERE sTag = 'no'").arg(d.numberLiteral(12.34)));
         CV_CHECK(rs.open(QStringLiteral("SELECT sTag FROM Sample WHERE sPrice = %1").arg(d.numberLiteral(12.34)), t.connection()));
         QCOMPARE(tagsOf(rs), QStringList{QStringLiteral("no")});
+        rs.close();
+        // Money worked out in SQL reads back as the amount, not as a binary fraction near it.
+        t.exec(QStringLiteral("UPDATE Sample SET sPrice = %1 + %2 WHERE sTag = 'no'").arg(d.numberLiteral(0.1), d.numberLiteral(0.2)));
+        CV_CHECK(rs.open(QStringLiteral("SELECT sPrice FROM Sample WHERE sTag = 'no'"), t.connection()));
+        const double amount = rs.value(QStringLiteral("sPrice")).toDouble();
+        QVERIFY2(amount == 0.3, qPrintable(QString::number(amount, 'g', 17))); // exactly, not within QCOMPARE's margin
     }
 
     // Queries come from the server in binary form unless a column has a type read only
