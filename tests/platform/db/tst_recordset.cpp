@@ -196,6 +196,40 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("sCount")).toInt(), 7);
     }
 
+    // A row that another workstation deleted, or whose key it changed, since it was
+    // read is not found again: the update and the delete fail and nothing else changes.
+    void rowGoneSinceRead_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString &e : testdb::engines()) {
+            QTest::newRow(qPrintable(e + QLatin1String(" deleted"))) << e << QStringLiteral("DELETE FROM Sample WHERE sTag = 'A'");
+            QTest::newRow(qPrintable(e + QLatin1String(" renamed"))) << e << QStringLiteral("UPDATE Sample SET sTag = 'Z' WHERE sTag = 'A'");
+        }
+    }
+    void rowGoneSinceRead()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, meanwhile);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A"), QStringLiteral("B")});
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample ORDER BY sTag"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        auto other = t.connect();
+        CV_CHECK(other->execute(meanwhile));
+        CV_CHECK(rs[QStringLiteral("sName")].setValue(QStringLiteral("changed")));
+        CV_EXPECT_ERROR(rs.update(), db::err::RowNotLocated);
+        CV_CHECK(rs.cancelUpdate());
+        CV_EXPECT_ERROR(rs.deleteRecord(), db::err::RowNotLocated);
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT sName FROM Sample WHERE sName = 'changed'"), t.connection()));
+        QCOMPARE(check.recordCount(), 0L);
+        check.close();
+        CV_CHECK(check.open(QStringLiteral("SELECT sTag FROM Sample WHERE sTag = 'B'"), t.connection()));
+        QCOMPARE(check.recordCount(), 1L);
+    }
+
     void keylessTableUpdatesByRow_data() { testdb::addEngineRows(); }
     void keylessTableUpdatesByRow()
     {
