@@ -69,6 +69,8 @@ private slots:
     void memoColumnsAskForAClientCursor();
     void headerCaptionGivesTheSort_data();
     void headerCaptionGivesTheSort();
+    void firstRowsArePaintedOnceDuringTheLoad_data();
+    void firstRowsArePaintedOnceDuringTheLoad();
 };
 
 void TestLoader::selectAndCaptionsFromTheUsersColumns_data()
@@ -345,6 +347,52 @@ void TestLoader::headerCaptionGivesTheSort()
     QCOMPARE(bas_listBox::sortByColumn(*s.session, caption, table, current), sort);
     QCOMPARE(s.ctx.messages.prompts().size(), 0);
     QVERIFY(s.session->translationRs.filter().isEmpty());
+}
+
+void TestLoader::firstRowsArePaintedOnceDuringTheLoad_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("paints");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s 39 rows", qPrintable(engine)) << engine << 39 << 0;
+        QTest::addRow("%s 40 rows", qPrintable(engine)) << engine << 40 << 1;
+        QTest::addRow("%s 45 rows", qPrintable(engine)) << engine << 45 << 1;
+    }
+}
+
+// The load blocks the window; once its 40th row is in, the list is painted so that
+// the first rows show while the rest load, and only that once.
+void TestLoader::firstRowsArePaintedOnceDuringTheLoad()
+{
+    QFETCH(int, rows);
+    QFETCH(int, paints);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    for (int i = 0; i < rows; ++i)
+        s.backEnd(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('AB-%1')").arg(i, 4, 10, QLatin1Char('0')));
+    ctl::ListControl list;
+    list.resize(500, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    list.viewport()->installEventFilter(&counter);
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QStringLiteral(" WHERE (compTag LIKE 'AB-%')"),
+                             QString(), sql);
+    list.viewport()->removeEventFilter(&counter);
+    QCOMPARE(list.rowCount(), rows);
+    QCOMPARE(counter.paints, paints);
 }
 
 QTEST_MAIN(TestLoader)
