@@ -73,6 +73,8 @@ private slots:
     void cancelWritesNothing();
     void failedSaveWritesNothing_data() { testdb::addEngineRows(); }
     void failedSaveWritesNothing();
+    void columnWithoutCaptionKeepsItsOrder_data() { testdb::addEngineRows(); }
+    void columnWithoutCaptionKeepsItsOrder();
 };
 
 void TestColumnSettings::showsTheUsersColumnsInTwoLists()
@@ -243,6 +245,30 @@ void TestColumnSettings::failedSaveWritesNothing()
     QCOMPARE(s.ctx.messages.prompts().first().icon, ctl::MsgIcon::Exclamation);
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_listBoxSettings")));
     QCOMPARE(stored(s), before);
+}
+
+// A shown column whose field has no caption is neither listed nor rewritten: it
+// keeps its order, even where that now equals a listed column's.
+void TestColumnSettings::columnWithoutCaptionKeepsItsOrder()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("DELETE FROM tbl_translation WHERE ttTable = 'Computer' AND ttField = 'compModel'"));
+    s.session->translationRs.requery();
+    TestListWindow w(*s.session);
+    w.ShowMe();
+    frm_listBoxSettings *settings = openSettings(w);
+    QVERIFY(settings);
+    QStringList listed = Shown;
+    listed.removeAll(QStringLiteral("Model (compModel)"));
+    QCOMPARE(entries(*settings->ctList2), listed);
+    settings->cmd_close->click();
+    const QStringList orders = firstColumn(
+        s.backEndConnection(), QStringLiteral("SELECT lcField || ' ' || CAST(lcOrder AS VARCHAR(10)) FROM tbl_listColumns "
+                                              "WHERE lcUserID = 'guest' AND lcTable = 'Computer' AND lcOrder < 999 "
+                                              "ORDER BY lcOrder, lcField"));
+    QCOMPARE(orders, (QStringList{"compTag 1", "compName 2", "compUserID 3", "compManufacturer 4", "compModel 4",
+                                  "compLocation 5", "compOS 6"}));
 }
 
 QTEST_MAIN(TestColumnSettings)
