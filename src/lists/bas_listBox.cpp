@@ -26,25 +26,7 @@ namespace bas_listBox {
 namespace {
 
 using bas_cvFunctions::fixQuotes;
-
-// Leaves a session recordset unfiltered however the routine that filtered it ends.
-class FilterGuard {
-public:
-    explicit FilterGuard(db::Recordset &rs) : m_rs(rs) {}
-    ~FilterGuard()
-    {
-        try {
-            m_rs.setFilter(QString());
-        } catch (const db::Error &) {
-            // A closed recordset has no filter to clear.
-        }
-    }
-    FilterGuard(const FilterGuard &) = delete;
-    FilterGuard &operator=(const FilterGuard &) = delete;
-
-private:
-    db::Recordset &m_rs;
-};
+using db::FilterGuard;
 
 bool same(const QString &a, const char *b)
 {

@@ -24,6 +24,7 @@
 namespace {
 
 using bas_cvFunctions::fixQuotes;
+using db::FilterGuard;
 
 const QString WindowName = QStringLiteral("frm_fldTranslations");
 
@@ -58,23 +59,6 @@ const char *const LinkedFields[][2] = {
     {"userDept", "department"},    {"poCostCenter", "costCenter"},
 };
 
-// Clears the recordset's filter however the fill ends.
-class FilterGuard {
-public:
-    explicit FilterGuard(db::Recordset &rs) : m_rs(rs) {}
-    ~FilterGuard()
-    {
-        try {
-            m_rs.setFilter(QString());
-        } catch (const db::Error &) {
-        }
-    }
-    FilterGuard(const FilterGuard &) = delete;
-    FilterGuard &operator=(const FilterGuard &) = delete;
-
-private:
-    db::Recordset &m_rs;
-};
 
 }
 

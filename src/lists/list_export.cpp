@@ -22,6 +22,7 @@ namespace lists {
 namespace {
 
 using bas_cvFunctions::fixQuotes;
+using db::FilterGuard;
 
 // The day of the values that hold a time of day alone.
 const QDate TimeOnlyDay(1899, 12, 30);
@@ -32,23 +33,6 @@ QString timeText(const QTime &time, const QLocale &locale)
     format.remove(QLatin1Char('t'));
     return locale.toString(time, format.trimmed());
 }
-
-class FilterGuard {
-public:
-    explicit FilterGuard(db::Recordset &rs) : m_rs(rs) {}
-    ~FilterGuard()
-    {
-        try {
-            m_rs.setFilter(QString());
-        } catch (const db::Error &) {
-        }
-    }
-    FilterGuard(const FilterGuard &) = delete;
-    FilterGuard &operator=(const FilterGuard &) = delete;
-
-private:
-    db::Recordset &m_rs;
-};
 
 QString captionOf(frm_control &session, const QString &table, const QString &field)
 {

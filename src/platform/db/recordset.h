@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "error.h"
 #include "types.h"
 
 #include <QHash>
@@ -178,6 +179,27 @@ private:
     std::vector<std::pair<int, bool>> m_sortKeys;
 
     RowObserver m_observer;
+};
+
+
+// Clears a recordset's filter however the code that filtered it ends; the session
+// recordsets are shared, so a routine that filters one leaves it unfiltered.
+class FilterGuard {
+public:
+    explicit FilterGuard(Recordset &rs) : m_rs(rs) {}
+    ~FilterGuard()
+    {
+        try {
+            m_rs.setFilter(QString());
+        } catch (const Error &) {
+            // A closed recordset has no filter to clear.
+        }
+    }
+    FilterGuard(const FilterGuard &) = delete;
+    FilterGuard &operator=(const FilterGuard &) = delete;
+
+private:
+    Recordset &m_rs;
 };
 
 }
