@@ -72,20 +72,6 @@ QStringList items(const QString &body)
     return out;
 }
 
-std::vector<QStringList> rows(db::Connection &connection, const QString &sql)
-{
-    db::Recordset rs;
-    rs.open(sql, connection);
-    std::vector<QStringList> out;
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            row << rs.field(i).value().toString();
-        out.push_back(row);
-    }
-    return out;
-}
-
 }
 
 Column columnOfType(const QString &name, const QString &typeWords)
@@ -300,14 +286,14 @@ void DaoDatabase::deleteRelation(const ForeignKeyInfo &relation)
 
 bool DaoDatabase::tableExists(const QString &table)
 {
-    return !rows(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
+    return !db::textRows(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = %1 COLLATE NOCASE")
                                    .arg(q(table)))
                 .empty();
 }
 
 Table DaoDatabase::tableDef(const QString &table)
 {
-    const auto master = rows(m_connection, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+    const auto master = db::textRows(m_connection, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                                           "AND name = %1 COLLATE NOCASE").arg(q(table)));
     if (master.empty())
         throw db::Error(db::err::NoSuchObject, QStringLiteral("no such table: %1").arg(table));
@@ -315,7 +301,7 @@ Table DaoDatabase::tableDef(const QString &table)
     const QString sql = master.front().value(1);
     const db::Dialect &dialect = m_connection.dialect();
     QMap<int, QString> key;
-    for (const QStringList &r : rows(m_connection, QStringLiteral("PRAGMA table_info(%1)").arg(q(t.name)))) {
+    for (const QStringList &r : db::textRows(m_connection, QStringLiteral("PRAGMA table_info(%1)").arg(q(t.name)))) {
         Column c{r.value(1), db::ColumnType::Text, 0, r.value(3).toInt() != 0};
         const db::TypeInfo info = dialect.typeFromDeclaration(r.value(2));
         switch (info.type) {

@@ -16,22 +16,6 @@ QString q(const QString &text)
     return db::Dialect::textLiteral(text);
 }
 
-// Reads every row of a query as texts.
-std::vector<QStringList> rows(db::Connection &connection, const QString &sql)
-{
-    db::Recordset rs;
-    rs.open(sql, connection);
-    std::vector<QStringList> out;
-    const int n = rs.fieldCount();
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        for (int i = 0; i < n; ++i)
-            row << rs.field(i).value().toString();
-        out.push_back(row);
-    }
-    return out;
-}
-
 [[noreturn]] void noSuchIndex(const QString &table, const QString &name)
 {
     throw db::Error(db::err::NoSuchIndex, QStringLiteral("'%1' isn't an index in table '%2'.").arg(name, table));
@@ -104,7 +88,7 @@ public:
 
     void dropIndex(const QString &table, const QString &indexName) override
     {
-        const auto found = rows(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+        const auto found = db::textRows(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
                                                              "AND name = %1 COLLATE NOCASE AND tbl_name = %2 COLLATE NOCASE")
                                                   .arg(q(indexName), q(table)));
         if (found.empty())
@@ -115,7 +99,7 @@ public:
     std::vector<ForeignKeyInfo> foreignKeys() override
     {
         std::vector<ForeignKeyInfo> keys;
-        for (const QStringList &t : rows(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+        for (const QStringList &t : db::textRows(m_connection, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
                                                                       "AND name NOT LIKE 'sqlite%' ORDER BY name"))) {
             const Shape s = read(t.value(0));
             for (const Shape::Fk &fk : s.fks) {
@@ -151,7 +135,7 @@ public:
     {
         // SQLite takes a key over rows that break it and only complains at the next
         // change, so the rows are tested here, as the server tests them.
-        const auto orphans = rows(m_connection, QStringLiteral("SELECT count(*) FROM %1 WHERE %1.%2 IS NOT NULL AND NOT EXISTS "
+        const auto orphans = db::textRows(m_connection, QStringLiteral("SELECT count(*) FROM %1 WHERE %1.%2 IS NOT NULL AND NOT EXISTS "
                                                                "(SELECT 1 FROM %3 WHERE %3.%4 = %1.%2)")
                                                     .arg(table, key.column, key.parentTable, key.parentColumn));
         if (orphans.front().value(0).toLongLong() > 0)
@@ -222,7 +206,7 @@ private:
 
     Shape read(const QString &table)
     {
-        const auto master = rows(m_connection, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+        const auto master = db::textRows(m_connection, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                                               "AND name = %1 COLLATE NOCASE").arg(q(table)));
         if (master.empty())
             throw db::Error(db::err::NoSuchObject, QStringLiteral("no such table: %1").arg(table));
@@ -232,7 +216,7 @@ private:
         const db::Dialect &dialect = m_connection.dialect();
 
         QMap<int, QString> keyColumns;
-        for (const QStringList &r : rows(m_connection, QStringLiteral("PRAGMA table_info(%1)").arg(q(s.name)))) {
+        for (const QStringList &r : db::textRows(m_connection, QStringLiteral("PRAGMA table_info(%1)").arg(q(s.name)))) {
             Shape::Col c;
             c.name = r.value(1);
             c.declared = r.value(2);
@@ -259,7 +243,7 @@ private:
             fkNames.insert(m.captured(2).toLower(), m.captured(1));
         }
         QMap<int, Shape::Fk> fks;
-        for (const QStringList &r : rows(m_connection, QStringLiteral("PRAGMA foreign_key_list(%1)").arg(q(s.name)))) {
+        for (const QStringList &r : db::textRows(m_connection, QStringLiteral("PRAGMA foreign_key_list(%1)").arg(q(s.name)))) {
             Shape::Fk &fk = fks[r.value(0).toInt()];
             fk.parent = r.value(2);
             fk.columns << r.value(3);
@@ -271,7 +255,7 @@ private:
             fk.name = fkNames.value(fk.columns.value(0).toLower());
             s.fks.push_back(fk);
         }
-        for (const QStringList &r : rows(m_connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
+        for (const QStringList &r : db::textRows(m_connection, QStringLiteral("SELECT sql FROM sqlite_master WHERE type IN ('index', 'trigger') "
                                                                       "AND tbl_name = %1 COLLATE NOCASE AND sql IS NOT NULL")
                                                            .arg(q(s.name))))
             s.dependents << r.value(0);
@@ -313,7 +297,7 @@ private:
         // engine enforces foreign keys; outside a transaction enforcement can be
         // suspended for the change, inside one it must have been before it began.
         bool restoreEnforcement = false;
-        if (rows(m_connection, QStringLiteral("PRAGMA foreign_keys")).front().value(0).toInt() != 0) {
+        if (db::textRows(m_connection, QStringLiteral("PRAGMA foreign_keys")).front().value(0).toInt() != 0) {
             if (m_connection.inTransaction())
                 throw db::Error(db::err::NotSupported,
                                 QStringLiteral("The table '%1' cannot be changed while foreign keys are enforced.").arg(table));
@@ -378,7 +362,7 @@ public:
 
     void dropPrimaryKey(const QString &table, const QString &keyName) override
     {
-        const auto found = rows(m_connection, QStringLiteral("SELECT c.conname FROM pg_constraint c WHERE c.contype = 'p' "
+        const auto found = db::textRows(m_connection, QStringLiteral("SELECT c.conname FROM pg_constraint c WHERE c.contype = 'p' "
                                                              "AND c.conrelid = to_regclass(%1) AND lower(c.conname) = lower(%2)")
                                                   .arg(q(table), q(keyName)));
         if (found.empty())
@@ -400,7 +384,7 @@ public:
 
     void dropIndex(const QString &table, const QString &indexName) override
     {
-        const auto found = rows(m_connection, QStringLiteral("SELECT i.indexrelid FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+        const auto found = db::textRows(m_connection, QStringLiteral("SELECT i.indexrelid FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
                                                              "WHERE i.indrelid = to_regclass(%1) AND lower(c.relname) = lower(%2)")
                                                   .arg(q(table), q(indexName)));
         if (found.empty())
@@ -419,7 +403,7 @@ public:
             "JOIN pg_class p ON p.oid = c.confrelid "
             "JOIN pg_attribute pa ON pa.attrelid = c.confrelid AND pa.attnum = c.confkey[1] "
             "WHERE c.contype = 'f' AND t.relnamespace = current_schema()::regnamespace ORDER BY 2, 1");
-        for (const QStringList &r : rows(m_connection, sql))
+        for (const QStringList &r : db::textRows(m_connection, sql))
             keys.push_back({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5).toInt() != 0});
         return keys;
     }

@@ -295,20 +295,6 @@ LegacyShape shape300()
     return s;
 }
 
-std::vector<QStringList> rows(db::Connection &c, const QString &sql)
-{
-    db::Recordset rs;
-    rs.open(sql, c);
-    std::vector<QStringList> out;
-    for (; !rs.eof(); rs.moveNext()) {
-        QStringList row;
-        for (int i = 0; i < rs.fieldCount(); ++i)
-            row << rs.field(i).value().toString();
-        out.push_back(row);
-    }
-    return out;
-}
-
 QString q(const char *text)
 {
     return db::Dialect::textLiteral(QString::fromUtf8(text));
@@ -555,12 +541,12 @@ QStringList describeShape(db::Connection &c)
     QStringList out;
     static const QRegularExpression keyName(QStringLiteral("CONSTRAINT (\\w+) PRIMARY KEY"));
     static const QRegularExpression fkName(QStringLiteral("CONSTRAINT (\\w+) FOREIGN KEY \\((\\w+)\\)"));
-    for (const QStringList &t : rows(c, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
+    for (const QStringList &t : db::textRows(c, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' "
                                                        "AND name NOT LIKE 'sqlite%'"))) {
         const QString table = t.value(0).toLower();
         const QString quoted = db::Dialect::textLiteral(t.value(0));
         QMap<int, QString> key;
-        for (const QStringList &col : rows(c, QStringLiteral("PRAGMA table_info(%1)").arg(quoted))) {
+        for (const QStringList &col : db::textRows(c, QStringLiteral("PRAGMA table_info(%1)").arg(quoted))) {
             out << QStringLiteral("column|%1|%2|%3|%4").arg(table, col.value(1).toLower(), col.value(2).toLower(), col.value(3));
             if (col.value(5).toInt() > 0)
                 key.insert(col.value(5).toInt(), col.value(1).toLower());
@@ -574,15 +560,15 @@ QStringList describeShape(db::Connection &c)
             const auto m = it.next();
             fkNames.insert(m.captured(2).toLower(), m.captured(1).toLower());
         }
-        for (const QStringList &f : rows(c, QStringLiteral("SELECT \"from\", \"table\", \"to\", on_update, on_delete "
+        for (const QStringList &f : db::textRows(c, QStringLiteral("SELECT \"from\", \"table\", \"to\", on_update, on_delete "
                                                            "FROM pragma_foreign_key_list(%1)").arg(quoted)))
             out << QStringLiteral("relation|%1|%2|%3|%4|%5|%6|%7")
                        .arg(table, fkNames.value(f.value(0).toLower()), f.value(0).toLower(), f.value(1).toLower(),
                             f.value(2).toLower(), f.value(3), f.value(4));
-        for (const QStringList &i : rows(c, QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(%1) WHERE origin = 'c'")
+        for (const QStringList &i : db::textRows(c, QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(%1) WHERE origin = 'c'")
                                                 .arg(quoted))) {
             QStringList columns;
-            for (const QStringList &ic : rows(c, QStringLiteral("SELECT name FROM pragma_index_info(%1)")
+            for (const QStringList &ic : db::textRows(c, QStringLiteral("SELECT name FROM pragma_index_info(%1)")
                                                      .arg(db::Dialect::textLiteral(i.value(0)))))
                 columns << ic.value(0).toLower();
             out << QStringLiteral("index|%1|%2|%3|%4").arg(table, i.value(0).toLower(), i.value(1), columns.join(QLatin1Char(',')));
@@ -595,9 +581,9 @@ QStringList describeShape(db::Connection &c)
 QStringList rowCounts(db::Connection &c)
 {
     QStringList out;
-    for (const QStringList &t : rows(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'")))
+    for (const QStringList &t : db::textRows(c, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'")))
         out << t.value(0).toLower() + QLatin1Char('|')
-                   + rows(c, QStringLiteral("SELECT count(*) FROM %1").arg(t.value(0))).front().value(0);
+                   + db::textRows(c, QStringLiteral("SELECT count(*) FROM %1").arg(t.value(0))).front().value(0);
     out.sort();
     return out;
 }

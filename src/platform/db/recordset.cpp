@@ -874,4 +874,19 @@ void Recordset::cancelBatch()
     notify(-1);
 }
 
+std::vector<QStringList> textRows(Connection &connection, const QString &sql)
+{
+    Recordset rs;
+    rs.open(sql, connection);
+    std::vector<QStringList> out;
+    const int n = rs.fieldCount();
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList row;
+        for (int i = 0; i < n; ++i)
+            row << rs.field(i).value().toString();
+        out.push_back(row);
+    }
+    return out;
+}
+
 }

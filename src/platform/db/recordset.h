@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -181,6 +182,9 @@ private:
     RowObserver m_observer;
 };
 
+
+// Every row of a query, each value as text (Null as empty).
+std::vector<QStringList> textRows(Connection &connection, const QString &sql);
 
 // Clears a recordset's filter however the code that filtered it ends; the session
 // recordsets are shared, so a routine that filters one leaves it unfiltered.
