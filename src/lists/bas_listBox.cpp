@@ -57,6 +57,14 @@ public:
     // Appends the value of a field of the given type; false when the value cannot be
     // read as that type (the cell then stays empty). The value is taken out as the
     // type it holds: QVariant's conversions consult a locked registry on every call.
+    // A date as the short date; a time stamp adds its time of day unless midnight.
+    void appendDateTime(QString &row, const QDate &date, const QTime &time, int type)
+    {
+        appendDate(row, date);
+        if (type == db::adType::DBTimeStamp && time != QTime(0, 0))
+            row += QLatin1Char(' ') + m_locale.toString(time, m_timeFormat);
+    }
+
     bool append(QString &row, const QVariant &v, int type)
     {
         const int held = v.typeId();
@@ -70,26 +78,16 @@ public:
             }
             return false;
         case db::adType::Date:
-            if (held == QMetaType::QDateTime)
-                appendDate(row, as<QDateTime>(v).date());
-            else if (held == QMetaType::QDate)
-                appendDate(row, as<QDate>(v));
-            else
+        case db::adType::DBTimeStamp:
+            if (held == QMetaType::QDateTime) {
+                const QDateTime &dt = as<QDateTime>(v);
+                appendDateTime(row, dt.date(), dt.time(), type);
+            } else if (held == QMetaType::QDate) {
+                appendDateTime(row, as<QDate>(v), QTime(0, 0), type);
+            } else {
                 return false;
+            }
             return true;
-        case db::adType::DBTimeStamp: {
-            QDateTime dt;
-            if (held == QMetaType::QDateTime)
-                dt = as<QDateTime>(v);
-            else if (held == QMetaType::QDate)
-                dt = QDateTime(as<QDate>(v), QTime(0, 0));
-            else
-                return false;
-            appendDate(row, dt.date());
-            if (dt.time() != QTime(0, 0))
-                row += QLatin1Char(' ') + m_locale.toString(dt.time(), m_timeFormat);
-            return true;
-        }
         case db::adType::Boolean:
             if (const std::optional<double> n = number(v, held)) {
                 row += *n != 0 ? QLatin1String("True") : QLatin1String("False");
@@ -404,6 +402,7 @@ int storedWidth(const QVariant &width)
 struct FieldPlan {
     int type = 0;
     bool text = false;  // appended as stored
+    bool date = false;  // read as date and time, without a date-time value
     bool cell = true;   // gives a cell
     bool tag = false;   // written into the row's tag
 };
@@ -421,6 +420,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
         p.type = f.type();
         p.text = f.type() == db::adType::VarWChar || f.type() == db::adType::LongVarWChar
                  || f.type() == db::adType::LongVarChar;
+        p.date = f.type() == db::adType::Date || f.type() == db::adType::DBTimeStamp;
         if (!flagField.isEmpty() && f.name().compare(flagField, Qt::CaseInsensitive) == 0) {
             p.tag = true;
             p.cell = flagShown;
@@ -453,8 +453,13 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
                 if (!ends.empty())
                     row += separator;
                 const qsizetype start = row.size();
+                QDate date;
+                QTime time;
                 if (p.text) {
                     f.appendText(row);
+                } else if (p.date && f.dateParts(date, time)) {
+                    if (date.isValid())
+                        writer.appendDateTime(row, date, time, p.type);
                 } else if (!writer.append(row, f.value(), p.type)) {
                     row.truncate(start);
                 }

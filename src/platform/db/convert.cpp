@@ -51,7 +51,7 @@ QDateTime localDateTime(const QDate &date, const QTime &time)
 
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and either with fractions of a second,
 // the forms both engines write; anything else goes through Qt's ISO parser.
-QDateTime parseDateTime(const char *p, int n)
+bool parseDateParts(const char *p, int n, QDate &date, QTime &time)
 {
     int y, mo, d, h = 0, mi = 0, s = 0;
     if (n >= 10 && p[4] == '-' && p[7] == '-' && digits(p, 4, y) && digits(p + 5, 2, mo) && digits(p + 8, 2, d)) {
@@ -63,11 +63,25 @@ QDateTime parseDateTime(const char *p, int n)
                 for (int i = 20; i < n && i < 23 && p[i] >= '0' && p[i] <= '9'; ++i, scale /= 10)
                     ms += (p[i] - '0') * scale;
             }
-            return localDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+            date = QDate(y, mo, d);
+            time = QTime(h, mi, s, ms);
+            return date.isValid() && time.isValid();
         }
-        if (n == 10)
-            return localDateTime(QDate(y, mo, d), QTime(0, 0));
+        if (n == 10) {
+            date = QDate(y, mo, d);
+            time = QTime(0, 0);
+            return date.isValid();
+        }
     }
+    return false;
+}
+
+QDateTime parseDateTime(const char *p, int n)
+{
+    QDate date;
+    QTime time;
+    if (parseDateParts(p, n, date, time))
+        return localDateTime(date, time);
     return QDateTime::fromString(QString::fromUtf8(p, n), Qt::ISODate);
 }
 

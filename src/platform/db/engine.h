@@ -42,6 +42,14 @@ public:
     // Appends a text column's value as stored, without making a value of it first;
     // false where the value is not held as text.
     virtual bool appendText(int row, int column, QString &out) const = 0;
+    // The wall-clock date and time a date column holds, without making a date-time
+    // value of them (which costs a zone lookup); a Null gives an invalid date. False
+    // where the value is not held in a form read this way.
+    virtual bool dateParts(int row, int column, QDate &date, QTime &time) const
+    {
+        Q_UNUSED(row) Q_UNUSED(column) Q_UNUSED(date) Q_UNUSED(time)
+        return false;
+    }
 };
 
 // Appends UTF-8 text to a QString; plain ASCII, the common case, without an
@@ -91,6 +99,9 @@ QVariant fromText(const char *data, int length, int adoType);
 QVariant fromInteger(qint64 value, int adoType);
 QVariant fromReal(double value, int adoType);
 QDateTime parseDateTime(const char *data, int length);
+// The two forms both engines write, "YYYY-MM-DD" and "YYYY-MM-DD HH:MM:SS[.fff]";
+// false for anything else.
+bool parseDateParts(const char *data, int length, QDate &date, QTime &time);
 QDateTime localDateTime(const QDate &date, const QTime &time);
 bool isDdl(const QString &sql);
 bool isDml(const QString &sql);

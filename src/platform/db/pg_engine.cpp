@@ -81,7 +81,7 @@ double numericValue(const char *p, int n)
 // Microseconds and days are counted from 2000-01-01, Julian day 2451545.
 constexpr qint64 PgEpochJulianDay = 2451545;
 
-QDateTime timestampValue(qint64 micros)
+void timestampParts(qint64 micros, QDate &date, QTime &time)
 {
     qint64 days = micros / 86400000000LL;
     qint64 rest = micros % 86400000000LL;
@@ -89,7 +89,16 @@ QDateTime timestampValue(qint64 micros)
         rest += 86400000000LL;
         --days;
     }
-    return localDateTime(QDate::fromJulianDay(PgEpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(rest / 1000)));
+    date = QDate::fromJulianDay(PgEpochJulianDay + days);
+    time = QTime::fromMSecsSinceStartOfDay(int(rest / 1000));
+}
+
+QDateTime timestampValue(qint64 micros)
+{
+    QDate date;
+    QTime time;
+    timestampParts(micros, date, time);
+    return localDateTime(date, time);
 }
 
 // Every copy of the program takes this advisory lock when it connects: shared for
@@ -163,6 +172,27 @@ public:
             return false;
         appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
         return true;
+    }
+
+    bool dateParts(int r, int c, QDate &date, QTime &time) const override
+    {
+        PGresult *res = m_result.get();
+        if (PQgetisnull(res, r, c)) {
+            date = QDate();
+            return true;
+        }
+        const char *p = PQgetvalue(res, r, c);
+        const Wire wire = m_wires.empty() ? Wire::Text : m_wires[size_t(c)];
+        if (wire == Wire::Timestamp) {
+            timestampParts(qint64(bigEndian(p, 8)), date, time);
+            return true;
+        }
+        if (wire == Wire::Date) {
+            timestampParts(qint64(qint32(bigEndian(p, 4))) * 86400000000LL, date, time);
+            return true;
+        }
+        // A zoned value needs the zone; text comes from statements other than queries.
+        return wire == Wire::Text && !m_bytea[size_t(c)] && parseDateParts(p, PQgetlength(res, r, c), date, time);
     }
 
 private:

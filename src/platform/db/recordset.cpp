@@ -83,6 +83,36 @@ bool Field::appendText(QString &out) const
     return true;
 }
 
+bool Field::dateParts(QDate &date, QTime &time) const
+{
+    const int t = type();
+    if (t != adType::Date && t != adType::DBTimeStamp)
+        return false;
+    const Recordset &rs = *m_rs;
+    if (rs.m_editMode == adEditNone && rs.m_pos >= 0 && rs.m_pos < long(rs.m_view.size())) {
+        const Recordset::Row &row = rs.m_rows[size_t(rs.m_view[size_t(rs.m_pos)])];
+        if (!row.deleted && !row.values && row.base >= 0 && rs.m_data->dateParts(row.base, m_index, date, time))
+            return true;
+    }
+    const QVariant v = value();
+    if (db::isNull(v)) {
+        date = QDate();
+        return true;
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        date = dt.date();
+        time = dt.time();
+        return true;
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        date = v.toDate();
+        time = QTime(0, 0);
+        return true;
+    }
+    return false;
+}
+
 QVariant Field::originalValue() const
 {
     m_rs->requireCurrent();

@@ -4,6 +4,7 @@
 #include "error.h"
 #include "types.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,10 @@ public:
     // it first (a Null appends nothing), for code that builds display text from many
     // fields. False for fields of other types, which the caller formats from value().
     bool appendText(QString &out) const;
+    // The date and time of a date field as the wall clock reads them, for code that
+    // builds display text from many fields; a Null gives an invalid date. False for
+    // fields of other types and for a value that is not a date.
+    bool dateParts(QDate &date, QTime &time) const;
     QVariant originalValue() const;
     bool isNull() const { return db::isNull(value()); }
     // Assigning converts to the column's type; a value the column cannot hold

@@ -84,6 +84,15 @@ public:
         appendUtf8(out, x.p, x.length);
         return true;
     }
+    bool dateParts(int r, int c, QDate &date, QTime &time) const override
+    {
+        const Cell &x = cell(r, c);
+        if (x.kind == KNull) {
+            date = QDate();
+            return true;
+        }
+        return x.kind == KText && parseDateParts(x.p, x.length, date, time);
+    }
     const Cell &cell(int r, int c) const
     {
         const size_t i = size_t(r) * size_t(m_columns) + size_t(c);

@@ -132,6 +132,42 @@ private slots:
         QCOMPARE(row, QStringLiteral("A|Zoë's||"));
     }
 
+    // Date fields give their wall-clock date and time without a date-time value made
+    // first, from the stored row and from a row being edited alike; a Null gives an
+    // invalid date, and a text field is left to the caller.
+    void datePartsOfDates_data() { testdb::addEngineRows(); }
+    void datePartsOfDates()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sDate) VALUES ('A', '2004-01-02 13:45:07')"));
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sDate) VALUES ('B', '1999-12-31')"));
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sDate) VALUES ('C', NULL)"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sDate FROM Sample ORDER BY sTag"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        const QList<QDateTime> expected{QDateTime(QDate(2004, 1, 2), QTime(13, 45, 7)),
+                                        QDateTime(QDate(1999, 12, 31), QTime(0, 0)), QDateTime()};
+        for (const QDateTime &e : expected) {
+            QDate date;
+            QTime time;
+            QVERIFY(rs.field(1).dateParts(date, time));
+            QCOMPARE(date, e.date());
+            if (e.isValid())
+                QCOMPARE(time, e.time());
+            QVERIFY(!rs.field(0).dateParts(date, time));
+            rs.moveNext();
+        }
+        rs.moveFirst();
+        rs.field(1).setValue(QDateTime(QDate(2010, 5, 6), QTime(7, 8, 9)));
+        QDate date;
+        QTime time;
+        QVERIFY(rs.field(1).dateParts(date, time));
+        QCOMPARE(date, QDate(2010, 5, 6));
+        QCOMPARE(time, QTime(7, 8, 9));
+        rs.cancelUpdate();
+    }
+
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
     void caseInsensitiveText()
     {
