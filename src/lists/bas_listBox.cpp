@@ -430,14 +430,17 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
 
     const QChar separator(Separator);
     CellWriter writer;
-    QString row;
     std::vector<qsizetype> ends;
     ends.reserve(size_t(fields));
     int count = 0;
+    bool rowOpen = false;
     list.beginUpdate();
     try {
         for (; !rs.eof(); rs.moveNext()) {
-            row.resize(0);
+            // The row is written straight into the list's store.
+            QString &row = list.openRowText();
+            rowOpen = true;
+            const qsizetype rowStart = row.size();
             ends.clear();
             QString tag;
             for (int i = 0; i < fields; ++i) {
@@ -468,17 +471,19 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             // A value holding the separator would cut its cell in two; such a row is
             // added cell by cell.
             int added;
-            if (row.count(separator) != qsizetype(ends.size()) - 1) {
+            if (QStringView(row).mid(rowStart).count(separator) != qsizetype(ends.size()) - 1) {
                 QStringList cells;
-                qsizetype start = 0;
+                qsizetype start = rowStart;
                 for (const qsizetype end : ends) {
                     cells << row.mid(start, end - start);
                     start = end + 1;
                 }
+                list.dropRowText();
                 added = list.addRowCells(cells);
             } else {
-                added = list.addRow(row);
+                added = list.closeRowText();
             }
+            rowOpen = false;
             if (tagged)
                 list.setRowTag(added, tag);
             // The first rows show while the rest load: the list is painted once, after
@@ -490,6 +495,8 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             }
         }
     } catch (...) {
+        if (rowOpen)
+            list.dropRowText();
         list.endUpdate();
         throw;
     }

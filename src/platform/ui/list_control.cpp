@@ -245,6 +245,22 @@ int ListControl::addRow(const QString &text)
     return m_model->appendRow(text);
 }
 
+QString &ListControl::openRowText()
+{
+    return m_model->openRow();
+}
+
+int ListControl::closeRowText()
+{
+    Quiet quiet(this);
+    return m_model->closeRow();
+}
+
+void ListControl::dropRowText()
+{
+    m_model->dropRow();
+}
+
 int ListControl::addRowCells(const QStringList &cells)
 {
     Quiet quiet(this);

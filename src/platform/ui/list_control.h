@@ -64,6 +64,11 @@ public:
     // Adds a row from its cells, for a value that may hold the separator: each value
     // stays in its own cell (rowText still joins them).
     int addRowCells(const QStringList &cells);
+    // A row written in place (ListModel::openRow): append its text to what
+    // openRowText() gives, then closeRowText() adds it, or dropRowText() takes it back.
+    QString &openRowText();
+    int closeRowText();
+    void dropRowText();
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;

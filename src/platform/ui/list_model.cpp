@@ -112,6 +112,28 @@ int ListModel::appendRow(const QString &text)
     return appendStored(stored(text));
 }
 
+QString &ListModel::openRow()
+{
+    stored(QStringView());
+    m_open = m_text.size();
+    return m_text;
+}
+
+int ListModel::closeRow()
+{
+    Row row;
+    row.start = m_open;
+    row.length = m_text.size() - m_open;
+    m_open = -1;
+    return appendStored(std::move(row));
+}
+
+void ListModel::dropRow()
+{
+    m_text.truncate(m_open);
+    m_open = -1;
+}
+
 int ListModel::appendCells(const QStringList &cells)
 {
     const QString text = cells.join(m_separator);

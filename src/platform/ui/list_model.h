@@ -48,6 +48,13 @@ public:
     int rows() const { return int(m_rows.size()); }
     void clearRows();
     int appendRow(const QString &text);
+    // A row written in place, for loaders that build many rows: openRow() gives the
+    // store the row's text is appended to (nothing else may change the model until
+    // the row is closed), closeRow() adds what was appended as a row, and dropRow()
+    // takes it back. Spares each row a copy.
+    QString &openRow();
+    int closeRow();
+    void dropRow();
     // Adds a row from its cells. A cell may hold the separator: the row keeps its
     // cells as given, while its text (rowText) is still the cells joined.
     int appendCells(const QStringList &cells);
@@ -99,6 +106,7 @@ private:
     QChar m_separator = QLatin1Char('\t');
     QString m_text;        // every row's text, end to end
     qsizetype m_dead = 0;  // characters of m_text no row uses any more
+    qsizetype m_open = -1; // where the row being written starts in m_text
     std::vector<Row> m_rows;
     std::vector<QStringList> m_cellRows; // the cells of rows whose values hold the separator
     int m_shown = 0; // rows the views have been told about
