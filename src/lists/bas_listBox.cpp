@@ -441,6 +441,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             QString &row = list.openRowText();
             rowOpen = true;
             const qsizetype rowStart = row.size();
+            bool split = false;
             ends.clear();
             QString tag;
             for (int i = 0; i < fields; ++i) {
@@ -458,20 +459,24 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
                 const qsizetype start = row.size();
                 QDate date;
                 QTime time;
+                bool ascii = false;
                 if (p.text) {
-                    f.appendText(row);
+                    f.appendText(row, &ascii);
                 } else if (p.date && f.dateParts(date, time)) {
                     if (date.isValid())
                         writer.appendDateTime(row, date, time, p.type);
                 } else if (!writer.append(row, f.value(), p.type)) {
                     row.truncate(start);
                 }
+                // The separator is not ASCII, so plain ASCII text cannot hold it.
+                if (!ascii && !split)
+                    split = QStringView(row).sliced(start).contains(separator);
                 ends.push_back(row.size());
             }
             // A value holding the separator would cut its cell in two; such a row is
             // added cell by cell.
             int added;
-            if (QStringView(row).mid(rowStart).count(separator) != qsizetype(ends.size()) - 1) {
+            if (split) {
                 QStringList cells;
                 qsizetype start = rowStart;
                 for (const qsizetype end : ends) {

@@ -15,6 +15,8 @@ namespace bas_listBox {
 // The column separator of every list: the macron (character 175 of the Western
 // code page).
 constexpr char16_t Separator = u'\u00AF';
+// Not ASCII: the loader relies on plain ASCII text never holding it.
+static_assert(Separator >= 0x80);
 
 // Fills the list with the rows of one table, showing the columns the logged-in user
 // chose for it (session.listColumnsRs filtered on the table, without regard to case),

@@ -40,8 +40,9 @@ public:
     virtual bool isNull(int row, int column) const = 0;
     virtual QVariant value(int row, int column, int adoType) const = 0;
     // Appends a text column's value as stored, without making a value of it first;
-    // false where the value is not held as text.
-    virtual bool appendText(int row, int column, QString &out) const = 0;
+    // false where the value is not held as text. ascii tells whether every character
+    // appended was plain ASCII.
+    virtual bool appendText(int row, int column, QString &out, bool &ascii) const = 0;
     // The wall-clock date and time a date column holds, without making a date-time
     // value of them (which costs a zone lookup); a Null gives an invalid date. False
     // where the value is not held in a form read this way.
@@ -53,16 +54,17 @@ public:
 };
 
 // Appends UTF-8 text to a QString; plain ASCII, the common case, without an
-// intermediate string.
-inline void appendUtf8(QString &out, const char *data, int length)
+// intermediate string. True when the text was plain ASCII.
+inline bool appendUtf8(QString &out, const char *data, int length)
 {
     for (int i = 0; i < length; ++i) {
         if (static_cast<unsigned char>(data[i]) >= 0x80) {
             out += QString::fromUtf8(data, length);
-            return;
+            return false;
         }
     }
     out.append(QLatin1String(data, length));
+    return true;
 }
 
 inline bool isTextType(int adoType)

@@ -163,14 +163,15 @@ public:
         return fromText(p, n, adoType);
     }
 
-    bool appendText(int r, int c, QString &out) const override
+    bool appendText(int r, int c, QString &out, bool &ascii) const override
     {
         PGresult *res = m_result.get();
+        ascii = true;
         if (PQgetisnull(res, r, c))
             return true;
         if ((!m_wires.empty() && m_wires[size_t(c)] != Wire::Text) || m_bytea[size_t(c)])
             return false;
-        appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+        ascii = appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
         return true;
     }
 

@@ -69,17 +69,24 @@ QVariant Field::value() const
     return m_rs->current(m_index);
 }
 
-bool Field::appendText(QString &out) const
+bool Field::appendText(QString &out, bool *ascii) const
 {
     if (!detail::isTextType(type()))
         return false;
     const Recordset &rs = *m_rs;
     if (rs.m_editMode == adEditNone && rs.m_pos >= 0 && rs.m_pos < long(rs.m_view.size())) {
         const Recordset::Row &row = rs.m_rows[size_t(rs.m_view[size_t(rs.m_pos)])];
-        if (!row.deleted && !row.values && row.base >= 0 && rs.m_data->appendText(row.base, m_index, out))
+        bool plain = true;
+        if (!row.deleted && !row.values && row.base >= 0 && rs.m_data->appendText(row.base, m_index, out, plain)) {
+            if (ascii)
+                *ascii = plain;
             return true;
+        }
     }
-    out += value().toString();
+    const QString text = value().toString();
+    out += text;
+    if (ascii)
+        *ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     return true;
 }
 

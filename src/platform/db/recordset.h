@@ -34,7 +34,8 @@ public:
     // Appends the value of a text field to out as stored, without making a value of
     // it first (a Null appends nothing), for code that builds display text from many
     // fields. False for fields of other types, which the caller formats from value().
-    bool appendText(QString &out) const;
+    // ascii, when given, tells whether every character appended was plain ASCII.
+    bool appendText(QString &out, bool *ascii = nullptr) const;
     // The date and time of a date field as the wall clock reads them, for code that
     // builds display text from many fields; a Null gives an invalid date. False for
     // fields of other types and for a value that is not a date.

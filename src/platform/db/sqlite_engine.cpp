@@ -74,14 +74,15 @@ public:
         default: return {};
         }
     }
-    bool appendText(int r, int c, QString &out) const override
+    bool appendText(int r, int c, QString &out, bool &ascii) const override
     {
         const Cell &x = cell(r, c);
+        ascii = true;
         if (x.kind == KNull)
             return true;
         if (x.kind != KText)
             return false;
-        appendUtf8(out, x.p, x.length);
+        ascii = appendUtf8(out, x.p, x.length);
         return true;
     }
     bool dateParts(int r, int c, QDate &date, QTime &time) const override
