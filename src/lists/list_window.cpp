@@ -133,9 +133,10 @@ QString ListWindow::whereClause(const QStringList &rows)
 
 void ListWindow::ListBoxSource()
 {
-    // The load blocks the window; the label says so first.
+    // The load blocks the window; the label says so first. Only what changed is
+    // painted: repainting the whole window would paint the old list once more.
     lbl_listInfo->setText(QStringLiteral("updating list..."));
-    repaint();
+    lbl_listInfo->repaint();
     if (listSort.isEmpty())
         listSort = m_definition.defaultSort;
 
