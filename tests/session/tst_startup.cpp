@@ -48,6 +48,17 @@ bool ended(StartUp &s)
 
 }
 
+// Each engine, answering No and then Yes to a question whether to go on.
+static void addGoOnRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("goOn");
+    for (const QString &engine : testdb::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral(": No"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral(": Yes"))) << engine << true;
+    }
+}
+
 class TestStartUp : public QObject {
     Q_OBJECT
 
@@ -230,15 +241,7 @@ private slots:
 
     // The login window's load reports its errors in its own box; Yes goes on, in the
     // first-administrator mode since the test for an administrator failed.
-    void loginLoadError_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<bool>("goOn");
-        for (const QString &engine : testdb::engines()) {
-            QTest::newRow(qPrintable(engine + QStringLiteral(": No"))) << engine << false;
-            QTest::newRow(qPrintable(engine + QStringLiteral(": Yes"))) << engine << true;
-        }
-    }
+    void loginLoadError_data() { addGoOnRows(); }
     void loginLoadError()
     {
         CV_START_UP(s);
@@ -439,15 +442,7 @@ private slots:
     // A back-end without its settings table: the start-up asks whether to go on; No
     // ends the program, Yes goes on into the version gate, which cannot read the
     // version either and ends it with its own message.
-    void missingSettingsTableAsksToGoOn_data()
-    {
-        QTest::addColumn<QString>("engine");
-        QTest::addColumn<bool>("goOn");
-        for (const QString &engine : testdb::engines()) {
-            QTest::newRow(qPrintable(engine + QStringLiteral(": No"))) << engine << false;
-            QTest::newRow(qPrintable(engine + QStringLiteral(": Yes"))) << engine << true;
-        }
-    }
+    void missingSettingsTableAsksToGoOn_data() { addGoOnRows(); }
     void missingSettingsTableAsksToGoOn()
     {
         CV_START_UP(s);
