@@ -30,6 +30,45 @@ QString firstWord(const QString &sql)
     return t.left(end).toUpper();
 }
 
+// The word that says what a statement does: its first word, or for one that begins
+// with WITH, the first of SELECT, VALUES, INSERT, UPDATE and DELETE standing outside
+// the parentheses and quotes of its common table expressions.
+QString statementVerb(const QString &sql)
+{
+    const QString first = firstWord(sql);
+    if (first != QLatin1String("WITH"))
+        return first;
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            if (close < 0)
+                break;
+            i = close + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+        } else if (c.isLetter()) {
+            qsizetype end = i;
+            while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+                ++end;
+            const QString word = sql.mid(i, end - i).toUpper();
+            if (depth == 0
+                && (word == QLatin1String("SELECT") || word == QLatin1String("VALUES") || word == QLatin1String("INSERT")
+                    || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE")))
+                return word;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return first;
+}
+
 }
 
 // Local wall-clock time. Working out the zone's offset is slow (the C library
@@ -168,9 +207,15 @@ bool isDdl(const QString &sql)
     return w == QLatin1String("CREATE") || w == QLatin1String("ALTER") || w == QLatin1String("DROP");
 }
 
+bool isQuery(const QString &sql)
+{
+    const QString w = statementVerb(sql);
+    return w == QLatin1String("SELECT") || w == QLatin1String("VALUES");
+}
+
 bool isDml(const QString &sql)
 {
-    const QString w = firstWord(sql);
+    const QString w = statementVerb(sql);
     return w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE");
 }
 

@@ -106,6 +106,9 @@ QDateTime parseDateTime(const char *data, int length);
 bool parseDateParts(const char *data, int length, QDate &date, QTime &time);
 QDateTime localDateTime(const QDate &date, const QTime &time);
 bool isDdl(const QString &sql);
+// A statement that reads rows: SELECT, VALUES, or WITH … SELECT.
+bool isQuery(const QString &sql);
+// A statement that changes rows, WITH … INSERT and the like included.
 bool isDml(const QString &sql);
 
 }

@@ -405,12 +405,6 @@ private:
         QHash<int, TableColumn> columns;
     };
 
-    static bool isQuery(const QString &sql)
-    {
-        const QStringView t = QStringView(sql).trimmed();
-        return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
-    }
-
     // The readers of each column of a binary result; none when a column has a type
     // the program reads only as text.
     std::vector<Wire> binaryWires(PGresult *res)

@@ -207,6 +207,12 @@ private slots:
         QCOMPARE(countRows(t.connection(), QStringLiteral("ComputerDisk")), 0L);
         CV_CHECK(t.connection().execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'none'"), &n));
         QCOMPARE(n, 0LL);
+        // A statement that begins with WITH and changes rows runs once.
+        CV_CHECK(t.connection().execute(QStringLiteral("WITH tags(tag) AS (SELECT 'PC7' UNION ALL SELECT 'PC8') "
+                                                       "INSERT INTO Computer (compTag) SELECT tag FROM tags"),
+                                        &n));
+        QCOMPARE(n, 2LL);
+        QCOMPARE(countRows(t.connection(), QStringLiteral("Computer")), 3L);
     }
 
     void rollbackAfterErrorLeavesNothing_data() { testdb::addEngineRows(); }
