@@ -53,17 +53,22 @@ public:
     }
 };
 
-// Appends UTF-8 text to a QString; plain ASCII, the common case, without an
-// intermediate string. True when the text was plain ASCII.
+// Appends UTF-8 text to a QString; plain ASCII, the common case, is widened straight
+// into the string's own buffer in one pass. True when the text was plain ASCII.
 inline bool appendUtf8(QString &out, const char *data, int length)
 {
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
     for (int i = 0; i < length; ++i) {
-        if (static_cast<unsigned char>(data[i]) >= 0x80) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c >= 0x80) {
+            out.truncate(start);
             out += QString::fromUtf8(data, length);
             return false;
         }
+        to[i] = c;
     }
-    out.append(QLatin1String(data, length));
     return true;
 }
 

@@ -140,8 +140,10 @@ class PgResult final : public ResultData {
 public:
     PgResult(ResultPtr r, std::vector<Wire> wires) : m_result(std::move(r)), m_wires(std::move(wires))
     {
-        for (int c = 0; c < PQnfields(m_result.get()); ++c)
+        for (int c = 0; c < PQnfields(m_result.get()); ++c) {
             m_bytea.push_back(PQftype(m_result.get(), c) == ByteaOid);
+            m_text.push_back(!m_bytea.back() && (m_wires.empty() || m_wires[size_t(c)] == Wire::Text));
+        }
     }
     int rowCount() const override { return PQntuples(m_result.get()); }
     bool isNull(int r, int c) const override { return PQgetisnull(m_result.get(), r, c); }
@@ -165,12 +167,12 @@ public:
 
     bool appendText(int r, int c, QString &out, bool &ascii) const override
     {
-        PGresult *res = m_result.get();
         ascii = true;
-        if (PQgetisnull(res, r, c))
-            return true;
-        if ((!m_wires.empty() && m_wires[size_t(c)] != Wire::Text) || m_bytea[size_t(c)])
+        if (!m_text[size_t(c)])
             return false;
+        // A Null has no characters, as an empty text has none: both append nothing,
+        // so the length alone tells.
+        PGresult *res = m_result.get();
         ascii = appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
         return true;
     }
@@ -243,6 +245,7 @@ private:
     ResultPtr m_result;
     std::vector<Wire> m_wires; // empty for a result in text form
     std::vector<bool> m_bytea;
+    std::vector<unsigned char> m_text; // the value is its text as stored, read as UTF-8
 };
 
 TypeInfo computedType(Oid type)

@@ -51,6 +51,18 @@ bool differs(const QVariant &now, const QVariant &before)
     return compareValues(now, before) != 0;
 }
 
+[[noreturn]] void noCurrentRow()
+{
+    throw Error(err::BofOrEof, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                              "Requested operation requires a current record."));
+}
+
+[[noreturn]] void itemNotFound()
+{
+    throw Error(err::ItemNotFound,
+                QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+}
+
 std::unique_ptr<std::vector<QVariant>> copyOf(const std::vector<QVariant> &v)
 {
     return std::make_unique<std::vector<QVariant>>(v);
@@ -71,53 +83,16 @@ QVariant Field::value() const
 
 bool Field::appendText(QString &out, bool *ascii) const
 {
-    if (!detail::isTextType(type()))
-        return false;
-    const Recordset &rs = *m_rs;
-    if (rs.m_editMode == adEditNone && rs.m_pos >= 0 && rs.m_pos < long(rs.m_view.size())) {
-        const Recordset::Row &row = rs.m_rows[size_t(rs.m_view[size_t(rs.m_pos)])];
-        bool plain = true;
-        if (!row.deleted && !row.values && row.base >= 0 && rs.m_data->appendText(row.base, m_index, out, plain)) {
-            if (ascii)
-                *ascii = plain;
-            return true;
-        }
-    }
-    const QString text = value().toString();
-    out += text;
+    bool plain = true;
+    const bool text = RowReader(*m_rs).appendText(m_index, out, plain);
     if (ascii)
-        *ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    return true;
+        *ascii = plain;
+    return text;
 }
 
 bool Field::dateParts(QDate &date, QTime &time) const
 {
-    const int t = type();
-    if (t != adType::Date && t != adType::DBTimeStamp)
-        return false;
-    const Recordset &rs = *m_rs;
-    if (rs.m_editMode == adEditNone && rs.m_pos >= 0 && rs.m_pos < long(rs.m_view.size())) {
-        const Recordset::Row &row = rs.m_rows[size_t(rs.m_view[size_t(rs.m_pos)])];
-        if (!row.deleted && !row.values && row.base >= 0 && rs.m_data->dateParts(row.base, m_index, date, time))
-            return true;
-    }
-    const QVariant v = value();
-    if (db::isNull(v)) {
-        date = QDate();
-        return true;
-    }
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        date = dt.date();
-        time = dt.time();
-        return true;
-    }
-    if (v.typeId() == QMetaType::QDate) {
-        date = v.toDate();
-        time = QTime(0, 0);
-        return true;
-    }
-    return false;
+    return RowReader(*m_rs).dateParts(m_index, date, time);
 }
 
 QVariant Field::originalValue() const
@@ -181,6 +156,87 @@ void Field::appendChunk(const QVariant &piece)
     m_rs->m_dirty[size_t(m_index)] = true;
     m_rs->m_chunkOffset[size_t(m_index)] = 0;
     m_rs->notify(m_index);
+}
+
+// ---- RowReader ----
+
+RowReader::RowReader(const Recordset &recordset) : m_rs(recordset)
+{
+    m_rs.requireOpen();
+    // A row being edited is read from the edit, through the recordset.
+    if (m_rs.m_editMode == adEditNone && m_rs.m_pos >= 0 && m_rs.m_pos < long(m_rs.m_view.size()))
+        setRow(m_rs.m_rows[size_t(m_rs.m_view[size_t(m_rs.m_pos)])]);
+}
+
+RowReader::RowReader(const Recordset &recordset, long row) : m_rs(recordset)
+{
+    m_rs.requireOpen();
+    if (row < 0 || row >= long(m_rs.m_view.size()) || m_rs.m_rows[size_t(m_rs.m_view[size_t(row)])].deleted)
+        noCurrentRow();
+    setRow(m_rs.m_rows[size_t(m_rs.m_view[size_t(row)])]);
+}
+
+void RowReader::setRow(const Recordset::Row &row)
+{
+    m_row = &row;
+    if (!row.deleted && !row.values && row.base >= 0) {
+        m_data = m_rs.m_data.get();
+        m_base = row.base;
+    }
+}
+
+int RowReader::type(int index) const
+{
+    if (index < 0 || index >= int(m_rs.m_columns.size()))
+        itemNotFound();
+    return m_rs.m_columns[size_t(index)].column.type.type;
+}
+
+bool RowReader::appendText(int index, QString &out, bool &ascii) const
+{
+    if (!detail::isTextType(type(index)))
+        return false;
+    if (m_data && m_data->appendText(m_base, index, out, ascii))
+        return true;
+    const QString text = value(index).toString();
+    out += text;
+    ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return true;
+}
+
+bool RowReader::dateParts(int index, QDate &date, QTime &time) const
+{
+    const int t = type(index);
+    if (t != adType::Date && t != adType::DBTimeStamp)
+        return false;
+    if (m_data && m_data->dateParts(m_base, index, date, time))
+        return true;
+    const QVariant v = value(index);
+    if (db::isNull(v)) {
+        date = QDate();
+        return true;
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        date = dt.date();
+        time = dt.time();
+        return true;
+    }
+    if (v.typeId() == QMetaType::QDate) {
+        date = v.toDate();
+        time = QTime(0, 0);
+        return true;
+    }
+    return false;
+}
+
+QVariant RowReader::value(int index) const
+{
+    if (m_data)
+        return m_data->value(m_base, index, type(index));
+    if (m_row)
+        return m_rs.stored(*m_row, index);
+    return m_rs.current(index);
 }
 
 // ---- Recordset ----
@@ -311,8 +367,7 @@ void Recordset::requireCurrent() const
     if (m_editMode == adEditAdd)
         return;
     if (m_pos < 0 || m_pos >= long(m_view.size()) || m_rows[size_t(m_view[size_t(m_pos)])].deleted)
-        throw Error(err::BofOrEof, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
-                                                  "Requested operation requires a current record."));
+        noCurrentRow();
 }
 
 void Recordset::requireUpdatable() const
@@ -341,8 +396,7 @@ Field Recordset::field(int index)
 {
     requireOpen();
     if (index < 0 || index >= int(m_columns.size()))
-        throw Error(err::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                                      "requested name or ordinal."));
+        itemNotFound();
     return Field(this, index);
 }
 

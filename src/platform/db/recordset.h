@@ -128,6 +128,7 @@ public:
 
 private:
     friend class Field;
+    friend class RowReader;
     struct Row;
     struct ColumnInfo;
 
@@ -188,6 +189,35 @@ private:
     RowObserver m_observer;
 };
 
+
+// A row of a recordset, for code that builds display text from every field of many
+// rows (the list loader): the row is looked up once, and a row as it was fetched is
+// then read straight from the engine's result, field by field. Readers of rows
+// given by position may be used on several threads at once, as long as nothing
+// changes or moves the recordset meanwhile. A reader is valid until it does.
+class RowReader {
+public:
+    // The current row; a row being edited is read as edited.
+    explicit RowReader(const Recordset &recordset);
+    // The row at a 0-based position among the rows shown, as it is stored: the
+    // position is absolutePosition - 1 while no row has been deleted through the
+    // recordset. err::BofOrEof past the rows and for a deleted row.
+    RowReader(const Recordset &recordset, long row);
+
+    // As Field::appendText, Field::dateParts and Field::value, for the field at index.
+    bool appendText(int index, QString &out, bool &ascii) const;
+    bool dateParts(int index, QDate &date, QTime &time) const;
+    QVariant value(int index) const;
+
+private:
+    void setRow(const Recordset::Row &row);
+    int type(int index) const;
+
+    const Recordset &m_rs;
+    const Recordset::Row *m_row = nullptr;      // null for the current row while it is edited
+    const detail::ResultData *m_data = nullptr; // set when the row is as fetched
+    int m_base = -1;
+};
 
 // Every row of a query, each value as text (Null as empty).
 std::vector<QStringList> textRows(Connection &connection, const QString &sql);

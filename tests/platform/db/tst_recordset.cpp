@@ -168,6 +168,38 @@ private slots:
         rs.cancelUpdate();
     }
 
+    // A reader of a row by position reads it as stored wherever the cursor is: a row
+    // changed through the recordset with its change, a row being edited without the
+    // pending edit, which only the reader of the current row sees.
+    void rowReadersByPosition_data() { testdb::addEngineRows(); }
+    void rowReadersByPosition()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        for (const char *tag : {"A", "B", "C"})
+            t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES ('%1', 'name %1')").arg(QLatin1String(tag)));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName FROM Sample ORDER BY sTag"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        rs.moveNext();
+        rs.field(1).setValue(QStringLiteral("changed"));
+        rs.update();
+        rs.moveFirst();
+        rs.field(1).setValue(QStringLiteral("pending"));
+        const auto text = [](const db::RowReader &reader) {
+            QString out;
+            bool ascii = false;
+            return reader.appendText(1, out, ascii) && ascii ? out : QStringLiteral("(no text)");
+        };
+        QCOMPARE(text(db::RowReader(rs)), QStringLiteral("pending"));
+        QCOMPARE(text(db::RowReader(rs, 0)), QStringLiteral("name A"));
+        QCOMPARE(text(db::RowReader(rs, 1)), QStringLiteral("changed"));
+        QCOMPARE(db::RowReader(rs, 2).value(0).toString(), QStringLiteral("C"));
+        CV_EXPECT_ERROR(db::RowReader(rs, 3), db::err::BofOrEof);
+        CV_EXPECT_ERROR(db::RowReader(rs, 0).value(2), db::err::ItemNotFound);
+        rs.cancelUpdate();
+    }
+
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
     void caseInsensitiveText()
     {
