@@ -16,7 +16,12 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <optional>
 #include <cmath>
 #include <vector>
@@ -407,101 +412,232 @@ struct FieldPlan {
     bool tag = false;   // written into the row's tag
 };
 
-// The rows of the result, cell by cell.
-void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagField, bool flagShown)
-{
-    const int fields = rs.fieldCount();
-    std::vector<FieldPlan> plans;
-    plans.resize(size_t(fields));
-    bool tagged = false;
-    for (int i = 0; i < fields; ++i) {
-        FieldPlan &p = plans[size_t(i)];
-        const db::Field f = rs.field(i);
-        p.type = f.type();
-        p.text = f.type() == db::adType::VarWChar || f.type() == db::adType::LongVarWChar
-                 || f.type() == db::adType::LongVarChar;
-        p.date = f.type() == db::adType::Date || f.type() == db::adType::DBTimeStamp;
-        if (!flagField.isEmpty() && f.name().compare(flagField, Qt::CaseInsensitive) == 0) {
-            p.tag = true;
-            p.cell = flagShown;
-            tagged = true;
+// Writes rows of the result as the list shows them: the cells joined by the
+// separator, texts as stored, an unreadable value as an empty cell.
+class RowFormatter {
+public:
+    RowFormatter(db::Recordset &rs, const QString &flagField, bool flagShown)
+    {
+        const int fields = rs.fieldCount();
+        m_plans.resize(size_t(fields));
+        for (int i = 0; i < fields; ++i) {
+            FieldPlan &p = m_plans[size_t(i)];
+            const db::Field f = rs.field(i);
+            p.type = f.type();
+            p.text = p.type == db::adType::VarWChar || p.type == db::adType::LongVarWChar
+                     || p.type == db::adType::LongVarChar;
+            p.date = p.type == db::adType::Date || p.type == db::adType::DBTimeStamp;
+            if (!flagField.isEmpty() && f.name().compare(flagField, Qt::CaseInsensitive) == 0) {
+                p.tag = true;
+                p.cell = flagShown;
+                m_tagged = true;
+            }
         }
+        m_ends.reserve(size_t(fields));
     }
 
-    const QChar separator(Separator);
-    CellWriter writer;
+    // Whether the rows carry a flag in their tag.
+    bool tagged() const { return m_tagged; }
+
+    // Appends the row's text to out. False when a value holds the separator, which
+    // would cut its cell in two: the row is then added from cells(). closed gets the
+    // row's flag; an order or ticket whose flag was never set is an open one.
+    bool write(const db::RowReader &fields, QString &out, bool &closed)
+    {
+        const QChar separator(Separator);
+        m_start = out.size();
+        m_ends.clear();
+        bool split = false;
+        for (size_t i = 0; i < m_plans.size(); ++i) {
+            const FieldPlan &p = m_plans[i];
+            const int index = int(i);
+            if (p.tag) {
+                const QVariant v = fields.value(index);
+                closed = !db::isNull(v) && v.toBool();
+                if (!p.cell)
+                    continue;
+            }
+            if (!m_ends.empty())
+                out += separator;
+            const qsizetype start = out.size();
+            QDate date;
+            QTime time;
+            bool ascii = false;
+            if (p.text) {
+                fields.appendText(index, out, ascii);
+            } else if (p.date && fields.dateParts(index, date, time)) {
+                if (date.isValid())
+                    m_writer.appendDateTime(out, date, time, p.type);
+            } else if (!m_writer.append(out, fields.value(index), p.type)) {
+                out.truncate(start);
+            }
+            // The separator is not ASCII, so plain ASCII text cannot hold it. Cells
+            // are short: a plain loop costs less than a general search.
+            if (!ascii && !split) {
+                const QChar *c = out.constData();
+                for (qsizetype k = start, end = out.size(); k < end && !split; ++k)
+                    split = c[k] == separator;
+            }
+            m_ends.push_back(out.size());
+        }
+        return !split;
+    }
+
+    // The cells of the row write() last appended to out.
+    QStringList cells(const QString &out) const
+    {
+        QStringList cells;
+        qsizetype start = m_start;
+        for (const qsizetype end : m_ends) {
+            cells << out.mid(start, end - start);
+            start = end + 1;
+        }
+        return cells;
+    }
+
+private:
+    std::vector<FieldPlan> m_plans;
+    bool m_tagged = false;
+    CellWriter m_writer;
+    std::vector<qsizetype> m_ends;
+    qsizetype m_start = 0;
+};
+
+// Rows formatted away from the list, on a thread of their own, to be added to the
+// list afterwards in their order.
+struct RowBlock {
+    long first = 0, last = 0; // positions in the result, last excluded
+    bool formatted = false;
+    QString text;              // the rows' texts end to end
     std::vector<qsizetype> ends;
-    ends.reserve(size_t(fields));
-    int count = 0;
-    bool rowOpen = false;
-    list.beginUpdate();
+    std::vector<bool> closed;
+    std::vector<std::pair<long, QStringList>> split; // rows added from cells, by position
+    std::exception_ptr error;
+
+    void format(const db::Recordset &rs, RowFormatter formatter)
+    {
+        try {
+            const long rows = last - first;
+            ends.reserve(size_t(rows));
+            closed.reserve(size_t(rows));
+            for (long r = first; r < last; ++r) {
+                bool flag = false;
+                const qsizetype start = text.size();
+                if (!formatter.write(db::RowReader(rs, r), text, flag)) {
+                    split.emplace_back(r, formatter.cells(text));
+                    text.truncate(start);
+                }
+                ends.push_back(text.size());
+                closed.push_back(flag);
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        formatted = true;
+    }
+};
+
+QString flagText(bool closed)
+{
+    return closed ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// Adds the row at a position of the result to the list, written straight into the
+// list's store.
+void addRow(ctl::ListControl &list, const db::Recordset &rs, long position, RowFormatter &formatter)
+{
+    bool closed = false;
+    QString &row = list.openRowText();
+    int added;
     try {
-        for (; !rs.eof(); rs.moveNext()) {
-            // The row is written straight into the list's store.
-            QString &row = list.openRowText();
-            rowOpen = true;
-            const qsizetype rowStart = row.size();
-            bool split = false;
-            ends.clear();
-            QString tag;
-            for (int i = 0; i < fields; ++i) {
-                const FieldPlan &p = plans[size_t(i)];
-                const db::Field f = rs.field(i);
-                if (p.tag) {
-                    // An order or ticket whose flag was never set is an open one.
-                    const QVariant v = f.value();
-                    tag = !db::isNull(v) && v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-                    if (!p.cell)
-                        continue;
-                }
-                if (!ends.empty())
-                    row += separator;
-                const qsizetype start = row.size();
-                QDate date;
-                QTime time;
-                bool ascii = false;
-                if (p.text) {
-                    f.appendText(row, &ascii);
-                } else if (p.date && f.dateParts(date, time)) {
-                    if (date.isValid())
-                        writer.appendDateTime(row, date, time, p.type);
-                } else if (!writer.append(row, f.value(), p.type)) {
-                    row.truncate(start);
-                }
-                // The separator is not ASCII, so plain ASCII text cannot hold it.
-                if (!ascii && !split)
-                    split = QStringView(row).sliced(start).contains(separator);
-                ends.push_back(row.size());
-            }
-            // A value holding the separator would cut its cell in two; such a row is
-            // added cell by cell.
-            int added;
-            if (split) {
-                QStringList cells;
-                qsizetype start = rowStart;
-                for (const qsizetype end : ends) {
-                    cells << row.mid(start, end - start);
-                    start = end + 1;
-                }
-                list.dropRowText();
-                added = list.addRowCells(cells);
-            } else {
-                added = list.closeRowText();
-            }
-            rowOpen = false;
-            if (tagged)
-                list.setRowTag(added, tag);
-            // The first rows show while the rest load: the list is painted once, after
-            // its 40th row.
-            if (++count == 40) {
-                list.endUpdate();
-                list.repaint();
-                list.beginUpdate();
-            }
+        if (formatter.write(db::RowReader(rs, position), row, closed)) {
+            added = list.closeRowText();
+        } else {
+            const QStringList cells = formatter.cells(row);
+            list.dropRowText();
+            added = list.addRowCells(cells);
         }
     } catch (...) {
-        if (rowOpen)
-            list.dropRowText();
+        list.dropRowText();
+        throw;
+    }
+    if (formatter.tagged())
+        list.setRowTag(added, flagText(closed));
+}
+
+void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
+{
+    auto split = block.split.cbegin();
+    qsizetype start = 0;
+    for (long r = block.first; r < block.last; ++r) {
+        const size_t i = size_t(r - block.first);
+        int added;
+        if (split != block.split.cend() && split->first == r) {
+            added = list.addRowCells(split->second);
+            ++split;
+        } else {
+            list.openRowText().append(QStringView(block.text).mid(start, block.ends[i] - start));
+            added = list.closeRowText();
+        }
+        start = block.ends[i];
+        if (tagged)
+            list.setRowTag(added, flagText(block.closed[i]));
+    }
+}
+
+// Rows a thread of the fill takes at the least: fewer are not worth a thread.
+constexpr long RowsPerThread = 5000;
+constexpr unsigned MaxThreads = 4;
+
+// The rows of the result, cell by cell, in their order. The first rows are added
+// and painted before the rest are read, so that they show while the rest load. A
+// long result is then formatted on several threads at once, each its own stretch
+// of rows; this thread adds its stretch straight into the list and then the
+// others', in order.
+void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagField, bool flagShown)
+{
+    RowFormatter formatter(rs, flagField, flagShown);
+    const long rows = rs.recordCount();
+    list.beginUpdate();
+    try {
+        // The list is painted once, after its 40th row.
+        constexpr long Early = 40;
+        long r = 0;
+        for (; r < rows && r < Early; ++r)
+            addRow(list, rs, r, formatter);
+        if (r == Early) {
+            list.endUpdate();
+            list.repaint();
+            list.beginUpdate();
+        }
+
+        const long cores = std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
+        const long threads = std::clamp((rows - r) / RowsPerThread, 1L, cores);
+        const long share = (rows - r + threads - 1) / threads;
+        std::vector<RowBlock> blocks(size_t(threads - 1));
+        // A thread joins when it is destroyed, also when this thread's stretch fails.
+        std::vector<std::jthread> workers;
+        for (long t = 0; t + 1 < threads; ++t) {
+            RowBlock &block = blocks[size_t(t)];
+            block.first = std::min(rows, r + share * (t + 1));
+            block.last = std::min(rows, block.first + share);
+            try {
+                workers.emplace_back(&RowBlock::format, &block, std::cref(rs), formatter);
+            } catch (const std::system_error &) {
+                // No thread to spare: the block is formatted here, below.
+            }
+        }
+        for (const long mine = std::min(rows, r + share); r < mine; ++r)
+            addRow(list, rs, r, formatter);
+        workers.clear();
+        for (RowBlock &block : blocks) {
+            if (!block.formatted)
+                block.format(rs, formatter);
+            if (block.error)
+                std::rethrow_exception(block.error);
+            addBlock(list, block, formatter.tagged());
+        }
+    } catch (...) {
         list.endUpdate();
         throw;
     }

@@ -71,6 +71,8 @@ private slots:
     void headerCaptionGivesTheSort();
     void firstRowsArePaintedOnceDuringTheLoad_data();
     void firstRowsArePaintedOnceDuringTheLoad();
+    void longResultKeepsItsOrderCellsAndTags_data() { testdb::addEngineRows(); }
+    void longResultKeepsItsOrderCellsAndTags();
 };
 
 void TestLoader::selectAndCaptionsFromTheUsersColumns_data()
@@ -393,6 +395,41 @@ void TestLoader::firstRowsArePaintedOnceDuringTheLoad()
     list.viewport()->removeEventFilter(&counter);
     QCOMPARE(list.rowCount(), rows);
     QCOMPARE(counter.paints, paints);
+}
+
+// A result long enough to be formatted in several stretches at once: every row in
+// its place with its own cells and flag, rows whose values hold the separator kept
+// whole wherever they fall, Nulls as empty cells.
+void TestLoader::longResultKeepsItsOrderCellsAndTags()
+{
+    constexpr int Rows = 16000;
+    CV_START_UP(s);
+    logInAsGuest(s);
+    const db::Dialect &d = s.backEndConnection().dialect();
+    const QString split = QStringLiteral("A") + Macron + QStringLiteral("B");
+    s.backEnd(QStringLiteral("DELETE FROM PO"));
+    s.backEnd(QStringLiteral("INSERT INTO PO (poNumber, poVendor, poTotal, poDate, poClosed) "
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "SELECT 'L' || (10000 + i), CASE WHEN i % 997 = 0 THEN %2 ELSE 'Vendor ' || i END, i * 0.25, "
+                             "%3, CASE WHEN i % 3 = 0 THEN %4 ELSE %5 END FROM n")
+                  .arg(Rows)
+                  .arg(db::Dialect::textLiteral(split), d.dateLiteral(QDate(2003, 7, 14)), d.flagLiteral(true),
+                       d.flagLiteral(false)));
+    // Every fifth order has no date.
+    s.backEnd(QStringLiteral("UPDATE PO SET poDate = NULL WHERE poNumber LIKE '%0' OR poNumber LIKE '%5'"));
+    showColumns(s, QStringLiteral("PO"), {"poNumber", "poVendor", "poTotal", "poDate"});
+    ctl::ListControl list;
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("PO"), QString(), QStringLiteral(" ORDER BY poNumber"), sql);
+    QCOMPARE(list.rowCount(), Rows);
+    const QLocale locale;
+    for (int i = 1; i <= Rows; ++i) {
+        const QStringList expected{QStringLiteral("L%1").arg(10000 + i),
+                                   i % 997 == 0 ? split : QStringLiteral("Vendor %1").arg(i),
+                                   locale.toCurrencyString(i * 0.25), i % 5 == 0 ? QString() : QStringLiteral("7/14/2003")};
+        QCOMPARE(cells(list, i - 1), expected);
+        QCOMPARE(list.rowTag(i - 1), i % 3 == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+    }
 }
 
 QTEST_MAIN(TestLoader)
