@@ -93,6 +93,9 @@ void prepare(frm_control &session, const QString &fill)
                       .arg(QLatin1String(field))
                       .arg(order++));
     c.execute(fill);
+    // The planner's statistics, as a back-end in use has them: without them
+    // PostgreSQL may sort the whole table instead of reading it by the key's index.
+    c.execute(QStringLiteral("ANALYZE"));
     session.state.txt_userID = QStringLiteral("bench");
     session.listColumnsRs.setCursorLocation(db::adUseClient);
     session.listColumnsRs.open(QStringLiteral("SELECT * FROM tbl_listColumns WHERE (lcUserID = 'bench' AND lcOrder < 999) "
