@@ -130,7 +130,7 @@ QVariant fromText(const char *p, int n, int adoType)
     case adType::VarWChar:
     case adType::LongVarWChar:
     case adType::LongVarChar:
-        return QString::fromUtf8(p, n);
+        return variantOf(QString::fromUtf8(p, n));
     case adType::Integer: {
         qint64 v = 0;
         if (std::from_chars(p, p + n, v).ec == std::errc())
@@ -157,7 +157,7 @@ QVariant fromText(const char *p, int n, int adoType)
     case adType::DBTimeStamp: {
         QDateTime dt = parseDateTime(p, n);
         if (dt.isValid())
-            return dt;
+            return variantOf(std::move(dt));
         break;
     }
     case adType::LongVarBinary:

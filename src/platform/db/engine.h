@@ -72,6 +72,16 @@ inline bool appendUtf8(QString &out, const char *data, int length)
     return true;
 }
 
+// A value moved into a variant. Qt's variant copies what it is given, and a copy of a
+// shared string or date costs two atomic operations that reading many values feels.
+template <typename T>
+QVariant variantOf(T &&value)
+{
+    QVariant v{std::decay_t<T>()};
+    *static_cast<std::decay_t<T> *>(v.data()) = std::forward<T>(value);
+    return v;
+}
+
 inline bool isTextType(int adoType)
 {
     return adoType == adType::VarWChar || adoType == adType::LongVarWChar || adoType == adType::LongVarChar;

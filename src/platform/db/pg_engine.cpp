@@ -150,10 +150,11 @@ public:
     QVariant value(int r, int c, int adoType) const override
     {
         PGresult *res = m_result.get();
-        if (PQgetisnull(res, r, c))
+        // Only an empty value can be Null: the flag is asked for no other.
+        const int n = PQgetlength(res, r, c);
+        if (n == 0 && PQgetisnull(res, r, c))
             return {};
         const char *p = PQgetvalue(res, r, c);
-        const int n = PQgetlength(res, r, c);
         if (!m_wires.empty())
             return binaryValue(m_wires[size_t(c)], p, n, adoType);
         if (m_bytea[size_t(c)]) {
@@ -180,7 +181,8 @@ public:
     bool dateParts(int r, int c, QDate &date, QTime &time) const override
     {
         PGresult *res = m_result.get();
-        if (PQgetisnull(res, r, c)) {
+        const int n = PQgetlength(res, r, c);
+        if (n == 0 && PQgetisnull(res, r, c)) {
             date = QDate();
             return true;
         }
@@ -195,7 +197,7 @@ public:
             return true;
         }
         // A zoned value needs the zone; text comes from statements other than queries.
-        return wire == Wire::Text && !m_bytea[size_t(c)] && parseDateParts(p, PQgetlength(res, r, c), date, time);
+        return wire == Wire::Text && !m_bytea[size_t(c)] && parseDateParts(p, n, date, time);
     }
 
 private:
@@ -228,18 +230,18 @@ private:
             QDateTime dt = timestampValue(qint64(bigEndian(p, 8)));
             if (wire == Wire::TimestampTz) // the server sent UTC
                 dt = QDateTime(dt.date(), dt.time(), Qt::UTC).toLocalTime();
-            return dateValue(dt, adoType);
+            return dateValue(std::move(dt), adoType);
         }
         case Wire::Date: return dateValue(timestampValue(qint64(qint32(bigEndian(p, 4))) * 86400000000LL), adoType);
         }
         return {};
     }
 
-    static QVariant dateValue(const QDateTime &dt, int adoType)
+    static QVariant dateValue(QDateTime dt, int adoType)
     {
         if (adoType == adType::VarWChar || adoType == adType::LongVarWChar || adoType == adType::LongVarChar)
             return Dialect::formatDateTime(dt);
-        return dt;
+        return variantOf(std::move(dt));
     }
 
     ResultPtr m_result;
