@@ -91,9 +91,20 @@ void appendNumber(QString &row, Number n)
 
 // Appends a cell's text as the list loader writes it: texts as stored, numbers in
 // plain digits, Booleans as "True" or "False", dates in the short date form, Null
-// as nothing.
-void appendCell(QString &row, const QVariant &v, int adoType, ShortDates &dates)
+// as nothing. Texts and dates are read without a value made of them first, and the
+// row is written straight into the list's store, as the loader does.
+void appendCell(QString &row, const db::Field &f, int adoType, ShortDates &dates)
 {
+    if (f.appendText(row))
+        return;
+    QDate date;
+    QTime time;
+    if (f.dateParts(date, time)) {
+        if (date.isValid())
+            row += dates.text(date);
+        return;
+    }
+    const QVariant v = f.value();
     if (db::isNull(v))
         return;
     switch (adoType) {
@@ -105,9 +116,6 @@ void appendCell(QString &row, const QVariant &v, int adoType, ShortDates &dates)
         break;
     case db::adType::Boolean:
         row += v.toBool() ? QLatin1String("True") : QLatin1String("False");
-        break;
-    case db::adType::Date:
-        row += dates.text(v.toDateTime().date());
         break;
     default:
         row += v.toString();
@@ -145,17 +153,14 @@ Phases fillList(db::Connection &c, ctl::ListControl &list)
     std::vector<int> types;
     for (int i = 0; i < fields; ++i)
         types.push_back(rs.field(i).type());
-    QString row;
     for (; !rs.eof(); rs.moveNext()) {
-        row.resize(0);
+        QString &row = list.openRowText();
         for (int i = 0; i < fields; ++i) {
             if (i > 0)
                 row += separator;
-            const db::Field f = rs.field(i);
-            if (!f.appendText(row))
-                appendCell(row, f.value(), types[size_t(i)], dates);
+            appendCell(row, rs.field(i), types[size_t(i)], dates);
         }
-        list.addRow(row);
+        list.closeRowText();
     }
     rs.close();
     p.read = t.nsecsElapsed() / 1e6;
