@@ -163,9 +163,13 @@ void Field::appendChunk(const QVariant &piece)
 RowReader::RowReader(const Recordset &recordset) : m_rs(recordset)
 {
     m_rs.requireOpen();
-    // A row being edited is read from the edit, through the recordset.
-    if (m_rs.m_editMode == adEditNone && m_rs.m_pos >= 0 && m_rs.m_pos < long(m_rs.m_view.size()))
-        setRow(m_rs.m_rows[size_t(m_rs.m_view[size_t(m_rs.m_pos)])]);
+    // A row being edited is read from the edit, through the recordset; a deleted row
+    // or none at all is refused there.
+    if (m_rs.m_editMode == adEditNone && m_rs.m_pos >= 0 && m_rs.m_pos < long(m_rs.m_view.size())) {
+        const Recordset::Row &row = m_rs.m_rows[size_t(m_rs.m_view[size_t(m_rs.m_pos)])];
+        if (!row.deleted)
+            setRow(row);
+    }
 }
 
 RowReader::RowReader(const Recordset &recordset, long row) : m_rs(recordset)
@@ -179,7 +183,7 @@ RowReader::RowReader(const Recordset &recordset, long row) : m_rs(recordset)
 void RowReader::setRow(const Recordset::Row &row)
 {
     m_row = &row;
-    if (!row.deleted && !row.values && row.base >= 0) {
+    if (!row.values && row.base >= 0) {
         m_data = m_rs.m_data.get();
         m_base = row.base;
     }

@@ -170,7 +170,8 @@ private slots:
 
     // A reader of a row by position reads it as stored wherever the cursor is: a row
     // changed through the recordset with its change, a row being edited without the
-    // pending edit, which only the reader of the current row sees.
+    // pending edit, which only the reader of the current row sees. A deleted row is
+    // refused.
     void rowReadersByPosition_data() { testdb::addEngineRows(); }
     void rowReadersByPosition()
     {
@@ -198,6 +199,12 @@ private slots:
         CV_EXPECT_ERROR(db::RowReader(rs, 3), db::err::BofOrEof);
         CV_EXPECT_ERROR(db::RowReader(rs, 0).value(2), db::err::ItemNotFound);
         rs.cancelUpdate();
+        // A deleted row is read by neither.
+        CV_CHECK(rs.deleteRecord());
+        QString out;
+        bool ascii = false;
+        CV_EXPECT_ERROR(db::RowReader(rs).appendText(1, out, ascii), db::err::BofOrEof);
+        CV_EXPECT_ERROR(db::RowReader(rs, 0), db::err::BofOrEof);
     }
 
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
