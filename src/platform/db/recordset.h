@@ -214,7 +214,7 @@ private:
     int type(int index) const;
 
     const Recordset &m_rs;
-    const Recordset::Row *m_row = nullptr;      // null for the current row while it is edited
+    const Recordset::Row *m_row = nullptr;      // null: the current row, read through the recordset
     const detail::ResultData *m_data = nullptr; // set when the row is as fetched
     int m_base = -1;
 };
