@@ -548,6 +548,7 @@ void addRow(ctl::ListControl &list, const db::Recordset &rs, long position, RowF
 {
     bool closed = false;
     QString &row = list.openRowText();
+    bool open = true;
     int added;
     try {
         if (formatter.write(db::RowReader(rs, position), row, closed)) {
@@ -555,10 +556,12 @@ void addRow(ctl::ListControl &list, const db::Recordset &rs, long position, RowF
         } else {
             const QStringList cells = formatter.cells(row);
             list.dropRowText();
+            open = false;
             added = list.addRowCells(cells);
         }
     } catch (...) {
-        list.dropRowText();
+        if (open)
+            list.dropRowText();
         throw;
     }
     if (formatter.tagged())

@@ -130,6 +130,8 @@ int ListModel::closeRow()
 
 void ListModel::dropRow()
 {
+    if (m_open < 0)
+        return; // no row is open: the store stays as it is
     m_text.truncate(m_open);
     m_open = -1;
 }
