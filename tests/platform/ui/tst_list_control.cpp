@@ -85,6 +85,7 @@ private slots:
     void refillingColumnsOverOldRows();
     void rowsTagsAndColours();
     void rewritingRowsKeepsEveryText();
+    void rowsWrittenInPlace();
     void bulkAppendAnnouncesTheRowsOnce();
     void modelStaysConsistentThroughEveryChange();
     void selectedCurrentAndTopRow();
@@ -295,6 +296,27 @@ void TestListControl::rewritingRowsKeepsEveryText()
     QCOMPARE(list.rowColour(0), 0x969696L);
     for (int r = 0; r < list.rowCount(); ++r)
         QCOMPARE(list.model()->index(r, 0).data().toString(), list.rowText(r));
+}
+
+// A row written in place is added when closed and gone when taken back; taking
+// back a row when none is open, as a failure may, leaves every row as it was.
+void TestListControl::rowsWrittenInPlace()
+{
+    const auto text = [](const char *tag, const char *name) { return QLatin1String(tag) + Macron + QLatin1String(name); };
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    list.addRow(text("PC-1", "first"));
+    list.openRowText() += text("PC-2", "second");
+    QCOMPARE(list.closeRowText(), 1);
+    list.openRowText() += text("PC-3", "dropped");
+    list.dropRowText();
+    list.dropRowText();
+    QCOMPARE(list.rowCount(), 2);
+    QCOMPARE(list.rowText(0), text("PC-1", "first"));
+    QCOMPARE(list.cellText(1, 2), QStringLiteral("second"));
+    list.openRowText() += text("PC-4", "last");
+    QCOMPARE(list.closeRowText(), 2);
+    QCOMPARE(list.rowText(2), text("PC-4", "last"));
 }
 
 void TestListControl::bulkAppendAnnouncesTheRowsOnce()
