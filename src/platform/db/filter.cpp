@@ -1,6 +1,7 @@
 #include "filter.h"
 #include "engine.h"
 #include "error.h"
+#include "text_case.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -47,7 +48,7 @@ int compareValues(const QVariant &a, const QVariant &b)
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    const int c = compareText(a.toString(), b.toString());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
@@ -76,7 +77,7 @@ struct FilterExpression::Node {
         if (isNull(v))
             return false;
         if (op == QLatin1String("LIKE"))
-            return like.match(v.toString()).hasMatch();
+            return like.match(lowerText(v.toString())).hasMatch();
         // The literal is read as the field's kind of value: a number, a date or a text.
         QVariant lit = literal;
         if (isNumber(v) && lit.typeId() == QMetaType::QString) {
@@ -184,13 +185,14 @@ private:
         node->op = comparison();
         node->literal = literal();
         if (node->op == QLatin1String("LIKE")) {
-            const QString pattern = node->literal.toString();
+            // Pattern and value are both lowered, so letters match as the back-ends match them.
+            const QString pattern = lowerText(node->literal.toString());
             QString re;
             for (const QChar ch : pattern)
                 re += (ch == QLatin1Char('*') || ch == QLatin1Char('%')) ? QStringLiteral(".*")
                                                                        : QRegularExpression::escape(QString(ch));
             node->like = QRegularExpression(QRegularExpression::anchoredPattern(re),
-                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+                                            QRegularExpression::DotMatchesEverythingOption);
         }
         return node;
     }

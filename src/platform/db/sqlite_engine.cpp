@@ -1,5 +1,6 @@
 #include "engine.h"
 #include "error.h"
+#include "text_case.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -173,9 +174,112 @@ void momentsFinal(sqlite3_context *ctx)
     sqlite3_result_double(ctx, Root ? std::sqrt(var) : var);
 }
 
+// Text columns are declared COLLATE NOCASE; SQLite's own NOCASE and LIKE know the
+// case of ASCII letters only, so both are replaced by ones that lower every letter
+// as the server's citext does (text_case.h).
+int compareNoCase(void *, int na, const void *a, int nb, const void *b)
+{
+    return compareUtf8Text(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
+}
+
+// A LIKE pattern read once per statement: literal characters lowered, "%" for any
+// run of characters and "_" for exactly one, the escape character (when ESCAPE gives
+// one) making the next character literal.
+struct LikePattern {
+    enum : char32_t { AnyRun = 0xFFFFFFFF, AnyOne = 0xFFFFFFFE };
+    std::u32string tokens;
+    char32_t escape;
+};
+
+LikePattern readPattern(const std::u32string &chars, char32_t escape)
+{
+    LikePattern p{{}, escape};
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == escape && escape && i + 1 < chars.size())
+            p.tokens += chars[++i];
+        else if (c == U'%')
+            p.tokens += LikePattern::AnyRun;
+        else if (c == U'_')
+            p.tokens += LikePattern::AnyOne;
+        else
+            p.tokens += c;
+    }
+    return p;
+}
+
+// Wildcard matching with one point to go back to: the last "%" seen takes one more
+// character whenever what follows it fails, which settles every pattern of "%" and
+// "_" in time proportional to the text times the pattern.
+bool likeMatches(const std::u32string &pattern, const std::u32string &text)
+{
+    size_t p = 0, t = 0;
+    size_t starP = std::u32string::npos, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == LikePattern::AnyRun) {
+            starP = p++;
+            starT = t;
+        } else if (p < pattern.size() && (pattern[p] == LikePattern::AnyOne || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (starP != std::u32string::npos) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == LikePattern::AnyRun)
+        ++p;
+    return p == pattern.size();
+}
+
+void appendLoweredValue(std::u32string &out, sqlite3_value *v)
+{
+    // The text is asked for before its length, as SQLite requires.
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    appendLoweredUtf8(out, text, sqlite3_value_bytes(v));
+}
+
+// like(pattern, text[, escape]): what "text LIKE pattern [ESCAPE escape]" calls.
+void likeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return;
+    char32_t escape = 0;
+    if (argc == 3) {
+        std::u32string e;
+        appendLoweredValue(e, argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    const auto *pattern = static_cast<const LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<LikePattern> fresh;
+    if (!pattern || pattern->escape != escape) {
+        std::u32string chars;
+        appendLoweredValue(chars, argv[0]);
+        fresh = std::make_unique<LikePattern>(readPattern(chars, escape));
+        pattern = fresh.get();
+    }
+    thread_local std::u32string value;
+    value.clear();
+    appendLoweredValue(value, argv[1]);
+    sqlite3_result_int(ctx, likeMatches(pattern->tokens, value));
+    // The statement keeps the pattern for its next rows.
+    if (fresh)
+        sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void *p) { delete static_cast<LikePattern *>(p); });
+}
+
 void registerFunctions(sqlite3 *db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase, nullptr);
+    sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "StDev", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, true>, nullptr);
     sqlite3_create_function_v2(db, "Var", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<true, false>, nullptr);
     sqlite3_create_function_v2(db, "StDevP", 1, flags, nullptr, nullptr, momentsStep, momentsFinal<false, true>, nullptr);
@@ -214,6 +318,9 @@ TypeInfo computedType(int storageClass)
     }
 }
 
+// The user version of a file whose NOCASE indexes are ordered by the collation above.
+constexpr int CollationVersion = 1;
+
 class SqliteEngine final : public Engine {
 public:
     SqliteEngine(const QString &path, bool exclusive) : m_path(path)
@@ -247,7 +354,8 @@ public:
             throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
         }
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
+        // Before any statement: the schema's COLLATE NOCASE must find our collation.
+        registerFunctions(m_db);
         try {
             // Reading the schema proves the file is a database before anyone relies on it.
             run(QStringLiteral("PRAGMA schema_version"));
@@ -256,7 +364,8 @@ public:
             cleanup();
             throw Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, e.description()));
         }
-        registerFunctions(m_db);
+        reindexOnce();
+        sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
     }
 
     ~SqliteEngine() override { cleanup(); }
@@ -364,6 +473,32 @@ private:
         sqlite3_stmt *st;
         ~Statement() { sqlite3_finalize(st); }
     };
+
+    // Indexes over text columns are ordered by NOCASE. Those of a file built while
+    // NOCASE knew ASCII letters only may hold keys with other letters out of place,
+    // where a lookup misses them; so every file is reindexed once and marked through
+    // its user version. This runs before the wait for locks is set up: a file that
+    // another connection is writing is left for a later opening, and so is a
+    // read-only file and one whose old keys now collide (two keys that differed only
+    // in the case of such a letter, which no unique index takes any more). The
+    // reindex is all or nothing, and the file is used as it is meanwhile.
+    void reindexOnce()
+    {
+        const auto version = [this] { return run(QStringLiteral("PRAGMA user_version")).data->value(0, 0, adType::Integer).toInt(); };
+        try {
+            if (version() >= CollationVersion)
+                return;
+            begin(true);
+            if (version() < CollationVersion) {
+                run(QStringLiteral("REINDEX NOCASE"));
+                run(QStringLiteral("PRAGMA user_version = %1").arg(CollationVersion));
+            }
+            commit();
+        } catch (const Error &) {
+            if (inTransaction())
+                sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
 
     [[noreturn]] void fail(const QString &sql)
     {
