@@ -135,7 +135,7 @@ QString buildFilterCondition(const db::Dialect &dialect, const QString &field, c
             return field + QLatin1String(" Between ") + quoted(bounds->first) + QLatin1String(" AND ") + quoted(bounds->second);
         }
         if (oper == QLatin1String("*"))
-            return field + QLatin1String(" like '%") + fixQuotes(value) + QLatin1String("%'");
+            return dialect.likeTest(field, QLatin1Char('%') + value + QLatin1Char('%'));
         return field + oper + quoted(value);
     default:
         break;

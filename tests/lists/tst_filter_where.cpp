@@ -54,6 +54,8 @@ private slots:
     void conditionSelectsWhatItSays();
     void hostileValuesChangeNothing_data() { testdb::addEngineRows(); }
     void hostileValuesChangeNothing();
+    void textMatchesAlikeOnBothEngines_data();
+    void textMatchesAlikeOnBothEngines();
     void datesAndNumbersAreReadInTheUsersForm();
     void whereJoinsActiveRowsOnly_data();
     void whereJoinsActiveRowsOnly();
@@ -170,6 +172,51 @@ void TestFilterWhere::hostileValuesChangeNothing()
     t.exec(QStringLiteral("INSERT INTO Flt (tag, name) VALUES ('PC05', '1; DROP TABLE Flt')"));
     QCOMPARE(tagsWhere(t.connection(), bas_cvFunctions::buildFilterWhere(d, {"name::Text::=::1; DROP TABLE Flt"})),
              QStringLiteral("PC05"));
+}
+
+// A text filter selects the same rows on both engines: letters beyond ASCII match
+// in any case, a backslash is an ordinary character, and "%" and "_" typed in the
+// value are wildcards on both.
+void TestFilterWhere::textMatchesAlikeOnBothEngines_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("tags");
+    struct Case {
+        const char *name, *op, *value, *tags;
+    };
+    const Case cases[] = {
+        {"umlaut contained", "*", "müller", "T1"},
+        {"umlaut equal", "=", "müller pc", "T1"},
+        {"Greek contained", "*", "ΣΟΦΊΑ", "T6"},
+        {"Cyrillic equal", "=", "ёлка", "T7"},
+        {"backslash", "*", "\\", "T2"},
+        {"backslash then percent", "*", "\\%", "T2"},
+        {"backslash equal", "=", "C:\\Temp", "T2"},
+        {"percent is a wildcard", "*", "100%", "T3,T4"},
+        {"underscore is a wildcard", "*", "a_b", "T5"},
+    };
+    for (const QString &engine : testdb::engines())
+        for (const Case &c : cases)
+            QTest::addRow("%s %s", qPrintable(engine), c.name)
+                << engine << QString::fromUtf8(c.op) << QString::fromUtf8(c.value) << QString::fromUtf8(c.tags);
+}
+
+void TestFilterWhere::textMatchesAlikeOnBothEngines()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, value);
+    QFETCH(QString, tags);
+    CV_OPEN_TEST_DB(t);
+    t.createTable(QStringLiteral("Flt"), {{QStringLiteral("tag"), db::ColumnType::Text, 15},
+                                          {QStringLiteral("name"), db::ColumnType::Text, 50}});
+    t.exec(QStringLiteral("INSERT INTO Flt VALUES ('T1', 'MÜLLER PC'), ('T2', 'C:\\Temp'), ('T3', '100% ok'), "
+                          "('T4', '100 ok'), ('T5', 'a_b'), ('T6', 'σοφία'), ('T7', 'ЁЛКА'), ('T8', 'Müll')"));
+    const QString where = bas_cvFunctions::buildFilterWhere(t.connection().dialect(), {"name::Text::" + op + "::" + value});
+    QString selected;
+    CV_CHECK(selected = tagsWhere(t.connection(), where));
+    QCOMPARE(selected, tags);
 }
 
 // The value is read under the user's regional settings: a day-first locale reads

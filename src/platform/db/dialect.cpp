@@ -44,6 +44,11 @@ QString Dialect::flagTest(const QString &column, bool value)
     return column + (value ? QLatin1String(" IN(1,-1)") : QLatin1String(" IN(0)"));
 }
 
+QString Dialect::likeTest(const QString &expression, const QString &pattern) const
+{
+    return expression + QLatin1String(" like ") + textLiteral(pattern);
+}
+
 QStringList Dialect::typeSetup(ColumnType, int) const
 {
     return {};
@@ -253,6 +258,16 @@ QString PostgresDialect::textOrderTerm(const QString &expression, bool descendin
 QString PostgresDialect::nullSafeEquals(const QString &lhs, const QString &rhs) const
 {
     return lhs + QLatin1String(" IS NOT DISTINCT FROM ") + rhs;
+}
+
+// PostgreSQL's LIKE takes a backslash as its escape character, where SQLite has
+// none: a doubled backslash is the plain character, so a filter on "\" or "\%"
+// finds the same rows on the server as in the file.
+QString PostgresDialect::likeTest(const QString &expression, const QString &pattern) const
+{
+    QString plain = pattern;
+    plain.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    return Dialect::likeTest(expression, plain);
 }
 
 QString PostgresDialect::placeholder(int number) const

@@ -47,6 +47,10 @@ public:
         return orderTerm(expression, descending);
     }
     virtual QString nullSafeEquals(const QString &lhs, const QString &rhs) const = 0;
+    // "expression like 'pattern'": "%" and "_" are the wildcards and every other
+    // character stands for itself, a backslash too, on both engines; letters match
+    // without regard to case as the text column compares.
+    virtual QString likeTest(const QString &expression, const QString &pattern) const;
     virtual QString placeholder(int number) const = 0;
     virtual QString rowIdentity() const = 0;
     virtual QString currentTimestamp() const = 0;
@@ -84,6 +88,7 @@ public:
     QString orderTerm(const QString &expression, bool descending) const override;
     QString textOrderTerm(const QString &expression, bool descending) const override;
     QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
+    QString likeTest(const QString &expression, const QString &pattern) const override;
     QString placeholder(int number) const override;
     QString rowIdentity() const override { return QStringLiteral("ctid"); }
     QString currentTimestamp() const override;
