@@ -12,6 +12,7 @@
 #include "lookup_tables.h"
 #include "message_service.h"
 #include "record_window.h"
+#include "text_case.h"
 #include "waiting.h"
 
 #include <QApplication>
@@ -187,7 +188,9 @@ void frm_genericDetail::cmd_close_Click()
         } else {
             const QString newValue = rs.field(m_table).value().toString();
             const QString oldValue = m_storedValue.toString();
-            if (newValue.compare(oldValue, Qt::CaseInsensitive) != 0) {
+            // Compared as the back-end compares keys: a change of letter case alone
+            // leaves the records on a value that still matches the saved one.
+            if (!db::sameText(newValue, oldValue)) {
                 // The records follow the value, and the value is saved, together or not at all.
                 db::Transaction transaction(m_session.dbConn);
                 for (const QString &statement : lists::renameStatements(m_table, newValue, oldValue))

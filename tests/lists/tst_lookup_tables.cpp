@@ -1,6 +1,7 @@
 #include "bas_cvSQL.h"
 #include "frm_genericDetail.h"
 #include "frm_genericList.h"
+#include "frm_prune.h"
 #include "list_control.h"
 #include "list_fixture.h"
 #include "recordset.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -208,6 +210,7 @@ void addValueRows()
     for (const QString &e : testdb::engines()) {
         QTest::newRow(qPrintable(e + QStringLiteral(" plain"))) << e << "Bldg 1" << "Bldg 2" << "Bldg 3";
         QTest::newRow(qPrintable(e + QStringLiteral(" apostrophe"))) << e << "O'Neil's" << "O'Neil's Annex" << "O'Hara's";
+        QTest::newRow(qPrintable(e + QStringLiteral(" umlauts"))) << e << "übergabe" << "Übergabe Süd" << "Öl-Lager";
     }
 }
 
@@ -498,31 +501,39 @@ void TestLookupTables::failedSaveRollsBackTheRewrites()
 void TestLookupTables::flagOrLetterCaseAloneRewritesNothing_data()
 {
     QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("active");
     QTest::addColumn<QString>("row");
     for (const QString &e : testdb::engines()) {
-        QTest::newRow(qPrintable(e + QStringLiteral(" deactivated"))) << e << "O'Neil's" << false << "O'Neil's inactive";
-        QTest::newRow(qPrintable(e + QStringLiteral(" letter case"))) << e << "O'NEIL'S" << true << "O'NEIL'S active";
-        QTest::newRow(qPrintable(e + QStringLiteral(" nothing"))) << e << "O'Neil's" << true << "O'Neil's active";
+        QTest::newRow(qPrintable(e + QStringLiteral(" deactivated"))) << e << "O'Neil's" << "O'Neil's" << false
+                                                                      << "O'Neil's inactive";
+        QTest::newRow(qPrintable(e + QStringLiteral(" letter case"))) << e << "O'Neil's" << "O'NEIL'S" << true
+                                                                      << "O'NEIL'S active";
+        QTest::newRow(qPrintable(e + QStringLiteral(" umlaut's case"))) << e << "übergabe" << "Übergabe" << true
+                                                                        << "Übergabe active";
+        QTest::newRow(qPrintable(e + QStringLiteral(" nothing"))) << e << "O'Neil's" << "O'Neil's" << true
+                                                                  << "O'Neil's active";
     }
 }
 
 // A change of the flag or of the value's letter case saves the lookup row alone;
-// the records keep what they hold.
+// the records keep what they hold, which still matches the value: the integrity
+// repair finds nothing.
 void TestLookupTables::flagOrLetterCaseAloneRewritesNothing()
 {
+    QFETCH(QString, value);
     QFETCH(QString, typed);
     QFETCH(bool, active);
     QFETCH(QString, row);
     CV_START_UP(s);
     logInAsGuest(s);
     const Lookup location = lookupNamed(QStringLiteral("location"));
-    addValue(s, QStringLiteral("location"), QStringLiteral("O'Neil's"));
-    addRecords(s, location, QStringLiteral("O'Neil's"));
+    addValue(s, QStringLiteral("location"), value);
+    addRecords(s, location, value);
 
     openList(s, QStringLiteral("location"), 15, [&](frm_genericList &list) {
-        makeCurrent(list, QStringLiteral("O'Neil's"));
+        makeCurrent(list, value);
         expectDetail(s, [&](frm_genericDetail &detail) {
             detail.txt_generic->setText(typed);
             detail.chk_genericActive->setChecked(active);
@@ -536,7 +547,14 @@ void TestLookupTables::flagOrLetterCaseAloneRewritesNothing()
     QVERIFY(s.ctx.modals.verifyAllUsed());
     QCOMPARE(s.ctx.messages.texts(), QStringList());
     QVERIFY(lookupRows(s, QStringLiteral("location")).contains(row));
-    QCOMPARE(stored(s, location), repeated(QStringLiteral("O'Neil's"), location));
+    QCOMPARE(stored(s, location), repeated(value, location));
+
+    frm_prune &prune = frm_prune::open(*s.session);
+    prune.ShowMe();
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    prune.ctPush_integrity->click();
+    QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("No discrepancies found in the database.")});
+    prune.close();
 }
 
 void TestLookupTables::deleteAnswers_data()
