@@ -484,7 +484,9 @@ private:
     // reindex is all or nothing, and the file is used as it is meanwhile.
     void reindexOnce()
     {
-        const auto version = [this] { return run(QStringLiteral("PRAGMA user_version")).data->value(0, 0, adType::Integer).toInt(); };
+        const auto version = [this] {
+            return run(QStringLiteral("PRAGMA user_version")).data->value(0, 0, adType::Integer).toInt();
+        };
         try {
             if (version() >= CollationVersion)
                 return;
