@@ -227,7 +227,7 @@ void frm_fldTranslations::cmd_close_Click()
     } catch (const db::Error &e) {
         showError(e.number(), e.description());
     }
-    close();
+    lists::closeInWorkspace(*this, m_frame);
 }
 
 void frm_fldTranslations::cmd_help_Click()

@@ -270,7 +270,7 @@ void frm_listBoxSettings::cmd_close_Click()
         }
         showError(m_session, e);
     }
-    close();
+    lists::closeInWorkspace(*this, m_frame);
 }
 
 void frm_listBoxSettings::refillListWindow()
@@ -287,7 +287,7 @@ void frm_listBoxSettings::refillListWindow()
 
 void frm_listBoxSettings::cmd_cancel_Click()
 {
-    close();
+    lists::closeInWorkspace(*this, m_frame);
 }
 
 void frm_listBoxSettings::cmd_help_Click()

@@ -44,4 +44,13 @@ void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWind
     window.activateWindow();
 }
 
+void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)
+{
+    // The frame asks the window to close first, so the window's unload still runs.
+    if (frame)
+        frame->close();
+    else
+        window.close();
+}
+
 }

@@ -18,4 +18,8 @@ void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWind
 // frame rather than the window inside it.
 void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose);
 
+// Closes the window as its own Close or Cancel button does: the frame goes with it,
+// so that no empty frame stays in the workspace or in the Window menu.
+void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame);
+
 }
