@@ -268,8 +268,9 @@ void frm_login::okClicked()
     wait.reset();
     hide();
     if (MainWindowHost *main = m_session.mainWindow()) {
-        main->MDIForm_LoadMe();
+        // Captioned first: the welcome of a first load is shown over it.
         main->setCaption(ctl::appTitle() + QStringLiteral(" (") + id + QLatin1Char(')'));
+        main->MDIForm_LoadMe();
     }
     m_failedLogins = 0;
     accept();

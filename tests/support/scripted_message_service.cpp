@@ -63,6 +63,18 @@ void ScriptedMessageService::answerFile(const std::optional<QString> &path)
     m_answers.append(FileAnswer{path});
 }
 
+void ScriptedMessageService::onPrompt(std::function<void(const ctl::Prompt &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void ScriptedMessageService::record(const ctl::Prompt &prompt)
+{
+    m_prompts.append(prompt);
+    if (m_observer)
+        m_observer(prompt);
+}
+
 const QList<ctl::Prompt> &ScriptedMessageService::prompts() const
 {
     return m_prompts;
@@ -89,7 +101,7 @@ bool ScriptedMessageService::verifyAllUsed()
 
 ctl::MsgAnswer ScriptedMessageService::showMessage(const ctl::Prompt &prompt)
 {
-    m_prompts.append(prompt);
+    record(prompt);
     const QList<ctl::MsgAnswer> buttons = ctl::buttonAnswers(prompt.buttons);
     const std::optional<ctl::MsgAnswer> answer = takeAnswer<ctl::MsgAnswer>(prompt);
     if (!answer)
@@ -103,13 +115,13 @@ ctl::MsgAnswer ScriptedMessageService::showMessage(const ctl::Prompt &prompt)
 
 QString ScriptedMessageService::showInput(const ctl::Prompt &prompt)
 {
-    m_prompts.append(prompt);
+    record(prompt);
     return takeAnswer<QString>(prompt).value_or(QString());
 }
 
 std::optional<QString> ScriptedMessageService::showFileDialog(const ctl::Prompt &prompt)
 {
-    m_prompts.append(prompt);
+    record(prompt);
     const std::optional<FileAnswer> answer = takeAnswer<FileAnswer>(prompt);
     return answer ? answer->path : std::nullopt;
 }

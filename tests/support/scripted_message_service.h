@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -31,6 +32,10 @@ public:
     // Answers the next open or save dialog; no path is Cancel.
     void answerFile(const std::optional<QString> &path);
 
+    // Runs as each prompt is shown, before it is answered: a test reads there what
+    // the user sees behind the box.
+    void onPrompt(std::function<void(const ctl::Prompt &)> observer);
+
     const QList<ctl::Prompt> &prompts() const;
     // The texts of the message and input boxes shown, in order.
     QStringList texts() const;
@@ -49,10 +54,12 @@ private:
     };
     using Answer = std::variant<ctl::MsgAnswer, QString, FileAnswer>;
 
+    void record(const ctl::Prompt &prompt);
     template <typename T>
     std::optional<T> takeAnswer(const ctl::Prompt &prompt);
     void fail(const QString &message) const;
 
     QList<Answer> m_answers;
     QList<ctl::Prompt> m_prompts;
+    std::function<void(const ctl::Prompt &)> m_observer;
 };
