@@ -137,16 +137,16 @@ void saveFormLayout(frm_control &session, QWidget &window)
     }
 }
 
-void loadFormLayout(frm_control &session, QWidget &window)
+bool loadFormLayout(frm_control &session, QWidget &window)
 {
     db::Recordset rs;
     try {
         bas_cvFunctions::setCacheSize(rs);
         rs.open(layoutQuery(session, window), session.localConn, db::adOpenDynamic, db::adLockOptimistic);
         if (rs.eof())
-            return;
+            return false;
     } catch (const db::Error &) {
-        return;
+        return false;
     }
     // Each step on its own: a Null column (a row saved only while minimized or
     // maximized) leaves that part of the design layout.
@@ -170,6 +170,7 @@ void loadFormLayout(frm_control &session, QWidget &window)
         const int s = state.toInt();
         frame.setWindowState(s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
     }
+    return true;
 }
 
 }

@@ -27,6 +27,7 @@ bool seedListColumns(frm_control &session, const QString &userID, QWidget *windo
 
 // The window's state, size and position for the logged-in user, in twips.
 void saveFormLayout(frm_control &session, QWidget &window);
-void loadFormLayout(frm_control &session, QWidget &window);
+// Returns whether the user had a saved layout for the window.
+bool loadFormLayout(frm_control &session, QWidget &window);
 
 }

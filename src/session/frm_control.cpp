@@ -11,7 +11,6 @@
 #include "spell_checker.h"
 #include "upgrade_steps.h"
 #include "waiting.h"
-#include "window_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,7 +92,7 @@ QString frm_control::logoFilePath()
 
 bool frm_control::isMainWindowLoaded()
 {
-    return ctl::isFormLoaded(QStringLiteral("frm_MDI"));
+    return m_mainWindow && m_mainWindow->isLoaded();
 }
 
 void frm_control::endProgram()

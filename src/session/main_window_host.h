@@ -9,4 +9,8 @@ public:
     virtual ~MainWindowHost() = default;
     virtual void MDIForm_LoadMe() = 0;
     virtual void setCaption(const QString &caption) = 0;
+    // Whether the main window has been loaded: the first login of the run loads it,
+    // and it stays loaded through the session's restarts. The object itself exists
+    // from the program's start, before anyone has logged in.
+    virtual bool isLoaded() const = 0;
 };

@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -81,6 +83,9 @@ const UserDropList UserDropLists[] = {
 
 constexpr int UserDropLength = 50;
 
+// The design size and place (in twips: 10395 by 7200 at 1065, 1635).
+constexpr QRect DesignGeometry(71, 109, 693, 480);
+
 bool nameIn(const QString &name, const QStringList &names)
 {
     return names.contains(name, Qt::CaseInsensitive);
@@ -98,8 +103,7 @@ frm_MDI::frm_MDI(frm_control &session, QWidget *parent)
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdiArea);
-    // The design size and place, before a layout is saved (in twips: 10395 by 7200 at 1065, 1635).
-    setGeometry(71, 109, 693, 480);
+    setGeometry(DesignGeometry);
 
     ctToolBar1 = new QToolBar(QStringLiteral("Toolbar"), this);
     ctToolBar1->setObjectName(QStringLiteral("ctToolBar1"));
@@ -400,13 +404,16 @@ void frm_MDI::MDIForm_LoadMe()
 {
     // The first login of the run restores the user's layout; later ones keep the
     // window where it is.
-    if (!isVisible())
-        bas_cvSQL::loadFormLayout(m_session, *this);
+    const bool firstShow = !isVisible();
+    const bool layoutRestored = firstShow && bas_cvSQL::loadFormLayout(m_session, *this);
     buildToolBar();
     ctToolBar1->setEnabled(true);
     mnu_Data->menuAction()->setEnabled(true);
     mnu_Tools->menuAction()->setEnabled(true);
     applyMenuRights();
+    if (firstShow && !layoutRestored)
+        placeWithoutLayout();
+    m_loaded = true;
     show();
     if (SessionState::flag(m_session.state.chk_firstLoad)) {
         m_session.ctx.messages.msgBox(
@@ -418,6 +425,16 @@ void frm_MDI::MDIForm_LoadMe()
         showHelpContents();
     }
     updateCheck::remindUpdateCheck(m_session);
+}
+
+void frm_MDI::placeWithoutLayout()
+{
+    // The design size hides the last toolbar buttons behind the toolbar's extension
+    // arrow; the window opens wide enough for the user's whole toolbar (never wider
+    // or higher than the screen's work area), centred on it.
+    const QRect available = screen()->availableGeometry();
+    const QSize size = sizeHint().expandedTo(DesignGeometry.size()).boundedTo(available.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
 }
 
 int frm_MDI::toolBarButtonCount() const

@@ -45,6 +45,7 @@ public:
     // MainWindowHost
     void MDIForm_LoadMe() override;
     void setCaption(const QString &caption) override;
+    bool isLoaded() const override { return m_loaded; }
 
     // The user closes the main window: saves its layout, unloads every other window
     // (each runs its own unload handler, the session closes its connections), then
@@ -169,6 +170,8 @@ private:
     bool holds(Right right) const;
     void buildToolBar();
     void applyMenuRights();
+    // The first size and place when the user has no saved layout.
+    void placeWithoutLayout();
 
     // Opens the named window through its registered opener.
     void openWindow(const QString &name, const QStringList &args = {});
@@ -191,4 +194,5 @@ private:
     EditMenu *m_editMenu;
     QList<QPair<QAction *, Right>> m_rightItems;
     QHash<QString, WindowOpener> m_openers;
+    bool m_loaded = false;
 };

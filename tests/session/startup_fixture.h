@@ -32,6 +32,7 @@ class TestMainWindow final : public MainWindowHost {
 public:
     void MDIForm_LoadMe() override { ++loads; }
     void setCaption(const QString &c) override { caption = c; }
+    bool isLoaded() const override { return loads > 0; }
     int loads = 0;
     QString caption;
 };

@@ -1,6 +1,8 @@
 #include "bas_cvSQL.h"
 #include "frm_MDI.h"
 #include "frm_control.h"
+#include "frm_fldTranslations.h"
+#include "frm_listBoxSettings.h"
 #include "recordset.h"
 #include "shell_fixture.h"
 
@@ -10,9 +12,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using ctl::MsgAnswer;
 
@@ -94,6 +99,8 @@ private slots:
     void laterLoginShowsOnlyTheNewUsersItems();
     void layoutIsRestoredAtTheFirstLoginOnly_data() { testdb::addEngineRows(); }
     void layoutIsRestoredAtTheFirstLoginOnly();
+    void withoutLayoutTheWholeToolbarShows_data() { testdb::addEngineRows(); }
+    void withoutLayoutTheWholeToolbarShows();
     void firstLoadWelcomesThenHelpThenReminder_data() { testdb::addEngineRows(); }
     void firstLoadWelcomesThenHelpThenReminder();
     void commandsOpenTheirWindowsWithTheirArguments_data() { testdb::addEngineRows(); }
@@ -105,6 +112,8 @@ private slots:
     void exitEndsAtOnceWithoutSavingAnything_data() { testdb::addEngineRows(); }
     void exitEndsAtOnceWithoutSavingAnything();
     void windowMenuArrangesAndListsChildren();
+    void closeButtonsRemoveTheirFrame_data();
+    void closeButtonsRemoveTheirFrame();
 };
 
 void TestFrmMDI::menusAndToolbarFollowTheRights_data()
@@ -281,6 +290,32 @@ void TestFrmMDI::layoutIsRestoredAtTheFirstLoginOnly()
     QCOMPARE(m.mdi->geometry(), QRect(40, 50, 640, 480));
 }
 
+// A user without a saved layout gets a main window that shows every button of the
+// toolbar, none behind the extension arrow, centred on a screen large enough for it
+// (the test's screen is 1400 by 1000), and within the screen's work area.
+void TestFrmMDI::withoutLayoutTheWholeToolbarShows()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.login(QStringLiteral("guest"));
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    QCOMPARE(mdi.toolBarButtonCount(), 10);
+    const QRect available = mdi.screen()->availableGeometry();
+    QVERIFY2(available.width() >= 1400, "the test's screen is too small to show the whole toolbar");
+    for (QAction *button : mdi.ctToolBar1->actions()) {
+        QWidget *shown = mdi.ctToolBar1->widgetForAction(button);
+        QVERIFY2(shown && shown->isVisible(), qPrintable(button->text()));
+        QVERIFY2(mdi.ctToolBar1->rect().contains(shown->geometry()), qPrintable(button->text()));
+    }
+    const auto *extension = mdi.ctToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(!extension || !extension->isVisible());
+    QVERIFY(available.contains(mdi.geometry()));
+    QVERIFY(mdi.width() >= 693 && mdi.height() >= 480);
+    QVERIFY(qAbs(mdi.geometry().center().x() - available.center().x()) <= 1);
+    QVERIFY(qAbs(mdi.geometry().center().y() - available.center().y()) <= 1);
+}
+
 // Notes how many prompts had been shown whenever the help opens.
 class OrderedHelp final : public ctl::HelpService {
 public:
@@ -314,9 +349,13 @@ void TestFrmMDI::firstLoadWelcomesThenHelpThenReminder()
     m.mdi = std::make_unique<frm_MDI>(*m.s.session);
     m.s.session->setMainWindow(m.mdi.get());
 
+    // The welcome is shown over the main window already captioned for the user.
+    QStringList captions;
+    m.s.ctx.messages.onPrompt([&m, &captions](const ctl::Prompt &) { captions << m.mdi->windowTitle(); });
     m.s.ctx.messages.expect(MsgAnswer::Ok);
     m.s.ctx.messages.expect(MsgAnswer::No);
     m.login(QStringLiteral("guest"));
+    QCOMPARE(captions.value(0), QStringLiteral("Corvane 2003 (guest)"));
 
     const QStringList texts = m.s.ctx.messages.texts();
     QCOMPARE(texts.size(), 2);
@@ -532,6 +571,58 @@ void TestFrmMDI::windowMenuArrangesAndListsChildren()
     QCOMPARE(listed, (QStringList{QStringLiteral("frm_compList"), QStringLiteral("frm_periphList"), QStringLiteral("frm_poList")}));
     mdi.mnu_WindowWindowList->actions().at(0)->trigger();
     QCOMPARE(mdi.mdiArea()->activeSubWindow(), children.at(0));
+}
+
+void TestFrmMDI::closeButtonsRemoveTheirFrame_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    for (const QString &engine : testdb::engines()) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(name)));
+        };
+        row("field translations, Close") << engine << "frm_fldTranslations" << "cmd_close" << "Database Field Translations";
+        row("column settings, Save/Close") << engine << "frm_listBoxSettings" << "cmd_close" << "Computer List Settings";
+        row("column settings, Cancel") << engine << "frm_listBoxSettings" << "cmd_cancel" << "Computer List Settings";
+    }
+}
+
+// A tool window of the workspace closed with its own button takes its frame with it,
+// so that neither the workspace nor the Window menu keeps an empty one; opening it
+// again makes one frame again. Field translations open from the Tools menu, column
+// settings from a list.
+void TestFrmMDI::closeButtonsRemoveTheirFrame()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    m.prepare();
+    frm_control &session = *m.s.session;
+    m.mdi->setWindowOpener(QStringLiteral("frm_fldTranslations"),
+                           [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
+    m.login(QStringLiteral("guest"));
+    QMdiArea *area = m.mdi->mdiArea();
+    for (int round = 1; round <= 2; ++round) {
+        if (window == QLatin1String("frm_fldTranslations"))
+            m.mdi->mnu_ToolsFieldTranslations->trigger();
+        else
+            frm_listBoxSettings::open(session).ShowMe(QStringLiteral("Computer"));
+        QCOMPARE(area->subWindowList().size(), 1);
+        QMdiSubWindow *frame = area->subWindowList().constFirst();
+        QCOMPARE(frame->windowTitle(), caption);
+        QVERIFY(frame->widget());
+        QCOMPARE(frame->widget()->objectName(), window);
+        auto *pressed = frame->widget()->findChild<QPushButton *>(button);
+        QVERIFY(pressed);
+        pressed->click();
+        QTRY_VERIFY(area->subWindowList().isEmpty());
+        Q_EMIT m.mdi->mnu_WindowWindowList->aboutToShow();
+        QVERIFY(m.mdi->mnu_WindowWindowList->actions().isEmpty());
+    }
+    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 
 QTEST_MAIN(TestFrmMDI)
