@@ -2,6 +2,7 @@
 // over the splash, a sample back-end made through the wizard, the restart, the
 // login as "guest" and the main window.
 
+#include "backend_builder.h"
 #include "connection_wizard.h"
 #include "frm_MDI.h"
 #include "frm_control.h"
@@ -39,8 +40,11 @@ private slots:
     void sampleBackEndThroughWizard()
     {
         // A program folder as installed: empty local settings, the templates, tt.txt.
+        // The local settings file is made here: the one beside the built program is
+        // that workstation's own and may hold settings already.
         QTemporaryDir folder;
-        for (const char *file : {"cv_ini.mdb", "newdb2000", "samdb2000", "tt.txt"})
+        QVERIFY_THROWS_NO_EXCEPTION(schema::createLocalFile(folder.filePath(QStringLiteral("cv_ini.mdb"))));
+        for (const char *file : {"newdb2000", "samdb2000", "tt.txt"})
             QVERIFY(QFile::copy(QDir(ctl::programFolder()).filePath(QLatin1String(file)), folder.filePath(QLatin1String(file))));
         qputenv("TEMP", folder.path().toLocal8Bit());
         TestContext ctx;
@@ -57,6 +61,9 @@ private slots:
         QVERIFY(page1 && page1->isVisible());
         QVERIFY(ctl::findForm(QStringLiteral("frm_Splash")));
         QVERIFY(!session.dbConn.isOpen());
+        // Nobody has logged in: the main window exists but is not loaded, so the
+        // wizard's Exit would end the program.
+        QVERIFY(!session.isMainWindowLoaded());
 
         const QString backEnd = folder.filePath(QStringLiteral("data/CorvanBE.mdb"));
         QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("data"))));
@@ -87,6 +94,7 @@ private slots:
         QVERIFY(ctx.messages.verifyAllUsed());
         QCOMPARE(ctx.messages.texts().value(0), backEnd + QStringLiteral(" was created successfully."));
         QVERIFY(main.isVisible());
+        QVERIFY(session.isMainWindowLoaded());
         QCOMPARE(main.windowTitle(), QStringLiteral("Corvane 2003 (guest)"));
         QVERIFY(ctx.help.topics.contains(-1)); // the help contents after the welcome
         QVERIFY(session.dbConn.isOpen());
