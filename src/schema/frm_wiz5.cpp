@@ -94,7 +94,9 @@ void frm_wiz5::formLoad()
         rs.field(QStringLiteral("CVauditPath")).setValue(schema::nativePath(ctx().programFolder, QStringLiteral("cvdata")));
         // The server back-end's driver word here.
         rs.field(QStringLiteral("CVsqlDriver")).setValue(QStringLiteral("{PostgreSQL}"));
-        rs.field(QStringLiteral("CVsqlDatabase")).setValue(QStringLiteral("Corvane"));
+        // PostgreSQL tells database names apart by case; the name proposed is the
+        // one the file back-end's page proposes and the README's recipe creates.
+        rs.field(QStringLiteral("CVsqlDatabase")).setValue(QStringLiteral("corvane"));
         rs.field(QStringLiteral("CVsqlUID")).setValue(QStringLiteral("sa"));
         rs.field(QStringLiteral("cvAccess")).setValue(false);
         rs.field(QStringLiteral("cvUseSQLDefault")).setValue(true);

@@ -936,7 +936,7 @@ void TestWizard::serverSettingsFinish()
         QCOMPARE(row.value("CVuseAccessDefault").toBool(), true);
         QCOMPARE(row.value("CVlastUpdate").toDate(), QDate(2003, 5, 1));
     } else {
-        QCOMPARE(shownAtLoad, (QStringList{"opt_useDefault", "{PostgreSQL}", "Corvane", "sa"}));
+        QCOMPARE(shownAtLoad, (QStringList{"opt_useDefault", "{PostgreSQL}", "corvane", "sa"}));
         QCOMPARE(row.value("cvUseSQLDefault").toBool(), true);
         QCOMPARE(row.value("CVsqlDatabase").toString(), database);
         QCOMPARE(row.value("CVauditPath").toString(), f.ctx.app.programFolder + QStringLiteral("/cvdata"));
