@@ -1,5 +1,6 @@
 #include "qt_message_service.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -58,34 +59,63 @@ void QtMessageService::setParentWidget(QWidget *parent)
     m_parent = parent;
 }
 
+QWidget *QtMessageService::dialogParent() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    if (m_parent && m_parent->isVisible())
+        return m_parent;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+            return w;
+    }
+    return nullptr;
+}
+
 MsgAnswer QtMessageService::showMessage(const Prompt &prompt)
 {
-    QMessageBox box(messageIcon(prompt.icon), prompt.title, prompt.text, QMessageBox::NoButton, m_parent);
+    // Made on the heap and watched: the window it is centred on may go while it is
+    // open (the splash is closed by the start-up), taking the box with it.
+    QPointer<QMessageBox> box =
+        new QMessageBox(messageIcon(prompt.icon), prompt.title, prompt.text, QMessageBox::NoButton, dialogParent());
     // Messages often quote user data; a "<" in it must not turn the text into markup.
-    box.setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
     const QList<MsgAnswer> answers = buttonAnswers(prompt.buttons);
     for (MsgAnswer answer : answers)
-        box.addButton(standardButton(answer));
-    box.setDefaultButton(standardButton(defaultAnswer(prompt.buttons, prompt.defaultButton)));
-    box.exec();
-
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (MsgAnswer answer : answers) {
-        if (standardButton(answer) == clicked)
-            return answer;
-    }
+        box->addButton(standardButton(answer));
+    box->setDefaultButton(standardButton(defaultAnswer(prompt.buttons, prompt.defaultButton)));
+    box->exec();
     // Closed without a button: the box answers as its last button, Cancel or No
     // where the set has one.
-    return answers.last();
+    MsgAnswer chosen = answers.last();
+    if (box) {
+        const auto clicked = box->standardButton(box->clickedButton());
+        for (MsgAnswer answer : answers) {
+            if (standardButton(answer) == clicked)
+                chosen = answer;
+        }
+        delete box;
+    }
+    return chosen;
 }
 
 QString QtMessageService::showInput(const Prompt &prompt)
 {
-    QInputDialog dialog(m_parent);
-    dialog.setWindowTitle(prompt.title);
-    dialog.setLabelText(prompt.text);
-    dialog.setTextValue(prompt.defaultText);
-    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+    QPointer<QInputDialog> dialog = new QInputDialog(dialogParent());
+    dialog->setWindowTitle(prompt.title);
+    dialog->setLabelText(prompt.text);
+    dialog->setTextValue(prompt.defaultText);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    QString text;
+    if (dialog) {
+        if (accepted)
+            text = dialog->textValue();
+        delete dialog;
+    }
+    return text;
 }
 
 std::optional<QString> QtMessageService::showFileDialog(const Prompt &prompt)
@@ -95,9 +125,9 @@ std::optional<QString> QtMessageService::showFileDialog(const Prompt &prompt)
     if (prompt.kind == PromptKind::SaveFile) {
         const QFileDialog::Options options = prompt.promptOverwrite ? QFileDialog::Options()
                                                                     : QFileDialog::DontConfirmOverwrite;
-        path = QFileDialog::getSaveFileName(m_parent, prompt.title, prompt.defaultText, filter, nullptr, options);
+        path = QFileDialog::getSaveFileName(dialogParent(), prompt.title, prompt.defaultText, filter, nullptr, options);
     } else {
-        path = QFileDialog::getOpenFileName(m_parent, prompt.title, prompt.defaultText, filter);
+        path = QFileDialog::getOpenFileName(dialogParent(), prompt.title, prompt.defaultText, filter);
     }
     if (path.isEmpty())
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +48,8 @@ private slots:
     void inputBoxReturnsTextOrEmptyOnCancel();
     void saveDialogGetsQtFilterAndOverwriteChoice_data();
     void saveDialogGetsQtFilterAndOverwriteChoice();
+    void promptsAreCentredOnTheWindowTheUserSees_data();
+    void promptsAreCentredOnTheWindowTheUserSees();
 };
 
 void TestQtMessageService::messageBoxShowsButtonsAndReturnsTheClickedOne_data()
@@ -191,6 +194,61 @@ void TestQtMessageService::saveDialogGetsQtFilterAndOverwriteChoice()
     QCOMPARE(seenFilters, QStringList({QStringLiteral("CSV (*.csv)"), QStringLiteral("All Files (*)")}));
     QCOMPARE(seenConfirm, promptOverwrite);
     QCOMPARE(chosen, accept ? std::optional<QString>(path) : std::nullopt);
+}
+
+void TestQtMessageService::promptsAreCentredOnTheWindowTheUserSees_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("nothing yet: the screen") << "nothing";
+    QTest::newRow("start-up: the splash, the main window not shown yet") << "splash";
+    QTest::newRow("the main window") << "main";
+    QTest::newRow("a modal page over the main window") << "page";
+}
+
+// A prompt is centred on the window in front of the user; the main window, which
+// exists from the start but is shown only after the login, is not that window during
+// the start-up.
+void TestQtMessageService::promptsAreCentredOnTheWindowTheUserSees()
+{
+    QFETCH(QString, shown);
+    QWidget main;
+    main.setGeometry(20, 30, 360, 240);
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash.setGeometry(430, 320, 300, 200);
+    QDialog page;
+    page.setWindowModality(Qt::ApplicationModal);
+    page.setGeometry(440, 40, 280, 180);
+    ctl::QtMessageService messages(&main);
+
+    QWidget *expected = nullptr;
+    if (shown == QLatin1String("splash")) {
+        splash.show();
+        expected = &splash;
+    } else if (shown == QLatin1String("main")) {
+        main.show();
+        expected = &main;
+    } else if (shown == QLatin1String("page")) {
+        main.show();
+        page.show();
+        expected = &page;
+    }
+    if (expected)
+        QVERIFY(QTest::qWaitForWindowExposed(expected));
+    QCOMPARE(messages.dialogParent(), expected);
+
+    QWidget *boxParent = &main;
+    QPoint boxCentre;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        boxParent = box->parentWidget();
+        boxCentre = box->frameGeometry().center();
+        box->button(QMessageBox::Ok)->click();
+    });
+    messages.msgBox(QStringLiteral("Loading"));
+    QCOMPARE(boxParent, expected);
+    const QPoint centre = expected ? expected->frameGeometry().center() : main.screen()->availableGeometry().center();
+    QVERIFY2((boxCentre - centre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("the box's centre %1,%2 is not the window's %3,%4")
+                            .arg(boxCentre.x()).arg(boxCentre.y()).arg(centre.x()).arg(centre.y())));
 }
 
 QTEST_MAIN(TestQtMessageService)
