@@ -5,6 +5,7 @@
 #include "frm_fldTranslations.h"
 #include "frm_genericList.h"
 #include "help_window.h"
+#include "pictures.h"
 #include "platform_services.h"
 #include "program_services.h"
 #include "qt_message_service.h"
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
     // The program ends through its own exits (the main window, the login, the
     // wizard), never because a short-lived window such as the splash closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    // One icon for every window, the workspace's child windows included.
+    QApplication::setWindowIcon(ctl::programIcon());
     warnIfNoFonts();
 
     ctl::QtMessageService messages;

@@ -5,6 +5,7 @@
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "waiting.h"
 
 #include <QButtonGroup>
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -70,7 +70,7 @@ frm_export::frm_export(frm_control &session, QWidget *parent)
     cmd_help = new QPushButton(this);
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setToolTip(QStringLiteral("Help"));
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmd_help->setIcon(ctl::helpIcon());
     cmd_help->setAutoDefault(false);
 
     auto *grid = new QGridLayout;

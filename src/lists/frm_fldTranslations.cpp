@@ -7,6 +7,7 @@
 #include "frm_control.h"
 #include "list_control.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "recordset.h"
 #include "waiting.h"
 #include "window_registry.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,7 +86,7 @@ frm_fldTranslations::frm_fldTranslations(frm_control &session, QWidget *parent) 
     cmd_help = new QPushButton(this);
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setToolTip(QStringLiteral("Help"));
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmd_help->setIcon(ctl::helpIcon());
     cmd_help->setAutoDefault(false);
 
     auto *top = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "list_control.h"
 #include "list_window.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "recordset.h"
 #include "waiting.h"
 #include "window_registry.h"
@@ -81,7 +82,7 @@ frm_listBoxSettings::frm_listBoxSettings(frm_control &session, QWidget *parent) 
     cmd_close->setObjectName(QStringLiteral("cmd_close"));
     cmd_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
-    cmd_help = new QPushButton(QStringLiteral("Help"), this);
+    cmd_help = new QPushButton(ctl::helpIcon(), QString(), this);
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setToolTip(QStringLiteral("Help"));
 

@@ -10,6 +10,7 @@
 #include "filter_owner.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "pictures.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -187,7 +188,7 @@ frm_listFilter::frm_listFilter(frm_control &session, lists::FilterOwner *owner, 
         grid->addWidget(cmd_cal[i], i + 1, 3);
     }
 
-    cmd_help = new QPushButton(QStringLiteral("Help"), this);
+    cmd_help = new QPushButton(ctl::helpIcon(), QString(), this);
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setToolTip(QStringLiteral("Help"));
     cmd_help->setAutoDefault(false);

@@ -6,6 +6,7 @@
 #include "frm_control.h"
 #include "frm_dataSheet.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "waiting.h"
 #include "window_registry.h"
 #include "workspace.h"
@@ -19,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -75,7 +75,7 @@ frm_preDataSheet::frm_preDataSheet(frm_control &session, QWidget *parent) : QWid
     cmd_help = new QPushButton(this);
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setToolTip(QStringLiteral("Help"));
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmd_help->setIcon(ctl::helpIcon());
 
     auto *grid = new QGridLayout;
     grid->addWidget(filters, 0, 0);

@@ -9,6 +9,7 @@
 #include "bindings.h"
 #include "data_control.h"
 #include "error.h"
+#include "pictures.h"
 #include "recordset.h"
 #include "waiting.h"
 
@@ -193,25 +194,6 @@ QPixmap wizardPicture()
     return pixmap;
 }
 
-// The Help button's picture: a blue disc with a question mark.
-QIcon helpPicture()
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(32, 96, 192));
-    p.drawEllipse(QRectF(1, 1, 18, 18));
-    QFont font = p.font();
-    font.setBold(true);
-    font.setPixelSize(14);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(1, 1, 18, 18), Qt::AlignCenter, QStringLiteral("?"));
-    return QIcon(pixmap);
-}
-
 }
 
 WizardPage::WizardPage(ConnectionWizard &wizard, int number, const QString &formName, const QString &title)
@@ -256,7 +238,7 @@ WizardPage::WizardPage(ConnectionWizard &wizard, int number, const QString &form
     auto *buttons = new QHBoxLayout;
     m_leftButtons = new QHBoxLayout;
     m_rightButtons = new QHBoxLayout;
-    m_help = new QPushButton(helpPicture(), QString(), this);
+    m_help = new QPushButton(ctl::helpIcon(), QString(), this);
     m_help->setObjectName(QStringLiteral("cmd_help"));
     m_help->setToolTip(QStringLiteral("Help"));
     m_help->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "frm_about.h"
 
 #include "frm_control.h"
+#include "pictures.h"
 #include "program_services.h"
 #include "toolbar_pictures.h"
 
@@ -12,7 +13,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,7 +101,7 @@ frm_about::frm_about(frm_control &session, QWidget *parent)
     cmd_help = new QToolButton;
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setToolTip(QStringLiteral("Help"));
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    cmd_help->setIcon(ctl::helpIcon());
     cmd_help->setIconSize(QSize(20, 20));
     cmd_help->setAutoRaise(true);
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."));

@@ -10,6 +10,7 @@
 #include "frm_MDI.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "shell_workspace.h"
 #include "window_registry.h"
 
@@ -29,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -134,7 +134,7 @@ frm_configureCorvane::frm_configureCorvane(frm_control &session, QWidget *parent
     cmd_close = button(this, "cmd_close", QStringLiteral("Change/Close"));
     cmd_cancel = button(this, "cmd_cancel", QStringLiteral("Cancel"));
     cmd_help = named(new QToolButton(this), "cmd_help");
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmd_help->setIcon(ctl::helpIcon());
     cmd_help->setToolTip(QStringLiteral("Help"));
     // Cancel drops everything: nothing typed is checked or written on the way to it.
     setCausesValidation(cmd_cancel, false);

@@ -10,6 +10,7 @@
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "recordset.h"
 #include "record_window.h"
 #include "shell_workspace.h"
@@ -39,14 +40,19 @@ namespace {
 const QString WindowName = QStringLiteral("frm_prune");
 const QString LineBreak = QStringLiteral("\r\n");
 
-QToolButton *pictureButton(QWidget *parent, const char *name, QStyle::StandardPixmap picture, const QString &tooltip)
+QToolButton *pictureButton(QWidget *parent, const char *name, const QIcon &picture, const QString &tooltip)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QLatin1String(name));
-    button->setIcon(parent->style()->standardIcon(picture));
+    button->setIcon(picture);
     button->setToolTip(tooltip);
     button->setAutoRaise(false);
     return button;
+}
+
+QToolButton *pictureButton(QWidget *parent, const char *name, QStyle::StandardPixmap picture, const QString &tooltip)
+{
+    return pictureButton(parent, name, parent->style()->standardIcon(picture), tooltip);
 }
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption)
@@ -141,7 +147,7 @@ frm_prune::frm_prune(frm_control &session, QWidget *parent) : QWidget(parent), m
     maintenance->addWidget(ctPush_integrity, 0, 1);
     maintenance->addWidget(ctMeter1, 1, 0, 1, 2);
 
-    cmd_help = pictureButton(this, "cmd_help", QStyle::SP_DialogHelpButton, QStringLiteral("Help"));
+    cmd_help = pictureButton(this, "cmd_help", ctl::helpIcon(), QStringLiteral("Help"));
     cmd_close = new QPushButton(QStringLiteral("&Close"), this);
     cmd_close->setObjectName(QStringLiteral("cmd_close"));
     // Leaving a date box for Close does not check the box.
