@@ -129,6 +129,32 @@ QString SqliteDialect::nullSafeEquals(const QString &lhs, const QString &rhs) co
     return lhs + QLatin1String(" IS ") + rhs;
 }
 
+QString SqliteDialect::sameValue(const QString &column, int adoType, const QString &placeholder) const
+{
+    switch (adoType) {
+    case adType::VarWChar:
+    case adType::LongVarWChar:
+    case adType::LongVarChar:
+        // The value's own collation outranks the column's NOCASE.
+        return column + QLatin1String(" = ") + placeholder + QLatin1String(" COLLATE BINARY");
+    case adType::Boolean:
+        // A flag reads as true whatever number other than 0 it holds.
+        return QStringLiteral("(%1 <> 0) = (%2 <> 0)").arg(column, placeholder);
+    case adType::Currency:
+        // The file keeps money as a binary fraction and a sum worked out in SQL may
+        // hold more than four decimals; it is read rounded to four, the same way
+        // (half away from zero), so it is compared as read.
+        return QStringLiteral("round(%1 * 10000) = round(%2 * 10000)").arg(column, placeholder);
+    case adType::Date:
+    case adType::DBTimeStamp:
+        // Dates are read from either stored form, with or without a time and its
+        // fractions, and are written to the second.
+        return QStringLiteral("datetime(%1) = datetime(%2)").arg(column, placeholder);
+    default:
+        return column + QLatin1String(" = ") + placeholder;
+    }
+}
+
 QString SqliteDialect::placeholder(int number) const
 {
     return QLatin1Char('?') + QString::number(number);
@@ -268,6 +294,28 @@ QString PostgresDialect::likeTest(const QString &expression, const QString &patt
     QString plain = pattern;
     plain.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     return Dialect::likeTest(expression, plain);
+}
+
+QString PostgresDialect::sameValue(const QString &column, int adoType, const QString &placeholder) const
+{
+    switch (adoType) {
+    case adType::VarWChar:
+    case adType::LongVarWChar:
+    case adType::LongVarChar:
+        // As plain text the server compares every letter's case, unlike citext.
+        return column + QLatin1String("::text = ") + placeholder;
+    case adType::Boolean:
+        return QStringLiteral("(%1::integer <> 0) = (%2::integer <> 0)").arg(column, placeholder);
+    case adType::Currency:
+        // The amount was read as the nearest binary fraction, and is sent back with
+        // all its digits: rounded to the column's four decimals it is the amount read.
+        return QStringLiteral("%1 = round(%2::numeric, 4)").arg(column, placeholder);
+    case adType::Date:
+    case adType::DBTimeStamp:
+        return QStringLiteral("date_trunc('second', %1) = %2").arg(column, placeholder);
+    default:
+        return column + QLatin1String(" = ") + placeholder;
+    }
 }
 
 QString PostgresDialect::placeholder(int number) const

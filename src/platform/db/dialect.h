@@ -51,6 +51,12 @@ public:
     // character stands for itself, a backslash too, on both engines; letters match
     // without regard to case as the text column compares.
     virtual QString likeTest(const QString &expression, const QString &pattern) const;
+    // A test that a column still holds the value a placeholder stands for, as the
+    // program read it: texts in every letter's case (the column's own comparison
+    // ignores case), binary values byte by byte, numbers exactly, money to its four
+    // decimals and dates to the second, as they are read. adoType is the type the
+    // value was read as; the value is never Null.
+    virtual QString sameValue(const QString &column, int adoType, const QString &placeholder) const = 0;
     virtual QString placeholder(int number) const = 0;
     virtual QString rowIdentity() const = 0;
     virtual QString currentTimestamp() const = 0;
@@ -70,6 +76,7 @@ public:
     QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QString orderTerm(const QString &expression, bool descending) const override;
     QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
+    QString sameValue(const QString &column, int adoType, const QString &placeholder) const override;
     QString placeholder(int number) const override;
     QString rowIdentity() const override { return QStringLiteral("rowid"); }
     QString currentTimestamp() const override;
@@ -89,6 +96,7 @@ public:
     QString textOrderTerm(const QString &expression, bool descending) const override;
     QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
     QString likeTest(const QString &expression, const QString &pattern) const override;
+    QString sameValue(const QString &column, int adoType, const QString &placeholder) const override;
     QString placeholder(int number) const override;
     QString rowIdentity() const override { return QStringLiteral("ctid"); }
     QString currentTimestamp() const override;

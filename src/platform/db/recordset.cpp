@@ -768,10 +768,13 @@ void Recordset::update()
             row.values = copyOf(m_buffer);
             if (row.pending == Row::None)
                 row.pending = Row::Modified;
-        } else if (std::find(m_dirty.begin(), m_dirty.end(), true) != m_dirty.end()) {
-            const std::vector<QVariant> saved = updateRow(row, m_buffer, m_dirty);
-            row.values = copyOf(saved);
-            row.original = copyOf(saved);
+        } else {
+            const std::vector<bool> changed = changedColumns(row, m_buffer);
+            if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
+                const std::vector<QVariant> saved = updateRow(row, m_buffer, changed);
+                row.values = copyOf(saved);
+                row.original = copyOf(saved);
+            }
         }
     }
     m_editMode = adEditNone;
@@ -814,7 +817,36 @@ QString Recordset::returningList() const
     return names.join(QLatin1String(", "));
 }
 
-QString Recordset::whereRow(const Row &row, std::vector<QVariant> &params) const
+// The columns whose value differs from the one read or last written. Only these are
+// written and checked: a field set to the value it had leaves alone whatever another
+// workstation wrote there meanwhile.
+std::vector<bool> Recordset::changedColumns(const Row &row, const std::vector<QVariant> &values) const
+{
+    std::vector<bool> changed(m_columns.size());
+    for (size_t c = 0; c < changed.size(); ++c)
+        changed[c] = differs(values[c], original(row, int(c)));
+    return changed;
+}
+
+// A test that a column still holds the value this recordset read or last wrote.
+QString Recordset::unchangedTerm(int column, const QVariant &original, std::vector<QVariant> &params) const
+{
+    const QString &name = m_columns[size_t(column)].column.baseColumn;
+    if (db::isNull(original))
+        return name + QLatin1String(" IS NULL");
+    // A value the column's type cannot hold was read as the text stored.
+    const int type = original.typeId() == QMetaType::QString ? adType::VarWChar : m_columns[size_t(column)].column.type.type;
+    params.push_back(original);
+    const Dialect &dialect = m_connection->dialect();
+    return dialect.sameValue(name, type, dialect.placeholder(int(params.size())));
+}
+
+// The row as this recordset read or last wrote it. Saving is optimistic: the row is
+// found by its key and, for every column being changed, the value it had, so that
+// when another workstation changed one of them since, or changed the key, no row is
+// found and nothing is written. Another workstation's change of other columns is
+// kept. A delete (no column changed) finds the row by its key alone.
+QString Recordset::whereRow(const Row &row, const std::vector<bool> &changed, std::vector<QVariant> &params) const
 {
     const Dialect &dialect = m_connection->dialect();
     const QStringList key = m_connection->engine().primaryKey(m_table);
@@ -836,15 +868,18 @@ QString Recordset::whereRow(const Row &row, std::vector<QVariant> &params) const
             params.push_back(original(row, c));
             terms << m_columns[size_t(c)].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
         }
+        for (size_t c = 0; c < changed.size(); ++c)
+            if (changed[c])
+                terms << unchangedTerm(int(c), original(row, int(c)), params);
         return terms.join(QLatin1String(" AND "));
     }
     // A table without a key (or a key the query did not select): the row is the
-    // first one whose values are all as read.
+    // first one whose values are all as read; binary values, long to compare, only
+    // when they are being changed.
     for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (m_columns[c].column.type.type == adType::LongVarBinary)
+        if (m_columns[c].column.type.type == adType::LongVarBinary && !(c < changed.size() && changed[c]))
             continue;
-        params.push_back(original(row, int(c)));
-        terms << dialect.nullSafeEquals(m_columns[c].column.baseColumn, dialect.placeholder(int(params.size())));
+        terms << unchangedTerm(int(c), original(row, int(c)), params);
     }
     const QString id = dialect.rowIdentity();
     return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 LIMIT 1)").arg(id, m_table, terms.join(QLatin1String(" AND ")));
@@ -881,18 +916,18 @@ std::vector<QVariant> Recordset::insertRow(const std::vector<QVariant> &values, 
     return readReturned(sql, params);
 }
 
-std::vector<QVariant> Recordset::updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &dirty)
+std::vector<QVariant> Recordset::updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &changed)
 {
     const Dialect &dialect = m_connection->dialect();
     QStringList sets;
     std::vector<QVariant> params;
     for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (!dirty[c])
+        if (!changed[c])
             continue;
         params.push_back(values[c]);
         sets << m_columns[c].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
     }
-    const QString where = whereRow(row, params);
+    const QString where = whereRow(row, changed, params);
     return readReturned(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
                             .arg(m_table, sets.join(QLatin1String(", ")), where, returningList()),
                         params);
@@ -901,7 +936,7 @@ std::vector<QVariant> Recordset::updateRow(const Row &row, const std::vector<QVa
 void Recordset::deleteRow(const Row &row)
 {
     std::vector<QVariant> params;
-    const QString where = whereRow(row, params);
+    const QString where = whereRow(row, {}, params);
     const detail::Result r = m_connection->engine().run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(m_table, where), params);
     if (r.rowsAffected == 0)
         throw Error(err::RowNotLocated, QStringLiteral("Row cannot be located for deleting. Some values may have been "
@@ -913,7 +948,10 @@ void Recordset::updateBatch()
     requireUpdatable();
     if (m_editMode != adEditNone)
         update();
-    // All kept changes go in together or not at all.
+    // All kept changes go in together or not at all. The rows take what was written
+    // only once all of it is in: after a refusal every change is still kept, with the
+    // values it was made over, to be sent again or cancelled.
+    std::vector<std::pair<Row *, std::vector<QVariant>>> written;
     {
         Transaction transaction(*m_connection);
         for (Row &row : m_rows) {
@@ -923,21 +961,18 @@ void Recordset::updateBatch()
                 std::vector<bool> dirty(m_columns.size());
                 for (size_t c = 0; c < dirty.size(); ++c)
                     dirty[c] = !db::isNull((*row.values)[c]);
-                const std::vector<QVariant> saved = insertRow(*row.values, dirty);
-                row.values = copyOf(saved);
-                row.original = copyOf(saved);
+                written.emplace_back(&row, insertRow(*row.values, dirty));
             } else if (row.pending == Row::Modified) {
-                std::vector<bool> dirty(m_columns.size());
-                for (size_t c = 0; c < dirty.size(); ++c)
-                    dirty[c] = differs((*row.values)[c], original(row, int(c)));
-                if (std::find(dirty.begin(), dirty.end(), true) != dirty.end()) {
-                    const std::vector<QVariant> saved = updateRow(row, *row.values, dirty);
-                    row.values = copyOf(saved);
-                    row.original = copyOf(saved);
-                }
+                const std::vector<bool> changed = changedColumns(row, *row.values);
+                if (std::find(changed.begin(), changed.end(), true) != changed.end())
+                    written.emplace_back(&row, updateRow(row, *row.values, changed));
             }
         }
         transaction.commit();
+    }
+    for (auto &[row, saved] : written) {
+        row->values = copyOf(saved);
+        row->original = copyOf(saved);
     }
     for (Row &row : m_rows) {
         row.pending = Row::None;

@@ -150,9 +150,11 @@ private:
     void finishPessimistic();
     std::vector<QVariant> values(const Row &row) const;
     std::vector<QVariant> insertRow(const std::vector<QVariant> &values, const std::vector<bool> &dirty);
-    std::vector<QVariant> updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &dirty);
+    std::vector<QVariant> updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &changed);
     void deleteRow(const Row &row);
-    QString whereRow(const Row &row, std::vector<QVariant> &params) const;
+    std::vector<bool> changedColumns(const Row &row, const std::vector<QVariant> &values) const;
+    QString whereRow(const Row &row, const std::vector<bool> &changed, std::vector<QVariant> &params) const;
+    QString unchangedTerm(int column, const QVariant &original, std::vector<QVariant> &params) const;
     QString returningList() const;
     std::vector<QVariant> readReturned(const QString &sql, const std::vector<QVariant> &params);
     QVariant coerce(int column, const QVariant &value) const;

@@ -2,8 +2,9 @@
 #include "recordset.h"
 
 #include <QTest>
-#include <thread>
 #include <atomic>
+#include <cmath>
+#include <thread>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -31,6 +32,23 @@ void insertTags(TestDatabase &t, const QStringList &tags)
     for (const QString &tag : tags)
         t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES (%1, %2)")
                    .arg(db::Dialect::textLiteral(tag), db::Dialect::textLiteral(tag.toLower() + QLatin1String(" name"))));
+}
+
+// Writes one field of the row with the tag through a recordset, as a workstation does.
+void setField(db::Connection &connection, const QString &tag, const QString &field, const QVariant &value)
+{
+    db::Recordset rs;
+    CV_CHECK(rs.open(QStringLiteral("SELECT sTag, %1 FROM Sample WHERE sTag = %2").arg(field, db::Dialect::textLiteral(tag)),
+                     connection, db::adOpenKeyset, db::adLockOptimistic));
+    CV_CHECK(rs[field].setValue(value));
+    CV_CHECK(rs.update());
+}
+
+QVariant fieldOf(db::Connection &connection, const QString &tag, const QString &field)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT %1 FROM Sample WHERE sTag = %2").arg(field, db::Dialect::textLiteral(tag)), connection);
+    return rs.field(0).value();
 }
 
 QStringList tagsOf(db::Recordset &rs)
@@ -303,6 +321,239 @@ private slots:
         check.close();
         CV_CHECK(check.open(QStringLiteral("SELECT sTag FROM Sample WHERE sTag = 'B'"), t.connection()));
         QCOMPARE(check.recordCount(), 1L);
+    }
+
+    // Two workstations change the same field of a row: the later save finds the row
+    // no more and writes nothing, whatever the kind of field and however small the
+    // earlier change (a letter's case, one byte, a second, the last binary digit).
+    void sameFieldChangedByBoth_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("before");
+        QTest::addColumn<QVariant>("theirs");
+        QTest::addColumn<QVariant>("mine");
+        const QDateTime when(QDate(2003, 7, 14), QTime(13, 45, 10));
+        const QByteArray picture("BM\x00\x01\xff", 5);
+        const QString notes(3000, QLatin1Char('n'));
+        struct Case {
+            const char *name;
+            const char *field;
+            QVariant before, theirs, mine;
+        };
+        const Case cases[] = {
+            {"text", "sName", QStringLiteral("printer"), QStringLiteral("plotter"), QStringLiteral("scanner")},
+            {"text, their case only", "sName", QStringLiteral("printer"), QStringLiteral("Printer"), QStringLiteral("scanner")},
+            {"long text, their case only", "sNotes", notes, QString(notes).replace(2999, 1, QLatin1Char('N')), QStringLiteral("x")},
+            {"flag", "sFlag", true, false, false},
+            {"integer", "sCount", 1, 2, 3},
+            {"real, last digit", "sRatio", 0.3, std::nextafter(0.3, 1.0), 0.5},
+            {"money, last decimal", "sPrice", 19.99, 19.9901, 25.0},
+            {"date, one second", "sDate", when, when.addSecs(1), when.addDays(1)},
+            {"picture, one byte", "sPicture", picture, QByteArray("BM\x00\x01\xfe", 5), QByteArray("GIF", 3)},
+            {"Null to value", "sName", QVariant(), QStringLiteral("plotter"), QStringLiteral("scanner")},
+            {"value to Null", "sName", QStringLiteral("printer"), QVariant(), QStringLiteral("scanner")},
+        };
+        for (const QString &e : testdb::engines())
+            for (const Case &c : cases)
+                QTest::newRow(qPrintable(e + QLatin1String(", ") + QLatin1String(c.name)))
+                    << e << QString::fromLatin1(c.field) << c.before << c.theirs << c.mine;
+    }
+    void sameFieldChangedByBoth()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, field);
+        QFETCH(QVariant, before);
+        QFETCH(QVariant, theirs);
+        QFETCH(QVariant, mine);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A")});
+        setField(t.connection(), QStringLiteral("A"), field, before);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        auto other = t.connect();
+        setField(*other, QStringLiteral("A"), field, theirs);
+
+        // Another field changed with it is not written either.
+        const QString extra = field == QLatin1String("sCount") ? QStringLiteral("sName") : QStringLiteral("sCount");
+        const QVariant extraBefore = fieldOf(t.connection(), QStringLiteral("A"), extra);
+        CV_CHECK(rs[field].setValue(mine));
+        CV_CHECK(rs[extra].setValue(99));
+        try {
+            rs.update();
+            QFAIL("the save over another workstation's change went through");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), db::err::RowNotLocated);
+            QCOMPARE(e.description(), QStringLiteral("Row cannot be located for updating. Some values may have been "
+                                                     "changed since it was last read."));
+        }
+        // Nothing of the refused save was written; the earlier change stays.
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), field), theirs);
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), extra), extraBefore);
+        // The edit stays, to be cancelled; read again, the row takes the change.
+        QCOMPARE(rs.editMode(), db::adEditInProgress);
+        CV_CHECK(rs.cancelUpdate());
+        CV_CHECK(rs.requery());
+        CV_CHECK(rs[field].setValue(mine));
+        CV_CHECK(rs.update());
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), field), mine);
+    }
+
+    // Two workstations change different fields of a row: both changes are kept, and
+    // the row read back after a save serves the next save.
+    void differentFieldsBothKept_data() { testdb::addEngineRows(); }
+    void differentFieldsBothKept()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A")});
+        db::Recordset mine, theirs;
+        auto other = t.connect();
+        CV_CHECK(mine.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        CV_CHECK(theirs.open(QStringLiteral("SELECT * FROM Sample"), *other, db::adOpenKeyset, db::adLockOptimistic));
+        CV_CHECK(theirs[QStringLiteral("sCount")].setValue(5));
+        CV_CHECK(theirs[QStringLiteral("sPicture")].setValue(QByteArray("GIF", 3)));
+        CV_CHECK(theirs.update());
+        CV_CHECK(mine[QStringLiteral("sName")].setValue(QStringLiteral("scanner")));
+        // A field given the value it had is no change of this workstation's.
+        CV_CHECK(mine[QStringLiteral("sCount")].setValue(QVariant()));
+        CV_CHECK(mine.update());
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sName")).toString(), QStringLiteral("scanner"));
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount")).toInt(), 5);
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sPicture")).toByteArray(), QByteArray("GIF"));
+        // The save read the row back, their change included.
+        QCOMPARE(mine.value(QStringLiteral("sCount")).toInt(), 5);
+        QCOMPARE(mine[QStringLiteral("sName")].originalValue().toString(), QStringLiteral("scanner"));
+
+        // Each goes on editing the row it holds.
+        CV_CHECK(mine[QStringLiteral("sCount")].setValue(6));
+        CV_CHECK(mine.update());
+        CV_CHECK(theirs[QStringLiteral("sName")].setValue(QStringLiteral("plotter")));
+        CV_EXPECT_ERROR(theirs.update(), db::err::RowNotLocated);
+        CV_CHECK(theirs.cancelUpdate());
+        CV_CHECK(theirs[QStringLiteral("sFlag")].setValue(true));
+        CV_CHECK(theirs.update());
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount")).toInt(), 6);
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sName")).toString(), QStringLiteral("scanner"));
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sFlag")).toBool(), true);
+    }
+
+    // A change the engine's own comparison cannot see is saved, and the row then
+    // found again by the next save; so are rows holding values in forms other SQL
+    // writes (a flag 1, money summed in SQL, a date without a time).
+    void smallChangesAndForeignFormsSaved_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        for (const QString &e : testdb::engines()) {
+            const QString p = e + QLatin1String(", ");
+            QTest::newRow(qPrintable(p + QLatin1String("name case"))) << e << "sName" << "'hp laserjet'"
+                                                                      << QVariant(QStringLiteral("HP LaserJet"))
+                                                                      << QVariant(QStringLiteral("HP LASERJET"));
+            QTest::newRow(qPrintable(p + QLatin1String("key case"))) << e << "sTag" << "'pc-1'"
+                                                                     << QVariant(QStringLiteral("PC-1"))
+                                                                     << QVariant(QStringLiteral("Pc-1"));
+            QTest::newRow(qPrintable(p + QLatin1String("flag stored as 1"))) << e << "sFlag" << "1" << QVariant(false)
+                                                                             << QVariant(true);
+            QTest::newRow(qPrintable(p + QLatin1String("money summed"))) << e << "sPrice" << "0.1 + 0.2" << QVariant(0.4)
+                                                                         << QVariant(0.5);
+            QTest::newRow(qPrintable(p + QLatin1String("date without time")))
+                << e << "sDate" << "'2003-07-14'" << QVariant(QDateTime(QDate(2003, 7, 14), QTime(8, 0)))
+                << QVariant(QDateTime(QDate(2003, 7, 15), QTime(8, 0)));
+        }
+    }
+    void smallChangesAndForeignFormsSaved()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, field);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES ('pc-1', 'hp laserjet')"));
+        t.exec(QStringLiteral("UPDATE Sample SET %1 = %2").arg(field, stored));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        // Another field changed with it, so that the row is looked up by both.
+        CV_CHECK(rs[field].setValue(first));
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(1));
+        CV_CHECK(rs.update());
+        CV_CHECK(rs[field].setValue(second));
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(2));
+        CV_CHECK(rs.update());
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT %1, sCount FROM Sample").arg(field), t.connection()));
+        QCOMPARE(check.field(0).value(), second);
+        QCOMPARE(check.value(QStringLiteral("sCount")).toInt(), 2);
+    }
+
+    // A batch that meets another workstation's change writes none of its changes and
+    // keeps them all: once the conflict is settled they go in, every one.
+    void batchRefusedKeepsItsChanges_data() { testdb::addEngineRows(); }
+    void batchRefusedKeepsItsChanges()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A"), QStringLiteral("B")});
+        db::Recordset rs;
+        rs.setCursorLocation(db::adUseClient);
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName, sCount FROM Sample ORDER BY sTag"), t.connection(),
+                         db::adOpenStatic, db::adLockBatchOptimistic));
+        CV_CHECK(rs[QStringLiteral("sCount")].setValue(5));
+        CV_CHECK(rs.moveNext());
+        CV_CHECK(rs[QStringLiteral("sName")].setValue(QStringLiteral("mine")));
+        CV_CHECK(rs.update());
+        auto other = t.connect();
+        setField(*other, QStringLiteral("B"), QStringLiteral("sName"), QStringLiteral("theirs"));
+        CV_EXPECT_ERROR(rs.updateBatch(), db::err::RowNotLocated);
+        QVERIFY(db::isNull(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount"))));
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("B"), QStringLiteral("sName")).toString(), QStringLiteral("theirs"));
+
+        setField(*other, QStringLiteral("B"), QStringLiteral("sName"), QStringLiteral("b name"));
+        CV_CHECK(rs.updateBatch());
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount")).toInt(), 5);
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("B"), QStringLiteral("sName")).toString(), QStringLiteral("mine"));
+    }
+
+    // Workstations raising one number at once, each reading the row, adding one and
+    // saving: every save that went through counts, none is lost.
+    void noUpdateLost_data() { testdb::addEngineRows(); }
+    void noUpdateLost()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A")});
+        setField(t.connection(), QStringLiteral("A"), QStringLiteral("sCount"), 0);
+        constexpr int Workers = 4, Cycles = 100;
+        std::vector<std::unique_ptr<db::Connection>> connections;
+        for (int i = 0; i < Workers; ++i)
+            connections.push_back(t.connect());
+        std::atomic<int> saved{0}, refused{0}, failed{0};
+        std::vector<std::thread> workers;
+        for (const auto &connection : connections) {
+            workers.emplace_back([&, c = connection.get()] {
+                for (int i = 0; i < Cycles; ++i) {
+                    try {
+                        db::Recordset rs;
+                        rs.open(QStringLiteral("SELECT sTag, sCount FROM Sample WHERE sTag = 'A'"), *c, db::adOpenKeyset,
+                                db::adLockOptimistic);
+                        rs[QStringLiteral("sCount")].setValue(rs.value(QStringLiteral("sCount")).toInt() + 1);
+                        rs.update();
+                        ++saved;
+                    } catch (const db::Error &e) {
+                        ++(e.number() == db::err::RowNotLocated ? refused : failed);
+                    }
+                }
+            });
+        }
+        for (std::thread &w : workers)
+            w.join();
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(saved.load() + refused.load(), Workers * Cycles);
+        QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount")).toInt(), saved.load());
     }
 
     void keylessTableUpdatesByRow_data() { testdb::addEngineRows(); }
