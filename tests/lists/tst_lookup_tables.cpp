@@ -230,6 +230,8 @@ private slots:
     void renameToAnExistingValueChangesNothing();
     void failedSaveRollsBackTheRewrites_data() { testdb::addEngineRows(); }
     void failedSaveRollsBackTheRewrites();
+    void changedElsewhereWhileOpen_data();
+    void changedElsewhereWhileOpen();
     void flagOrLetterCaseAloneRewritesNothing_data();
     void flagOrLetterCaseAloneRewritesNothing();
     void deleteAnswers_data();
@@ -496,6 +498,65 @@ void TestLookupTables::failedSaveRollsBackTheRewrites()
     QVERIFY(texts.first().endsWith(CancelQuestion));
     QCOMPARE(stored(s, location, 1), repeated(QStringLiteral("Bldg 1"), location));
     QVERIFY(!lookupRows(s, QStringLiteral("location")).join(QLatin1Char('|')).contains(QStringLiteral("Bldg ")));
+}
+
+void TestLookupTables::changedElsewhereWhileOpen_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("records");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" value's case, renamed here")))
+            << e << "UPDATE location SET location = 'BLDG 1'" << "Bldg 2" << true << "BLDG 1 active" << "Bldg 1";
+        QTest::newRow(qPrintable(e + QStringLiteral(" value's case, case changed here")))
+            << e << "UPDATE location SET location = 'BLDG 1'" << "bldg 1" << true << "BLDG 1 active" << "Bldg 1";
+        QTest::newRow(qPrintable(e + QStringLiteral(" deactivated, renamed here")))
+            << e << "UPDATE location SET locationActive = 0" << "Bldg 2" << false << "Bldg 2 inactive" << "Bldg 2";
+    }
+}
+
+// Another workstation changed the value while the window had it open. A change of
+// the same field, even of its letter case alone, refuses the save with the row's
+// error in the save box, and Yes closes the window with nothing written; a change of
+// the other field is kept beside this one's.
+void TestLookupTables::changedElsewhereWhileOpen()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(QString, row);
+    QFETCH(QString, records);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    const Lookup location = lookupNamed(QStringLiteral("location"));
+    addValue(s, QStringLiteral("location"), QStringLiteral("Bldg 1"));
+    addRecords(s, location, QStringLiteral("Bldg 1"));
+
+    openList(s, QStringLiteral("location"), 15, [&](frm_genericList &list) {
+        makeCurrent(list, QStringLiteral("Bldg 1"));
+        expectDetail(s, [&](frm_genericDetail &detail) {
+            s.backEnd(meanwhile + QStringLiteral(" WHERE location = 'Bldg 1'"));
+            detail.txt_generic->setText(typed);
+            if (refused)
+                s.ctx.messages.expect(MsgAnswer::Yes);
+            detail.cmd_close->click();
+            QVERIFY(!detail.isVisible());
+        });
+        list.cmd_edit->click();
+        list.cmd_close->click();
+    });
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    const QStringList texts = refused ? QStringList{QString::number(db::err::RowNotLocated)
+                                                    + QStringLiteral("\n\nRow cannot be located for updating. Some values may "
+                                                                     "have been changed since it was last read.")
+                                                    + CancelQuestion}
+                                      : QStringList();
+    QCOMPARE(s.ctx.messages.texts(), texts);
+    QVERIFY(lookupRows(s, QStringLiteral("location")).contains(row));
+    QCOMPARE(stored(s, location), repeated(records, location));
 }
 
 void TestLookupTables::flagOrLetterCaseAloneRewritesNothing_data()
