@@ -37,9 +37,9 @@ namespace {
     throw Error(err::MultipleStep, QStringLiteral("Multiple-step operation generated errors: the value for '%1' %2.").arg(field, why));
 }
 
-// Whether a kept value must be written. Texts differ in any letter's case too and
-// binary values byte by byte: the sort's comparison ignores case and reads bytes as
-// text, so "abc" changed to "ABC", or one picture replaced by another, would be lost.
+// Whether a value must be written. Texts differ in any letter's case too and binary
+// values byte by byte: the sort's comparison ignores case and reads bytes as text, so
+// "abc" changed to "ABC", or one picture replaced by another, would be lost.
 bool differs(const QVariant &now, const QVariant &before)
 {
     if (db::isNull(now) || db::isNull(before))

@@ -577,6 +577,43 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("CVlastLogin")).toString(), QStringLiteral("x"));
     }
 
+    // A row of a table without a key is found by all its values as read, in whatever
+    // form other SQL wrote them (a flag 1, money summed in SQL); not when another
+    // workstation changed one of them since, be it only in letter case.
+    void keylessRowFoundAsRead_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("meanwhile");
+        for (const QString &e : testdb::engines()) {
+            QTest::newRow(qPrintable(e + QLatin1String(" as written"))) << e << QString();
+            QTest::newRow(qPrintable(e + QLatin1String(" case changed")))
+                << e << QStringLiteral("UPDATE tbl_local SET CVdataPath = 'C:\\DATA'");
+        }
+    }
+    void keylessRowFoundAsRead()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, meanwhile);
+        t.createTable(QStringLiteral("tbl_local"), {{QStringLiteral("CVdataPath"), ColumnType::Text, 255},
+                                                   {QStringLiteral("cvSQL"), ColumnType::Flag},
+                                                   {QStringLiteral("CVprice"), ColumnType::Money},
+                                                   {QStringLiteral("CVlastLogin"), ColumnType::Text, 25}},
+                      true);
+        t.exec(QStringLiteral("INSERT INTO tbl_local (CVdataPath, cvSQL, CVprice) VALUES ('c:\\data', 1, 0.1 + 0.2)"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM tbl_local"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        if (!meanwhile.isEmpty())
+            t.connect()->execute(meanwhile);
+        CV_CHECK(rs[QStringLiteral("CVlastLogin")].setValue(QStringLiteral("admin")));
+        if (meanwhile.isEmpty())
+            CV_CHECK(rs.update());
+        else
+            CV_EXPECT_ERROR(rs.update(), db::err::RowNotLocated);
+        db::Recordset check;
+        CV_CHECK(check.open(QStringLiteral("SELECT CVlastLogin FROM tbl_local"), t.connection()));
+        QCOMPARE(check.value(QStringLiteral("CVlastLogin")), meanwhile.isEmpty() ? QVariant(QStringLiteral("admin")) : QVariant());
+    }
+
     void addNewWhilePendingSavesFirst_data() { testdb::addEngineRows(); }
     void addNewWhilePendingSavesFirst()
     {
