@@ -1,158 +1,134 @@
-// Reads 100,000 rows of a 10-column table through a Recordset and through the
-// engine's raw C API, in one process, and prints the ratio for each engine.
+// Reads 100,000 computers of 10 columns through a Recordset, reading every field's
+// value, and through the engine's raw C API reading the same rows into plain C++
+// values (bench_support.h). Both in one process, round by round in turns, then each
+// once more in fresh processes (the first query on a new connection, with a cold
+// heap). Prints medians and spreads, and the goals.
 //
 //   bench_recordset                 SQLite only
 //   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_recordset   both engines
 //
-// The target is a ratio of at most 1.5.
+// Goal: a ratio of at most 1.5 on both engines (stretch 1.2).
 
+#include "bench_support.h"
 #include "connection.h"
 #include "error.h"
 #include "recordset.h"
 
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QTemporaryDir>
-#include <libpq-fe.h>
-#include <sqlite3.h>
+
 #include <cstdio>
-#include <functional>
-#include <tuple>
-#include <string>
-#include <vector>
+#include <stdexcept>
 
 namespace {
 
-constexpr int Rows = 100000;
+constexpr long Rows = 100000;
 constexpr int Rounds = 15;
-
-const char *const CreateTable =
-    "CREATE TABLE Bench (bTag VARCHAR(15) PRIMARY KEY, bName VARCHAR(50), bUser VARCHAR(25), bLocation VARCHAR(50), "
-    "bModel VARCHAR(50), bCount INTEGER, bRam INTEGER, bPrice FLOAT, bFlag BIT, bDate DATETIME)";
-const char *const CreateTablePg =
-    "CREATE TABLE Bench (bTag varchar(15) PRIMARY KEY, bName varchar(50), bUser varchar(25), bLocation varchar(50), "
-    "bModel varchar(50), bCount integer, bRam integer, bPrice double precision, bFlag smallint, bDate timestamp(0))";
-const char *const Fill =
-    "INSERT INTO Bench SELECT 'PC-' || n, 'Workstation number ' || n, 'user' || (n % 300), 'Building ' || (n % 12), "
-    "'Model ' || (n % 40), n, 512 * (n % 8), n * 1.25, n % 2, '2003-07-14 10:00:00' FROM ";
-const char *const Select = "SELECT * FROM Bench";
+constexpr int FreshRuns = 7;
 
 volatile size_t sink;
 
-// Best of several rounds, the two ways taking turns so that both meet the same
-// conditions of the machine.
-std::pair<double, double> bestOfBoth(const std::function<void()> &raw, const std::function<void()> &layer)
+double throughRecordset(db::Connection &c)
 {
-    double bestRaw = 1e30, bestLayer = 1e30;
-    for (int i = 0; i < Rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        raw();
-        bestRaw = std::min(bestRaw, t.nsecsElapsed() / 1e6);
-        t.restart();
-        layer();
-        bestLayer = std::min(bestLayer, t.nsecsElapsed() / 1e6);
-    }
-    return {bestRaw, bestLayer};
-}
-
-void throughRecordset(db::Connection &c)
-{
+    const std::int64_t start = bench::nowNs();
     db::Recordset rs;
-    rs.open(QString::fromLatin1(Select), c);
+    rs.open(bench::selectComputers(), c);
     size_t total = 0;
     const int fields = rs.fieldCount();
     for (; !rs.eof(); rs.moveNext())
         for (int i = 0; i < fields; ++i)
             total += size_t(rs.field(i).value().typeId());
     sink = total;
+    return bench::msSince(start);
 }
 
-void report(const char *engine, double raw, double layer)
+double throughRaw(bench::RawReader &raw)
 {
-    std::printf("%-10s raw %8.1f ms   recordset %8.1f ms   ratio %.2f (target <= 1.5)\n", engine, raw, layer, layer / raw);
+    const std::int64_t start = bench::nowNs();
+    if (raw.read(bench::selectComputers().toStdString()) != Rows)
+        throw std::runtime_error("the raw read did not read every row");
+    return bench::msSince(start);
 }
 
-void benchSqlite()
+QStringList freshArguments(const char *way, const bench::Backend &b)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    sqlite3 *db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db, CreateTable, nullptr, nullptr, nullptr);
-    const std::string fill = std::string(Fill) + "(WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < "
-                             + std::to_string(Rows) + ") SELECT n FROM s)";
-    sqlite3_exec(db, fill.c_str(), nullptr, nullptr, nullptr);
+    return {QStringLiteral("--once"), QLatin1String(way), QLatin1String(b.name()), b.connectionString,
+            QString::fromStdString(b.raw)};
+}
 
+// One round in this fresh process: "--once raw|layer <engine> <connection string> <raw target>".
+int once(const QStringList &args)
+{
+    const bench::Backend b{args[3] == QLatin1String("SQLite") ? bench::Engine::Sqlite : bench::Engine::Postgres, args[4],
+                           args[5].toStdString()};
+    if (args[2] == QLatin1String("raw")) {
+        auto raw = bench::openRaw(b);
+        bench::printFigure("ms", throughRaw(*raw));
+    } else {
+        db::Connection c;
+        c.open(b.connectionString);
+        bench::printFigure("ms", throughRecordset(c));
+    }
+    return 0;
+}
+
+double freshMs(const char *way, const bench::Backend &b)
+{
+    return bench::runFresh(freshArguments(way, b)).at(0).second;
+}
+
+std::vector<bench::Goal> measure(const bench::Backend &b)
+{
+    {
+        db::Connection c;
+        c.open(b.connectionString);
+        bench::createComputers(c, b, Rows);
+        bench::checkSameValues(b, c, bench::selectComputers());
+    }
+    auto raw = bench::openRaw(b);
     db::Connection c;
-    c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
-    const auto [raw, layer] = bestOfBoth([&] {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, Select, -1, &st, nullptr);
-        std::vector<std::string> row(10);
-        size_t total = 0;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            for (int i = 0; i < 10; ++i) {
-                const unsigned char *t = sqlite3_column_text(st, i);
-                row[size_t(i)].assign(t ? reinterpret_cast<const char *>(t) : "", size_t(sqlite3_column_bytes(st, i)));
-                total += row[size_t(i)].size();
-            }
-        sqlite3_finalize(st);
-        sink = total;
-    }, [&] { throughRecordset(c); });
-    c.close();
-    sqlite3_close(db);
-    report("SQLite", raw, layer);
-}
-
-void benchPostgres(const QString &server)
-{
-    db::Connection admin;
-    admin.open(server);
-    admin.execute(QStringLiteral("DROP DATABASE IF EXISTS cv_bench"));
-    admin.execute(QStringLiteral("CREATE DATABASE cv_bench"));
-    const QString cs = server + QStringLiteral(" dbname=cv_bench");
-    {
-        db::Connection c;
-        c.open(cs);
-        c.execute(QString::fromLatin1(CreateTablePg));
-        c.execute(QString::fromLatin1(Fill) + QStringLiteral("generate_series(1, %1) AS n").arg(Rows));
+    c.open(b.connectionString);
+    const bench::Paired warm = bench::alternate(Rounds, [&] { return throughRaw(*raw); }, [&] { return throughRecordset(c); });
+    bench::Paired fresh;
+    for (int i = 0; i < FreshRuns; ++i) {
+        fresh.raw.push_back(freshMs("raw", b));
+        fresh.layer.push_back(freshMs("layer", b));
     }
-    PGconn *pg = PQconnectdb(cs.toUtf8().constData());
-    double raw, layer;
-    {
-        db::Connection c;
-        c.open(cs);
-        std::tie(raw, layer) = bestOfBoth([&] {
-        PGresult *res = PQexec(pg, Select);
-        std::vector<std::string> row(10);
-        size_t total = 0;
-        const int n = PQntuples(res);
-        for (int r = 0; r < n; ++r)
-            for (int i = 0; i < 10; ++i) {
-                row[size_t(i)].assign(PQgetvalue(res, r, i), size_t(PQgetlength(res, r, i)));
-                total += row[size_t(i)].size();
-            }
-        PQclear(res);
-        sink = total;
-    }, [&] { throughRecordset(c); });
-    }
-    PQfinish(pg);
-    admin.execute(QStringLiteral("DROP DATABASE cv_bench WITH (FORCE)"));
-    report("PostgreSQL", raw, layer);
+
+    bench::Table t(std::string(b.name()) + ": 100,000 computers of 10 columns read");
+    t.add("raw C API, warm", warm.rawSpread());
+    t.add("Recordset, warm", warm.layerSpread());
+    t.addRatio("ratio Recordset / raw, warm", warm.ratio(), warm.roundRatios());
+    t.add("raw C API, fresh process", fresh.rawSpread());
+    t.add("Recordset, fresh process", fresh.layerSpread());
+    t.addRatio("ratio Recordset / raw, fresh process", fresh.ratio(), fresh.roundRatios());
+    t.print();
+    const std::string what = std::string("Recordset / raw, ") + b.name();
+    return {{what, warm.ratio(), 1.5, fresh.ratio()}, {what + " (stretch)", warm.ratio(), 1.2, fresh.ratio()}};
 }
 
 }
 
-int main()
+int main(int argc, char *argv[])
 {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
     try {
-        benchSqlite();
-        const QString server = qEnvironmentVariable("CORVANE_TEST_PG");
-        if (server.isEmpty())
-            std::printf("PostgreSQL: set CORVANE_TEST_PG to a server's libpq parameters to measure it too\n");
-        else
-            benchPostgres(server);
+        if (args.size() == 6 && args[1] == QLatin1String("--once"))
+            return once(args);
+        QTemporaryDir dir;
+        std::vector<bench::Goal> goals = measure(bench::sqliteBackend(dir.path()));
+        if (const auto server = bench::postgresServer()) {
+            const QString database = QStringLiteral("cv_bench_recordset");
+            const std::vector<bench::Goal> pg = measure(bench::postgresBackend(*server, database));
+            goals.insert(goals.end(), pg.begin(), pg.end());
+            bench::dropPostgres(*server, database);
+        }
+        bench::printGoals("bench_recordset", goals);
     } catch (const db::Error &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
