@@ -316,20 +316,6 @@ double rawMs(bench::RawReader &raw, const QString &sql, long expected)
     return bench::msSince(start);
 }
 
-double recordsetMs(db::Connection &c, const QString &sql)
-{
-    const std::int64_t start = bench::nowNs();
-    db::Recordset rs;
-    rs.open(sql, c, db::adOpenKeyset, db::adLockReadOnly);
-    size_t total = 0;
-    const int fields = rs.fieldCount();
-    for (; !rs.eof(); rs.moveNext())
-        for (int f = 0; f < fields; ++f)
-            total += size_t(rs.field(f).value().typeId());
-    sink = total;
-    return bench::msSince(start);
-}
-
 // ---- Fresh processes ----
 
 // "--once-list <engine> <connection string> <raw target> <rows> <program folder>": the
@@ -444,7 +430,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
 
     // The data layer's share of the list's time.
     const bench::Paired recordset = bench::alternate(rounds, [&] { return rawMs(*raw, defaultSql, rows); },
-                                                     [&] { return recordsetMs(w.session().dbConn, defaultSql); });
+                                                     [&] { return bench::readThroughRecordset(w.session().dbConn, defaultSql); });
     const Scrolling scrolling = scroll(w);
     list.close();
 

@@ -12,7 +12,6 @@
 #include "bench_support.h"
 #include "connection.h"
 #include "error.h"
-#include "recordset.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -26,20 +25,9 @@ constexpr long Rows = 100000;
 constexpr int Rounds = 15;
 constexpr int FreshRuns = 7;
 
-volatile size_t sink;
-
 double throughRecordset(db::Connection &c)
 {
-    const std::int64_t start = bench::nowNs();
-    db::Recordset rs;
-    rs.open(bench::selectComputers(), c);
-    size_t total = 0;
-    const int fields = rs.fieldCount();
-    for (; !rs.eof(); rs.moveNext())
-        for (int i = 0; i < fields; ++i)
-            total += size_t(rs.field(i).value().typeId());
-    sink = total;
-    return bench::msSince(start);
+    return bench::readThroughRecordset(c, bench::selectComputers());
 }
 
 double throughRaw(bench::RawReader &raw)

@@ -18,8 +18,6 @@
 #include "connection_wizard.h"
 #include "frm_MDI.h"
 #include "frm_control.h"
-#include "frm_fldTranslations.h"
-#include "frm_genericList.h"
 #include "help_window.h"
 #include "platform_services.h"
 #include "program_services.h"
@@ -83,12 +81,8 @@ int startUp(int argc, char **argv, const QString &folder)
     messages.setParentWidget(&mdi);
     session.setMainWindow(&mdi);
     session.setWizard(&wizard);
-    mdi.setWindowOpener(QStringLiteral("frm_genericList"), [&session, &mdi](const QStringList &args) {
-        frm_genericList lookupList(session, &mdi);
-        lookupList.ShowMe(args.value(0), args.value(1), args.value(2).toInt());
-    });
-    mdi.setWindowOpener(QStringLiteral("frm_fldTranslations"),
-                        [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
+    // main() also hands the main window the openers of two windows; they run only
+    // when those windows are opened, later.
     session.load();
     std::fputs("the login was not shown\n", stderr);
     return 1;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <endian.h>
 #include <stdexcept>
 #include <thread>
 
@@ -306,12 +307,18 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-std::uint64_t bigEndian(const char *p, int n)
+// The server's binary integers are big-endian.
+template <typename T>
+T fromNetwork(const char *p)
 {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = v << 8 | quint8(p[i]);
-    return v;
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (sizeof v == 2)
+        return T(be16toh(std::uint16_t(v)));
+    else if constexpr (sizeof v == 4)
+        return T(be32toh(std::uint32_t(v)));
+    else
+        return T(be64toh(std::uint64_t(v)));
 }
 
 // The server's numeric in binary form: base-10000 digits with a weight and a sign.
@@ -319,12 +326,12 @@ double numericValue(const char *p, int n)
 {
     if (n < 8)
         return 0;
-    const int count = std::int16_t(bigEndian(p, 2));
-    const int weight = std::int16_t(bigEndian(p + 2, 2));
-    const int sign = int(bigEndian(p + 4, 2));
+    const int count = fromNetwork<std::int16_t>(p);
+    const int weight = fromNetwork<std::int16_t>(p + 2);
+    const int sign = fromNetwork<std::uint16_t>(p + 4);
     double value = 0;
     for (int i = 0; i < count; ++i)
-        value += double(bigEndian(p + 8 + 2 * i, 2)) * std::pow(10000.0, weight - i);
+        value += double(fromNetwork<std::uint16_t>(p + 8 + 2 * i)) * std::pow(10000.0, weight - i);
     return sign == 0x4000 ? -value : value;
 }
 
@@ -393,17 +400,17 @@ public:
                     const int n = PQgetlength(res, r, c);
                     switch (types[size_t(c)]) {
                     case 16: v.kind = PlainValue::Integer; v.integer = p[0] ? 1 : 0; break;
-                    case 21: v.kind = PlainValue::Integer; v.integer = std::int16_t(bigEndian(p, 2)); break;
-                    case 23: v.kind = PlainValue::Integer; v.integer = std::int32_t(bigEndian(p, 4)); break;
-                    case 20: v.kind = PlainValue::Integer; v.integer = std::int64_t(bigEndian(p, 8)); break;
+                    case 21: v.kind = PlainValue::Integer; v.integer = fromNetwork<std::int16_t>(p); break;
+                    case 23: v.kind = PlainValue::Integer; v.integer = fromNetwork<std::int32_t>(p); break;
+                    case 20: v.kind = PlainValue::Integer; v.integer = fromNetwork<std::int64_t>(p); break;
                     case 701: {
-                        const std::uint64_t bits = bigEndian(p, 8);
+                        const std::uint64_t bits = fromNetwork<std::uint64_t>(p);
                         v.kind = PlainValue::Real;
                         std::memcpy(&v.real, &bits, 8);
                         break;
                     }
                     case 1700: v.kind = PlainValue::Real; v.real = numericValue(p, n); break;
-                    case 1114: v.kind = PlainValue::Date; timestampDate(std::int64_t(bigEndian(p, 8)), v.date); break;
+                    case 1114: v.kind = PlainValue::Date; timestampDate(fromNetwork<std::int64_t>(p), v.date); break;
                     default: v.kind = PlainValue::Text; v.text.assign(p, size_t(n));
                     }
                 }
@@ -489,6 +496,20 @@ std::unique_ptr<RawReader> openRaw(const Backend &backend)
     if (backend.engine == Engine::Sqlite)
         return std::make_unique<SqliteReader>(backend.raw);
     return std::make_unique<PostgresReader>(backend.raw);
+}
+
+double readThroughRecordset(db::Connection &connection, const QString &sql)
+{
+    const std::int64_t start = nowNs();
+    db::Recordset rs;
+    rs.open(sql, connection, db::adOpenKeyset, db::adLockReadOnly);
+    std::uint64_t total = 0;
+    const int fields = rs.fieldCount();
+    for (; !rs.eof(); rs.moveNext())
+        for (int i = 0; i < fields; ++i)
+            total += std::uint64_t(rs.field(i).value().typeId());
+    sink = total;
+    return msSince(start);
 }
 
 void checkSameValues(const Backend &backend, db::Connection &connection, const QString &sql)

@@ -80,6 +80,9 @@ public:
 };
 std::unique_ptr<RawReader> openRaw(const Backend &backend);
 
+// Reads a statement's rows through a Recordset, every field's value; the time in ms.
+double readThroughRecordset(db::Connection &connection, const QString &sql);
+
 // Throws unless the raw read and a Recordset read the same values from `sql` (the
 // flag as a Boolean, the currency as a number).
 void checkSameValues(const Backend &backend, db::Connection &connection, const QString &sql);
