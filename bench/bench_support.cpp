@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "recordset.h"
 #include "schema.h"
+#include "text_case.h"
 
 #include <QDateTime>
 
@@ -129,11 +130,28 @@ GeneratedRow generate(long n, Random &r)
     return row;
 }
 
-void fillSqlite(const std::string &path, long rows)
+// The file opened as the data layer opens it: without the mutex of SQLite's
+// serialized mode, foreign keys on, and the NOCASE collation the file's text columns
+// and indexes are declared with, which lowers every letter as the server does. The
+// collation is the data's rule, not the layer's work: a plain program reading this
+// file in the same order needs it too.
+sqlite3 *openSqlite(const std::string &path)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         fail("cannot open " + path);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    const auto noCase = [](void *, int na, const void *a, int nb, const void *b) {
+        return db::detail::compareUtf8Text(static_cast<const char *>(a), na, static_cast<const char *>(b), nb);
+    };
+    sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, noCase, nullptr);
+    return db;
+}
+
+void fillSqlite(const std::string &path, long rows)
+{
+    sqlite3 *db = openSqlite(path);
     std::string sql = "INSERT INTO Computer (";
     for (const char *c : ComputerColumns)
         sql += std::string(c) + (c == ComputerColumns[9] ? ") VALUES (?,?,?,?,?,?,?,?,?,?)" : ", ");
@@ -237,13 +255,7 @@ void parseIsoDate(const char *p, int n, PlainDate &d)
 
 class SqliteReader final : public RawReader {
 public:
-    explicit SqliteReader(const std::string &path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            fail("cannot open " + path);
-        sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-    }
+    explicit SqliteReader(const std::string &path) : m_db(openSqlite(path)) {}
     ~SqliteReader() override { sqlite3_close(m_db); }
 
     long read(const std::string &sql, const RowSeen *each) override

@@ -68,7 +68,8 @@ struct PlainValue {
 };
 
 // Reads a statement's rows with the engine's own C API, opened as the data layer
-// opens it (SQLite without the per-call mutex; libpq asking for binary results), each
+// opens it (SQLite without the per-call mutex and with the file's NOCASE collation;
+// libpq asking for binary results), each
 // column read by its type into PlainValues. Every value is read and consumed; the
 // rows are not kept, so this is the least the work can cost.
 class RawReader {
