@@ -402,7 +402,8 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     const QString descendingSql = w.listSql;
     if (ascendingSql == defaultSql || descendingSql == ascendingSql || w.ctList1->rowCount() != rows)
         throw std::runtime_error("the header click did not refill the list by a new ORDER BY");
-    bench::checkSameValues(b, program.session.dbConn, ascendingSql); // the same order of texts on both sides
+    // The same order of texts on both sides.
+    bench::checkSameValues(b, program.session.dbConn, ascendingSql, 1);
     bench::Paired sort;
     for (int i = 0; i < rounds; ++i) {
         sort.raw.push_back(rawMs(*raw, i % 2 ? descendingSql : ascendingSql, rows));

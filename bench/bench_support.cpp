@@ -524,7 +524,7 @@ double readThroughRecordset(db::Connection &connection, const QString &sql)
     return msSince(start);
 }
 
-void checkSameValues(const Backend &backend, db::Connection &connection, const QString &sql)
+void checkSameValues(const Backend &backend, db::Connection &connection, const QString &sql, int onlyColumn)
 {
     db::Recordset rs;
     rs.open(sql, connection, db::adOpenKeyset, db::adLockReadOnly);
@@ -533,6 +533,8 @@ void checkSameValues(const Backend &backend, db::Connection &connection, const Q
         if (rs.eof())
             fail("the Recordset has fewer rows than the raw read");
         for (int c = 0; c < int(values.size()); ++c) {
+            if (onlyColumn >= 0 && c != onlyColumn)
+                continue;
             const PlainValue &p = values[size_t(c)];
             const QVariant v = rs.field(c).value();
             bool same = false;

@@ -85,8 +85,9 @@ std::unique_ptr<RawReader> openRaw(const Backend &backend);
 double readThroughRecordset(db::Connection &connection, const QString &sql);
 
 // Throws unless the raw read and a Recordset read the same values from `sql` (the
-// flag as a Boolean, the currency as a number).
-void checkSameValues(const Backend &backend, db::Connection &connection, const QString &sql);
+// flag as a Boolean, the currency as a number). Given a column, only that one is
+// compared: rows whose sort column ties may come in either order.
+void checkSameValues(const Backend &backend, db::Connection &connection, const QString &sql, int onlyColumn = -1);
 
 // ---- Rounds and statistics ----
 
