@@ -19,6 +19,7 @@
 #include "frm_MDI.h"
 #include "frm_control.h"
 #include "help_window.h"
+#include "pictures.h"
 #include "platform_services.h"
 #include "program_services.h"
 #include "qt_message_service.h"
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr int Runs = 9;
+
+volatile size_t sink;
 
 // The first modal window of the start-up is the login: once it is up, the child
 // says so and ends at once.
@@ -67,6 +71,9 @@ int startUp(int argc, char **argv, const QString &folder)
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(ctl::appVersionText());
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ctl::programIcon());
+    // main() checks that fonts are installed by reading the font list.
+    sink = size_t(QFontDatabase::families().size());
     ctl::QtMessageService messages;
     ctl::SystemProgramExit programExit;
     ctl::SystemKeyState keys;
