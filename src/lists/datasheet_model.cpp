@@ -201,8 +201,22 @@ void DataSheetModel::cancelRow()
     emit dataChanged(index(row, 0), index(row, columnCount() - 1), {});
 }
 
-DataSheetView::DataSheetView(QWidget *parent) : QTableView(parent)
+QWidget *DataSheetDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    m_open.insert(editor);
+    return editor;
+}
+
+void DataSheetDelegate::destroyEditor(QWidget *editor, const QModelIndex &index) const
+{
+    m_open.remove(editor);
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+DataSheetView::DataSheetView(QWidget *parent) : QTableView(parent), m_delegate(new DataSheetDelegate(this))
+{
+    setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
@@ -228,6 +242,28 @@ void DataSheetView::setDataSheet(DataSheetModel *model)
                         setCurrentIndex(m_model->index(m_model->pendingRow(), qMax(0, currentIndex().column())));
                 });
             });
+}
+
+void DataSheetView::finishEditing()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void DataSheetView::commitData(QWidget *editor)
+{
+    if (m_delegate->isOpen(editor))
+        QTableView::commitData(editor);
+}
+
+void DataSheetView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (m_delegate->isOpen(editor))
+        QTableView::closeEditor(editor, hint);
 }
 
 void DataSheetView::keyPressEvent(QKeyEvent *event)

@@ -3,7 +3,9 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVariant>
 
@@ -69,6 +71,24 @@ private:
     QHash<int, QVariant> m_pending; // column -> value
 };
 
+// The cell editors of a grid, which knows which of them are still open: Enter in an
+// editor hands its text over only once the key has been handled, by which time the
+// grid may have closed that editor already (moving to another cell commits and closes
+// it at once).
+class DataSheetDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override;
+    // Compares the pointer only: a closed editor may be gone already.
+    bool isOpen(const QWidget *editor) const { return m_open.contains(editor); }
+
+private:
+    mutable QSet<const QWidget *> m_open;
+};
+
 // The grid over a DataSheetModel: moving to another row commits the row left, and
 // Esc with no cell being edited cancels the pending row (Esc in a cell being edited
 // only takes back that cell).
@@ -79,12 +99,20 @@ public:
     explicit DataSheetView(QWidget *parent = nullptr);
     void setDataSheet(DataSheetModel *model);
     DataSheetModel *dataSheet() const { return m_model; }
+    // Hands the text of a cell still being typed to the model and closes its editor,
+    // so that committing the row includes it.
+    void finishEditing();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A commit or close that comes for an editor already closed has nothing left to
+    // do: the grid committed its text when it closed it.
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     DataSheetModel *m_model = nullptr;
+    DataSheetDelegate *m_delegate;
 };
 
 }

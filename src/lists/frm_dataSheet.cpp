@@ -106,6 +106,7 @@ void frm_dataSheet::cmd_close_Click()
 {
     // A row the back-end refuses keeps the window open, its error shown, to be
     // corrected or cancelled with Escape.
+    dg_dataSheet->finishEditing();
     if (m_model && !m_model->commitRow())
         return;
     close();
@@ -117,6 +118,8 @@ void frm_dataSheet::closeEvent(QCloseEvent *event)
         // A row still being edited is written as the grid is left. When the back-end
         // refuses it, its error is shown; the window closes all the same, since the
         // main window closes every window before it restarts the session or ends.
+        // A cell still being typed into belongs to the row.
+        dg_dataSheet->finishEditing();
         if (m_model)
             m_model->commitRow();
         m_loaded = false;

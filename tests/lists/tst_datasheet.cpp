@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -127,6 +128,12 @@ class TestDataSheet : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    // The grid hands every typed text over exactly once, through an editor still open.
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(
+            QStringLiteral("QAbstractItemView::(commitData|closeEditor) called with an editor that does not belong")));
+    }
 
     void rightsOfferTheDatasheet_data();
     void rightsOfferTheDatasheet();
@@ -140,6 +147,8 @@ private slots:
     void refusedEditIsReportedAndKept();
     void typedTextsReadAsTheyShow_data() { testdb::addEngineRows(); }
     void typedTextsReadAsTheyShow();
+    void aCellStillBeingTypedIsSavedOnClose_data();
+    void aCellStillBeingTypedIsSavedOnClose();
 };
 
 void TestDataSheet::rightsOfferTheDatasheet_data()
@@ -551,6 +560,46 @@ void TestDataSheet::typedTextsReadAsTheyShow()
     // 5100 by 1500 twips at least.
     grid->resize(50, 20);
     QVERIFY(grid->width() >= 5100 / 15 && grid->height() >= 1500 / 15);
+}
+
+void TestDataSheet::aCellStillBeingTypedIsSavedOnClose_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("byButton");
+    for (const QString &engine : testdb::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral("/Close button"))) << engine << true;
+        QTest::newRow(qPrintable(engine + QStringLiteral("/window closed"))) << engine << false;
+    }
+}
+
+// Text typed into a cell whose editor is still open when the window closes (its close
+// box, or Close pressed without the editor losing the focus) is saved with its row.
+void TestDataSheet::aCellStillBeingTypedIsSavedOnClose()
+{
+    QFETCH(bool, byButton);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    CloseDatasheets closing;
+    auto w = pcList(s);
+    QPointer<frm_dataSheet> grid = viewFrom(*w, &frm_preDataSheet::opt_EditMode);
+    QVERIFY(grid);
+    lists::DataSheetView &view = *grid->dg_dataSheet;
+    QVERIFY(typeInto(view, 0, 3, QStringLiteral("Model Y")));
+    const QModelIndex name = grid->model()->index(0, 1);
+    view.setCurrentIndex(name);
+    QLineEdit *editor = openEditor(view, name);
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Still typing"));
+    if (byButton)
+        grid->cmd_close->click();
+    else
+        grid->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!grid);
+    QCOMPARE(stored(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0003'")),
+             QStringLiteral("Still typing"));
+    QCOMPARE(stored(s, QStringLiteral("SELECT compModel FROM Computer WHERE compTag = 'PC-0003'")),
+             QStringLiteral("Model Y"));
 }
 
 QTEST_MAIN(TestDataSheet)
