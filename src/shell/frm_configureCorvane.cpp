@@ -27,9 +27,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -94,6 +98,17 @@ void colour(QLabel *l, const QColor &c)
     l->setPalette(p);
 }
 
+// The pages: wanted whole, scrolled when the workspace shows less of them.
+class PageArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+    }
+};
+
 // Every button of a frame of lookup tables, one under the other.
 void stack(QGroupBox *box, std::initializer_list<QWidget *> widgets)
 {
@@ -144,10 +159,13 @@ frm_configureCorvane::frm_configureCorvane(frm_control &session, QWidget *parent
     buttons->addStretch();
     buttons->addWidget(cmd_close);
     buttons->addWidget(cmd_cancel);
+    m_pages = new PageArea(this);
+    m_pages->setFrameShape(QFrame::NoFrame);
+    m_pages->setWidgetResizable(true);
+    m_pages->setWidget(tab_configure);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(tab_configure);
+    layout->addWidget(m_pages);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     m_numberBoxes = {
         {txt_CVEventWarnDays, QStringLiteral("CVEventWarnDays"), lbl_CVEventWarnDays, {}},
@@ -614,7 +632,45 @@ void frm_configureCorvane::ShowMe()
     tab_configure->setCurrentIndex(0);
     tab_po->setCurrentIndex(0);
     m_shown = true;
+    // The controls of pages not shown yet take their final sizes only once polished.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->ensurePolished();
+    fitToWorkspace();
     shell_workspace::show(m_session, *this, m_frame);
+    // Shown, the frame has its title bar and borders, which the workspace must hold too.
+    fitToWorkspace();
+    if (m_frame && m_frame->mdiArea())
+        m_frame->mdiArea()->viewport()->installEventFilter(this);
+}
+
+void frm_configureCorvane::fitToWorkspace()
+{
+    // One size, as a window with a fixed border has: the pages whole where the room
+    // allows, else as much as the workspace (or the screen) shows, the pages scrolling
+    // and the buttons staying in view.
+    QSize room = screen()->availableGeometry().size();
+    QMdiArea *area = m_frame ? m_frame->mdiArea() : nullptr;
+    if (area) {
+        const QMargins decoration = m_frame->contentsMargins();
+        room = area->viewport()->size().shrunkBy(decoration);
+    }
+    QSize wanted = sizeHint();
+    // A scroll bar takes room of its own beside the pages.
+    if (wanted.height() > room.height())
+        wanted.rwidth() += m_pages->verticalScrollBar()->sizeHint().width();
+    if (wanted.width() > room.width())
+        wanted.rheight() += m_pages->horizontalScrollBar()->sizeHint().height();
+    setFixedSize(wanted.boundedTo(room));
+    if (!area)
+        return;
+    m_frame->resize(size().grownBy(m_frame->contentsMargins()));
+    // Where the workspace holds it whole: a frame restored to, or left at, a place
+    // partly outside it comes back in, its title bar first.
+    const QRect inside = area->viewport()->rect();
+    QPoint at = m_frame->pos();
+    at.setX(qMax(0, qMin(at.x(), inside.width() - m_frame->width())));
+    at.setY(qMax(0, qMin(at.y(), inside.height() - m_frame->height())));
+    m_frame->move(at);
 }
 
 void frm_configureCorvane::showLogo(const QPixmap &picture)
@@ -795,6 +851,10 @@ bool frm_configureCorvane::checkNumberBox(QLineEdit &box)
 
 bool frm_configureCorvane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && m_frame && m_frame->mdiArea() && watched == m_frame->mdiArea()->viewport()) {
+        fitToWorkspace();
+        return false;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (auto *line = qobject_cast<QLineEdit *>(watched)) {
             QPointer<QLineEdit> box = line;
@@ -826,7 +886,13 @@ bool frm_configureCorvane::eventFilter(QObject *watched, QEvent *event)
 
 void frm_configureCorvane::previewKeyPress(int &keyAscii, const QKeyEvent &)
 {
-    // Enter moves on to the next control except in the message box; Esc is not handled.
+    // Esc cancels, as the Cancel button does.
+    if (keyAscii == 27) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+        return;
+    }
+    // Enter moves on to the next control except in the message box.
     bas_cvFunctions::detailKeyPress(m_session, keyAscii, nullptr);
     if (keyAscii == 0)
         return;

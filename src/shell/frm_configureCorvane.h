@@ -14,6 +14,7 @@ class QLineEdit;
 class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTabWidget;
 class QToolButton;
 class frm_control;
@@ -165,6 +166,8 @@ private:
     void fillSettingCombos();
     void setSettingCaptions();
     void showLogo(const QPixmap &picture);
+    // Sizes the dialog to its pages, within the workspace that shows it.
+    void fitToWorkspace();
     // The text a required number box is refused with when left empty.
     QString requiredText(const QLineEdit *box) const;
     // The check of a number box as it is left; false when it was refused (the message
@@ -176,6 +179,7 @@ private:
     frm_control &m_session;
     QPixmap m_logo;
     QPointer<QMdiSubWindow> m_frame;
+    QScrollArea *m_pages;
     QList<NumberBox> m_numberBoxes;
     bool m_shown = false;
 };

@@ -1,5 +1,6 @@
 #include "admin_session.h"
 #include "bas_cvSQL.h"
+#include "shell_fixture.h"
 #include "color_combo.h"
 #include "frm_configureCorvane.h"
 #include "recordset.h"
@@ -10,7 +11,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -72,8 +77,10 @@ private slots:
     void opensOnTheStoredSettings();
     void changeCloseSavesAndCopiesIntoTheSession_data() { testdb::addEngineRows(); }
     void changeCloseSavesAndCopiesIntoTheSession();
-    void cancelDropsTheEdits_data() { testdb::addEngineRows(); }
+    void cancelDropsTheEdits_data();
     void cancelDropsTheEdits();
+    void everyPageFitsTheWorkspace_data();
+    void everyPageFitsTheWorkspace();
     void numberBoxesAreRequired_data();
     void numberBoxesAreRequired();
     void leavingAnEmptyBoxKeepsTheFocus();
@@ -184,8 +191,19 @@ void TestConfigure::changeCloseSavesAndCopiesIntoTheSession()
     QCOMPARE(state.txt_poXMLFile, QStringLiteral("Landscape"));
 }
 
+void TestConfigure::cancelDropsTheEdits_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("byEscape");
+    for (const QString &engine : testdb::engines()) {
+        QTest::newRow(qPrintable(engine + QStringLiteral("/Cancel"))) << engine << false;
+        QTest::newRow(qPrintable(engine + QStringLiteral("/Esc"))) << engine << true;
+    }
+}
+
 void TestConfigure::cancelDropsTheEdits()
 {
+    QFETCH(bool, byEscape);
     CV_ADMIN_SESSION(a);
     a.backEnd().execute(QStringLiteral("UPDATE CVInit SET CVeventWarnColor = 65535, CVEventWarnDays = 1"));
     const SessionState before = a.session().state;
@@ -197,7 +215,10 @@ void TestConfigure::cancelDropsTheEdits()
     a.s.ctx.messages.answerFile(bitmap(dir, QStringLiteral("logo.bmp")));
     w.cmd_Browse->click();
     QVERIFY(!w.logo().isNull());
-    w.cmd_cancel->click();
+    if (byEscape)
+        QTest::keyClick(w.txt_CVEventWarnDays, Qt::Key_Escape);
+    else
+        w.cmd_cancel->click();
     QVERIFY(!isOpen());
     QCOMPARE(setting(a, "CVeventWarnColor").toLongLong(), 65535LL);
     QCOMPARE(setting(a, "CVEventWarnDays").toDouble(), 1.0);
@@ -434,5 +455,117 @@ void TestConfigure::aRefusedSaveAsksWhetherToClose()
     QCOMPARE(a.session().state.txt_PODefaultTax, taxBefore);
 }
 
-QTEST_MAIN(TestConfigure)
+void TestConfigure::everyPageFitsTheWorkspace_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("poPage");
+    // The layout is the same on both engines.
+    const QString engine = QStringLiteral("sqlite");
+    const char *const pages[] = {"Administrative", "Inventory", "Help Desk", "Purchasing", "IIS Help Desk Interface"};
+    const char *const poPages[] = {"PO Company Information", "PO List Preferences", "PO Tables"};
+    for (bool maximized : {false, true}) {
+        const char *size = maximized ? "maximized" : "first size";
+        for (int page = 0; page < 5; ++page) {
+            if (page != 3) {
+                QTest::addRow("%s/%s", size, pages[page]) << engine << maximized << page << -1;
+                continue;
+            }
+            for (int poPage = 0; poPage < 3; ++poPage)
+                QTest::addRow("%s/%s/%s", size, pages[page], poPages[poPage]) << engine << maximized << page << poPage;
+        }
+    }
+}
+
+// On a 1024 by 768 screen, with the main window at its first size and maximized, the
+// dialog opened from the menu lies inside the workspace; every control of each page
+// lies inside the pages (scrolled to where needed) and inside every frame around it,
+// the buttons at the bottom are in view, and no button's caption is cut short.
+void TestConfigure::everyPageFitsTheWorkspace()
+{
+    QFETCH(bool, maximized);
+    QFETCH(int, page);
+    QFETCH(int, poPage);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("guest"), {QStringLiteral("administrator")});
+    m.login(QStringLiteral("guest"));
+    frm_MDI &mdi = *m.mdi;
+    if (maximized)
+        mdi.showMaximized();
+    else
+        mdi.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    if (maximized)
+        QCOMPARE(mdi.size(), QSize(1024, 768));
+    mdi.mnu_ToolsConfigureCorvane->trigger();
+    auto *w = qobject_cast<frm_configureCorvane *>(ctl::findForm(QStringLiteral("frm_configureCorvane")));
+    QVERIFY(w);
+    w->tab_configure->setCurrentIndex(page);
+    if (poPage >= 0)
+        w->tab_po->setCurrentIndex(poPage);
+    // Layouts within layouts settle one posted request at a time.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+
+    QWidget *workspace = mdi.mdiArea()->viewport();
+    auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(frame);
+    QVERIFY2(workspace->rect().contains(frame->geometry()),
+             qPrintable(QStringLiteral("frame %1 outside the workspace %2")
+                            .arg(QDebug::toString(frame->geometry()), QDebug::toString(workspace->rect()))));
+    // The pages may scroll; the buttons never do.
+    const auto *pages = w->findChild<QScrollArea *>();
+    const QWidget *scrolledPages = pages ? pages->widget() : nullptr;
+    const QRegularExpression control(QStringLiteral("^(txt|cmb|chk|cmd|lbl|pic|fra|tab)_"));
+    int checked = 0;
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (!c->isVisible() || !control.match(c->objectName()).hasMatch())
+            continue;
+        ++checked;
+        // Inside every widget around it up to the pages (whose scrolling reaches
+        // all of them) or, outside the pages, up to the workspace.
+        const bool scrolled = scrolledPages && scrolledPages->isAncestorOf(c);
+        const QWidget *outermost = scrolled ? scrolledPages : workspace;
+        for (const QWidget *p = c->parentWidget(); c != scrolledPages; p = p->parentWidget()) {
+            const QRect r(c->mapTo(p, QPoint(0, 0)), c->size());
+            QVERIFY2(p->rect().contains(r), qPrintable(QStringLiteral("%1 %2 outside %3 %4")
+                                                            .arg(c->objectName(), QDebug::toString(r), p->objectName(),
+                                                                 QDebug::toString(p->rect()))));
+            if (p == outermost)
+                break;
+        }
+        if (auto *b = qobject_cast<QAbstractButton *>(c)) {
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 is %2 wide for a caption of %3")
+                                    .arg(b->objectName())
+                                    .arg(b->width())
+                                    .arg(b->sizeHint().width())));
+        }
+    }
+    QVERIFY(checked > 3);
+    for (QWidget *b : {static_cast<QWidget *>(w->cmd_close), static_cast<QWidget *>(w->cmd_cancel),
+                       static_cast<QWidget *>(w->cmd_help)})
+        QVERIFY2(b->isVisible() && !(pages && pages->isAncestorOf(b)), qPrintable(b->objectName()));
+    w->cmd_cancel->click();
+}
+
+// Screens 1024 by 768, the smallest the program is used on.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("screen.json")));
+    if (!config.open(QIODevice::WriteOnly))
+        return 1;
+    config.write(R"({"windowFrameMargins": false, "screens": [{"name": "screen", "x": 0, "y": 0, "width": 1024, "height": 768,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestConfigure test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_configure.moc"
