@@ -1,6 +1,7 @@
 #include "error.h"
 #include "engine.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace db {
@@ -94,6 +95,114 @@ long mapPostgresError(const QByteArray &sqlState, const QString &sql)
         if (sqlState == e.state)
             return e.number;
     return err::Provider;
+}
+
+namespace describe {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('\'') + name + QLatin1Char('\'');
+}
+
+QString quotedList(const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << quoted(n);
+    return out.join(QLatin1String(", "));
+}
+
+QString duplicateKey(const QStringList &d)
+{
+    QStringList fields, values;
+    for (qsizetype i = 1; i + 1 < d.size(); i += 2) {
+        fields << d.at(i);
+        values << d.at(i + 1);
+    }
+    if (fields.size() == 1)
+        return QStringLiteral("The value %1 is already used in the field %2 of the table %3, whose records each need "
+                              "their own value there. Enter another value.")
+            .arg(quoted(values.first()), quoted(fields.first()), quoted(d.value(0)));
+    return QStringLiteral("The values %1 are already used together in the fields %2 of the table %3, whose records "
+                          "each need their own values there. Enter other values.")
+        .arg(quotedList(values), quotedList(fields), quoted(d.value(0)));
+}
+
+QString tooLong(const QStringList &d)
+{
+    const QStringList fields = d.mid(2);
+    const QString where = fields.size() == 1 ? QStringLiteral("the field %1").arg(quoted(fields.first()))
+                        : fields.isEmpty()   ? QStringLiteral("a field")
+                                             : QStringLiteral("one of the fields %1").arg(quotedList(fields));
+    return QStringLiteral("The text is too long for %1 of the table %2, which holds at most %3 characters. Enter a "
+                          "shorter text.")
+        .arg(where, quoted(d.value(0)), d.value(1));
+}
+
+}
+
+QString text(Kind kind, const QStringList &d)
+{
+    switch (kind) {
+    case Kind::DuplicateKey: return duplicateKey(d);
+    case Kind::TooLong: return tooLong(d);
+    case Kind::Required:
+        return QStringLiteral("The field %1 of the table %2 cannot be left empty. Enter a value in this field.")
+            .arg(quoted(d.value(1)), quoted(d.value(0)));
+    case Kind::RelatedRecordRequired:
+        return QStringLiteral("You cannot add or change a record because a related record is required in table %1.")
+            .arg(quoted(d.value(0)));
+    case Kind::RelatedRecordsExist:
+        return QStringLiteral("The record cannot be deleted or changed because table %1 includes related records.")
+            .arg(quoted(d.value(0)));
+    case Kind::NoSuchTable:
+        return QStringLiteral("The table or query %1 cannot be found. Make sure it exists and that its name is spelled "
+                              "correctly.")
+            .arg(quoted(d.value(0)));
+    case Kind::NoSuchField:
+        return QStringLiteral("The field %1 cannot be found. Make sure it exists and that its name is spelled correctly.")
+            .arg(quoted(d.value(0)));
+    case Kind::NoSuchIndex: return QStringLiteral("The index %1 cannot be found.").arg(quoted(d.value(0)));
+    case Kind::TableExists: return QStringLiteral("The table %1 already exists.").arg(quoted(d.value(0)));
+    case Kind::FieldExists: return QStringLiteral("The field %1 already exists.").arg(quoted(d.value(0)));
+    case Kind::RelationExists: return QStringLiteral("The relationship %1 already exists.").arg(quoted(d.value(0)));
+    case Kind::Syntax:
+        return d.value(0).isEmpty() ? QStringLiteral("Syntax error in the SQL statement: it ends too early.")
+                                    : QStringLiteral("Syntax error in the SQL statement near %1.").arg(quoted(d.value(0)));
+    case Kind::UndefinedFunction:
+        return QStringLiteral("Undefined function %1 in expression.").arg(quoted(d.value(0)));
+    case Kind::NotOfItsType:
+        return QStringLiteral("The value %1 is not a valid %2 for its field.").arg(quoted(d.value(0)), d.value(1));
+    case Kind::OutOfRange: return QStringLiteral("A value is out of the range its field can hold.");
+    case Kind::Locked:
+        return QStringLiteral("The data is locked by another user. Try again in a moment.");
+    }
+    return {};
+}
+
+QString targetTable(const QString &sql)
+{
+    static const QRegularExpression target(
+        QStringLiteral("^\\s*(?:INSERT(?:\\s+OR\\s+\\w+)?\\s+INTO|REPLACE\\s+INTO|UPDATE(?:\\s+OR\\s+\\w+)?|DELETE\\s+FROM)"
+                       "\\s+(?:\\w+\\.)?\"?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = target.match(sql);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+QString wordAt(const QString &sql, qsizetype offset)
+{
+    if (offset < 0 || offset >= sql.size())
+        return {};
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    qsizetype end = offset;
+    while (end < sql.size() && isWord(sql.at(end)))
+        ++end;
+    return sql.mid(offset, qMax<qsizetype>(end - offset, 1));
+}
+
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QByteArray>
+#include <QStringList>
 #include <exception>
 
 namespace db {
@@ -52,5 +53,34 @@ private:
 // settles the few codes whose meaning depends on the kind of statement.
 long mapSqliteError(int extendedCode, const QString &message, const QString &sql);
 long mapPostgresError(const QByteArray &sqlState, const QString &sql);
+
+// The descriptions of the errors mapped above, the same whichever engine raised them,
+// each naming what the engine tells of the table, field or value concerned. Names are
+// given in lower case, as the server keeps them, so that both engines say the same.
+namespace describe {
+enum class Kind {
+    DuplicateKey,          // table, then the key's fields and their values, in pairs
+    TooLong,               // table, width, then the field or the fields it may be
+    Required,              // table, field
+    RelatedRecordRequired, // the related table, whose record is missing
+    RelatedRecordsExist,   // the related table, whose records refer to the row
+    NoSuchTable,           // name
+    NoSuchField,           // name
+    NoSuchIndex,           // name
+    TableExists,           // name
+    FieldExists,           // name
+    RelationExists,        // name
+    Syntax,                // the word at which the statement could not be read; none at its end
+    UndefinedFunction,     // name
+    NotOfItsType,          // value, the type's word ("number", "date")
+    OutOfRange,
+    Locked,
+};
+QString text(Kind kind, const QStringList &details = {});
+// The table a statement writes to (INSERT, UPDATE, DELETE); empty for other statements.
+QString targetTable(const QString &sql);
+// The word of the statement at a character offset, for a syntax error.
+QString wordAt(const QString &sql, qsizetype offset);
+}
 
 }

@@ -2,6 +2,7 @@
 #include "error.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <libpq-fe.h>
 #include <cmath>
 #include <cstring>
@@ -320,6 +321,12 @@ public:
             } else {
                 res = execute(sql, params, 0);
             }
+        } catch (const Refusal &r) {
+            // Described once the transaction can read again: the description may
+            // look in the catalogue.
+            if (m_inTransaction)
+                simple("ROLLBACK TO SAVEPOINT cv_statement");
+            throw Error(mapPostgresError(r.state, sql), describeRefusal(r, sql));
         } catch (...) {
             if (m_inTransaction)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
@@ -455,14 +462,135 @@ private:
         }
         const ExecStatusType status = PQresultStatus(res.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-            const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-            const char *primary = res ? PQresultErrorField(res.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-            const QString message = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            Refusal r;
+            auto field = [&res](int code) {
+                const char *v = res ? PQresultErrorField(res.get(), code) : nullptr;
+                return v ? QString::fromUtf8(v) : QString();
+            };
+            r.state = field(PG_DIAG_SQLSTATE).toLatin1();
+            r.message = field(PG_DIAG_MESSAGE_PRIMARY);
+            if (r.message.isEmpty())
+                r.message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
             if (PQstatus(m_conn) != CONNECTION_OK)
-                throw Error(err::Provider, message);
-            throw Error(mapPostgresError(QByteArray(state ? state : ""), sql), message);
+                throw Error(err::Provider, r.message);
+            r.detail = field(PG_DIAG_MESSAGE_DETAIL);
+            r.table = field(PG_DIAG_TABLE_NAME).toLower();
+            r.column = field(PG_DIAG_COLUMN_NAME).toLower();
+            r.datatype = field(PG_DIAG_DATATYPE_NAME);
+            r.position = field(PG_DIAG_STATEMENT_POSITION).toInt();
+            throw r;
         }
         return res;
+    }
+
+    // What the server tells of a statement it refused.
+    struct Refusal {
+        QByteArray state;
+        QString message, detail, table, column, datatype;
+        int position = 0; // of the error in the statement, from 1; 0 when not told
+    };
+
+    QString describeRefusal(const Refusal &r, const QString &sql)
+    {
+        using describe::Kind;
+        static const QRegularExpression quotedName(QStringLiteral("\"([^\"]+)\""));
+        // The object a message names first, in double quotes.
+        const QString named = quotedName.match(r.message).captured(1).toLower();
+        const QByteArray &s = r.state;
+        if (s == "23505") {
+            // "Key (a, b)=(x, y) already exists."
+            static const QRegularExpression key(QStringLiteral("^Key \\((.*)\\)=\\((.*)\\) already exists"));
+            const QRegularExpressionMatch m = key.match(r.detail);
+            QStringList fields = m.captured(1).toLower().split(QLatin1String(", "));
+            QStringList values = fields.size() == 1 ? QStringList{m.captured(2)} : m.captured(2).split(QLatin1String(", "));
+            if (values.size() != fields.size()) { // a value with a comma of its own
+                fields = QStringList{fields.join(QLatin1String(", "))};
+                values = QStringList{m.captured(2)};
+            }
+            QStringList d{r.table};
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                d << fields.at(i) << values.at(i);
+            return describe::text(Kind::DuplicateKey, d);
+        }
+        if (s == "23514" || s == "22001") {
+            // The server names the width's type, not the column: the columns of that
+            // width among those the statement writes.
+            static const QRegularExpression width(QStringLiteral("(?:text_ci_|\\()(\\d+)"));
+            const int n = width.match(r.datatype.isEmpty() ? r.message : r.datatype).captured(1).toInt();
+            const QString table = describe::targetTable(sql);
+            return describe::text(Kind::TooLong, QStringList{table, QString::number(n)} + columnsOfWidth(table, n, sql));
+        }
+        if (s == "23502")
+            return describe::text(Kind::Required, {r.table, r.column});
+        if (s == "23503") {
+            // "... is not present in table "parent"." or "... is still referenced from table "child"."
+            static const QRegularExpression related(QStringLiteral("table \"([^\"]+)\"\\.?$"));
+            const QString other = related.match(r.detail).captured(1).toLower();
+            if (r.detail.contains(QLatin1String("still referenced")))
+                return describe::text(Kind::RelatedRecordsExist, {other.isEmpty() ? r.table : other});
+            return describe::text(Kind::RelatedRecordRequired, {other});
+        }
+        if (s == "42P01")
+            return describe::text(Kind::NoSuchTable, {named});
+        if (s == "42703") {
+            // 'column "x" does not exist' or 'column t.x does not exist'
+            static const QRegularExpression column(QStringLiteral("^column \"?([^\" ]+)"));
+            return describe::text(Kind::NoSuchField, {column.match(r.message).captured(1).toLower()});
+        }
+        if (s == "42704")
+            return describe::text(Kind::NoSuchIndex, {named});
+        if (s == "42P07")
+            return describe::text(Kind::TableExists, {named});
+        if (s == "42701")
+            return describe::text(Kind::FieldExists, {named});
+        if (s == "42710")
+            return describe::text(Kind::RelationExists, {named});
+        if (s == "42601" && r.position > 0)
+            return describe::text(Kind::Syntax, {describe::wordAt(sql, r.position - 1)});
+        if (s == "42883") {
+            static const QRegularExpression function(QStringLiteral("^function (\\w+)\\("));
+            const QRegularExpressionMatch m = function.match(r.message);
+            if (m.hasMatch())
+                return describe::text(Kind::UndefinedFunction, {m.captured(1).toLower()});
+        }
+        if (s == "22P02" || s == "22007") {
+            const bool date = r.message.contains(QLatin1String("timestamp")) || r.message.contains(QLatin1String("date"));
+            return describe::text(Kind::NotOfItsType,
+                                  {quotedName.match(r.message).captured(1), date ? QStringLiteral("date") : QStringLiteral("number")});
+        }
+        if (s == "22003" || s == "22008")
+            return describe::text(Kind::OutOfRange);
+        if (s == "55P03")
+            return describe::text(Kind::Locked);
+        return r.message;
+    }
+
+    // The text columns of a table that hold n characters, narrowed to those the
+    // statement names where it names any.
+    QStringList columnsOfWidth(const QString &table, int n, const QString &sql)
+    {
+        if (table.isEmpty())
+            return {};
+        const QByteArray name = table.toUtf8();
+        const char *values[] = {name.constData()};
+        ResultPtr res(PQexecParams(m_conn,
+                                   "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                   "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
+                                   "ORDER BY a.attnum",
+                                   1, nullptr, values, nullptr, nullptr, 0));
+        QStringList all, named;
+        for (int i = 0; PQresultStatus(res.get()) == PGRES_TUPLES_OK && i < PQntuples(res.get()); ++i) {
+            const TypeInfo type = m_dialect.typeFromDeclaration(QString::fromUtf8(PQgetvalue(res.get(), i, 1)));
+            if (type.type != adType::VarWChar || type.size != n)
+                continue;
+            const QString column = QString::fromUtf8(PQgetvalue(res.get(), i, 0));
+            all << column;
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column)),
+                                          QRegularExpression::CaseInsensitiveOption);
+            if (word.match(sql).hasMatch())
+                named << column;
+        }
+        return named.isEmpty() ? all : named;
     }
 
     void encode(const QVariant &v, QByteArray &storage, const char *&value, int &length, int &format)

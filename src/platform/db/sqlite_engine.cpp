@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -364,6 +365,7 @@ public:
             cleanup();
             throw Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, e.description()));
         }
+        sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);
         reindexOnce();
         sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
     }
@@ -374,10 +376,20 @@ public:
 
     Result run(const QString &sql, const std::vector<QVariant> &params = {}) override
     {
+        try {
+            return runStatement(sql, params);
+        } catch (const Refusal &r) {
+            // Described once the statement is finished: the description may run it again.
+            throw Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params));
+        }
+    }
+
+    Result runStatement(const QString &sql, const std::vector<QVariant> &params = {})
+    {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-            fail(sql);
+            fail(text);
         if (!st) // an empty statement
             return {};
         Statement guard{st};
@@ -393,7 +405,7 @@ public:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             data->readRow(st);
         if (rc != SQLITE_DONE)
-            fail(sql);
+            fail(text);
 
         if (columns > 0) {
             result.columns.resize(size_t(columns));
@@ -502,10 +514,169 @@ private:
         }
     }
 
-    [[noreturn]] void fail(const QString &sql)
+    // What SQLite tells of a statement it refused.
+    struct Refusal {
+        int code;
+        QString message;
+        qsizetype offset; // of the error in the statement, in characters; -1 when not told
+    };
+
+    [[noreturn]] void fail(const QByteArray &text)
     {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
-        throw Error(mapSqliteError(sqlite3_extended_errcode(m_db), message, sql), message);
+        const int offset = sqlite3_error_offset(m_db);
+        throw Refusal{sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)),
+                      offset < 0 ? -1 : QString::fromUtf8(text.left(offset)).size()};
+    }
+
+    QString describeRefusal(const Refusal &r, const QString &sql, const std::vector<QVariant> &params)
+    {
+        using describe::Kind;
+        const QString &m = r.message;
+        // "UNIQUE constraint failed: t.a, t.b", "NOT NULL constraint failed: t.a"
+        auto tableAndColumns = [&m](QStringList &columns) {
+            QString table;
+            for (const QString &item : m.mid(m.indexOf(QLatin1String(": ")) + 2).split(QLatin1String(", "))) {
+                table = item.section(QLatin1Char('.'), 0, 0);
+                columns << item.section(QLatin1Char('.'), 1);
+            }
+            return table;
+        };
+        auto after = [&m](const char *prefix) {
+            QString name = m.mid(qsizetype(strlen(prefix))).section(QLatin1Char('.'), -1);
+            name.remove(QLatin1Char('"'));
+            return name.toLower();
+        };
+        switch (r.code) {
+        case SQLITE_CONSTRAINT_PRIMARYKEY:
+        case SQLITE_CONSTRAINT_UNIQUE: {
+            QStringList columns;
+            const QString table = tableAndColumns(columns);
+            const QStringList values = conflictingKey(sql, params, table, columns);
+            QStringList d{table.toLower()};
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                d << columns.at(i).toLower() << values.value(i);
+            return describe::text(Kind::DuplicateKey, d);
+        }
+        case SQLITE_CONSTRAINT_NOTNULL: {
+            QStringList columns;
+            const QString table = tableAndColumns(columns);
+            return describe::text(Kind::Required, {table.toLower(), columns.value(0).toLower()});
+        }
+        case SQLITE_CONSTRAINT_CHECK: {
+            // The width checks read "length(col) <= n".
+            static const QRegularExpression width(QStringLiteral("length\\((\\w+)\\)\\s*<=\\s*(\\d+)"));
+            const QRegularExpressionMatch w = width.match(m);
+            if (w.hasMatch())
+                return describe::text(Kind::TooLong, {describe::targetTable(sql), w.captured(2), w.captured(1).toLower()});
+            return m;
+        }
+        case SQLITE_CONSTRAINT_FOREIGNKEY: return describeRelation(sql, params);
+        default: break;
+        }
+        if ((r.code & 0xff) == SQLITE_BUSY || (r.code & 0xff) == SQLITE_LOCKED)
+            return describe::text(Kind::Locked);
+        if (m.startsWith(QLatin1String("no such table: ")) || m.startsWith(QLatin1String("no such view: ")))
+            return describe::text(Kind::NoSuchTable, {after("no such table: ")});
+        if (m.startsWith(QLatin1String("no such column: ")))
+            return describe::text(Kind::NoSuchField, {m.mid(16).remove(QLatin1Char('"')).toLower()});
+        if (m.startsWith(QLatin1String("no such index: ")))
+            return describe::text(Kind::NoSuchIndex, {after("no such index: ")});
+        if (m.startsWith(QLatin1String("duplicate column name: ")))
+            return describe::text(Kind::FieldExists, {after("duplicate column name: ")});
+        if (m.startsWith(QLatin1String("table ")) && m.endsWith(QLatin1String(" already exists")))
+            return describe::text(Kind::TableExists, {m.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"')).toLower()});
+        if (m.startsWith(QLatin1String("no such function: ")))
+            return describe::text(Kind::UndefinedFunction, {after("no such function: ")});
+        if (m.startsWith(QLatin1String("wrong number of arguments to function "))) {
+            static const QRegularExpression function(QStringLiteral("function (\\w+)\\("));
+            return describe::text(Kind::UndefinedFunction, {function.match(m).captured(1).toLower()});
+        }
+        if (m.startsWith(QLatin1String("incomplete input")))
+            return describe::text(Kind::Syntax);
+        if (m.contains(QLatin1String("syntax error")) || m.startsWith(QLatin1String("unrecognized token")))
+            return describe::text(Kind::Syntax, {describe::wordAt(sql, r.offset)});
+        return m;
+    }
+
+    // SQLite names the key a row broke, not its values: the statement runs again under
+    // a savepoint, with temporary triggers noting the key of each row about to be
+    // written; the last noted is the row refused. Nothing of the run stays.
+    QStringList conflictingKey(const QString &sql, const std::vector<QVariant> &params, const QString &table,
+                               const QStringList &columns)
+    {
+        QStringList news;
+        for (const QString &c : columns)
+            news << QStringLiteral("NEW.\"%1\"").arg(c);
+        m_noted.clear();
+        probe([&] {
+            for (const char *event : {"INSERT", "UPDATE"})
+                runStatement(QStringLiteral("CREATE TEMP TRIGGER cv_probe_%1 BEFORE %1 ON main.\"%2\" BEGIN SELECT cv_note(%3); END")
+                                 .arg(QLatin1String(event), table, news.join(QLatin1String(", "))));
+            runStatement(sql, params);
+        });
+        return m_noted;
+    }
+
+    // SQLite says only that a relation refused the statement: it runs again under a
+    // savepoint with the relations checked at the end of the transaction instead, and
+    // the rows that then break one tell which. A row written to the statement's table
+    // that has no related record names the table it needs; otherwise the statement
+    // took a record that rows of another table refer to.
+    QString describeRelation(const QString &sql, const std::vector<QVariant> &params)
+    {
+        using describe::Kind;
+        const QString target = describe::targetTable(sql);
+        const bool deleting = sql.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive);
+        QString needed, referring;
+        probe([&] {
+            runStatement(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+            runStatement(sql, params);
+            const Result broken = runStatement(QStringLiteral("PRAGMA foreign_key_check"));
+            for (int i = 0; broken.data && i < broken.data->rowCount(); ++i) {
+                const QString child = broken.data->value(i, 0, adType::VarWChar).toString().toLower();
+                const QString parent = broken.data->value(i, 2, adType::VarWChar).toString().toLower();
+                if (!deleting && child == target && needed.isEmpty())
+                    needed = parent;
+                else if (parent == target && referring.isEmpty())
+                    referring = child;
+            }
+        });
+        try {
+            runStatement(QStringLiteral("PRAGMA defer_foreign_keys = OFF"));
+        } catch (const Refusal &) {
+        }
+        if (!needed.isEmpty())
+            return describe::text(Kind::RelatedRecordRequired, {needed});
+        return describe::text(Kind::RelatedRecordsExist, {referring});
+    }
+
+    // Runs work under a savepoint that is then rolled back, whatever the work met.
+    template <typename Work>
+    void probe(Work work)
+    {
+        try {
+            runStatement(QStringLiteral("SAVEPOINT cv_probe"));
+        } catch (const Refusal &) {
+            return;
+        }
+        try {
+            work();
+        } catch (const Refusal &) {
+        }
+        try {
+            runStatement(QStringLiteral("ROLLBACK TO cv_probe"));
+            runStatement(QStringLiteral("RELEASE cv_probe"));
+        } catch (const Refusal &) {
+        }
+    }
+
+    static void noteKey(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+    {
+        auto *engine = static_cast<SqliteEngine *>(sqlite3_user_data(ctx));
+        engine->m_noted.clear();
+        for (int i = 0; i < argc; ++i)
+            engine->m_noted << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])));
+        sqlite3_result_null(ctx);
     }
 
     void bind(sqlite3_stmt *st, int i, const QVariant &v)
@@ -568,6 +739,7 @@ private:
     LockWait m_lockWait;
     SqliteDialect m_dialect;
     QHash<QString, QStringList> m_keys;
+    QStringList m_noted; // the key last noted by a probe
 };
 
 }

@@ -142,47 +142,122 @@ private slots:
         CV_EXPECT_ERROR(again.property(QStringLiteral("No Such Property")), db::err::ItemNotFound);
     }
 
+    // Each error the engines raise comes with the number the program branches on and a
+    // description of our own, word for word the same on both engines, naming the table,
+    // field or value concerned in lower case.
     void mappedErrors_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("description");
         const struct {
             const char *name;
             const char *sql;
             long number;
+            const char *description;
             bool sqliteToo;
         } cases[] = {
-            {"no such table", "SELECT * FROM NoSuchTable", db::err::NoSuchObject, true},
-            {"syntax", "SELEC compTag FROM Computer", db::err::CommandText, true},
-            {"unknown column", "SELECT noSuchColumn FROM Computer", db::err::NoValueGiven, true},
-            {"duplicate key", "INSERT INTO Computer (compTag) VALUES ('PC1')", db::err::DuplicateKey, true},
-            {"table exists", "CREATE TABLE Computer (x INTEGER)", db::err::TableExists, true},
-            {"field exists", "ALTER TABLE Computer ADD COLUMN compName INTEGER", db::err::FieldExists, true},
-            {"no such field", "ALTER TABLE Computer DROP COLUMN noSuchColumn", db::err::NoSuchField, true},
-            {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, true},
-            {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep, true},
-            {"orphan child", "INSERT INTO ComputerDisk (cdCompTag) VALUES ('NOPE')", db::err::Provider, true},
-            {"no such function", "SELECT NoSuchFunction(compTag) FROM Computer", db::err::CommandText, true},
-            {"not a number", "UPDATE ComputerDisk SET cdID = 'many'", db::err::MultipleStep, false},
-            {"not a date", "SELECT CAST('tomorrow-ish' AS timestamp)", db::err::MultipleStep, false},
+            {"no such table", "SELECT * FROM NoSuchTable", db::err::NoSuchObject,
+             "The table or query 'nosuchtable' cannot be found. Make sure it exists and that its name is spelled correctly.",
+             true},
+            {"syntax", "SELEC compTag FROM Computer", db::err::CommandText,
+             "Syntax error in the SQL statement near 'SELEC'.", true},
+            {"statement cut short", "SELECT compTag FROM", db::err::CommandText,
+             "Syntax error in the SQL statement: it ends too early.", true},
+            {"unknown column", "SELECT noSuchColumn FROM Computer", db::err::NoValueGiven,
+             "The field 'nosuchcolumn' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
+            {"duplicate key", "INSERT INTO Computer (compTag, compName) VALUES ('PC1', 'Second')", db::err::DuplicateKey,
+             "The value 'PC1' is already used in the field 'comptag' of the table 'computer', whose records each need their "
+             "own value there. Enter another value.",
+             true},
+            {"duplicate key by update", "UPDATE Computer SET compTag = 'PC1' WHERE compTag = 'PC2'", db::err::DuplicateKey,
+             "The value 'PC1' is already used in the field 'comptag' of the table 'computer', whose records each need their "
+             "own value there. Enter another value.",
+             true},
+            {"table exists", "CREATE TABLE Computer (x INTEGER)", db::err::TableExists, "The table 'computer' already exists.",
+             true},
+            {"field exists", "ALTER TABLE Computer ADD COLUMN compName INTEGER", db::err::FieldExists,
+             "The field 'compname' already exists.", true},
+            {"no such field", "ALTER TABLE Computer DROP COLUMN noSuchColumn", db::err::NoSuchField,
+             "The field 'nosuchcolumn' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
+            {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, "The index 'nosuchindex' cannot be found.", true},
+            {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep,
+             "The text is too long for the field 'comptag' of the table 'computer', which holds at most 15 characters. "
+             "Enter a shorter text.",
+             true},
+            {"too long, among fields of other widths", "INSERT INTO Computer (compTag, compName) VALUES ('PC9', "
+             "'012345678901234567890123456789012345678901234567890')", db::err::MultipleStep,
+             "The text is too long for the field 'compname' of the table 'computer', which holds at most 50 characters. "
+             "Enter a shorter text.",
+             true},
+            {"null where required", "INSERT INTO ComputerLock (clCompTag) VALUES (NULL)", db::err::Provider,
+             "The field 'clcomptag' of the table 'computerlock' cannot be left empty. Enter a value in this field.", true},
+            {"orphan child", "INSERT INTO ComputerDisk (cdCompTag) VALUES ('NOPE')", db::err::Provider,
+             "You cannot add or change a record because a related record is required in table 'computer'.", true},
+            {"record referred to", "DELETE FROM Computer WHERE compTag = 'PC2'", db::err::Provider,
+             "The record cannot be deleted or changed because table 'computerlock' includes related records.", true},
+            {"no such function", "SELECT NoSuchFunction(compTag) FROM Computer", db::err::CommandText,
+             "Undefined function 'nosuchfunction' in expression.", true},
+            {"not a number", "UPDATE ComputerDisk SET cdID = 'many'", db::err::MultipleStep,
+             "The value 'many' is not a valid number for its field.", false},
+            {"not a date", "SELECT CAST('tomorrow-ish' AS timestamp)", db::err::MultipleStep,
+             "The value 'tomorrow-ish' is not a valid date for its field.", false},
             {"relation exists", "ALTER TABLE ComputerDisk ADD CONSTRAINT cdCompTag_FK FOREIGN KEY (cdCompTag) REFERENCES Computer (compTag)",
-             db::err::RelationExists, false},
+             db::err::RelationExists, "The relationship 'cdcomptag_fk' already exists.", false},
         };
         for (const QString &engine : testdb::engines())
             for (const auto &c : cases)
                 if (c.sqliteToo || engine == QLatin1String("postgres"))
                     QTest::newRow(qPrintable(engine + QLatin1String(": ") + QLatin1String(c.name)))
-                        << engine << QString::fromLatin1(c.sql) << c.number;
+                        << engine << QString::fromLatin1(c.sql) << c.number << QString::fromLatin1(c.description);
     }
     void mappedErrors()
     {
         CV_OPEN_TEST_DB(t);
         QFETCH(QString, sql);
         QFETCH(long, number);
+        QFETCH(QString, description);
         createParentAndChild(t);
+        // A table whose rows need a computer and keep it: deleting the computer is refused.
+        t.exec(QStringLiteral("CREATE TABLE ComputerLock (%1, CONSTRAINT clCompTag_FK FOREIGN KEY (clCompTag) "
+                              "REFERENCES Computer (compTag))")
+                   .arg(t.connection().dialect().columnDefinition(QStringLiteral("clCompTag"), ColumnType::Text, 15, true)));
         t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')"));
+        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC2')"));
+        t.exec(QStringLiteral("INSERT INTO ComputerLock (clCompTag) VALUES ('PC2')"));
         CV_EXPECT_ERROR(t.exec(sql), number);
+        try {
+            t.exec(sql);
+        } catch (const db::Error &e) {
+            QCOMPARE(e.description(), description);
+        }
+        // Nothing of the statement, nor of finding out what it broke, stays.
+        QCOMPARE(countRows(t.connection(), QStringLiteral("Computer")), 2L);
+        QCOMPARE(countRows(t.connection(), QStringLiteral("ComputerDisk")), 0L);
+    }
+
+    // The duplicate a user meets most: a row added through a recordset with a key
+    // already used, as the lookup and record windows add rows.
+    void duplicateAddedThroughARecordset_data() { testdb::addEngineRows(); }
+    void duplicateAddedThroughARecordset()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('Main')"));
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM Computer"), t.connection(), db::adOpenKeyset, db::adLockOptimistic);
+        rs.addNew();
+        rs.field(QStringLiteral("compTag")).setValue(QStringLiteral("MAIN"));
+        try {
+            rs.update();
+            QFAIL("the duplicate was saved");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), db::err::DuplicateKey);
+            QCOMPARE(e.description(), QStringLiteral("The value 'MAIN' is already used in the field 'comptag' of the table "
+                                                     "'computer', whose records each need their own value there. Enter "
+                                                     "another value."));
+        }
     }
 
     void rowsAffectedCountsOwnRows_data() { testdb::addEngineRows(); }
