@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -573,22 +574,22 @@ private:
             return {};
         const QByteArray name = table.toUtf8();
         const char *values[] = {name.constData()};
-        ResultPtr res(PQexecParams(m_conn,
-                                   "SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                                   "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped "
-                                   "ORDER BY a.attnum",
-                                   1, nullptr, values, nullptr, nullptr, 0));
+        ResultPtr res(PQexecParams(m_conn, "SELECT to_regclass($1)::oid", 1, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK || PQntuples(res.get()) == 0 || PQgetisnull(res.get(), 0, 0))
+            return {};
+        const TableInfo &info = tableInfo(Oid(strtoul(PQgetvalue(res.get(), 0, 0), nullptr, 10)));
+        QList<int> numbers = info.columns.keys();
+        std::sort(numbers.begin(), numbers.end());
         QStringList all, named;
-        for (int i = 0; PQresultStatus(res.get()) == PGRES_TUPLES_OK && i < PQntuples(res.get()); ++i) {
-            const TypeInfo type = m_dialect.typeFromDeclaration(QString::fromUtf8(PQgetvalue(res.get(), i, 1)));
-            if (type.type != adType::VarWChar || type.size != n)
+        for (int number : numbers) {
+            const TableColumn &c = info.columns[number];
+            if (c.type.type != adType::VarWChar || c.type.size != n)
                 continue;
-            const QString column = QString::fromUtf8(PQgetvalue(res.get(), i, 0));
-            all << column;
-            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(column)),
+            all << c.name;
+            const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c.name)),
                                           QRegularExpression::CaseInsensitiveOption);
             if (word.match(sql).hasMatch())
-                named << column;
+                named << c.name;
         }
         return named.isEmpty() ? all : named;
     }
