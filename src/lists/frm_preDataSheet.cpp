@@ -154,7 +154,7 @@ void frm_preDataSheet::cmd_View_Click()
 
 void frm_preDataSheet::cmd_cancel_Click()
 {
-    close();
+    lists::closeInWorkspace(*this, m_frame);
 }
 
 void frm_preDataSheet::cmd_help_Click()

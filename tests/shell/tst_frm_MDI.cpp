@@ -3,6 +3,7 @@
 #include "frm_control.h"
 #include "frm_fldTranslations.h"
 #include "frm_listBoxSettings.h"
+#include "frm_preDataSheet.h"
 #include "recordset.h"
 #include "shell_fixture.h"
 
@@ -586,6 +587,7 @@ void TestFrmMDI::closeButtonsRemoveTheirFrame_data()
         row("field translations, Close") << engine << "frm_fldTranslations" << "cmd_close" << "Database Field Translations";
         row("column settings, Save/Close") << engine << "frm_listBoxSettings" << "cmd_close" << "Computer List Settings";
         row("column settings, Cancel") << engine << "frm_listBoxSettings" << "cmd_cancel" << "Computer List Settings";
+        row("datasheet options, Cancel") << engine << "frm_preDataSheet" << "cmd_cancel" << "Datasheet Options";
     }
 }
 
@@ -608,6 +610,8 @@ void TestFrmMDI::closeButtonsRemoveTheirFrame()
     for (int round = 1; round <= 2; ++round) {
         if (window == QLatin1String("frm_fldTranslations"))
             m.mdi->mnu_ToolsFieldTranslations->trigger();
+        else if (window == QLatin1String("frm_preDataSheet"))
+            frm_preDataSheet::open(session).ShowMe();
         else
             frm_listBoxSettings::open(session).ShowMe(QStringLiteral("Computer"));
         QCOMPARE(area->subWindowList().size(), 1);
