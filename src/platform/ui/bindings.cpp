@@ -2,6 +2,7 @@
 
 #include "data_control.h"
 #include "error.h"
+#include "text_case.h"
 #include "types.h"
 
 #include <QApplication>
@@ -150,7 +151,7 @@ QVariant entryValue(const QComboBox &box, int index)
 bool sameEntryValue(const QVariant &entry, const QVariant &value)
 {
     if (entry.typeId() == QMetaType::QString || value.typeId() == QMetaType::QString)
-        return entry.toString().compare(valueText(value), Qt::CaseInsensitive) == 0;
+        return db::sameText(entry.toString(), valueText(value));
     return entry == value;
 }
 
@@ -182,7 +183,7 @@ QVariant DropDownEditor::enteredValue() const
     if (current >= 0 && m_box->itemText(current) == text)
         return entryValue(*m_box, current);
     for (int i = 0; i < m_box->count(); ++i)
-        if (m_box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+        if (db::sameText(m_box->itemText(i), text))
             return entryValue(*m_box, i);
     return text;
 }

@@ -1,5 +1,6 @@
 #include "drop_down.h"
 
+#include "text_case.h"
 #include "types.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ QString DropDown::columnText(int row, int column) const
 int DropDown::findRow(const QString &text) const
 {
     for (int row = 0; row < m_model->rowCount(); ++row)
-        if (columnText(row, 0).compare(text, Qt::CaseInsensitive) == 0)
+        if (db::sameText(columnText(row, 0), text))
             return row;
     return -1;
 }

@@ -72,6 +72,16 @@ private slots:
         QCOMPARE(combo.columnText(7, 0), QString());
         QCOMPARE(combo.findRow(QStringLiteral("wh")), 1);
         QCOMPARE(combo.findRow(QStringLiteral("Warehouse")), -1);
+        // Letters compare as the back-ends compare them: every letter without regard
+        // to case, but a final sigma stays apart from the other, as it does in a key.
+        {
+            ctl::DropDown letters;
+            letters.addItem(QStringLiteral("ÜBERGABE"));
+            letters.addItem(QStringLiteral("ΟΔΟΣ"));
+            QCOMPARE(letters.findRow(QStringLiteral("übergabe")), 0);
+            QCOMPARE(letters.findRow(QStringLiteral("οδοσ")), 1);
+            QCOMPARE(letters.findRow(QStringLiteral("οδος")), -1);
+        }
 
         // The box shows and enters the first column; the second is there to be read.
         combo.setCurrentIndex(1);
