@@ -59,13 +59,27 @@ const std::vector<Check> &checks()
     return all;
 }
 
+namespace {
+
+// The check's dangling references: not Null, and not among the keys.
+QString danglingCondition(const Check &check)
+{
+    return QStringLiteral("%1 IS NOT NULL AND %1 NOT IN (SELECT %2%3 FROM %4 WHERE %3 IS NOT NULL)")
+        .arg(QLatin1String(check.column), check.distinct ? QStringLiteral("DISTINCT ") : QString(),
+             QLatin1String(check.keyColumn), QLatin1String(check.lookupTable));
+}
+
+}
+
+QString countStatement(const Check &check)
+{
+    return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(QLatin1String(check.table)) + danglingCondition(check);
+}
+
 QString repairStatement(const Check &check)
 {
-    const QString column = QLatin1String(check.column);
-    const QString key = QLatin1String(check.keyColumn);
-    return QStringLiteral("UPDATE %1 Set %2=Null WHERE %2 IS NOT NULL AND %2 NOT IN (SELECT %3%4 FROM %5 WHERE %4 IS NOT NULL)")
-        .arg(QLatin1String(check.table), column, check.distinct ? QStringLiteral("DISTINCT ") : QString(), key,
-             QLatin1String(check.lookupTable));
+    return QStringLiteral("UPDATE %1 Set %2=Null WHERE ").arg(QLatin1String(check.table), QLatin1String(check.column))
+           + danglingCondition(check);
 }
 
 }

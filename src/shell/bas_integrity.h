@@ -19,9 +19,10 @@ struct Check {
 // The 50 checks, in the order they run.
 const std::vector<Check> &checks();
 
-// The one UPDATE that repairs a check's dangling references; its count of changed rows
-// is the finding. A Null among the keys would make NOT IN match nothing, so Nulls
-// are left out of the keys.
+// The SELECT that counts a check's dangling references (one row, one column), and the
+// one UPDATE that repairs them, changing as many rows as the count found. A Null among
+// the keys would make NOT IN match nothing, so Nulls are left out of the keys.
+QString countStatement(const Check &check);
 QString repairStatement(const Check &check);
 
 }

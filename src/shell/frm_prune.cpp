@@ -7,6 +7,7 @@
 #include "bas_maintenance.h"
 #include "bindings.h"
 #include "calendar_popup.h"
+#include "connection.h"
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
@@ -14,6 +15,7 @@
 #include "recordset.h"
 #include "record_window.h"
 #include "shell_workspace.h"
+#include "waiting.h"
 #include "window_registry.h"
 
 #include <QCalendarWidget>
@@ -34,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -73,6 +76,14 @@ QLineEdit *dateBoxControl(QWidget *parent, const char *name)
 QString shortDate(const QDate &date)
 {
     return QLocale().toString(date, ctl::DateBoxEditor::shortDateFormat(QLocale()));
+}
+
+// The one number a SELECT COUNT(*) gives.
+long long countOf(db::Connection &conn, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, conn, db::adOpenForwardOnly, db::adLockReadOnly);
+    return rs.field(0).value().toLongLong();
 }
 
 // The number-and-description box of the window's handlers.
@@ -246,45 +257,61 @@ void frm_prune::pruneRecords(const QString &kind)
         return;
     }
     db::Connection &conn = m_session.dbConn;
-    bool open = false;
+    ctl::MessageService &messages = m_session.ctx.messages;
     try {
         const QString date = conn.dialect().dateLiteral(cutOff->date());
-        QString sql;
-        if (box == txt_dateTicket)
-            sql = QStringLiteral("DELETE FROM Event WHERE (EventDate < %1 AND EventComplete IN(1,-1))").arg(date);
-        else if (box == txt_datePO)
-            sql = QStringLiteral("DELETE FROM PO WHERE (PODate < %1 AND POClosed IN(1,-1))").arg(date);
-        else
-            sql = QStringLiteral("DELETE FROM Disposed WHERE (DispDate < %1)").arg(date);
-        conn.beginTrans();
-        open = true;
-        long long n = 0;
-        conn.execute(sql, &n);
-        if (n <= 0) {
-            m_session.ctx.messages.msgBox(QStringLiteral("No records fall into this range!"), ctl::MsgButtons::OkOnly,
-                                          ctl::MsgIcon::Information);
-            conn.rollbackTrans();
-            return;
-        }
-        const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-            QStringLiteral("This transaction will delete %1 records!").arg(n) + LineBreak + LineBreak
-                + QStringLiteral("Do you wish to proceed?"),
-            ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1);
-        if (answer == ctl::MsgAnswer::Yes) {
-            conn.commitTrans();
-            m_session.ctx.messages.msgBox(QStringLiteral("Successfully Removed %1 Records.").arg(n), ctl::MsgButtons::OkOnly,
-                                          ctl::MsgIcon::Information);
+        QString table, where;
+        if (box == txt_dateTicket) {
+            table = QStringLiteral("Event");
+            where = QStringLiteral("(EventDate < %1 AND EventComplete IN(1,-1))").arg(date);
+        } else if (box == txt_datePO) {
+            table = QStringLiteral("PO");
+            where = QStringLiteral("(PODate < %1 AND POClosed IN(1,-1))").arg(date);
         } else {
-            conn.rollbackTrans();
+            table = QStringLiteral("Disposed");
+            where = QStringLiteral("(DispDate < %1)").arg(date);
+        }
+        // No transaction is open while the question waits: on the file back-end a
+        // transaction holding a large deletion locks every other workstation out of
+        // the database, start-up included, for as long as the user takes to answer.
+        // The rows are counted, the user is asked, and the deletion then runs in one
+        // short transaction that is kept only when it deleted exactly the rows the
+        // user agreed to; when another workstation changed their number meanwhile,
+        // the user is told and asked again.
+        for (;;) {
+            const long long counted = countOf(conn, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
+            if (counted <= 0) {
+                messages.msgBox(QStringLiteral("No records fall into this range!"), ctl::MsgButtons::OkOnly,
+                                ctl::MsgIcon::Information);
+                return;
+            }
+            const ctl::MsgAnswer answer = messages.msgBox(
+                QStringLiteral("This transaction will delete %1 records!").arg(counted) + LineBreak + LineBreak
+                    + QStringLiteral("Do you wish to proceed?"),
+                ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1);
+            if (answer != ctl::MsgAnswer::Yes)
+                return;
+            long long deleted = 0;
+            {
+                const ctl::WaitCursor wait;
+                db::Transaction transaction(conn);
+                conn.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), &deleted);
+                if (deleted == counted)
+                    transaction.commit();
+            }
+            if (deleted == counted) {
+                messages.msgBox(QStringLiteral("Successfully Removed %1 Records.").arg(deleted), ctl::MsgButtons::OkOnly,
+                                ctl::MsgIcon::Information);
+                return;
+            }
+            messages.msgBox(QStringLiteral("While you were asked, another workstation changed the records in this range: "
+                                           "there are now %1 instead of %2. Nothing was deleted.")
+                                .arg(deleted)
+                                .arg(counted),
+                            ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
         }
     } catch (const db::Error &e) {
-        if (open && conn.inTransaction()) {
-            try {
-                conn.rollbackTrans();
-            } catch (const db::Error &) {
-            }
-        }
-        m_session.ctx.messages.msgBox(errorText(e));
+        messages.msgBox(errorText(e));
     }
 }
 
@@ -358,63 +385,88 @@ void frm_prune::fixIntegrity()
 {
     ctl::MessageService &messages = m_session.ctx.messages;
     db::Connection &conn = m_session.dbConn;
-    ctMeter1->setValue(0);
     ctMeter1->show();
-    setCursor(Qt::WaitCursor);
-    m_report.clear();
-    bool open = false;
     try {
-        conn.beginTrans();
-        open = true;
-        conn.setCursorLocation(db::adUseClient);
-        qint64 total = 0;
-        const std::vector<bas_integrity::Check> &checks = bas_integrity::checks();
-        for (size_t i = 0; i < checks.size(); ++i) {
-            if (i > 0)
-                stepMeter();
-            const bas_integrity::Check &check = checks[i];
-            long long count = 0;
-            conn.execute(bas_integrity::repairStatement(check), &count);
-            total += count;
-            if (count > std::numeric_limits<qint32>::max() || total > std::numeric_limits<qint32>::max())
-                throw db::Error(6, QStringLiteral("Overflow"));
-            if (count > 0)
-                addDiscrepancyLine(qint32(count), QLatin1String(check.table), QLatin1String(check.column));
-        }
-        stepMeter();
-        conn.setCursorLocation(db::adUseServer);
-        unsetCursor();
-        ctMeter1->setValue(100);
-        if (total == 0) {
-            conn.rollbackTrans();
-            messages.msgBox(QStringLiteral("No discrepancies found in the database."), ctl::MsgButtons::OkOnly,
-                            ctl::MsgIcon::Information);
-        } else {
+        // As with pruning, nothing is changed while the question waits: the findings
+        // are counted, and Yes repairs them in one short transaction that is kept only
+        // when every check changed exactly the rows it reported. When other
+        // workstations changed them meanwhile, the user is told and asked again.
+        for (;;) {
+            const std::vector<qint32> counts = countDiscrepancies();
+            const qint32 total = std::accumulate(counts.begin(), counts.end(), qint32(0));
+            if (total == 0) {
+                messages.msgBox(QStringLiteral("No discrepancies found in the database."), ctl::MsgButtons::OkOnly,
+                                ctl::MsgIcon::Information);
+                break;
+            }
             const ctl::MsgAnswer answer = messages.msgBox(
                 QStringLiteral("The following %1 discrepancies were found in the database.").arg(total) + LineBreak + LineBreak
                     + m_report + LineBreak + QStringLiteral("Would you like Corvane to fix these now?"),
                 ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button1);
-            if (answer == ctl::MsgAnswer::Yes) {
-                conn.commitTrans();
-                messages.msgBox(QStringLiteral("Discrepancies fixed."), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-            } else {
-                conn.rollbackTrans();
+            if (answer != ctl::MsgAnswer::Yes) {
                 messages.msgBox(QStringLiteral("Discrepancies were not fixed."), ctl::MsgButtons::OkOnly,
                                 ctl::MsgIcon::Information);
+                break;
             }
+            if (repairDiscrepancies(counts)) {
+                messages.msgBox(QStringLiteral("Discrepancies fixed."), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+                break;
+            }
+            messages.msgBox(QStringLiteral("While you were asked, another workstation changed the records concerned. "
+                                           "Nothing was fixed; the database is checked again."),
+                            ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
         }
     } catch (const db::Error &e) {
         conn.setCursorLocation(db::adUseServer);
         unsetCursor();
-        if (open && conn.inTransaction()) {
-            try {
-                conn.rollbackTrans();
-            } catch (const db::Error &) {
-            }
-        }
         messages.msgBox(errorText(e));
     }
     ctMeter1->hide();
+}
+
+std::vector<qint32> frm_prune::countDiscrepancies()
+{
+    db::Connection &conn = m_session.dbConn;
+    ctMeter1->setValue(0);
+    setCursor(Qt::WaitCursor);
+    m_report.clear();
+    conn.setCursorLocation(db::adUseClient);
+    const std::vector<bas_integrity::Check> &checks = bas_integrity::checks();
+    std::vector<qint32> counts;
+    qint64 total = 0;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        if (i > 0)
+            stepMeter();
+        const bas_integrity::Check &check = checks[i];
+        const long long count = countOf(conn, bas_integrity::countStatement(check));
+        total += count;
+        if (count > std::numeric_limits<qint32>::max() || total > std::numeric_limits<qint32>::max())
+            throw db::Error(6, QStringLiteral("Overflow"));
+        if (count > 0)
+            addDiscrepancyLine(qint32(count), QLatin1String(check.table), QLatin1String(check.column));
+        counts.push_back(qint32(count));
+    }
+    stepMeter();
+    conn.setCursorLocation(db::adUseServer);
+    unsetCursor();
+    ctMeter1->setValue(100);
+    return counts;
+}
+
+bool frm_prune::repairDiscrepancies(const std::vector<qint32> &counts)
+{
+    db::Connection &conn = m_session.dbConn;
+    const ctl::WaitCursor wait;
+    const std::vector<bas_integrity::Check> &checks = bas_integrity::checks();
+    db::Transaction transaction(conn);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        long long changed = 0;
+        conn.execute(bas_integrity::repairStatement(checks[i]), &changed);
+        if (changed != counts[i])
+            return false;
+    }
+    transaction.commit();
+    return true;
 }
 
 void frm_prune::dateKeyStep(int &keyAscii, QLineEdit &box)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,8 +20,8 @@ class CalendarPopup;
 }
 
 // "Prune Records", the administrators' maintenance window: deletes disposal records,
-// closed tickets and closed purchase orders older than a cut-off date (one transaction
-// each, committed only after the user confirmed the count), resets one user's list
+// closed tickets and closed purchase orders older than a cut-off date (counted first,
+// then deleted in one short transaction once the user confirmed the count), resets one user's list
 // column settings and window layouts (restarting the session when that user is the one
 // logged in), and repairs the references that point at values no longer there.
 class frm_prune : public QWidget {
@@ -89,6 +91,12 @@ private:
     QLineEdit *dateBox(const QString &kind) const;
     bool resetUserSettings(const QString &user);
     void addDiscrepancyLine(qint32 count, const QString &table, const QString &column);
+    // Counts the findings of every check in their order, writing the report and moving
+    // the meter; no transaction is open.
+    std::vector<qint32> countDiscrepancies();
+    // Repairs every check in one transaction, committed only when each check changed
+    // exactly the rows counted; false (nothing changed) when one did not.
+    bool repairDiscrepancies(const std::vector<qint32> &counts);
     void stepMeter();
     void showCalendarFor(QLineEdit *box, QToolButton *button);
     void calendarPicked(const QDate &date);

@@ -42,6 +42,8 @@ private slots:
     void aMissingPriorityIsReportedAndFixedOnYes();
     void aNullAmongTheKeysHidesNothing_data() { testdb::addEngineRows(); }
     void aNullAmongTheKeysHidesNothing();
+    void theQuestionHoldsNoLock_data();
+    void theQuestionHoldsNoLock();
     void aFailingCheckKeepsNoChange_data() { testdb::addEngineRows(); }
     void aFailingCheckKeepsNoChange();
 };
@@ -119,6 +121,67 @@ void TestIntegrity::aNullAmongTheKeysHidesNothing()
     QCOMPARE(valueOf(a.backEnd(), QStringLiteral("SELECT EventSftProduct FROM Event WHERE EventNo = 2")).toString(),
              QStringLiteral("office"));
     QCOMPARE(w.discrepancyReport().count(QStringLiteral("\r\n")), 2);
+    w.close();
+}
+
+void TestIntegrity::theQuestionHoldsNoLock_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("meanwhile"); // what another workstation writes while the question is open
+    QTest::addColumn<int>("found");         // the discrepancies after it has
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s other rows", qPrintable(engine))
+            << engine << "INSERT INTO Event (EventNo, EventPriority) VALUES (2, NULL)" << 1;
+        QTest::addRow("%s one more", qPrintable(engine))
+            << engine << "INSERT INTO Event (EventNo, EventPriority) VALUES (2, 'Later')" << 2;
+        QTest::addRow("%s none left", qPrintable(engine))
+            << engine << "INSERT INTO EventPriority (EventPriority, EventPriorityActive) VALUES ('Urgent', 1)" << 0;
+    }
+}
+
+void TestIntegrity::theQuestionHoldsNoLock()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(int, found);
+    CV_ADMIN_SESSION(a);
+    a.backEnd().execute(QStringLiteral("INSERT INTO Event (EventNo, EventPriority) VALUES (1, 'Urgent')"));
+    frm_prune &w = openPrune(a);
+    bool wrote = false;
+    a.s.ctx.messages.expect(MsgAnswer::Yes, [&] {
+        db::Connection other;
+        CV_CHECK(other.open(a.session().dbConn.connectionString()));
+        CV_CHECK(other.execute(meanwhile));
+        wrote = true;
+    });
+    const bool changed = found != 1;
+    if (changed) {
+        a.s.ctx.messages.expect(MsgAnswer::Ok);
+        if (found > 0)
+            a.s.ctx.messages.expect(MsgAnswer::Yes);
+    }
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.ctPush_integrity->click();
+    QVERIFY(wrote);
+
+    auto question = [&](int n) {
+        return QStringLiteral("The following %1 discrepancies were found in the database.\r\n\r\n%1 record(s) in Event "
+                              "table with invalid ")
+                   .arg(n)
+               + caption(a, "Event", "EventPriority") + QStringLiteral("\r\n\r\nWould you like Corvane to fix these now?");
+    };
+    QStringList expected{question(1)};
+    // Findings that changed meanwhile are said, counted again and asked about again.
+    if (changed)
+        expected << QStringLiteral("While you were asked, another workstation changed the records concerned. Nothing was "
+                                   "fixed; the database is checked again.");
+    if (changed && found > 0)
+        expected << question(found);
+    expected << (found > 0 ? QStringLiteral("Discrepancies fixed.") : QStringLiteral("No discrepancies found in the database."));
+    QCOMPARE(a.s.ctx.messages.texts(), expected);
+    QCOMPARE(valueOf(a.backEnd(), QStringLiteral("SELECT COUNT(*) FROM Event WHERE EventPriority IS NOT NULL")).toInt(),
+             found > 0 ? 0 : 1);
+    QVERIFY(!a.session().dbConn.inTransaction());
+    QVERIFY(w.ctMeter1->isHidden());
     w.close();
 }
 

@@ -64,6 +64,8 @@ private slots:
     void prunesClosedTicketsBeforeTheCutOff();
     void answeringNoKeepsEverything_data() { testdb::addEngineRows(); }
     void answeringNoKeepsEverything();
+    void theQuestionHoldsNoLock_data();
+    void theQuestionHoldsNoLock();
     void prunedOrdersTakeTheirLineItems_data() { testdb::addEngineRows(); }
     void prunedOrdersTakeTheirLineItems();
     void aCutOffThatIsNoDateDeletesNothing_data();
@@ -171,6 +173,73 @@ void TestPrune::answeringNoKeepsEverything()
              QStringList({QStringLiteral("This transaction will delete 2 records!\r\n\r\nDo you wish to proceed?"),
                           QStringLiteral("Successfully Removed 2 Records.")}));
     QCOMPARE(count(a.backEnd(), QStringLiteral("SELECT * FROM Disposed")), 1L);
+    w.close();
+}
+
+void TestPrune::theQuestionHoldsNoLock_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("meanwhile"); // what another workstation writes while the question is open
+    QTest::addColumn<long>("inRange");      // the closed tickets before the cut-off after it has
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s other rows", qPrintable(engine))
+            << engine << "INSERT INTO Event (EventNo, EventDate, EventComplete) VALUES (9001, '2001-06-01 00:00:00', 0)" << 2000L;
+        QTest::addRow("%s one more", qPrintable(engine))
+            << engine << "INSERT INTO Event (EventNo, EventDate, EventComplete) VALUES (9001, '2001-06-01 00:00:00', 1)" << 2001L;
+        QTest::addRow("%s one fewer", qPrintable(engine)) << engine << "DELETE FROM Event WHERE EventNo = 7" << 1999L;
+    }
+}
+
+void TestPrune::theQuestionHoldsNoLock()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(long, inRange);
+    CV_ADMIN_SESSION(a);
+    LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Enough closed tickets that deleting them in one transaction outgrows SQLite's page
+    // cache, which then locks the file against every other connection, readers included.
+    QStringList rows;
+    for (int i = 1; i <= 2000; ++i)
+        rows << QStringLiteral("(%1, '2001-01-01 00:00:00', 1, '%2')").arg(i).arg(QString(1500, QLatin1Char('x')));
+    a.backEnd().execute(QStringLiteral("INSERT INTO Event (EventNo, EventDate, EventComplete, EventDesc) VALUES ")
+                        + rows.join(QStringLiteral(", ")));
+    frm_prune &w = openPrune(a);
+    w.txt_dateTicket->setText(QStringLiteral("1/1/2002"));
+
+    // While the question is open another workstation starts: it opens the back-end,
+    // reads its settings and writes.
+    bool wrote = false;
+    a.s.ctx.messages.expect(MsgAnswer::Yes, [&] {
+        db::Connection other;
+        CV_CHECK(other.open(a.session().dbConn.connectionString()));
+        CV_CHECK(count(other, QStringLiteral("SELECT * FROM CVInit")));
+        CV_CHECK(other.execute(meanwhile));
+        wrote = true;
+    });
+    const bool changed = inRange != 2000;
+    if (changed) {
+        a.s.ctx.messages.expect(MsgAnswer::Ok);
+        a.s.ctx.messages.expect(MsgAnswer::Yes);
+    }
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.ctPush_Ticket->click();
+    QVERIFY(wrote);
+
+    auto question = [](long n) {
+        return QStringLiteral("This transaction will delete %1 records!\r\n\r\nDo you wish to proceed?").arg(n);
+    };
+    QStringList expected{question(2000)};
+    // A number that changed meanwhile is said, and the user asked again with the new one.
+    if (changed)
+        expected << QStringLiteral("While you were asked, another workstation changed the records in this range: there "
+                                   "are now %1 instead of 2000. Nothing was deleted.")
+                        .arg(inRange)
+                 << question(inRange);
+    expected << QStringLiteral("Successfully Removed %1 Records.").arg(inRange);
+    QCOMPARE(a.s.ctx.messages.texts(), expected);
+    QCOMPARE(count(a.backEnd(), QStringLiteral("SELECT * FROM Event WHERE EventComplete IN (1,-1)")), 0L);
+    QCOMPARE(count(a.backEnd(), QStringLiteral("SELECT * FROM Event")), changed ? 0L : 1L);
+    QVERIFY(!a.session().dbConn.inTransaction());
     w.close();
 }
 

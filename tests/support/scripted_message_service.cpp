@@ -48,19 +48,19 @@ ScriptedMessageService::~ScriptedMessageService()
         verifyAllUsed();
 }
 
-void ScriptedMessageService::expect(ctl::MsgAnswer answer)
+void ScriptedMessageService::expect(ctl::MsgAnswer answer, std::function<void()> whileShown)
 {
-    m_answers.append(answer);
+    m_answers.append({answer, std::move(whileShown)});
 }
 
 void ScriptedMessageService::answerInput(const QString &text)
 {
-    m_answers.append(text);
+    m_answers.append({text, {}});
 }
 
 void ScriptedMessageService::answerFile(const std::optional<QString> &path)
 {
-    m_answers.append(FileAnswer{path});
+    m_answers.append({FileAnswer{path}, {}});
 }
 
 void ScriptedMessageService::onPrompt(std::function<void(const ctl::Prompt &)> observer)
@@ -133,9 +133,12 @@ std::optional<T> ScriptedMessageService::takeAnswer(const ctl::Prompt &prompt)
         fail(QStringLiteral("no answer was scripted for the %1").arg(describe(prompt)));
         return std::nullopt;
     }
-    const Answer next = m_answers.takeFirst();
-    if (const T *answer = std::get_if<T>(&next))
+    const Scripted next = m_answers.takeFirst();
+    if (const T *answer = std::get_if<T>(&next.answer)) {
+        if (next.whileShown)
+            next.whileShown();
         return *answer;
+    }
     fail(QStringLiteral("the scripted answer is for another kind of prompt than the %1").arg(describe(prompt)));
     return std::nullopt;
 }

@@ -25,8 +25,9 @@ public:
     ScriptedMessageService(const ScriptedMessageService &) = delete;
     ScriptedMessageService &operator=(const ScriptedMessageService &) = delete;
 
-    // Answers the next message box.
-    void expect(ctl::MsgAnswer answer);
+    // Answers the next message box. whileShown, when given, runs while the box is
+    // shown, before the answer is given: what another user does meanwhile.
+    void expect(ctl::MsgAnswer answer, std::function<void()> whileShown = {});
     // Answers the next input box; an empty text is Cancel.
     void answerInput(const QString &text);
     // Answers the next open or save dialog; no path is Cancel.
@@ -53,13 +54,17 @@ private:
         std::optional<QString> path;
     };
     using Answer = std::variant<ctl::MsgAnswer, QString, FileAnswer>;
+    struct Scripted {
+        Answer answer;
+        std::function<void()> whileShown;
+    };
 
     void record(const ctl::Prompt &prompt);
     template <typename T>
     std::optional<T> takeAnswer(const ctl::Prompt &prompt);
     void fail(const QString &message) const;
 
-    QList<Answer> m_answers;
+    QList<Scripted> m_answers;
     QList<ctl::Prompt> m_prompts;
     std::function<void(const ctl::Prompt &)> m_observer;
 };
