@@ -26,7 +26,8 @@ int usage()
                "      the back-end tables and first rows in an empty PostgreSQL database\n"
                "  corvane-dbtool copy-to-server <back-end file> \"<connection string>\"\n"
                "      the tables in an empty PostgreSQL database, filled from a SQLite back-end\n"
-               "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n",
+               "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
+               "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n",
                stderr);
     return 2;
 }

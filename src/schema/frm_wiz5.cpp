@@ -1,6 +1,7 @@
 #include "frm_wiz5.h"
 
 #include "bindings.h"
+#include "connection_string.h"
 #include "data_control.h"
 #include "error.h"
 #include "recordset.h"
@@ -125,9 +126,8 @@ void frm_wiz5::enableSqlFields()
 QString frm_wiz5::connectionString() const
 {
     if (opt_useDefault->isChecked())
-        return QStringLiteral("driver=") + txt_CVsqlDriver->text() + QStringLiteral(";server=") + txt_CVsqlServer->text()
-               + QStringLiteral(";uid=") + txt_CVsqlUID->text() + QStringLiteral(";pwd=") + txt_CVsqlPWD->text()
-               + QStringLiteral(";database=") + txt_CVsqlDatabase->text();
+        return db::serverConnectionString(txt_CVsqlDriver->text(), txt_CVsqlServer->text(), txt_CVsqlUID->text(),
+                                          txt_CVsqlPWD->text(), txt_CVsqlDatabase->text());
     return txt_CVsqlCustomStr->toPlainText();
 }
 

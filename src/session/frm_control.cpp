@@ -155,8 +155,21 @@ void frm_control::registerComponents()
     }
 }
 
-void frm_control::startUpError(const db::Error &e)
+bool frm_control::startUpError(const db::Error &e)
 {
+    // A database that another workstation holds is no wrong connection: pointing the
+    // wizard at it would invite the user to re-point a sound workstation.
+    if (e.isBusy()) {
+        const ctl::MsgAnswer answer = ctx.messages.msgBox(
+            QStringLiteral("The database is busy: another workstation holds it for a long change (such as a prune, a "
+                           "repair, a backup or a compaction) or has it open exclusively.")
+                + QStringLiteral("\n\n") + e.description()
+                + QStringLiteral("\n\nRetry when the other workstation is done, or Cancel to end Corvane."),
+            ctl::MsgButtons::RetryCancel, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1);
+        if (answer != ctl::MsgAnswer::Retry)
+            endProgram();
+        return true;
+    }
     if (e.number() == db::err::Provider) {
         if (m_splash)
             delete m_splash;
@@ -167,6 +180,7 @@ void frm_control::startUpError(const db::Error &e)
         throw HandedToWizard{};
     }
     askToContinue(e);
+    return false;
 }
 
 void frm_control::askToContinue(const db::Error &e)
@@ -199,14 +213,17 @@ void frm_control::startUp()
     spellUserDictionary = QDir(ctx.programFolder).filePath(QStringLiteral("custom.dct"));
 
     // From here every error goes to the start-up's handler. A step that fails and is
-    // passed over with Yes is skipped; a failed test takes the branch it guards.
+    // passed over with Yes is skipped; a failed test takes the branch it guards; a step
+    // that found the database busy runs again when the user asks to retry.
     auto attempt = [this](auto &&step) {
-        try {
-            step();
-            return true;
-        } catch (const db::Error &e) {
-            startUpError(e);
-            return false;
+        for (;;) {
+            try {
+                step();
+                return true;
+            } catch (const db::Error &e) {
+                if (!startUpError(e))
+                    return false;
+            }
         }
     };
 
@@ -244,10 +261,9 @@ void frm_control::startUp()
         bool useDefault = true;
         attempt([&] { useDefault = column("cvUseSQLDefault").toBool(); });
         attempt([&] {
-            connectionString = useDefault ? QStringLiteral("driver=") + text("CVsqlDriver") + QStringLiteral(";server=")
-                                                + text("CVsqlServer") + QStringLiteral(";uid=") + text("CVsqlUID")
-                                                + QStringLiteral(";pwd=") + text("CVsqlPWD") + QStringLiteral(";database=")
-                                                + text("CVsqlDatabase")
+            connectionString = useDefault ? db::serverConnectionString(text("CVsqlDriver"), text("CVsqlServer"),
+                                                                       text("CVsqlUID"), text("CVsqlPWD"),
+                                                                       text("CVsqlDatabase"))
                                           : text("CVsqlCustomStr");
         });
     } else {

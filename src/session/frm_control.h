@@ -86,10 +86,11 @@ private:
 
     void registerComponents();
     void startUp();
-    // The start-up's error handler: the provider's general failure hands over to the
-    // wizard (throws HandedToWizard); any other error asks whether to go on, and
-    // returns when the answer is Yes.
-    void startUpError(const db::Error &e);
+    // The start-up's error handler: a busy database is said to be busy, and Retry
+    // returns true (run the step again) while Cancel ends the program; the provider's
+    // general failure hands over to the wizard (throws HandedToWizard); any other
+    // error asks whether to go on, and returns false when the answer is Yes.
+    bool startUpError(const db::Error &e);
     void settingsError(const db::Error &e);
     // The start-up's "(frm_control.load)" box: Yes returns, No ends the program.
     void askToContinue(const db::Error &e);

@@ -155,6 +155,33 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("keep me"));
     }
 
+    // A connection string the tool cannot use is named in its message without its password.
+    void toolNeverPrintsThePassword_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("unknown driver") << QStringList{"create-server", "driver={Oracle};server=h;uid=x;pwd=Pa55word;database=z"};
+        QTest::newRow("bare ; in the password")
+            << QStringList{"create-server", "driver={PostgreSQL};server=h;uid=x;pwd=Pa55;word;database=z"};
+        QTest::newRow("unreachable server")
+            << QStringList{"copy-to-server", "@sample", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd={Pa55;word};database=z"};
+        QTest::newRow("libpq parameters") << QStringList{"create-server", "host=127.0.0.1 port=1 password=Pa55 word"};
+    }
+    void toolNeverPrintsThePassword()
+    {
+        QFETCH(QStringList, arguments);
+        arguments.replaceInStrings(QStringLiteral("@sample"), QDir(programFolder()).filePath(QStringLiteral("samdb2000")));
+        QProcess tool;
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        const QString output = QString::fromLocal8Bit(tool.readAllStandardError() + tool.readAllStandardOutput());
+        QVERIFY(output.startsWith(QLatin1String("corvane-dbtool: ")));
+        // Printed only once it is known to hold no part of the password.
+        QVERIFY2(!output.contains(QLatin1String("Pa55")) && !output.contains(QLatin1String("word")),
+                 "the tool printed the password");
+        QVERIFY2(output.contains(QLatin1String("****")) || output.contains(QLatin1String("127.0.0.1")), qPrintable(output));
+    }
+
     void toolRefusesNonEmptyServerDatabase()
     {
         if (serverOrSkip().isEmpty()) {

@@ -439,6 +439,71 @@ private slots:
         QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
     }
 
+    // A connection string that cannot be used is shown without its password, on the
+    // way to the wizard.
+    void failedConnectionHidesThePassword_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("custom string, unknown driver")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'driver={Oracle};server=h;uid=u;pwd=Pa55word;database=d'";
+        QTest::newRow("custom string, bare ; in the password")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'driver={PostgreSQL};server=h;uid=u;pwd=Pa55;word'";
+        QTest::newRow("default string, unreachable server")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = -1, CVsqlDriver = '{PostgreSQL}', CVsqlServer = '127.0.0.1:1', "
+                           "CVsqlUID = 'x', CVsqlPWD = 'Pa55;word}', CVsqlDatabase = 'corvane'";
+    }
+    void failedConnectionHidesThePassword()
+    {
+        CV_START_UP(s);
+        QFETCH(QString, local);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        s.setLocal(local);
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModal, 1);
+        const QString shown = s.ctx.messages.texts().value(0);
+        QVERIFY(shown.endsWith(QLatin1String("\n\n-2147467259")));
+        // Printed only once it is known to hold no part of the password.
+        QVERIFY2(!shown.contains(QLatin1String("Pa55")) && !shown.contains(QLatin1String("word")), "the box shows the password");
+    }
+
+    // A back-end that another workstation holds is said to be busy and offers Retry; it
+    // is no wrong connection, so the wizard is not offered.
+    void busyBackEndOffersRetry_data() { addGoOnRows(); }
+    void busyBackEndOffersRetry()
+    {
+        CV_START_UP(s);
+        QFETCH(bool, goOn);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        // Another workstation's backup or compaction holds the database exclusively.
+        const QString backEnd = s.backEndConnection().connectionString();
+        s.backEndConnection().close();
+        auto holder = std::make_unique<db::Connection>();
+        holder->setMode(db::adModeShareExclusive);
+        CV_CHECK(holder->open(backEnd));
+        if (goOn) {
+            // The first retry finds it still held; the other workstation then lets go.
+            s.ctx.messages.expect(MsgAnswer::Retry);
+            s.ctx.messages.expect(MsgAnswer::Retry, [&] { holder.reset(); });
+            s.loginWith(QStringLiteral("guest"), QString());
+        } else {
+            s.ctx.messages.expect(MsgAnswer::Cancel);
+        }
+        QCOMPARE(ended(s), !goOn);
+        QCOMPARE(s.wizard.shownModal + s.wizard.shownModeless, 0);
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), goOn ? 2 : 1);
+        QVERIFY2(texts[0].startsWith(QLatin1String("The database is busy: another workstation holds it")), qPrintable(texts[0]));
+        QVERIFY(texts[0].endsWith(QLatin1String("Retry when the other workstation is done, or Cancel to end Corvane.")));
+        QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::RetryCancel);
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+        QCOMPARE(s.main.loads, goOn ? 1 : 0);
+        QCOMPARE(s.session->dbConn.isOpen(), goOn);
+    }
+
     // A back-end without its settings table: the start-up asks whether to go on; No
     // ends the program, Yes goes on into the version gate, which cannot read the
     // version either and ends it with its own message.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection_string.h"
 #include "dialect.h"
 #include "types.h"
 
@@ -12,18 +13,6 @@ namespace db {
 namespace detail {
 class Engine;
 }
-
-// What a connection string names: the SQLite file or the PostgreSQL server.
-struct ConnectionTarget {
-    Dialect::Kind kind = Dialect::Kind::Sqlite;
-    QString path;     // the SQLite file
-    QString conninfo; // libpq connection parameters
-};
-
-// Reads the three forms the program writes: "provider=SQLite;Data Source=<path>",
-// "driver={PostgreSQL};server=<host>[:port];uid=…;pwd=…;database=…" and a custom
-// libpq key=value text or URI. Throws err::Provider for anything else.
-ConnectionTarget parseConnectionString(const QString &connectionString);
 
 // A connection to the back-end or to the local settings file. Closing one that is
 // not open does nothing; a closed connection can be opened again.

@@ -6,8 +6,8 @@
 
 namespace db {
 
-Error::Error(long number, QString description)
-    : m_number(number), m_description(std::move(description)),
+Error::Error(long number, QString description, Busy busy)
+    : m_number(number), m_busy(busy), m_description(std::move(description)),
       m_what((QString::number(number) + QLatin1String(": ") + m_description).toUtf8())
 {
 }
@@ -61,6 +61,21 @@ long mapSqliteError(int extendedCode, const QString &message, const QString &sql
         || message.startsWith(QLatin1String("wrong number of arguments")))
         return err::CommandText;
     return err::Provider;
+}
+
+Error::Busy sqliteBusy(int extendedCode)
+{
+    const int primary = extendedCode & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Error::Busy::Yes : Error::Busy::No;
+}
+
+Error::Busy postgresBusy(const QByteArray &sqlState)
+{
+    // lock not available, too many connections, the server starting up or shutting down
+    for (const char *state : {"55P03", "53300", "57P03"})
+        if (sqlState == state)
+            return Error::Busy::Yes;
+    return Error::Busy::No;
 }
 
 long mapPostgresError(const QByteArray &sqlState, const QString &sql)

@@ -37,14 +37,22 @@ constexpr long TypeMismatch = 13;
 
 class Error : public std::exception {
 public:
-    Error(long number, QString description);
+    // A busy error: the database is there and sound, but another connection holds it
+    // (locked for a long change, or opened exclusively), so trying again later can
+    // succeed. It keeps the number the program has always seen for it.
+    enum class Busy { No, Yes };
+
+    Error(long number, QString description, Busy busy = Busy::No);
 
     long number() const { return m_number; }
     const QString &description() const { return m_description; }
+    Busy busy() const { return m_busy; }
+    bool isBusy() const { return m_busy == Busy::Yes; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     long m_number;
+    Busy m_busy;
     QString m_description;
     QByteArray m_what;
 };
@@ -53,6 +61,10 @@ private:
 // settles the few codes whose meaning depends on the kind of statement.
 long mapSqliteError(int extendedCode, const QString &message, const QString &sql);
 long mapPostgresError(const QByteArray &sqlState, const QString &sql);
+// Whether an engine's error means that another connection holds the database for now
+// (a lock not granted in time, no connection slot free): a busy error.
+Error::Busy sqliteBusy(int extendedCode);
+Error::Busy postgresBusy(const QByteArray &sqlState);
 
 // The descriptions of the errors mapped above, the same whichever engine raised them,
 // each naming what the engine tells of the table, field or value concerned. Names are

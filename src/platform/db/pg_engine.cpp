@@ -327,7 +327,7 @@ public:
             // look in the catalogue.
             if (m_inTransaction)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
-            throw Error(mapPostgresError(r.state, sql), describeRefusal(r, sql));
+            throw Error(mapPostgresError(r.state, sql), describeRefusal(r, sql), postgresBusy(r.state));
         } catch (...) {
             if (m_inTransaction)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
@@ -624,7 +624,8 @@ private:
         if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
             const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
             const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
-            throw Error(mapPostgresError(QByteArray(state ? state : ""), QString::fromLatin1(sql)), message);
+            const QByteArray sqlState(state ? state : "");
+            throw Error(mapPostgresError(sqlState, QString::fromLatin1(sql)), message, postgresBusy(sqlState));
         }
     }
 
@@ -686,12 +687,15 @@ private:
             if (others.data->value(0, 0, adType::Integer).toInt() > 0 || !lock.data->value(0, 0, adType::Boolean).toBool())
                 throw Error(err::ExclusiveRefused,
                             QStringLiteral("Could not use the database '%1'; it is in use by another user.")
-                                .arg(QString::fromUtf8(PQdb(m_conn))));
+                                .arg(QString::fromUtf8(PQdb(m_conn))),
+                            Error::Busy::Yes);
         } else {
             Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(QLatin1String(UseLockKey)));
             if (!lock.data->value(0, 0, adType::Boolean).toBool())
-                throw Error(err::Provider, QStringLiteral("The database '%1' is opened exclusively by another user.")
-                                               .arg(QString::fromUtf8(PQdb(m_conn))));
+                throw Error(err::Provider,
+                            QStringLiteral("The database '%1' is opened exclusively by another user.")
+                                .arg(QString::fromUtf8(PQdb(m_conn))),
+                            Error::Busy::Yes);
         }
     }
 

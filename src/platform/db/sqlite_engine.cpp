@@ -344,9 +344,10 @@ public:
             m_lockFd = -1;
             if (exclusive)
                 throw Error(err::ExclusiveRefused,
-                            QStringLiteral("Could not use '%1'; the database is in use by another user.").arg(path));
-            throw Error(err::Provider,
-                        QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path));
+                            QStringLiteral("Could not use '%1'; the database is in use by another user.").arg(path),
+                            Error::Busy::Yes);
+            throw Error(err::Provider, QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path),
+                        Error::Busy::Yes);
         }
         const int rc = sqlite3_open_v2(native.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -363,6 +364,10 @@ public:
             run(QStringLiteral("PRAGMA foreign_keys=ON"));
         } catch (const Error &e) {
             cleanup();
+            // A file another connection holds locked is a sound database all the same.
+            if (e.isBusy())
+                throw Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, e.description()),
+                            Error::Busy::Yes);
             throw Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, e.description()));
         }
         sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);
@@ -380,7 +385,7 @@ public:
             return runStatement(sql, params);
         } catch (const Refusal &r) {
             // Described once the statement is finished: the description may run it again.
-            throw Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params));
+            throw Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params), sqliteBusy(r.code));
         }
     }
 

@@ -45,7 +45,13 @@ private slots:
                                           << true << "host='db.example.com' port='5433' user='it' password='s3cret' dbname='corvane' connect_timeout=10";
         QTest::newRow("server, quote in password") << "driver={SQL Server};server=host;uid=it;pwd=a'b\\c;database=cv" << true
                                                    << "host='host' user='it' password='a\\'b\\\\c' dbname='cv' connect_timeout=10";
+        QTest::newRow("server, password in braces") << "driver={PostgreSQL};server=h;uid=it;pwd={a;b}}c=d{e};database=cv"
+                                                    << true << "host='h' user='it' password='a;b}c=d{e' dbname='cv' connect_timeout=10";
+        QTest::newRow("server, blanks kept in braces") << "driver={PostgreSQL};server=h;pwd={ x };database = {c v}" << true
+                                                       << "host='h' password=' x ' dbname='c v' connect_timeout=10";
         QTest::newRow("libpq parameters") << "host=127.0.0.1 port=5432 dbname=cv" << true << "host=127.0.0.1 port=5432 dbname=cv";
+        QTest::newRow("libpq parameters, quoted ;") << "host=h password='a;b' dbname=cv" << true
+                                                    << "host=h password='a;b' dbname=cv";
         QTest::newRow("libpq URI") << "postgresql://it@host/cv" << true << "postgresql://it@host/cv";
     }
     void parsesConnectionStrings()
@@ -70,6 +76,8 @@ private slots:
         QTest::newRow("pair without value") << "provider=SQLite;Data Source";
         QTest::newRow("missing file") << "provider=SQLite;Data Source=/nonexistent/folder/CorvanBE.mdb";
         QTest::newRow("unreachable server") << "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z";
+        QTest::newRow("brace not closed") << "driver={PostgreSQL};server=h;pwd={y;database=z";
+        QTest::newRow("text after the brace") << "driver={PostgreSQL};server=h;pwd={y}z;database=z";
     }
     void badInputGivesProviderError()
     {
@@ -77,6 +85,89 @@ private slots:
         db::Connection c;
         CV_EXPECT_ERROR(c.open(connectionString), db::err::Provider);
         QCOMPARE(c.state(), db::adStateClosed);
+    }
+
+    // Every text that repeats a connection string shows "****" for its password; what
+    // follows a password cut by a bare ";" counts as part of it.
+    void masksThePassword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("plain") << "driver={PostgreSQL};server=h;uid=u;pwd=s3cret;database=d"
+                               << "driver={PostgreSQL};server=h;uid=u;pwd=****;database=d";
+        QTest::newRow("last, other names") << "Driver={PostgreSQL};Server=h;Password=s3cret"
+                                           << "Driver={PostgreSQL};Server=h;Password=****";
+        QTest::newRow("in braces") << "driver={PostgreSQL};server=h;pwd={se;c}}ret};database=d"
+                                   << "driver={PostgreSQL};server=h;pwd=****;database=d";
+        QTest::newRow("bare ;") << "driver={PostgreSQL};server=h;pwd=se;cret;database=d"
+                                << "driver={PostgreSQL};server=h;pwd=****;database=d";
+        QTest::newRow("brace not closed") << "driver={PostgreSQL};server=h;pwd={se;cret;database=d"
+                                          << "driver={PostgreSQL};server=h;pwd=****";
+        QTest::newRow("empty") << "driver={PostgreSQL};server=h;pwd=;database=d" << "driver={PostgreSQL};server=h;pwd=****;database=d";
+        QTest::newRow("libpq") << "host=h password='se cret' dbname=d" << "host=h password=**** dbname=d";
+        QTest::newRow("libpq, blank unquoted") << "host=h password=se cret dbname=d" << "host=h password=**** dbname=d";
+        QTest::newRow("URI") << "postgresql://u:s3cret@h/d?password=s3cret&sslmode=off"
+                             << "postgresql://u:****@h/d?password=****&sslmode=off";
+        QTest::newRow("file") << "provider=SQLite;Data Source=/data/CorvanBE.mdb" << "provider=SQLite;Data Source=/data/CorvanBE.mdb";
+    }
+    void masksThePassword()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(db::maskPassword(text), masked);
+    }
+
+    void errorsNeverShowThePassword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unknown driver") << "driver={Oracle};server=h;uid=u;pwd=Pa55;database=d";
+        QTest::newRow("no server") << "driver={PostgreSQL};uid=u;pwd=Pa55;database=d";
+        QTest::newRow("bare ; in the password") << "driver={PostgreSQL};server=h;uid=u;pwd=Pa;55;database=d";
+        QTest::newRow("brace not closed") << "driver={PostgreSQL};server=h;uid=u;pwd={Pa55;database=d";
+        QTest::newRow("unreachable server") << "driver={PostgreSQL};server=127.0.0.1:1;uid=u;pwd=Pa55;database=d";
+        QTest::newRow("libpq, blank unquoted") << "host=127.0.0.1 port=1 password=Pa 55";
+        QTest::newRow("libpq, unknown parameter") << "host=127.0.0.1 port=1 password=Pa55 Pa55=1";
+    }
+    void errorsNeverShowThePassword()
+    {
+        QFETCH(QString, text);
+        db::Connection c;
+        QString description;
+        try {
+            c.open(text);
+        } catch (const db::Error &e) {
+            description = e.description();
+        }
+        QVERIFY(!description.isEmpty());
+        // The description is printed only once it is known to hold no password.
+        QVERIFY2(!description.contains(QLatin1String("Pa")) && !description.contains(QLatin1String("55")),
+                 "the description holds the password");
+    }
+
+    // The default server string writes each value so that it reads back unchanged.
+    void serverStringKeepsEveryValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << "secret";
+        QTest::newRow("semicolon") << "a;b";
+        QTest::newRow("braces") << "{a}}b}";
+        QTest::newRow("equals") << "a=b";
+        QTest::newRow("blanks at the ends") << " a b ";
+        QTest::newRow("apostrophe and backslash") << "a'b\\c";
+    }
+    void serverStringKeepsEveryValue()
+    {
+        QFETCH(QString, value);
+        const QString text = db::serverConnectionString(QStringLiteral("{PostgreSQL}"), QStringLiteral("h"), value, value, value);
+        db::ConnectionTarget t;
+        CV_CHECK(t = db::parseConnectionString(text));
+        QString quoted = value;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        quoted = QLatin1Char('\'') + quoted + QLatin1Char('\'');
+        QCOMPARE(t.conninfo, QStringLiteral("host='h' user=%1 password=%1 dbname=%1 connect_timeout=10").arg(quoted));
+        // A value that needs no braces is written as it was.
+        if (value == QLatin1String("secret"))
+            QCOMPARE(text, QStringLiteral("driver={PostgreSQL};server=h;uid=secret;pwd=secret;database=secret"));
     }
 
     void missingFileIsNeverCreated()
@@ -98,6 +189,11 @@ private slots:
         f.close();
         db::Connection c;
         CV_EXPECT_ERROR(c.open(QStringLiteral("provider=SQLite;Data Source=") + path), db::err::Provider);
+        try {
+            c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+        } catch (const db::Error &e) {
+            QVERIFY(!e.isBusy());
+        }
     }
 
     void wrongPassword()
@@ -116,6 +212,53 @@ private slots:
         db::Connection c;
         CV_EXPECT_ERROR(c.open(server + QStringLiteral(" user=corvane_pw password=wrong")), db::err::Provider);
         CV_CHECK(c.open(server + QStringLiteral(" user=corvane_pw password=right")));
+    }
+
+    // A password holding ";" and "}" reaches the server through the program's own form.
+    void serverPasswordWithSemicolonAndBrace()
+    {
+        const QString server = testdb::serverParameters();
+        if (server.isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        QString host, port, database;
+        for (const QString &part : server.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString value = part.section(QLatin1Char('='), 1);
+            if (part.startsWith(QLatin1String("host=")))
+                host = value;
+            else if (part.startsWith(QLatin1String("port=")))
+                port = value;
+            else if (part.startsWith(QLatin1String("dbname=")))
+                database = value;
+        }
+        const QString password = QStringLiteral("a;b}c{d=e");
+        db::Connection admin;
+        CV_CHECK(admin.open(server));
+        CV_CHECK(admin.execute(QStringLiteral("DROP ROLE IF EXISTS corvane_pw")));
+        CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE corvane_pw LOGIN PASSWORD 'a;b}c{d=e'")));
+        auto withPassword = [&](const QString &pwd) {
+            return db::serverConnectionString(QStringLiteral("{PostgreSQL}"), host + QLatin1Char(':') + port,
+                                              QStringLiteral("corvane_pw"), pwd, database);
+        };
+        QVERIFY(withPassword(password).contains(QLatin1String("pwd={a;b}}c{d=e}")));
+        db::Connection c;
+        CV_CHECK(c.open(withPassword(password)));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT current_user AS who"), c));
+        QCOMPARE(rs.value(QStringLiteral("who")).toString(), QStringLiteral("corvane_pw"));
+        c.close();
+        // Refused, the password is not repeated.
+        QString refusal;
+        try {
+            db::Connection wrong;
+            wrong.open(withPassword(QStringLiteral("a;b}c{d=x")));
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+        QVERIFY(refusal.contains(QLatin1String("corvane_pw")));
+        QVERIFY2(!refusal.contains(QLatin1String("a;b")), "the refusal holds the password");
     }
 
     void closeAndReopen_data() { testdb::addEngineRows(); }
@@ -322,6 +465,46 @@ private slots:
         CV_CHECK(c.commitTrans());
         QCOMPARE(countRows(c, QStringLiteral("Computer")), 2L);
         CV_EXPECT_ERROR(c.commitTrans(), db::err::NoTransaction);
+    }
+
+    // Another connection holding the database gives a busy error: it may succeed later.
+    // A file that is no database is not busy.
+    void heldDatabaseIsBusy_data() { testdb::addEngineRows(); }
+    void heldDatabaseIsBusy()
+    {
+        CV_OPEN_TEST_DB(t);
+        auto busy = [](auto &&step) {
+            try {
+                step();
+            } catch (const db::Error &e) {
+                return e.isBusy();
+            }
+            return false;
+        };
+        t.createTable(QStringLiteral("Computer"), {{QStringLiteral("compTag"), ColumnType::Text, 15}});
+        CV_CHECK(t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-1')")));
+        std::unique_ptr<db::Connection> other;
+        CV_CHECK(other = t.connect());
+        if (t.isPostgres()) {
+            // A row another connection holds locked.
+            CV_CHECK(t.connection().beginTrans());
+            CV_CHECK(t.exec(QStringLiteral("SELECT * FROM Computer FOR UPDATE")));
+            QVERIFY(busy([&] { other->execute(QStringLiteral("SELECT * FROM Computer FOR UPDATE NOWAIT")); }));
+        } else {
+            // A change that locks the whole file, readers included (after the wait for it).
+            CV_CHECK(t.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(busy([&] { t.connect(); }));
+        }
+        if (t.isPostgres())
+            CV_CHECK(t.connection().rollbackTrans());
+        else
+            CV_CHECK(t.exec(QStringLiteral("ROLLBACK")));
+        other.reset();
+        t.connection().close();
+        std::unique_ptr<db::Connection> exclusive;
+        CV_CHECK(exclusive = t.connect(db::adModeShareExclusive));
+        QVERIFY(busy([&] { t.connect(); }));
+        QVERIFY(busy([&] { t.connect(db::adModeShareExclusive); }));
     }
 
     void exclusiveUse_data() { testdb::addEngineRows(); }

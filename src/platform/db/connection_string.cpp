@@ -1,0 +1,365 @@
+#include "connection_string.h"
+#include "error.h"
+
+#include <QHash>
+#include <QList>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+const QString Mask = QStringLiteral("****");
+
+bool isPasswordKey(const QString &key)
+{
+    return key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+}
+
+// One name=value pair as read from the text, and where its value stands in it.
+struct Pair {
+    QString key;   // as written, trimmed
+    QString value; // braces or quotes taken off
+    qsizetype from = 0; // the value's span in the text, braces, quotes and any
+    qsizetype to = 0;   // text that could not be read after it included
+};
+
+struct Scan {
+    QList<Pair> pairs;
+    QString fault; // the first thing that could not be read; empty when all could
+};
+
+// Reads "name=value;name=value…". A value that begins with "{" runs to the "}" that is
+// not doubled and may hold ";" and "="; "}}" inside it stands for "}". Reading goes
+// on after a fault, so that every password in the text is found: a part without a
+// name after a password most likely is the rest of a password holding ";", and is
+// counted as part of that password's value.
+Scan scanPairs(const QString &text)
+{
+    Scan scan;
+    auto fault = [&](const QString &why) {
+        if (scan.fault.isEmpty())
+            scan.fault = why;
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype end = text.indexOf(QLatin1Char(';'), i);
+        if (end < 0)
+            end = n;
+        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
+        const QString key = eq >= 0 && eq < end ? text.mid(i, eq - i).trimmed() : QString();
+        if (key.isEmpty()) {
+            const QString part = text.mid(i, end - i).trimmed();
+            if (!part.isEmpty()) {
+                if (scan.pairs.isEmpty()) {
+                    fault(QStringLiteral("\"%1\" is not of the form name=value").arg(part));
+                } else {
+                    Pair &last = scan.pairs.last();
+                    fault(QStringLiteral("the text after the value of \"%1\" is not of the form name=value; a value that "
+                                         "holds \";\" is written in braces, as {a;b}")
+                              .arg(last.key));
+                    last.to = end;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        Pair pair;
+        pair.key = key;
+        qsizetype v = eq + 1;
+        while (v < end && text[v].isSpace())
+            ++v;
+        if (v < end && text[v] == QLatin1Char('{')) {
+            pair.from = v;
+            bool closed = false;
+            qsizetype k = v + 1;
+            while (k < n) {
+                if (text[k] == QLatin1Char('}')) {
+                    if (k + 1 < n && text[k + 1] == QLatin1Char('}')) {
+                        pair.value += QLatin1Char('}');
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++k;
+                    break;
+                }
+                pair.value += text[k++];
+            }
+            if (!closed) {
+                fault(QStringLiteral("the value of \"%1\" opens a brace that is not closed").arg(key));
+                pair.to = n;
+                scan.pairs << pair;
+                break;
+            }
+            end = text.indexOf(QLatin1Char(';'), k);
+            if (end < 0)
+                end = n;
+            if (!text.mid(k, end - k).trimmed().isEmpty())
+                fault(QStringLiteral("the value of \"%1\" goes on after its closing brace").arg(key));
+            pair.to = end;
+        } else {
+            pair.from = eq + 1;
+            pair.to = end;
+            pair.value = text.mid(eq + 1, end - eq - 1).trimmed();
+        }
+        scan.pairs << pair;
+        i = end + 1;
+    }
+    return scan;
+}
+
+// Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
+// taking the next character as it is. A word without "=" after a value is counted as
+// part of that value, as a password holding a blank most likely is.
+Scan scanParameters(const QString &text)
+{
+    Scan scan;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    while (true) {
+        skipBlanks();
+        if (i >= n)
+            break;
+        const qsizetype keyFrom = i;
+        while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
+            ++i;
+        const QString key = text.mid(keyFrom, i - keyFrom);
+        skipBlanks();
+        if (i >= n || text[i] != QLatin1Char('=')) {
+            if (scan.fault.isEmpty())
+                scan.fault = QStringLiteral("a parameter without \"=\"");
+            if (!scan.pairs.isEmpty()) {
+                scan.pairs.last().value += QLatin1Char(' ') + key;
+                scan.pairs.last().to = keyFrom + key.size();
+            }
+            continue;
+        }
+        ++i;
+        skipBlanks();
+        Pair pair;
+        pair.key = key;
+        pair.from = i;
+        const bool quoted = i < n && text[i] == QLatin1Char('\'');
+        if (quoted)
+            ++i;
+        bool closed = !quoted;
+        while (i < n) {
+            if (text[i] == QLatin1Char('\\') && i + 1 < n) {
+                pair.value += text[i + 1];
+                i += 2;
+                continue;
+            }
+            if (quoted && text[i] == QLatin1Char('\'')) {
+                closed = true;
+                ++i;
+                break;
+            }
+            if (!quoted && text[i].isSpace())
+                break;
+            pair.value += text[i++];
+        }
+        if (!closed && scan.fault.isEmpty())
+            scan.fault = QStringLiteral("a quoted value that is not closed");
+        pair.to = i;
+        scan.pairs << pair;
+    }
+    return scan;
+}
+
+bool isUri(const QString &text)
+{
+    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// A libpq parameter text ("host=… port=… dbname=…") rather than the program's
+// name=value;… form: it begins with a libpq parameter and has no ";" outside quotes.
+bool isParameterText(const QString &text)
+{
+    static const QRegularExpression libpqKey(QStringLiteral("^\\s*(host|hostaddr|port|dbname|user|password|service)\\s*="));
+    if (!libpqKey.match(text).hasMatch())
+        return false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\'))
+            ++i;
+        else if (text[i] == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (text[i] == QLatin1Char(';') && !quoted)
+            return false;
+    }
+    return true;
+}
+
+// The pairs of a text of either name=value form.
+QList<Pair> readPairs(const QString &text)
+{
+    return isParameterText(text) ? scanParameters(text).pairs : scanPairs(text).pairs;
+}
+
+QString maskSpans(QString text, const QList<Pair> &pairs)
+{
+    // From the last to the first, so the earlier spans stay where they are.
+    for (qsizetype k = pairs.size() - 1; k >= 0; --k)
+        if (isPasswordKey(pairs[k].key))
+            text.replace(pairs[k].from, pairs[k].to - pairs[k].from, Mask);
+    return text;
+}
+
+QString libpqValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+[[noreturn]] void malformed(const QString &connectionString, const QString &why)
+{
+    throw Error(err::Provider,
+                QStringLiteral("The connection string \"%1\" cannot be used: %2.").arg(maskPassword(connectionString), why));
+}
+
+}
+
+QString maskPassword(const QString &connectionString)
+{
+    if (isUri(connectionString)) {
+        // postgresql://user:password@host/… and …?password=…
+        static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^:@/?#]*:)[^@/?#]*@"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&#]*"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QString masked = connectionString;
+        masked.replace(userInfo, QStringLiteral("\\1") + Mask + QLatin1Char('@'));
+        masked.replace(parameter, QStringLiteral("\\1") + Mask);
+        return masked;
+    }
+    return maskSpans(connectionString, readPairs(connectionString));
+}
+
+QString maskPasswordIn(const QString &message, const QString &connectionString)
+{
+    QStringList passwords;
+    if (isUri(connectionString)) {
+        static const QRegularExpression userInfo(QStringLiteral("^[a-z]+://[^:@/?#]*:([^@/?#]*)@"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression parameter(QStringLiteral("[?&]password=([^&#]*)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        for (const QRegularExpression *re : {&userInfo, &parameter}) {
+            const QRegularExpressionMatch m = re->match(connectionString);
+            if (m.hasMatch())
+                passwords << m.captured(1);
+        }
+    } else {
+        for (const Pair &p : readPairs(connectionString))
+            if (isPasswordKey(p.key))
+                passwords << p.value;
+    }
+    // The client library quotes what it repeats of a text it could not read.
+    static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
+    QString masked = message;
+    qsizetype from = 0;
+    QRegularExpressionMatch m;
+    while ((m = quotedPart.match(masked, from)).hasMatch()) {
+        const QString part = m.captured(1);
+        const bool secret = std::any_of(passwords.cbegin(), passwords.cend(),
+                                        [&](const QString &pw) { return !pw.isEmpty() && pw.contains(part); });
+        if (secret) {
+            masked.replace(m.capturedStart(1), m.capturedLength(1), Mask);
+            from = m.capturedStart(1) + Mask.size() + 1;
+        } else {
+            from = m.capturedEnd(0);
+        }
+    }
+    return masked;
+}
+
+QString connectionStringValue(const QString &value)
+{
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
+                       && !value.contains(QLatin1Char('}')) && value.trimmed().size() == value.size();
+    if (plain)
+        return value;
+    return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+}
+
+QString serverConnectionString(const QString &driver, const QString &server, const QString &uid, const QString &pwd,
+                               const QString &database)
+{
+    return QStringLiteral("driver=") + driver + QStringLiteral(";server=") + server + QStringLiteral(";uid=")
+           + connectionStringValue(uid) + QStringLiteral(";pwd=") + connectionStringValue(pwd)
+           + QStringLiteral(";database=") + connectionStringValue(database);
+}
+
+ConnectionTarget parseConnectionString(const QString &cs)
+{
+    const QString text = cs.trimmed();
+    if (text.isEmpty())
+        malformed(cs, QStringLiteral("it is empty"));
+    if (isUri(text) || isParameterText(text))
+        return {Dialect::Kind::Postgres, {}, text};
+
+    const Scan scan = scanPairs(text);
+    if (!scan.fault.isEmpty())
+        malformed(cs, scan.fault);
+    QHash<QString, QString> pairs;
+    for (const Pair &p : scan.pairs)
+        pairs.insert(p.key.toLower(), p.value);
+
+    if (pairs.contains(QStringLiteral("provider"))) {
+        const QString provider = pairs.value(QStringLiteral("provider")).trimmed();
+        if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0
+            && !provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive))
+            malformed(cs, QStringLiteral("the provider \"%1\" is not known").arg(provider));
+        const QString path = pairs.value(QStringLiteral("data source")).trimmed();
+        if (path.isEmpty())
+            malformed(cs, QStringLiteral("it names no Data Source"));
+        return {Dialect::Kind::Sqlite, path, {}};
+    }
+
+    const QString driver = pairs.value(QStringLiteral("driver")).trimmed();
+    const bool serverKeys = pairs.contains(QStringLiteral("server")) || pairs.contains(QStringLiteral("host"))
+                            || pairs.contains(QStringLiteral("database"));
+    if (!driver.isEmpty() && driver.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0
+        && driver.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) != 0)
+        malformed(cs, QStringLiteral("the driver \"%1\" is not known").arg(driver));
+    if (driver.isEmpty() && !serverKeys)
+        malformed(cs, QStringLiteral("it names neither a provider nor a driver"));
+
+    QStringList params;
+    QString server = pairs.value(QStringLiteral("server"), pairs.value(QStringLiteral("host")));
+    QString port = pairs.value(QStringLiteral("port"));
+    const int sep = server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
+    if (sep > 0 && port.isEmpty()) {
+        port = server.mid(sep + 1);
+        server = server.left(sep);
+    }
+    if (server.isEmpty())
+        malformed(cs, QStringLiteral("it names no server"));
+    params << QStringLiteral("host=") + libpqValue(server);
+    if (!port.isEmpty())
+        params << QStringLiteral("port=") + libpqValue(port);
+    const QString user = pairs.value(QStringLiteral("uid"), pairs.value(QStringLiteral("user id"), pairs.value(QStringLiteral("user"))));
+    if (!user.isEmpty())
+        params << QStringLiteral("user=") + libpqValue(user);
+    const QString password = pairs.value(QStringLiteral("pwd"), pairs.value(QStringLiteral("password")));
+    if (!password.isEmpty())
+        params << QStringLiteral("password=") + libpqValue(password);
+    const QString database = pairs.value(QStringLiteral("database"), pairs.value(QStringLiteral("initial catalog")));
+    if (!database.isEmpty())
+        params << QStringLiteral("dbname=") + libpqValue(database);
+    params << QStringLiteral("connect_timeout=10");
+    return {Dialect::Kind::Postgres, {}, params.join(QLatin1Char(' '))};
+}
+
+}

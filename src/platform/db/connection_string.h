@@ -1,0 +1,44 @@
+#pragma once
+
+#include "dialect.h"
+
+#include <QString>
+
+namespace db {
+
+// What a connection string names: the SQLite file or the PostgreSQL server.
+struct ConnectionTarget {
+    Dialect::Kind kind = Dialect::Kind::Sqlite;
+    QString path;     // the SQLite file
+    QString conninfo; // libpq connection parameters
+};
+
+// Reads the three forms the program writes: "provider=SQLite;Data Source=<path>",
+// "driver={PostgreSQL};server=<host>[:port];uid=…;pwd=…;database=…" and a custom
+// libpq key=value text or URI. In the first two forms a value in braces may hold ";"
+// ("pwd={a;b}"), with "}}" standing for "}". Throws err::Provider for anything else;
+// the message never holds the password.
+ConnectionTarget parseConnectionString(const QString &connectionString);
+
+// The connection string with the value of its password ("pwd=", "password=", or the
+// password of a URI) replaced by "****". Every text that shows a connection string
+// to a user or writes it to a log goes through this.
+QString maskPassword(const QString &connectionString);
+
+// A message about connecting with the connection string, with every quoted piece of
+// a password the string holds replaced by "****": the client library repeats, in
+// quotes, pieces of a parameter text it could not read.
+QString maskPasswordIn(const QString &message, const QString &connectionString);
+
+// A value as a name=value;… connection string holds it: unchanged, or in braces
+// ("}" doubled) when it holds ";", "{" or "}" or begins or ends with a blank, which
+// the plain form would cut or trim.
+QString connectionStringValue(const QString &value);
+
+// The default string of a server back-end: "driver=" + driver + ";server=" + server +
+// ";uid=" + uid + ";pwd=" + pwd + ";database=" + database, the login, password and
+// database written by connectionStringValue.
+QString serverConnectionString(const QString &driver, const QString &server, const QString &uid, const QString &pwd,
+                               const QString &database);
+
+}
