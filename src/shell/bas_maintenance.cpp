@@ -119,6 +119,15 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     }
 }
 
+// Why a file operation failed: the device's own text, or, where Qt gives none (a write
+// that a full disk cut short, for one), the system's for the call that failed.
+QString reasonOf(const QFileDevice &device, int systemError)
+{
+    if (device.error() != QFileDevice::NoError)
+        return device.errorString();
+    return systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : QString();
+}
+
 void replaceFile(const QString &replacement, const QString &target)
 {
     // One rename: the target is either the old file or the new one, never neither.
@@ -182,20 +191,28 @@ void copyFileReplacing(const QString &source, const QString &target)
     }
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
+    // Unbuffered, so that every failure shows at the write that met it, with its reason.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
+    const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
     QByteArray piece;
     while (!(piece = in.read(1 << 20)).isEmpty()) {
-        if (out.write(piece) != piece.size())
-            fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target),
-                      out.errorString());
+        // A write cut short is no error to Qt: the rest is written again, and on a full
+        // disk that write fails with the system's reason.
+        for (qint64 done = 0; done < piece.size();) {
+            errno = 0;
+            const qint64 written = out.write(piece.constData() + done, piece.size() - done);
+            if (written <= 0)
+                fileError(bas_blob::fileErr::DeviceIO, copyFailed, reasonOf(out, errno));
+            done += written;
+        }
     }
     if (in.error() != QFileDevice::NoError)
         fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
+    errno = 0;
     if (!out.commit())
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target),
-                  out.errorString());
+        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(out, errno));
 }
 
 void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)

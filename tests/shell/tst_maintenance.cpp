@@ -13,6 +13,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 using bas_maintenance::CompactStep;
 using ctl::MsgAnswer;
 
@@ -139,6 +146,35 @@ private:
 
 using Command = void (*)(frm_control &);
 
+// Files of this process may grow to a few pages only, as on a disk that is full: a
+// write beyond that fails with the system's "File too large" instead of ending the
+// process. Lifted when the object goes, or before.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (!m_on)
+            return;
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_signal);
+        m_on = false;
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_signal)(int) = nullptr;
+    bool m_on = true;
+};
+
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -161,6 +197,8 @@ private slots:
     void restoreRefusesWhatIsNoBackEnd();
     void restoreNeedsBothConfirmations_data();
     void restoreNeedsBothConfirmations();
+    void aFullDiskGivesTheSystemsReason_data();
+    void aFullDiskGivesTheSystemsReason();
     void compactionReplacesTheFileAndKeepsASecondCopy();
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
@@ -393,6 +431,47 @@ void TestMaintenance::restoreNeedsBothConfirmations()
     if (!result.isEmpty())
         QCOMPARE(f.messages().texts().last(), result);
     QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+void TestMaintenance::aFullDiskGivesTheSystemsReason_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase);
+    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+}
+
+void TestMaintenance::aFullDiskGivesTheSystemsReason()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    const QByteArray before = bytesOf(f.path);
+    QVERIFY(before.size() > 65536);
+
+    std::optional<FileSizeLimit> full(std::in_place, 16384);
+    f.messages().expect(MsgAnswer::Yes);
+    if (command == &bas_maintenance::backupDatabase) {
+        f.messages().answerFile(dir.filePath(QStringLiteral("tuesday.mdb")));
+    } else if (command == &bas_maintenance::restoreDatabase) {
+        f.messages().answerFile(backup);
+        f.messages().expect(MsgAnswer::Yes);
+        f.messages().answerInput(QStringLiteral("yes"));
+    }
+    // The disk has room again by the time the user has read why.
+    f.messages().expect(MsgAnswer::Ok, [&] { full.reset(); });
+    f.a.expectRestart();
+    command(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.contains(QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(EFBIG)) + QLatin1Char(')')), qPrintable(text));
+    QVERIFY2(!text.contains(QLatin1String("Unknown error")), qPrintable(text));
+    QCOMPARE(bytesOf(f.path), before);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("tuesday.mdb"))));
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(f.path)));
     QCOMPARE(f.a.s.main.loads, 2);
 }
 

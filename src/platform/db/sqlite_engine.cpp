@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -529,8 +530,15 @@ private:
     [[noreturn]] void fail(const QByteArray &text)
     {
         const int offset = sqlite3_error_offset(m_db);
-        throw Refusal{sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)),
-                      offset < 0 ? -1 : QString::fromUtf8(text.left(offset)).size()};
+        QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
+        // A read or write the system refused: its reason (a full disk, a file grown too
+        // large) says more than the engine's general text.
+        const int primary = code & 0xff;
+        const int systemError = sqlite3_system_errno(m_db);
+        if ((primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) && systemError != 0)
+            message += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char(')');
+        throw Refusal{code, message, offset < 0 ? -1 : QString::fromUtf8(text.left(offset)).size()};
     }
 
     QString describeRefusal(const Refusal &r, const QString &sql, const std::vector<QVariant> &params)
