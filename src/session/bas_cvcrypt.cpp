@@ -4,6 +4,8 @@
 #include "types.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace bas_cvcrypt {
 
@@ -12,6 +14,21 @@ namespace {
 constexpr int groupLength = 3;
 constexpr int highestOffset = 100;
 constexpr int highestCode = 255;
+
+// The code page of the stored form: Windows-1252, the ANSI code page of Western
+// European workstations, which holds "€" and the typographic signs where Latin-1 has
+// control characters. Qt's converter (backed by ICU) reads and writes it.
+constexpr const char *CodePage = "windows-1252";
+
+// The code-page byte of each character; nothing when one has no code there.
+std::optional<QByteArray> codePageBytes(const QString &text)
+{
+    QStringEncoder encoder(CodePage);
+    const QByteArray bytes = encoder(text);
+    if (!encoder.isValid() || encoder.hasError())
+        return std::nullopt;
+    return bytes;
+}
 
 [[noreturn]] void invalidArgument()
 {
@@ -48,13 +65,13 @@ QVariant scramblePassword(const QVariant &password, int offset)
     const QString text = password.toString();
     if (text.isEmpty())
         return {};
+    const std::optional<QByteArray> codes = codePageBytes(text);
+    if (!codes)
+        invalidArgument();
     QString stored;
-    stored.reserve((text.size() + 1) * groupLength);
-    for (const QChar c : text) {
-        if (c.unicode() > highestCode)
-            invalidArgument();
-        stored += threeDigits(c.unicode() + offset);
-    }
+    stored.reserve((codes->size() + 1) * groupLength);
+    for (const char code : *codes)
+        stored += threeDigits(int(static_cast<unsigned char>(code)) + offset);
     stored += threeDigits(offset);
     return stored;
 }
@@ -70,15 +87,35 @@ std::optional<QString> unscramblePassword(const QVariant &stored)
         return std::nullopt;
     const int offset = form.right(groupLength).toInt();
     const QString body = form.left(form.size() - groupLength);
-    QString password;
+    QByteArray codes;
     // A shorter last group is taken as it stands.
     for (qsizetype i = 0; i < body.size(); i += groupLength) {
         const int code = body.mid(i, groupLength).toInt() - offset;
         if (code < 0 || code > highestCode)
             return std::nullopt;
-        password += QChar(char16_t(code));
+        codes += char(code);
     }
-    return password;
+    QStringDecoder decoder(CodePage);
+    return QString(decoder(codes));
+}
+
+std::optional<QString> unstorableCharacter(const QString &password)
+{
+    for (qsizetype i = 0; i < password.size();) {
+        const qsizetype length = password[i].isHighSurrogate() && i + 1 < password.size() ? 2 : 1;
+        const QString character = password.mid(i, length);
+        if (!codePageBytes(character))
+            return character;
+        i += length;
+    }
+    return std::nullopt;
+}
+
+QString unstorableCharacterMessage(const QString &character)
+{
+    return QStringLiteral("The character \"%1\" cannot be used in a password. A password may hold the letters, digits "
+                          "and signs of the Western European character set (Windows-1252).")
+        .arg(character);
 }
 
 bool passwordMatches(const QString &typed, const QVariant &stored)

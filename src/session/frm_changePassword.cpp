@@ -65,6 +65,12 @@ void frm_changePassword::okClicked()
                                       ctl::MsgIcon::Exclamation);
         return;
     }
+    if (const std::optional<QString> character = bas_cvcrypt::unstorableCharacter(txt_password->text())) {
+        m_session.ctx.messages.msgBox(bas_cvcrypt::unstorableCharacterMessage(*character), ctl::MsgButtons::OkOnly,
+                                      ctl::MsgIcon::Exclamation);
+        txt_password->setFocus();
+        return;
+    }
     try {
         const QVariant scrambled = bas_cvcrypt::scramblePassword(txt_password->text());
         const QString stored = db::isNull(scrambled) ? QStringLiteral("") : scrambled.toString();

@@ -186,6 +186,14 @@ void frm_login::refuse()
 
 void frm_login::okClicked()
 {
+    // A password the stored form cannot hold is refused before anything is looked up
+    // or written; the window stays open and the refusal counts as no failed login.
+    if (const std::optional<QString> character = bas_cvcrypt::unstorableCharacter(txt_password->text())) {
+        m_session.ctx.messages.msgBox(bas_cvcrypt::unstorableCharacterMessage(*character), ctl::MsgButtons::OkOnly,
+                                      ctl::MsgIcon::Exclamation);
+        txt_password->setFocus();
+        return;
+    }
     SessionState &state = m_session.state;
     const QString id = txt_UserID->text();
     std::optional<ctl::WaitCursor> wait(std::in_place);

@@ -21,6 +21,9 @@ private slots:
         QTest::newRow("code 255 with offset 100") << QStringLiteral("\u00ff") << 100 << QStringLiteral("355100");
         QTest::newRow("offset 1") << QStringLiteral("A") << 1 << QStringLiteral("066001");
         QTest::newRow("outer blanks kept") << QStringLiteral(" pw ") << 10 << QStringLiteral("042122129042010");
+        // Windows-1252 codes: "€" is 128, as the workstations always wrote it.
+        QTest::newRow("euro, offset 5") << QStringLiteral("\u20ac1") << 5 << QStringLiteral("133054005");
+        QTest::newRow("typographic signs") << QStringLiteral("\u2122\u0178") << 1 << QStringLiteral("154160001");
     }
     void storedForm()
     {
@@ -42,6 +45,7 @@ private slots:
         QTest::newRow("trailing blank") << QStringLiteral("admin ");
         QTest::newRow("blank only") << QStringLiteral(" ");
         QTest::newRow("Latin-1 extremes") << QStringLiteral("\u0001\u00ff\u00e9");
+        QTest::newRow("Windows-1252 signs") << QStringLiteral("\u20ac\u201c\u2026\u0152");
     }
     void everyOffsetReadsBack()
     {
@@ -82,10 +86,27 @@ private slots:
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("offset");
-        QTest::newRow("character outside Latin-1") << QStringLiteral("pa\u20acss") << 5;
+        QTest::newRow("character outside Windows-1252") << QStringLiteral("pa\u0142ss") << 5;
+        QTest::newRow("character beyond 16 bits") << QStringLiteral("pa\U0001F600") << 5;
         QTest::newRow("offset 0") << QStringLiteral("abc") << 0;
         QTest::newRow("offset 101") << QStringLiteral("abc") << 101;
     }
+    // The windows name the first character the stored form cannot hold.
+    void unstorableCharacters_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("character");
+        QTest::newRow("all storable") << QStringLiteral("\u20acuro \u00e9t\u00e9") << QString();
+        QTest::newRow("one outside") << QStringLiteral("\u20ac\u0142\u0107") << QStringLiteral("\u0142");
+        QTest::newRow("beyond 16 bits") << QStringLiteral("a\U0001F600") << QStringLiteral("\U0001F600");
+    }
+    void unstorableCharacters()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, character);
+        QCOMPARE(unstorableCharacter(password).value_or(QString()), character);
+    }
+
     void refusedPasswords()
     {
         QFETCH(QString, password);

@@ -86,6 +86,40 @@ private slots:
         QCOMPARE(ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
     }
 
+    // A character the stored form cannot hold is refused with the window open; "€" is stored.
+    void passwordCharacters_data() { testdb::addEngineRows(); }
+    void passwordCharacters()
+    {
+        CV_OPEN_TEST_DB(t);
+        CV_CHECK(schema::createTables(t.connection(), schema::backEndTables()));
+        t.exec(QStringLiteral("INSERT INTO tbl_user (userID) VALUES ('jsmith')"));
+        TestContext ctx;
+        frm_control session(ctx.app);
+        CV_CHECK(session.dbConn.open(t.connectionString()));
+        frm_changePassword window(session);
+        ctx.messages.expect(MsgAnswer::Ok);
+        ctx.messages.expect(MsgAnswer::Ok);
+        bool openAfterRefusal = false;
+        ctx.modals.expect([&](QDialog &d) {
+            auto &w = static_cast<frm_changePassword &>(d);
+            w.txt_password->setText(QStringLiteral("\u20ac\u0142"));
+            w.txt_confirmPassword->setText(QStringLiteral("\u20ac\u0142"));
+            w.cmd_ok->click();
+            openAfterRefusal = d.result() == 0;
+            w.txt_password->setText(QStringLiteral("\u20ac1"));
+            w.txt_confirmPassword->setText(QStringLiteral("\u20ac1"));
+            w.cmd_ok->click();
+            return d.result();
+        });
+        window.ShowMe(QStringLiteral("jsmith"), QString());
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(ctx.messages.texts(),
+                 (QStringList{bas_cvcrypt::unstorableCharacterMessage(QStringLiteral("\u0142")),
+                              QStringLiteral("Password has been changed.")}));
+        QCOMPARE(bas_cvcrypt::unscramblePassword(storedPassword(t.connection(), QStringLiteral("jsmith"))),
+                 std::optional<QString>(QStringLiteral("\u20ac1")));
+    }
+
     void writesIntoTheUserWindowsRow_data() { testdb::addEngineRows(); }
     void writesIntoTheUserWindowsRow()
     {

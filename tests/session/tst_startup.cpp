@@ -190,6 +190,54 @@ private slots:
         QVERIFY(db::isNull(localValue(s, "CVlastLoginID")));
     }
 
+    // A first administrator's password may hold any character of Windows-1252, "€"
+    // included; one outside it is refused with the window still open, and nothing is
+    // stored until a password that can be is typed.
+    void firstAdministratorPasswordCharacters_data() { testdb::addEngineRows(); }
+    void firstAdministratorPasswordCharacters()
+    {
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Empty);
+        s.configure();
+        s.ctx.messages.expect(MsgAnswer::Ok); // there are no administrators
+        s.ctx.messages.expect(MsgAnswer::Ok); // the refused character
+        bool openAfterRefusal = false;
+        long usersAfterRefusal = -1;
+        s.ctx.modals.expect([&](QDialog &d) {
+            auto &login = static_cast<frm_login &>(d);
+            login.txt_UserID->setText(QStringLiteral("boss"));
+            login.txt_password->setText(QStringLiteral("pa\u0142s"));
+            login.txt_password2->setText(QStringLiteral("pa\u0142s"));
+            login.cmd_OK->click();
+            openAfterRefusal = d.result() == 0 && login.isVisible();
+            usersAfterRefusal = count(s.backEndConnection(), QStringLiteral("SELECT * FROM tbl_user"));
+            login.txt_password->setText(QStringLiteral("\u20ac5 pa\u00df"));
+            login.txt_password2->setText(QStringLiteral("\u20ac5 pa\u00df"));
+            login.cmd_OK->click();
+            return d.result();
+        });
+        QVERIFY(!ended(s));
+        QVERIFY(openAfterRefusal);
+        QCOMPARE(usersAfterRefusal, 0L);
+        QCOMPARE(s.ctx.messages.texts().value(1),
+                 QStringLiteral("The character \"\u0142\" cannot be used in a password. A password may hold the letters, "
+                                "digits and signs of the Western European character set (Windows-1252)."));
+        QCOMPARE(s.ctx.messages.prompts().value(1).icon, ctl::MsgIcon::Exclamation);
+        QCOMPARE(s.main.loads, 1);
+        db::Recordset user;
+        CV_CHECK(user.open(QStringLiteral("SELECT userPassword FROM tbl_user WHERE userID = 'boss'"), s.backEndConnection()));
+        QCOMPARE(bas_cvcrypt::unscramblePassword(user.value(QStringLiteral("userPassword"))),
+                 std::optional<QString>(QStringLiteral("\u20ac5 pa\u00df")));
+
+        // The next start logs in with it, remembering it on this workstation.
+        s.session->unload();
+        s.loginWith(QStringLiteral("boss"), QStringLiteral("\u20ac5 PA\u00df"), true);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.main.loads, 2);
+        QCOMPARE(bas_cvcrypt::unscramblePassword(localValue(s, "CVrememberPasswordTxt")),
+                 std::optional<QString>(QStringLiteral("\u20ac5 PA\u00df")));
+    }
+
     void refusedLogins_data() { testdb::addEngineRows(); }
     void refusedLogins()
     {
