@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "seed.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,6 +100,33 @@ void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, b
 void createLocalFile(const QString &path)
 {
     buildNewFile(path, [](db::Connection &connection) { createTables(connection, localTables()); });
+}
+
+bool isDamagedLocalFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable() || !file.isWritable())
+        return false;
+    try {
+        db::Connection connection;
+        connection.open(fileConnectionString(path));
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM tbl_local"), connection, db::adOpenForwardOnly, db::adLockReadOnly);
+        return false;
+    } catch (const db::Error &e) {
+        return !e.isBusy();
+    }
+}
+
+QString setDamagedLocalFileAside(const QString &path)
+{
+    const QString aside =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QFile file(path);
+    if (QFileInfo::exists(aside) || !file.rename(aside))
+        throw db::Error(75, QStringLiteral("The damaged local settings file %1 cannot be renamed to %2: %3")
+                                .arg(path, aside, QFileInfo::exists(aside) ? QStringLiteral("that file exists") : file.errorString()));
+    return aside;
 }
 
 void createServerBackEnd(const QString &connectionString, const QString &defaultColumnsPath)

@@ -15,6 +15,16 @@ void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, b
 // A new, empty local settings file (tbl_local and tbl_formLayout). Refuses a path that exists.
 void createLocalFile(const QString &path);
 
+// Whether the local settings file at path is damaged: it is there for this
+// workstation to read and write, but no settings table can be read from it (not a
+// database, a damaged one, or one without tbl_local). A missing file, one this
+// workstation may not use, or one another program holds, is not damaged.
+bool isDamagedLocalFile(const QString &path);
+
+// Renames a damaged local settings file to "<name>.damaged-<yyyyMMdd-HHmmss>" beside it,
+// so that a new one can take its place and nothing is lost; returns the new name.
+QString setDamagedLocalFileAside(const QString &path);
+
 // The back-end tables and their first rows (the stock definitions as above) in an
 // empty PostgreSQL database.
 void createServerBackEnd(const QString &connectionString, const QString &defaultColumnsPath);

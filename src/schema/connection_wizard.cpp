@@ -6,6 +6,7 @@
 #include "frm_wiz4.h"
 #include "frm_wiz5.h"
 
+#include "backend_builder.h"
 #include "bindings.h"
 #include "data_control.h"
 #include "error.h"
@@ -16,6 +17,8 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -305,6 +309,21 @@ void WizardPage::showError(long number, const QString &description, int icon)
                           ctl::MsgIcon(icon));
 }
 
+QString WizardPage::localFilePath() const
+{
+    try {
+        return db::parseConnectionString(host().localConnection().connectionString()).path;
+    } catch (const db::Error &) {
+        return QString();
+    }
+}
+
+bool WizardPage::localFileDamaged() const
+{
+    const QString path = localFilePath();
+    return !path.isEmpty() && isDamagedLocalFile(path);
+}
+
 void WizardPage::reject()
 {
     // Esc presses the cancel button; the page never closes by itself.
@@ -363,7 +382,20 @@ bool WizardSettingsPage::openLocalRow()
 {
     m_adoLocal->setConnectionString(host().localConnection().connectionString());
     m_adoLocal->setRecordSource(QStringLiteral("SELECT * FROM tbl_local"));
-    m_adoLocal->refresh();
+    try {
+        m_adoLocal->refresh();
+    } catch (const db::Error &) {
+        // A damaged local file cannot hold the row: it is edited in a new settings
+        // file, which Finish puts in the damaged one's place. Leaving the wizard
+        // leaves everything as it was.
+        if (!localFileDamaged())
+            throw;
+        m_newLocalFolder = std::make_unique<QTemporaryDir>();
+        const QString fresh = QDir(m_newLocalFolder->path()).filePath(QFileInfo(localFilePath()).fileName());
+        createLocalFile(fresh);
+        m_adoLocal->setConnectionString(QStringLiteral("provider=SQLite;Data Source=") + fresh);
+        m_adoLocal->refresh();
+    }
     return !m_adoLocal->recordset().eof();
 }
 
@@ -478,6 +510,8 @@ void WizardSettingsPage::finishClicked()
             rs.field(QStringLiteral("CVlastUpdate")).setValue(QDateTime(QDate::currentDate().addDays(-15), QTime(0, 0)));
         blanksToNull();
         rs.update();
+        if (m_newLocalFolder)
+            replaceDamagedLocalFile();
     } catch (const db::Error &e) {
         showError(e.number(), e.description(), int(ctl::MsgIcon::Exclamation));
         return;
@@ -495,6 +529,22 @@ void WizardSettingsPage::finishClicked()
     // so it does not hand over to the wizard a second time.
     host().restartStartUp();
     wizard().unloadIfCurrent(*this);
+}
+
+void WizardSettingsPage::replaceDamagedLocalFile()
+{
+    const QString path = localFilePath();
+    const QString fresh = db::parseConnectionString(m_adoLocal->connectionString()).path;
+    // The session lets go of the damaged file; the restart opens the new one.
+    host().localConnection().close();
+    const QString aside = setDamagedLocalFileAside(path);
+    if (!QFile::copy(fresh, path))
+        throw db::Error(75, QStringLiteral("The new local settings file %1 cannot be written.").arg(path));
+    m_newLocalFolder.reset();
+    ctx().messages.msgBox(QStringLiteral("The local settings file ") + path
+                              + QStringLiteral(" could not be read. It was kept as ") + aside
+                              + QStringLiteral(", and a new local settings file now holds these settings."),
+                          ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
 }
 
 void WizardSettingsPage::backClicked()

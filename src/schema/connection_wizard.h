@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QTemporaryDir;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -157,6 +158,12 @@ protected:
     // Shows the error number, a blank line and the description.
     void showError(long number, const QString &description, int icon);
 
+    // The local settings file, and whether it is damaged (there, but no settings can
+    // be read from it). The pages then go on as on a new workstation, and Finish
+    // puts a new file in its place.
+    QString localFilePath() const;
+    bool localFileDamaged() const;
+
     void reject() override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -210,7 +217,8 @@ protected:
     virtual void goBack() = 0;
 
     // Binds Ado_Local to "SELECT * FROM tbl_local" on the local file's connection and
-    // opens it. Returns true when the table holds a row.
+    // opens it. Returns true when the table holds a row. When the local file is
+    // damaged, the row is edited in a new, empty settings file instead.
     bool openLocalRow();
     void closeLocalRow();
     // Sets the option button matching the stored flag; Null counts as false.
@@ -236,6 +244,12 @@ private:
     void finishClicked();
     void backClicked();
     void blanksToNull();
+    // Sets the damaged local file aside, puts the new one holding the saved row in its
+    // place and says so.
+    void replaceDamagedLocalFile();
+
+    // The folder of the new settings file that stands in for a damaged one.
+    std::unique_ptr<QTemporaryDir> m_newLocalFolder;
 };
 
 // Joins a folder and a name with the platform's separator. The program has always

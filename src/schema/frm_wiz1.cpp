@@ -37,6 +37,10 @@ void frm_wiz1::formLoad()
             opt_connectDB->setChecked(true);
         rs.close();
     } catch (const db::Error &) {
+        // A damaged file holds no settings: the wizard goes on as on a new workstation,
+        // and its Finish starts a new file.
+        if (localFileDamaged())
+            return;
         // Without its local settings file the program cannot run at all.
         QString source;
         try {

@@ -26,16 +26,23 @@ frm_wiz3::frm_wiz3(schema::ConnectionWizard &wizard)
 
 void frm_wiz3::formLoad()
 {
-    // The kind of back-end the workstation uses now. This page writes nothing.
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT * FROM tbl_local"), host().localConnection(), db::adOpenForwardOnly, db::adLockReadOnly);
-    if (!rs.eof()) {
-        if (rs.value(QStringLiteral("cvAccess")).toBool())
-            opt_connectAccess->setChecked(true);
-        else if (rs.value(QStringLiteral("cvSQL")).toBool())
-            opt_connectSQL->setChecked(true);
+    // The kind of back-end the workstation uses now; a damaged local file tells none.
+    // This page writes nothing.
+    try {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT * FROM tbl_local"), host().localConnection(), db::adOpenForwardOnly,
+                db::adLockReadOnly);
+        if (!rs.eof()) {
+            if (rs.value(QStringLiteral("cvAccess")).toBool())
+                opt_connectAccess->setChecked(true);
+            else if (rs.value(QStringLiteral("cvSQL")).toBool())
+                opt_connectSQL->setChecked(true);
+        }
+        rs.close();
+    } catch (const db::Error &) {
+        if (!localFileDamaged())
+            throw;
     }
-    rs.close();
 
     // Back from a settings page: the option of the page left.
     if (wizard().isPageLoaded(5)) {

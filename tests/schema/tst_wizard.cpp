@@ -259,6 +259,8 @@ private slots:
     void unreadableLocalFile_data();
     void unreadableLocalFile();
 
+    void damagedLocalFileIsReplacedAtFinish_data();
+    void damagedLocalFileIsReplacedAtFinish();
     void createDatabase_data();
     void createDatabase();
     void createDatabaseRefused_data();
@@ -384,23 +386,21 @@ void TestWizard::exitOnFirstPage()
 
 void TestWizard::unreadableLocalFile_data()
 {
-    QTest::addColumn<bool>("fileWithoutTable");
+    QTest::addColumn<bool>("fileMissing");
     QTest::newRow("local file not open") << false;
-    QTest::newRow("local file without tbl_local") << true;
+    QTest::newRow("local file missing") << true;
 }
 
 void TestWizard::unreadableLocalFile()
 {
-    QFETCH(bool, fileWithoutTable);
+    QFETCH(bool, fileMissing);
     Fixture f;
     QString source = f.host.path;
     f.host.local.close();
-    if (fileWithoutTable) {
-        source = f.file(QStringLiteral("empty.mdb"));
-        QFile empty(source);
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-        empty.close();
-        CV_CHECK(f.host.local.open(QStringLiteral("provider=SQLite;Data Source=") + source));
+    if (fileMissing) {
+        source = f.file(QStringLiteral("gone.mdb"));
+        f.host.local.setConnectionString(QStringLiteral("provider=SQLite;Data Source=") + source);
+        CV_EXPECT_ERROR(f.host.local.open(), db::err::Provider);
     }
     f.host.mainWindowLoaded = true; // the program ends even over the main window
     f.ctx.messages.expect(MsgAnswer::Ok);
@@ -410,6 +410,108 @@ void TestWizard::unreadableLocalFile()
     QCOMPARE(f.ctx.messages.texts(), QStringList{QStringLiteral("Corvane could not access ") + source});
     QCOMPARE(icons(f.ctx.messages), QList<MsgIcon>{MsgIcon::Critical});
     QVERIFY(f.ctx.modals.shown().isEmpty());
+}
+
+void TestWizard::damagedLocalFileIsReplacedAtFinish_data()
+{
+    QTest::addColumn<QByteArray>("damage"); // "empty", "garbage" or "truncated"
+    QTest::newRow("empty file") << QByteArray("empty");
+    QTest::newRow("not a database") << QByteArray("garbage");
+    QTest::newRow("cut short") << QByteArray("truncated");
+}
+
+void TestWizard::damagedLocalFileIsReplacedAtFinish()
+{
+    QFETCH(QByteArray, damage);
+    Fixture f;
+    CV_CHECK(addLocalRow(f.host.local, fileWorkstation()));
+    f.host.local.close();
+    QByteArray bytes;
+    {
+        QFile file(f.host.path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        bytes = file.readAll();
+    }
+    if (damage == "empty")
+        bytes.clear();
+    else if (damage == "garbage")
+        bytes = QByteArray(8192, 'x');
+    else
+        bytes.truncate(bytes.size() / 2);
+    {
+        QFile file(f.host.path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    // The start-up opens it as far as it can, and hands over to the wizard.
+    try {
+        f.host.local.open();
+    } catch (const db::Error &) {
+    }
+    const QString backEnd = copyOfTemplate(f, QStringLiteral("existing"));
+    auto asideFiles = [&] {
+        return QDir(f.dir.path()).entryList({QStringLiteral("cv_ini.mdb.damaged-*")}, QDir::Files);
+    };
+
+    // Leaving the wizard changes nothing.
+    f.host.mainWindowLoaded = true;
+    QString optionOnFirstPage = QStringLiteral("unread");
+    f.ctx.modals.expect([&](QDialog &page) {
+        optionOnFirstPage = checkedOption(page);
+        click(page, QStringLiteral("cmd_exit"));
+        return 0;
+    });
+    f.wizard.showFirstPage(true);
+    QCOMPARE(optionOnFirstPage, QString());
+    QVERIFY(f.ctx.messages.texts().isEmpty());
+    QVERIFY(asideFiles().isEmpty());
+
+    // Finish starts a new local file and keeps the damaged one beside it.
+    QString optionOnPage3 = QStringLiteral("unread");
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_connectDB"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        optionOnPage3 = checkedOption(page);
+        click(page, QStringLiteral("opt_connectAccess"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("cmd_finish"));
+        return 0;
+    });
+    f.ctx.messages.answerFile(backEnd);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.wizard.showFirstPage(true);
+
+    QCOMPARE(optionOnPage3, QString());
+    QCOMPARE(f.host.restarts, 1);
+    const QStringList aside = asideFiles();
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = f.file(aside.first());
+    // Kept as it was (an empty file gets a database header when it is opened).
+    if (damage != "empty") {
+        QFile kept(asidePath);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+    QVERIFY(schema::isDamagedLocalFile(asidePath));
+    QCOMPARE(f.ctx.messages.texts(),
+             QStringList{QStringLiteral("The local settings file ") + f.host.path + QStringLiteral(" could not be read. It was kept as ")
+                         + asidePath + QStringLiteral(", and a new local settings file now holds these settings.")});
+    QCOMPARE(icons(f.ctx.messages), QList<MsgIcon>{MsgIcon::Information});
+    // The new file holds the settings of a new workstation pointing at the back-end.
+    db::Connection local;
+    CV_CHECK(local.open(QStringLiteral("provider=SQLite;Data Source=") + f.host.path));
+    QCOMPARE(localRowCount(local), 1);
+    const QVariantMap row = localRow(local);
+    QCOMPARE(row.value("CVdataPath").toString(), backEnd);
+    QCOMPARE(row.value("CVaccessProvider").toString(), QStringLiteral("SQLite"));
+    QCOMPARE(row.value("cvAccess").toBool(), true);
+    QCOMPARE(row.value("CVlastUpdate").toDate(), QDate::currentDate().addDays(-15));
 }
 
 void TestWizard::createDatabase_data()
