@@ -51,7 +51,7 @@ void frm_wiz1::formLoad()
             try {
                 source = db::parseConnectionString(local.connectionString()).path;
             } catch (const db::Error &) {
-                source = local.connectionString();
+                source = db::maskPassword(local.connectionString());
             }
         }
         ctx().messages.msgBox(QStringLiteral("Corvane could not access ") + source, ctl::MsgButtons::OkOnly,
