@@ -124,11 +124,6 @@ QString SqliteDialect::orderTerm(const QString &expression, bool descending) con
     return descending ? expression + QLatin1String(" DESC") : expression;
 }
 
-QString SqliteDialect::nullSafeEquals(const QString &lhs, const QString &rhs) const
-{
-    return lhs + QLatin1String(" IS ") + rhs;
-}
-
 QString SqliteDialect::sameValue(const QString &column, int adoType, const QString &placeholder) const
 {
     switch (adoType) {
@@ -279,11 +274,6 @@ QString PostgresDialect::orderTerm(const QString &expression, bool descending) c
 QString PostgresDialect::textOrderTerm(const QString &expression, bool descending) const
 {
     return orderTerm(QStringLiteral("lower(") + expression + QStringLiteral("::text)"), descending);
-}
-
-QString PostgresDialect::nullSafeEquals(const QString &lhs, const QString &rhs) const
-{
-    return lhs + QLatin1String(" IS NOT DISTINCT FROM ") + rhs;
 }
 
 // PostgreSQL's LIKE takes a backslash as its escape character, where SQLite has

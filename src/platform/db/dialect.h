@@ -46,7 +46,6 @@ public:
     {
         return orderTerm(expression, descending);
     }
-    virtual QString nullSafeEquals(const QString &lhs, const QString &rhs) const = 0;
     // "expression like 'pattern'": "%" and "_" are the wildcards and every other
     // character stands for itself, a backslash too, on both engines; letters match
     // without regard to case as the text column compares.
@@ -75,7 +74,6 @@ public:
     QString columnDefinition(const QString &name, ColumnType type, int width, bool required) const override;
     QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QString orderTerm(const QString &expression, bool descending) const override;
-    QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
     QString sameValue(const QString &column, int adoType, const QString &placeholder) const override;
     QString placeholder(int number) const override;
     QString rowIdentity() const override { return QStringLiteral("rowid"); }
@@ -94,7 +92,6 @@ public:
     QStringList databaseSetup() const override;
     QString orderTerm(const QString &expression, bool descending) const override;
     QString textOrderTerm(const QString &expression, bool descending) const override;
-    QString nullSafeEquals(const QString &lhs, const QString &rhs) const override;
     QString likeTest(const QString &expression, const QString &pattern) const override;
     QString sameValue(const QString &column, int adoType, const QString &placeholder) const override;
     QString placeholder(int number) const override;
