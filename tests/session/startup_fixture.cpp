@@ -25,11 +25,15 @@ StartUp::StartUp(const QString &engine)
 
 void StartUp::makeBackEnd(BackEnd kind)
 {
-    db::Connection &c = m_db->connection();
-    schema::createTables(c, schema::backEndTables());
-    schema::seedBackEnd(c, m_folder.filePath(QStringLiteral("tt.txt")));
-    if (kind == BackEnd::Sample)
-        schema::addSampleData(c);
+    // Built once per test program from the installed tt.txt, which the program
+    // folder's copy matches, and copied for each test.
+    const bool sample = kind == BackEnd::Sample;
+    m_db->copyTemplate(sample ? QStringLiteral("sample back-end") : QStringLiteral("new back-end"), [sample](db::Connection &c) {
+        schema::createTables(c, schema::backEndTables());
+        schema::seedBackEnd(c, QDir(ctl::programFolder()).filePath(QStringLiteral("tt.txt")));
+        if (sample)
+            schema::addSampleData(c);
+    });
 }
 
 void StartUp::backEnd(const QString &sql)

@@ -5,6 +5,9 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+
+#include <mutex>
 
 namespace testdb {
 
@@ -32,10 +35,12 @@ void addEngineRows()
 
 namespace {
 
-QString uniqueDatabaseName()
+// Unique on the server across the test programs that ctest runs at once on it.
+QString uniqueDatabaseName(const char *prefix)
 {
     static QAtomicInt counter;
-    return QStringLiteral("cv_test_%1_%2_%3")
+    return QStringLiteral("%1_%2_%3_%4")
+        .arg(QLatin1String(prefix))
         .arg(QCoreApplication::applicationName().toLower().remove(QLatin1Char('-')))
         .arg(QCoreApplication::applicationPid())
         .arg(counter.fetchAndAddRelaxed(1));
@@ -48,47 +53,156 @@ bool createSqliteFile(const QString &path)
     return f.open(QIODevice::WriteOnly);
 }
 
+QString sqliteConnectionString(const QString &path)
+{
+    return QStringLiteral("provider=SQLite;Data Source=") + path;
+}
+
+QString serverConnectionString(const QString &database)
+{
+    // "dbname" given twice: libpq takes the last one.
+    return serverParameters() + QStringLiteral(" dbname=") + database;
+}
+
+// The templates of this test program, each made the first time a test asks for it
+// and removed when the program ends. On PostgreSQL a template is a database nobody
+// may connect to once it is made: CREATE DATABASE … TEMPLATE refuses a source that
+// has a session open. On SQLite it is a file whose connection was closed before it
+// is copied, so no copy is taken in the middle of a transaction.
+class Templates {
+public:
+    ~Templates()
+    {
+        for (const QString &name : std::as_const(m_databases))
+            dropServerDatabase(name);
+    }
+
+    // The PostgreSQL database or SQLite file of the template; an empty name stands
+    // for the set-up empty database. Throws db::Error when it cannot be made, now
+    // or on an earlier try.
+    QString location(bool postgres, const QString &name, const BackEndBuilder &build)
+    {
+        std::lock_guard lock(m_mutex);
+        const QString key = (postgres ? QStringLiteral("postgres:") : QStringLiteral("sqlite:")) + name;
+        if (const auto made = m_made.constFind(key); made != m_made.constEnd())
+            return *made;
+        if (const auto failed = m_failed.constFind(key); failed != m_failed.constEnd())
+            throw *failed;
+        try {
+            const QString location = postgres ? makeServerTemplate(name, build) : makeFileTemplate(build);
+            m_made.insert(key, location);
+            return location;
+        } catch (const db::Error &e) {
+            const db::Error failure(e.number(), QStringLiteral("the test back-end \"%1\" could not be made: %2").arg(name, e.description()));
+            m_failed.insert(key, failure);
+            throw failure;
+        }
+    }
+
+    void createServerDatabase(const QString &database, const QString &templateDatabase)
+    {
+        std::lock_guard lock(m_mutex);
+        admin().execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database, templateDatabase));
+    }
+
+    // Ends the sessions still open on it, as a test that failed half-way may leave them.
+    void dropServerDatabase(const QString &database)
+    {
+        std::lock_guard lock(m_mutex);
+        try {
+            admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+        } catch (const db::Error &e) {
+            qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+        }
+    }
+
+private:
+    // One session on the server's maintenance database serves every CREATE and DROP
+    // of the program; it is never on a template.
+    db::Connection &admin()
+    {
+        if (!m_admin.isOpen())
+            m_admin.open(serverParameters());
+        return m_admin;
+    }
+
+    QString makeServerTemplate(const QString &name, const BackEndBuilder &build)
+    {
+        const QString database = uniqueDatabaseName("cv_template");
+        // A named template starts from the set-up empty one, whose setup is the
+        // costliest part of an empty database.
+        const QString source = name.isEmpty() ? QStringLiteral("template1") : location(true, QString(), {});
+        admin().execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database, source));
+        m_databases << database;
+        {
+            db::Connection c;
+            c.open(serverConnectionString(database));
+            if (name.isEmpty()) {
+                for (const QString &sql : c.dialect().databaseSetup())
+                    c.execute(sql);
+            }
+            if (build)
+                build(c);
+        }
+        admin().execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database));
+        return database;
+    }
+
+    QString makeFileTemplate(const BackEndBuilder &build)
+    {
+        if (!m_dir)
+            m_dir = std::make_unique<QTemporaryDir>();
+        const QString path = m_dir->filePath(QStringLiteral("template%1.mdb").arg(m_made.size()));
+        if (!createSqliteFile(path))
+            throw db::Error(db::err::Provider, QStringLiteral("cannot create %1").arg(path));
+        db::Connection c;
+        c.open(sqliteConnectionString(path));
+        for (const QString &sql : c.dialect().databaseSetup())
+            c.execute(sql);
+        if (build)
+            build(c);
+        c.close();
+        return path;
+    }
+
+    std::recursive_mutex m_mutex;
+    QHash<QString, QString> m_made;
+    QHash<QString, db::Error> m_failed;
+    QStringList m_databases;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    db::Connection m_admin;
+};
+
+Templates &templates()
+{
+    static Templates t;
+    return t;
+}
+
 }
 
 TestDatabase::TestDatabase(const QString &engine)
+    : TestDatabase(engine, QString(), {})
 {
-    if (engine == QLatin1String("sqlite")) {
-        m_dir = std::make_unique<QTemporaryDir>();
-        const QString path = m_dir->filePath(QStringLiteral("CorvanBE.mdb"));
-        if (!createSqliteFile(path)) {
-            m_failReason = QStringLiteral("cannot create %1").arg(path);
-            return;
-        }
-        m_connectionString = QStringLiteral("provider=SQLite;Data Source=") + path;
-    } else {
-        m_postgres = true;
-        const QString server = serverParameters();
-        if (server.isEmpty()) {
-            if (serverRequired())
-                m_failReason = QStringLiteral("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG is not");
-            else
-                m_skipReason = QStringLiteral("no PostgreSQL server was started for this run (CORVANE_TEST_PG)");
-            return;
-        }
-        m_databaseName = uniqueDatabaseName();
-        try {
-            db::Connection admin;
-            admin.open(server);
-            admin.execute(QStringLiteral("CREATE DATABASE %1").arg(m_databaseName));
-        } catch (const db::Error &e) {
-            m_databaseName.clear();
-            m_failReason = QStringLiteral("the PostgreSQL test server cannot be used: %1 %2").arg(e.number()).arg(e.description());
-            return;
-        }
-        m_connectionString = server + QStringLiteral(" dbname=") + m_databaseName;
-        // "dbname" given twice: libpq takes the last one.
+}
+
+TestDatabase::TestDatabase(const QString &engine, const QString &templateName, const BackEndBuilder &build)
+{
+    m_postgres = engine != QLatin1String("sqlite");
+    if (m_postgres && serverParameters().isEmpty()) {
+        if (serverRequired())
+            m_failReason = QStringLiteral("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG is not");
+        else
+            m_skipReason = QStringLiteral("no PostgreSQL server was started for this run (CORVANE_TEST_PG)");
+        return;
     }
     try {
-        m_connection.open(m_connectionString);
-        for (const QString &sql : m_connection.dialect().databaseSetup())
-            m_connection.execute(sql);
+        create(templateName, build);
     } catch (const db::Error &e) {
-        m_failReason = QStringLiteral("cannot open the test database: %1 %2").arg(e.number()).arg(e.description());
+        m_failReason = (m_postgres ? QStringLiteral("the PostgreSQL test server cannot be used: %1 %2")
+                                   : QStringLiteral("cannot make the test database: %1 %2"))
+                           .arg(e.number())
+                           .arg(e.description());
         return;
     }
     m_ready = true;
@@ -97,15 +211,44 @@ TestDatabase::TestDatabase(const QString &engine)
 TestDatabase::~TestDatabase()
 {
     m_connection.close();
-    if (!m_databaseName.isEmpty()) {
-        try {
-            db::Connection admin;
-            admin.open(serverParameters());
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
-        } catch (const db::Error &e) {
-            qWarning("could not drop the test database %s: %s", qPrintable(m_databaseName), qPrintable(e.description()));
-        }
+    dropDatabase();
+}
+
+void TestDatabase::copyTemplate(const QString &templateName, const BackEndBuilder &build)
+{
+    m_connection.close();
+    dropDatabase();
+    create(templateName, build);
+}
+
+// Makes the database as a copy of the template and opens the fixture's connection on it.
+void TestDatabase::create(const QString &templateName, const BackEndBuilder &build)
+{
+    if (m_postgres) {
+        const QString source = templates().location(true, templateName, build);
+        const QString database = uniqueDatabaseName("cv_test");
+        templates().createServerDatabase(database, source);
+        m_databaseName = database;
+        m_connectionString = serverConnectionString(database);
+    } else {
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString path = m_dir->filePath(QStringLiteral("CorvanBE.mdb"));
+        // An empty file is as quick to make as to copy.
+        const bool made = templateName.isEmpty() ? createSqliteFile(path)
+                                                 : QFile::copy(templates().location(false, templateName, build), path);
+        if (!made)
+            throw db::Error(db::err::Provider, QStringLiteral("cannot create %1").arg(path));
+        m_connectionString = sqliteConnectionString(path);
     }
+    m_connection.open(m_connectionString);
+}
+
+void TestDatabase::dropDatabase()
+{
+    if (m_databaseName.isEmpty())
+        return;
+    templates().dropServerDatabase(m_databaseName);
+    m_databaseName.clear();
 }
 
 std::unique_ptr<db::Connection> TestDatabase::connect(int mode) const

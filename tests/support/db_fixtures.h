@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 // Runs a statement of the data layer; on a database error fails the test with the
@@ -44,16 +45,37 @@ namespace testdb {
 void addEngineRows();
 QStringList engines();
 
-// A fresh, empty database for one test: a SQLite file in a temporary folder, or a
-// new PostgreSQL database that is dropped again afterwards.
+// Makes a back-end's contents on a connection to a new database of the engine,
+// after the engine's database setup (on PostgreSQL the citext extension and the
+// statistics aggregates) has run.
+using BackEndBuilder = std::function<void(db::Connection &)>;
+
+// A database for one test: a SQLite file in a temporary folder, or a PostgreSQL
+// database of its own that is dropped again afterwards.
+//
+// Each one is a copy of a template that the test program makes once per engine and
+// keeps until it ends: a PostgreSQL database cloned with CREATE DATABASE … TEMPLATE,
+// a copy of a SQLite file. Copying is far cheaper than building: the empty
+// database's setup alone (CREATE EXTENSION citext) costs more than the clone, and a
+// sample back-end costs over a thousand statements.
 class TestDatabase {
 public:
-    // Sets up the engine of the current data row; on a PostgreSQL row without a
-    // server it skips, through QSKIP in the calling test (see CV_OPEN_TEST_DB).
+    // A fresh, empty database of the engine of the current data row; on a PostgreSQL
+    // row without a server it skips, through QSKIP in the calling test (see CV_OPEN_TEST_DB).
     explicit TestDatabase(const QString &engine);
+    // A copy of the program's template of that name, which `build` makes the first
+    // time a test of this program asks for it on this engine. One name must always
+    // stand for the same contents: the builder is called once per engine and program.
+    TestDatabase(const QString &engine, const QString &templateName, const BackEndBuilder &build);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
+
+    // Replaces the database with a copy of the named template (made by `build` the
+    // first time, as above) and opens the fixture's connection on it again. Call it
+    // before other connections are opened on the database: on PostgreSQL they are
+    // ended with the database. Throws db::Error when the copy cannot be made.
+    void copyTemplate(const QString &templateName, const BackEndBuilder &build);
 
     bool ready() const { return m_ready; }
     const QString &skipReason() const { return m_skipReason; }
@@ -76,6 +98,9 @@ public:
                      const QStringList &constraints = {});
 
 private:
+    void create(const QString &templateName, const BackEndBuilder &build);
+    void dropDatabase();
+
     bool m_ready = false;
     bool m_postgres = false;
     QString m_skipReason;
