@@ -89,17 +89,33 @@ bool seedListColumns(frm_control &session, const QString &userID, QWidget *windo
     // The order and width go into the SQL as numbers; a line whose fields are not
     // plain numbers is skipped like any other line that cannot be stored.
     static const QRegularExpression number(QStringLiteral("^\\s*-?\\d+\\s*$"));
-    db::Transaction transaction(connection);
+    QStringList rows;
     for (const QStringList &r : records) {
         if (r.size() < 5 || !number.match(r[3]).hasMatch() || !number.match(r[4]).hasMatch())
             continue;
+        rows << QStringLiteral("('%1','%2','%3',%4,%5)")
+                    .arg(bas_cvFunctions::fixQuotes(r[0]), bas_cvFunctions::fixQuotes(r[1]),
+                         bas_cvFunctions::fixQuotes(userID), r[3].trimmed(), r[4].trimmed());
+    }
+    auto store = [&connection](const QStringList &values) {
         try {
-            connection.execute(QStringLiteral("INSERT INTO tbl_listColumns (lcTable, lcField, lcUserID, lcOrder, lcWidth) "
-                                              "VALUES ('%1','%2','%3',%4,%5)")
-                                   .arg(bas_cvFunctions::fixQuotes(r[0]), bas_cvFunctions::fixQuotes(r[1]),
-                                        bas_cvFunctions::fixQuotes(userID), r[3].trimmed(), r[4].trimmed()));
+            connection.execute(QStringLiteral("INSERT INTO tbl_listColumns (lcTable, lcField, lcUserID, lcOrder, lcWidth) VALUES ")
+                               + values.join(QLatin1Char(',')));
+            return true;
         } catch (const db::Error &) {
-            // Already there, or not storable: the line is skipped.
+            return false;
+        }
+    };
+    db::Transaction transaction(connection);
+    // Many rows go in one statement, one round trip to a server. A statement that
+    // fails stores none of its rows; they are then tried one by one, and a line that
+    // is already there or cannot be stored is skipped alone.
+    constexpr qsizetype RowsPerStatement = 200;
+    for (qsizetype first = 0; first < rows.size(); first += RowsPerStatement) {
+        const QStringList batch = rows.mid(first, RowsPerStatement);
+        if (!store(batch)) {
+            for (const QString &row : batch)
+                store({row});
         }
     }
     transaction.commit();
