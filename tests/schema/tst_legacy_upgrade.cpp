@@ -26,6 +26,23 @@ using oldbackend::Legacy;
 
 namespace {
 
+// A file back-end of an old version as makeLegacy makes it, which takes about a
+// second: each version is built once per test program and copied for each test.
+QString legacyTemplate(Legacy version)
+{
+    return QStringLiteral("version %1").arg(int(version));
+}
+
+void copyLegacy(testdb::TestDatabase &t, Legacy version)
+{
+    t.copyTemplate(legacyTemplate(version), [version](db::Connection &c) { oldbackend::makeLegacy(c, version); });
+}
+
+void copyLegacy(StartUp &s, Legacy version)
+{
+    s.makeBackEnd(legacyTemplate(version), [version](db::Connection &c) { oldbackend::makeLegacy(c, version); });
+}
+
 const char *const Congratulations = "Congratulations! Your database was successfully upgraded.";
 
 QString value(db::Connection &c, const QString &sql)
@@ -167,8 +184,8 @@ private slots:
         testdb::TestDatabase old(QStringLiteral("sqlite"));
         testdb::TestDatabase next(QStringLiteral("sqlite"));
         QVERIFY(old.ready() && next.ready());
-        CV_CHECK(oldbackend::makeLegacy(old.connection(), Legacy(from)));
-        CV_CHECK(oldbackend::makeLegacy(next.connection(), Legacy(to)));
+        CV_CHECK(copyLegacy(old, Legacy(from)));
+        CV_CHECK(copyLegacy(next, Legacy(to)));
         old.connection().close();
 
         FileHost host;
@@ -239,8 +256,8 @@ private slots:
         testdb::TestDatabase next(QStringLiteral("sqlite"));
         QVERIFY(old.ready() && next.ready());
         db::Connection &c = old.connection();
-        CV_CHECK(oldbackend::makeLegacy(c, Legacy(from)));
-        CV_CHECK(oldbackend::makeLegacy(next.connection(), Legacy(from + 1)));
+        CV_CHECK(copyLegacy(old, Legacy(from)));
+        CV_CHECK(copyLegacy(next, Legacy(from + 1)));
         if (situation.startsWith(QLatin1String("relation "))) {
             schema::DaoDatabase file(c);
             CV_CHECK(file.deleteRelation(situation.section(QLatin1Char(' '), 1)));
@@ -316,7 +333,7 @@ private slots:
         QVERIFY(s.ready());
         oldbackend::installProgramFiles(s.folder());
         db::Connection &c = s.backEndConnection();
-        CV_CHECK(oldbackend::makeLegacy(c, version));
+        CV_CHECK(copyLegacy(s, version));
         s.configure();
         const bool from1x = version == Legacy::V1;
         const bool from200 = version != Legacy::V1;
@@ -488,7 +505,7 @@ private slots:
         QFETCH(bool, indexed);
         testdb::TestDatabase t(QStringLiteral("sqlite"));
         QVERIFY(t.ready());
-        CV_CHECK(oldbackend::makeLegacy(t.connection(), Legacy::V202));
+        CV_CHECK(copyLegacy(t, Legacy::V202));
         CV_CHECK(t.exec(QStringLiteral("UPDATE Computer SET CompName = %1 WHERE CompTag = 'PC-3'").arg(db::Dialect::textLiteral(third))));
         t.connection().close();
         FileHost host;
@@ -558,7 +575,7 @@ private slots:
         QVERIFY(s.ready());
         oldbackend::installProgramFiles(s.folder());
         db::Connection &c = s.backEndConnection();
-        CV_CHECK(oldbackend::makeLegacy(c, Legacy(from)));
+        CV_CHECK(copyLegacy(s, Legacy(from)));
         if (change == QLatin1String("remove tt.txt")) {
             QVERIFY(QFile::remove(QDir(s.folder()).filePath(QStringLiteral("tt.txt"))));
         } else if (change.startsWith(QLatin1String("relation "))) {
@@ -623,7 +640,7 @@ private slots:
         QVERIFY(s.ready());
         oldbackend::installProgramFiles(s.folder());
         db::Connection &c = s.backEndConnection();
-        CV_CHECK(oldbackend::makeLegacy(c, Legacy::V300));
+        CV_CHECK(copyLegacy(s, Legacy::V300));
         s.configure();
         const QStringList rowsBefore = oldbackend::rowCounts(c);
         const QStringList before = oldbackend::describeDatabase(c);

@@ -2,6 +2,7 @@
 #include "dialect.h"
 #include "frm_progress.h"
 #include "old_backends.h"
+#include "program_services.h"
 #include "recordset.h"
 #include "seed.h"
 #include "startup_fixture.h"
@@ -116,6 +117,25 @@ void content500(db::Connection &c, const QString &programFolder)
     c.execute(QStringLiteral("INSERT INTO tbl_listColumns (lcTable, lcField, lcUserID, lcOrder, lcWidth) VALUES ('PO', 'lineNo', 'CONTACT', 1, 100)"));
 }
 
+// The back-ends the upgrades start from, each built once per test program and engine
+// from the installed program files (the same files installProgramFiles copies) and
+// copied for each test: a 5.00 one with its rows of content500, a 4.00 one with fill400's.
+void make500Copy(StartUp &s)
+{
+    s.makeBackEnd(QStringLiteral("5.00"), [](db::Connection &c) {
+        oldbackend::make500(c, ctl::programFolder());
+        content500(c, ctl::programFolder());
+    });
+}
+
+void make400Copy(StartUp &s)
+{
+    s.makeBackEnd(QStringLiteral("4.00"), [](db::Connection &c) {
+        oldbackend::make400(c, ctl::programFolder());
+        oldbackend::fill400(c);
+    });
+}
+
 // The list columns tt.txt gives a user, as "table|field|order|width".
 QStringList defaultListColumns(const QString &programFolder)
 {
@@ -187,8 +207,7 @@ private slots:
         QFETCH(bool, yes);
         oldbackend::installProgramFiles(s.folder());
         db::Connection &c = s.backEndConnection();
-        CV_CHECK(oldbackend::make500(c, s.folder()));
-        CV_CHECK(content500(c, s.folder()));
+        CV_CHECK(make500Copy(s));
         s.configure();
         const QStringList before = oldbackend::describeDatabase(c);
         const QString prompt = QStringLiteral("!!!!! PLEASE READ CAREFULLY BEFORE PROCEEDING !!!!!\n\nCorvane needs to upgrade the "
@@ -258,8 +277,7 @@ private slots:
         CV_START_UP(s);
         oldbackend::installProgramFiles(s.folder());
         db::Connection &c = s.backEndConnection();
-        CV_CHECK(oldbackend::make400(c, s.folder()));
-        CV_CHECK(oldbackend::fill400(c));
+        CV_CHECK(make400Copy(s));
         CV_CHECK(oldbackend::addSiteObjects(c));
         s.configure();
         QHash<QString, QStringList> columns;
@@ -403,11 +421,9 @@ private slots:
         db::Connection &c = s.backEndConnection();
         const bool step500 = failure.startsWith(QLatin1String("5.00"));
         if (step500) {
-            CV_CHECK(oldbackend::make400(c, s.folder()));
-            CV_CHECK(oldbackend::fill400(c));
+            CV_CHECK(make400Copy(s));
         } else {
-            CV_CHECK(oldbackend::make500(c, s.folder()));
-            CV_CHECK(content500(c, s.folder()));
+            CV_CHECK(make500Copy(s));
         }
         QString lastBox;
         if (failure.contains(QLatin1String("stock reports"))) {
@@ -478,8 +494,7 @@ private slots:
         QFETCH(bool, retry);
         oldbackend::installProgramFiles(s.folder());
         db::Connection &c = s.backEndConnection();
-        CV_CHECK(oldbackend::make500(c, s.folder()));
-        CV_CHECK(content500(c, s.folder()));
+        CV_CHECK(make500Copy(s));
         s.configure();
         const QStringList before = oldbackend::describeDatabase(c);
         const QString database = c.defaultDatabase();

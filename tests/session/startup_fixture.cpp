@@ -28,12 +28,17 @@ void StartUp::makeBackEnd(BackEnd kind)
     // Built once per test program from the installed tt.txt, which the program
     // folder's copy matches, and copied for each test.
     const bool sample = kind == BackEnd::Sample;
-    m_db->copyTemplate(sample ? QStringLiteral("sample back-end") : QStringLiteral("new back-end"), [sample](db::Connection &c) {
+    makeBackEnd(sample ? QStringLiteral("sample back-end") : QStringLiteral("new back-end"), [sample](db::Connection &c) {
         schema::createTables(c, schema::backEndTables());
         schema::seedBackEnd(c, QDir(ctl::programFolder()).filePath(QStringLiteral("tt.txt")));
         if (sample)
             schema::addSampleData(c);
     });
+}
+
+void StartUp::makeBackEnd(const QString &templateName, const testdb::BackEndBuilder &build)
+{
+    m_db->copyTemplate(templateName, build);
 }
 
 void StartUp::backEnd(const QString &sql)

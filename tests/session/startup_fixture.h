@@ -50,6 +50,9 @@ public:
 
     // Makes the back-end's tables and first rows (and the sample records).
     void makeBackEnd(BackEnd kind);
+    // Makes the back-end a copy of the test program's template of that name, which
+    // `build` makes once (see testdb::TestDatabase). Throws db::Error on failure.
+    void makeBackEnd(const QString &templateName, const testdb::BackEndBuilder &build);
     // Writes the local settings row that points at the back-end.
     void configure();
     // Runs SQL on the back-end through the fixture's own connection.
