@@ -182,11 +182,6 @@ Templates &templates()
 }
 
 TestDatabase::TestDatabase(const QString &engine)
-    : TestDatabase(engine, QString(), {})
-{
-}
-
-TestDatabase::TestDatabase(const QString &engine, const QString &templateName, const BackEndBuilder &build)
 {
     m_postgres = engine != QLatin1String("sqlite");
     if (m_postgres && serverParameters().isEmpty()) {
@@ -197,7 +192,7 @@ TestDatabase::TestDatabase(const QString &engine, const QString &templateName, c
         return;
     }
     try {
-        create(templateName, build);
+        create(QString(), {});
     } catch (const db::Error &e) {
         m_failReason = (m_postgres ? QStringLiteral("the PostgreSQL test server cannot be used: %1 %2")
                                    : QStringLiteral("cannot make the test database: %1 %2"))

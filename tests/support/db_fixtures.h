@@ -53,28 +53,26 @@ using BackEndBuilder = std::function<void(db::Connection &)>;
 // A database for one test: a SQLite file in a temporary folder, or a PostgreSQL
 // database of its own that is dropped again afterwards.
 //
-// Each one is a copy of a template that the test program makes once per engine and
-// keeps until it ends: a PostgreSQL database cloned with CREATE DATABASE … TEMPLATE,
-// a copy of a SQLite file. Copying is far cheaper than building: the empty
-// database's setup alone (CREATE EXTENSION citext) costs more than the clone, and a
-// sample back-end costs over a thousand statements.
+// A back-end is a copy of a template that the test program makes once per engine and
+// keeps until it ends (see copyTemplate): a PostgreSQL database cloned with CREATE
+// DATABASE … TEMPLATE, or a copy of a SQLite file. An empty PostgreSQL database is a
+// clone too, of one whose setup (CREATE EXTENSION citext) alone costs more than the
+// clone; a sample back-end costs over a thousand statements to build.
 class TestDatabase {
 public:
     // A fresh, empty database of the engine of the current data row; on a PostgreSQL
     // row without a server it skips, through QSKIP in the calling test (see CV_OPEN_TEST_DB).
     explicit TestDatabase(const QString &engine);
-    // A copy of the program's template of that name, which `build` makes the first
-    // time a test of this program asks for it on this engine. One name must always
-    // stand for the same contents: the builder is called once per engine and program.
-    TestDatabase(const QString &engine, const QString &templateName, const BackEndBuilder &build);
     ~TestDatabase();
     TestDatabase(const TestDatabase &) = delete;
     TestDatabase &operator=(const TestDatabase &) = delete;
 
-    // Replaces the database with a copy of the named template (made by `build` the
-    // first time, as above) and opens the fixture's connection on it again. Call it
-    // before other connections are opened on the database: on PostgreSQL they are
-    // ended with the database. Throws db::Error when the copy cannot be made.
+    // Replaces the database with a copy of the program's template of that name, which
+    // `build` makes the first time a test of this program asks for it on this engine
+    // (one name must always stand for the same contents), and opens the fixture's
+    // connection on the copy. Call it before other connections are opened on the
+    // database: on PostgreSQL they are ended with it. Throws db::Error when the copy
+    // cannot be made.
     void copyTemplate(const QString &templateName, const BackEndBuilder &build);
 
     bool ready() const { return m_ready; }
