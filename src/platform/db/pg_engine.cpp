@@ -289,6 +289,7 @@ public:
             run(QStringLiteral("SET datestyle TO ISO, YMD"));
             run(QStringLiteral("SET client_min_messages TO warning"));
             takeUseLock(exclusive);
+            m_exclusive = exclusive;
         } catch (...) {
             PQfinish(m_conn);
             m_conn = nullptr;
@@ -298,8 +299,14 @@ public:
 
     ~PgEngine() override
     {
-        if (m_conn)
-            PQfinish(m_conn);
+        if (!m_conn)
+            return;
+        // The server ends a session a moment after the client has gone, and only
+        // then lets its locks go: the exclusive use lock is given back first, so
+        // the next workstation may open the database as soon as this one is closed.
+        if (m_exclusive)
+            PQclear(PQexec(m_conn, "SELECT pg_advisory_unlock_all()"));
+        PQfinish(m_conn);
     }
 
     const Dialect &dialect() const override { return m_dialect; }
@@ -700,6 +707,7 @@ private:
     }
 
     PGconn *m_conn = nullptr;
+    bool m_exclusive = false;
     bool m_inTransaction = false;
     Oid m_citext = InvalidOid + 1; // not looked up yet
     PostgresDialect m_dialect;
