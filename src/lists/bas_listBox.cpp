@@ -542,16 +542,15 @@ QString flagText(bool closed)
     return closed ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-// Adds the row at a position of the result to the list, written straight into the
-// list's store.
-void addRow(ctl::ListControl &list, const db::Recordset &rs, long position, RowFormatter &formatter)
+// Adds a row of the result to the list, written straight into the list's store.
+void addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &formatter)
 {
     bool closed = false;
     QString &row = list.openRowText();
     bool open = true;
     int added;
     try {
-        if (formatter.write(db::RowReader(rs, position), row, closed)) {
+        if (formatter.write(fields, row, closed)) {
             added = list.closeRowText();
         } else {
             const QStringList cells = formatter.cells(row);
@@ -592,26 +591,36 @@ void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
 constexpr long RowsPerThread = 5000;
 constexpr unsigned MaxThreads = 4;
 
-// The rows of the result, cell by cell, in their order. The first rows are added
-// and painted before the rest are read, so that they show while the rest load. A
-// long result is then formatted on several threads at once, each its own stretch
-// of rows; this thread adds its stretch straight into the list and then the
-// others', in order.
+// The rows of the result, cell by cell, in their order. The first rows, the only
+// ones fetched at open, are added and painted before the rest are fetched, so that
+// they show while the rest load. A long result is then formatted on several
+// threads at once, each its own stretch of rows; this thread adds its stretch
+// straight into the list and then the others', in order.
 void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagField, bool flagShown)
 {
     RowFormatter formatter(rs, flagField, flagShown);
-    const long rows = rs.recordCount();
     list.beginUpdate();
     try {
         // The list is painted once, after its 40th row.
         constexpr long Early = 40;
         long r = 0;
-        for (; r < rows && r < Early; ++r)
-            addRow(list, rs, r, formatter);
-        if (r == Early) {
-            list.endUpdate();
-            list.repaint();
-            list.beginUpdate();
+        long rows;
+        try {
+            for (; r < Early && !rs.eof(); ++r, rs.moveNext())
+                addRow(list, db::RowReader(rs), formatter);
+            if (r == Early) {
+                list.endUpdate();
+                list.repaint();
+                list.beginUpdate();
+            }
+            // Every row is fetched before other threads read them.
+            rows = rs.recordCount();
+        } catch (const db::Error &) {
+            // The rest of the result could not be read: the first rows are taken back,
+            // as a statement refused at open leaves the list, so that a part of the
+            // result is never shown as the whole of it.
+            list.removeAllRows();
+            throw;
         }
 
         const long cores = std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
@@ -631,7 +640,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             }
         }
         for (const long mine = std::min(rows, r + share); r < mine; ++r)
-            addRow(list, rs, r, formatter);
+            addRow(list, db::RowReader(rs, r), formatter);
         workers.clear();
         for (RowBlock &block : blocks) {
             if (!block.formatted)
@@ -720,7 +729,7 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
         bas_cvFunctions::setCacheSize(rs);
         rs.setCursorLocation(listServerCursor ? db::adUseServer : db::adUseClient);
         try {
-            rs.open(sql, session.dbConn, db::adOpenKeyset, db::adLockReadOnly);
+            rs.open(sql, session.dbConn, db::adOpenKeyset, db::adLockReadOnly, db::adAsyncFetch);
         } catch (const db::Error &) {
             // A statement the back-end refuses leaves the list empty under its columns.
             list.removeAllRows();

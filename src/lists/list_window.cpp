@@ -11,6 +11,7 @@
 #include "frm_preDataSheet.h"
 #include "list_control.h"
 #include "message_service.h"
+#include "waiting.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
@@ -122,8 +123,12 @@ void ListWindow::ShowMe(const QString &myOpenArgs)
                                   || SessionState::flag(m_session.state.chk_admin));
     showInWorkspace(m_session, *this, m_frame, false);
     ctList1->setFocus(Qt::OtherFocusReason);
-    if (ctList1->rowCount() <= 0)
+    if (ctList1->rowCount() <= 0) {
+        // The window is on the screen before the fill begins, so that its first rows,
+        // painted while the rest load, are seen.
+        ctl::paintNow(*this);
         ListBoxSource();
+    }
 }
 
 QString ListWindow::whereClause(const QStringList &rows)

@@ -36,6 +36,15 @@ QStringList cells(const ctl::ListControl &list, int row)
     return c;
 }
 
+// n computers AB-10000, AB-10001 …, inserted after the sample's four.
+void insertComputers(StartUp &s, int n)
+{
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag, compName) "
+                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                             "SELECT 'AB-' || (10000 + i), 'WS' || i FROM n")
+                  .arg(n - 1));
+}
+
 QStringList tags(const ctl::ListControl &list)
 {
     QStringList t;
@@ -73,6 +82,10 @@ private slots:
     void firstRowsArePaintedOnceDuringTheLoad();
     void longResultKeepsItsOrderCellsAndTags_data() { testdb::addEngineRows(); }
     void longResultKeepsItsOrderCellsAndTags();
+    void firstOpenShowsRowsBeforeTheRestAreFetched_data() { testdb::addEngineRows(); }
+    void firstOpenShowsRowsBeforeTheRestAreFetched();
+    void resultUnreadableAfterItsFirstRowsLeavesTheListEmpty_data() { testdb::addEngineRows(); }
+    void resultUnreadableAfterItsFirstRowsLeavesTheListEmpty();
 };
 
 void TestLoader::selectAndCaptionsFromTheUsersColumns_data()
@@ -430,6 +443,91 @@ void TestLoader::longResultKeepsItsOrderCellsAndTags()
         QCOMPARE(cells(list, i - 1), expected);
         QCOMPARE(list.rowTag(i - 1), i % 3 == 0 ? QStringLiteral("True") : QStringLiteral("False"));
     }
+}
+
+// A list window opened for the first time, over many rows: its list is on the screen
+// with rows in it while most of the result is still to be fetched.
+void TestLoader::firstOpenShowsRowsBeforeTheRestAreFetched()
+{
+    constexpr int Rows = 3000;
+    CV_START_UP(s);
+    logInAsGuest(s);
+    insertComputers(s, Rows);
+    TestListWindow window(*s.session);
+    window.resize(800, 600);
+
+    struct FirstPaint : QObject {
+        ctl::ListControl *list = nullptr;
+        db::Connection *connection = nullptr;
+        long long fetched = -1;
+        int rows = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && fetched < 0 && list->model()->rowCount() > 0) {
+                fetched = connection->rowsFetched();
+                rows = list->model()->rowCount();
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.list = window.ctList1;
+    firstPaint.connection = &s.session->dbConn;
+    window.ctList1->viewport()->installEventFilter(&firstPaint);
+    const long long before = s.session->dbConn.rowsFetched();
+    window.ShowMe();
+    window.ctList1->viewport()->removeEventFilter(&firstPaint);
+
+    QCOMPARE(window.ctList1->rowCount(), Rows + 4);
+    QVERIFY2(firstPaint.fetched >= 0, "the list was not painted with rows");
+    QCOMPARE(firstPaint.rows, 40);
+    QVERIFY2(firstPaint.fetched - before < 200, qPrintable(QString::number(firstPaint.fetched - before)));
+    QVERIFY(s.session->dbConn.rowsFetched() - before >= Rows + 4);
+}
+
+// A result whose later rows cannot be computed fails after its first rows were
+// shown: the error is reported as any other, and the list is left empty, not showing
+// those first rows as if they were all.
+void TestLoader::resultUnreadableAfterItsFirstRowsLeavesTheListEmpty()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    insertComputers(s, 300);
+    // From AB-10200 on: a division by zero on PostgreSQL, the absolute value of the
+    // least whole number on SQLite.
+    const QString where = s.isPostgres()
+        ? QStringLiteral(" WHERE (1 / CASE WHEN compTag LIKE 'AB-102%' THEN 0 ELSE 1 END = 1)")
+        : QStringLiteral(" WHERE (abs(-9223372036854775807 - (compTag LIKE 'AB-102%')) > 0)");
+    ctl::ListControl list;
+    list.resize(500, 300);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    int rowsAtPaint = 0;
+    struct PaintWatch : QObject {
+        ctl::ListControl *list;
+        int *rows;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *rows = std::max(*rows, list->model()->rowCount());
+            return false;
+        }
+    } watch;
+    watch.list = &list;
+    watch.rows = &rowsAtPaint;
+    list.viewport()->installEventFilter(&watch);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    QString sql;
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), where, QString(), sql);
+    list.viewport()->removeEventFilter(&watch);
+    QCOMPARE(rowsAtPaint, 40);
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Critical);
+    QVERIFY(QRegularExpression(QStringLiteral("^-?\\d+: \\S")).match(s.ctx.messages.texts().last()).hasMatch());
+    QCOMPARE(list.rowCount(), 0);
+    QCOMPARE(list.columnCount(), 8);
+    // The connection goes on serving the next load.
+    bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QString(), QString(), sql);
+    QCOMPARE(list.rowCount(), 304);
 }
 
 QTEST_MAIN(TestLoader)

@@ -42,6 +42,11 @@ detail::Engine &Connection::engine() const
     return *m_engine;
 }
 
+long long Connection::rowsFetched() const
+{
+    return m_engine ? m_engine->rowsFetched() : 0;
+}
+
 void Connection::execute(const QString &sql, long long *rowsAffected)
 {
     const detail::Result r = engine().run(sql);

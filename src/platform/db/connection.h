@@ -46,6 +46,10 @@ public:
     void rollbackTrans();
     bool inTransaction() const;
 
+    // Rows fetched from the back-end by the queries of this connection since it
+    // opened, counted as they arrive; 0 when closed.
+    long long rowsFetched() const;
+
     QVariant property(const QString &name) const;
     QString defaultDatabase() const;
     const Dialect &dialect() const;

@@ -51,6 +51,14 @@ public:
         Q_UNUSED(row) Q_UNUSED(column) Q_UNUSED(date) Q_UNUSED(time)
         return false;
     }
+
+    // A result of Engine::runFirstRows holds its first rows until the rest are
+    // fetched; rowCount counts the rows fetched so far. fetchAll reads the rest and
+    // throws the engine's error when that fails; the result then stays incomplete and
+    // every later fetchAll throws the same error. Rows already fetched never move, but
+    // fetchAll adds rows, so readers on other threads wait until it has returned.
+    virtual bool complete() const { return true; }
+    virtual void fetchAll() {}
 };
 
 // Appends UTF-8 text to a QString; plain ASCII, the common case, is widened straight
@@ -99,6 +107,15 @@ public:
     virtual const Dialect &dialect() const = 0;
     // Runs one statement. Parameters are numbered placeholders of the dialect.
     virtual Result run(const QString &sql, const std::vector<QVariant> &params = {}) = 0;
+    // Runs a query and fetches only its first rows (at least one), so that they can be
+    // shown while the rest are still to come; ResultData::fetchAll fetches the rest.
+    // One such result at a time is left unfinished: any other statement on the
+    // connection (the next runFirstRows too) first fetches the rest of it, so nothing
+    // else run here meets a read still in progress, and destroying the result ends
+    // its read. Inside a transaction every row is fetched at once, as by run.
+    virtual Result runFirstRows(const QString &sql, int rows) = 0;
+    // The rows the connection's queries have fetched from the engine, ever.
+    virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace db::detail {
 
@@ -138,20 +139,28 @@ QByteArray decodeBytea(const char *p, int n)
 // The server's rows stay in the result it sent; values are converted when read.
 // Queries ask for the binary form, which costs the server less to write and the
 // program less to read than text; other statements come as text.
+class PgEngine;
+
 class PgResult final : public ResultData {
 public:
     PgResult(ResultPtr r, std::vector<Wire> wires) : m_result(std::move(r)), m_wires(std::move(wires))
     {
+        m_first = PQntuples(m_result.get());
         for (int c = 0; c < PQnfields(m_result.get()); ++c) {
             m_bytea.push_back(PQftype(m_result.get(), c) == ByteaOid);
             m_text.push_back(!m_bytea.back() && (m_wires.empty() || m_wires[size_t(c)] == Wire::Text));
         }
     }
-    int rowCount() const override { return PQntuples(m_result.get()); }
-    bool isNull(int r, int c) const override { return PQgetisnull(m_result.get(), r, c); }
+    ~PgResult() override;
+    int rowCount() const override { return m_first + (m_rest ? PQntuples(m_rest.get()) : 0); }
+    bool isNull(int r, int c) const override
+    {
+        PGresult *res = part(r);
+        return PQgetisnull(res, r, c);
+    }
     QVariant value(int r, int c, int adoType) const override
     {
-        PGresult *res = m_result.get();
+        PGresult *res = part(r);
         // Only an empty value can be Null: the flag is asked for no other.
         const int n = PQgetlength(res, r, c);
         if (n == 0 && PQgetisnull(res, r, c))
@@ -175,14 +184,14 @@ public:
             return false;
         // A Null has no characters, as an empty text has none: both append nothing,
         // so the length alone tells.
-        PGresult *res = m_result.get();
+        PGresult *res = part(r);
         ascii = appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
         return true;
     }
 
     bool dateParts(int r, int c, QDate &date, QTime &time) const override
     {
-        PGresult *res = m_result.get();
+        PGresult *res = part(r);
         const int n = PQgetlength(res, r, c);
         if (n == 0 && PQgetisnull(res, r, c)) {
             date = QDate();
@@ -202,7 +211,21 @@ public:
         return wire == Wire::Text && !m_bytea[size_t(c)] && parseDateParts(p, n, date, time);
     }
 
+    bool complete() const override { return !m_engine && !m_error; }
+    void fetchAll() override;
+
 private:
+    friend class PgEngine;
+
+    // The part of the result that holds a row, and the row's index in it.
+    PGresult *part(int &r) const
+    {
+        if (r < m_first)
+            return m_result.get();
+        r -= m_first;
+        return m_rest.get();
+    }
+
     static QVariant binaryValue(Wire wire, const char *p, int n, int adoType)
     {
         switch (wire) {
@@ -246,7 +269,11 @@ private:
         return variantOf(std::move(dt));
     }
 
-    ResultPtr m_result;
+    ResultPtr m_result;        // every row, or the first rows of a result fetched in two parts
+    ResultPtr m_rest;          // the other rows of such a result, once fetched
+    int m_first = 0;           // rows in m_result
+    PgEngine *m_engine = nullptr; // set while the rest is still to be fetched
+    std::optional<Error> m_error; // why the rest could not be fetched
     std::vector<Wire> m_wires; // empty for a result in text form
     std::vector<bool> m_bytea;
     std::vector<unsigned char> m_text; // the value is its text as stored, read as UTF-8
@@ -299,6 +326,8 @@ public:
 
     ~PgEngine() override
     {
+        if (m_streaming)
+            endStream(Error(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed.")));
         if (!m_conn)
             return;
         // The server ends a session a moment after the client has gone, and only
@@ -311,8 +340,114 @@ public:
 
     const Dialect &dialect() const override { return m_dialect; }
 
+    // The first rows come from a cursor, in the transaction the cursor needs; the
+    // rest are fetched from it in one piece when asked for. Binary form as in run.
+    Result runFirstRows(const QString &sql, int rows) override
+    {
+        if (m_inTransaction || !isQuery(sql))
+            return run(sql);
+        finishStream();
+        rows = std::max(rows, 1);
+        const QByteArray declare = "DECLARE cv_rows BINARY NO SCROLL CURSOR FOR " + sql.toUtf8() + "; FETCH FORWARD "
+                                   + QByteArray::number(rows) + " FROM cv_rows";
+        Result result;
+        std::unique_ptr<PgResult> data;
+        try {
+            // One round trip for the transaction, the cursor and its first rows.
+            ResultPtr res(PQexec(m_conn, ("BEGIN; " + declare).constData()));
+            if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+                throw refusal(res.get());
+            std::vector<Wire> wires = binaryWires(res.get());
+            if (wires.empty()) { // a type read only as text: the cursor again in text form
+                res.reset(PQexec(m_conn, ("CLOSE cv_rows; " + QByteArray(declare).replace(" BINARY ", " ")).constData()));
+                if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+                    throw refusal(res.get());
+            }
+            const int columns = PQnfields(res.get());
+            result.columns.resize(size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                describe(res.get(), c, result.columns[size_t(c)]);
+            data = std::make_unique<PgResult>(std::move(res), std::move(wires));
+        } catch (const Refusal &r) {
+            // Described once the transaction is ended: the description may look in
+            // the catalogue.
+            ResultPtr(PQexec(m_conn, "ROLLBACK"));
+            throw errorOf(r, sql);
+        } catch (...) {
+            ResultPtr(PQexec(m_conn, "ROLLBACK"));
+            throw;
+        }
+        m_rowsFetched += data->rowCount();
+        if (data->rowCount() < rows) {
+            ResultPtr(PQexec(m_conn, "ROLLBACK")); // every row is in: the cursor's transaction only read
+        } else {
+            m_streaming = data.get();
+            m_streaming->m_engine = this;
+            m_streamSql = sql;
+            // The rest is asked for at once: the server produces it while the first
+            // rows are shown. Should the request not go out, it is made when needed.
+            m_restAsked = PQsendQuery(m_conn, "FETCH ALL FROM cv_rows") == 1;
+        }
+        result.data = std::move(data);
+        return result;
+    }
+
+    long long rowsFetched() const override { return m_rowsFetched; }
+
+    // Fetches the rest of the result still open on the cursor and ends the cursor's
+    // transaction, before any other statement runs on the connection. A failure is
+    // kept in the result for its owner, not thrown to whoever runs the next statement.
+    void finishStream()
+    {
+        if (!m_streaming)
+            return;
+        ResultPtr res = m_restAsked ? rest() : ResultPtr(PQexec(m_conn, "FETCH ALL FROM cv_rows"));
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+            m_rowsFetched += PQntuples(res.get());
+            m_streaming->m_rest = std::move(res);
+            endStream();
+            return;
+        }
+        // Described once the cursor's transaction is ended, as in run.
+        PgResult &data = *m_streaming;
+        const QString sql = m_streamSql;
+        std::optional<Refusal> r;
+        std::optional<Error> lost;
+        try {
+            r = refusal(res.get());
+        } catch (const Error &e) {
+            lost = e;
+        }
+        endStream();
+        data.m_error = lost ? *lost : errorOf(*r, sql);
+    }
+
+    // Ends the cursor's transaction, the rest fetched or not. It only read, so a
+    // rollback ends it whether or not a fetch failed in it.
+    void endStream(std::optional<Error> failure = std::nullopt)
+    {
+        if (m_restAsked)
+            rest(); // rows no longer wanted, read to free the connection
+        ResultPtr(PQexec(m_conn, "ROLLBACK"));
+        m_streaming->m_engine = nullptr;
+        m_streaming->m_error = std::move(failure);
+        m_streaming = nullptr;
+        m_streamSql.clear();
+    }
+
+    // The answer to the request for the rest sent at open.
+    ResultPtr rest()
+    {
+        m_restAsked = false;
+        ResultPtr last;
+        while (PGresult *res = PQgetResult(m_conn))
+            last.reset(res);
+        return last;
+    }
+
     Result run(const QString &sql, const std::vector<QVariant> &params = {}) override
     {
+        finishStream();
         // Inside a transaction each statement runs under a savepoint, so a failing
         // statement is undone alone and the transaction goes on, as on the file
         // back-end; the caller decides whether to roll the whole back.
@@ -334,7 +469,7 @@ public:
             // look in the catalogue.
             if (m_inTransaction)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
-            throw Error(mapPostgresError(r.state, sql), describeRefusal(r, sql), postgresBusy(r.state));
+            throw errorOf(r, sql);
         } catch (...) {
             if (m_inTransaction)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
@@ -352,6 +487,7 @@ public:
             for (int c = 0; c < columns; ++c)
                 describe(res.get(), c, result.columns[size_t(c)]);
             result.rowsAffected = isDml(sql) ? QByteArray(PQcmdTuples(res.get())).toLongLong() : -1;
+            m_rowsFetched += PQntuples(res.get());
             result.data = std::make_unique<PgResult>(std::move(res), std::move(wires));
         } else {
             result.rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
@@ -469,25 +605,8 @@ private:
                                    formats.data(), 0));
         }
         const ExecStatusType status = PQresultStatus(res.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
-            Refusal r;
-            auto field = [&res](int code) {
-                const char *v = res ? PQresultErrorField(res.get(), code) : nullptr;
-                return v ? QString::fromUtf8(v) : QString();
-            };
-            r.state = field(PG_DIAG_SQLSTATE).toLatin1();
-            r.message = field(PG_DIAG_MESSAGE_PRIMARY);
-            if (r.message.isEmpty())
-                r.message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-            if (PQstatus(m_conn) != CONNECTION_OK)
-                throw Error(err::Provider, r.message);
-            r.detail = field(PG_DIAG_MESSAGE_DETAIL);
-            r.table = field(PG_DIAG_TABLE_NAME).toLower();
-            r.column = field(PG_DIAG_COLUMN_NAME).toLower();
-            r.datatype = field(PG_DIAG_DATATYPE_NAME);
-            r.position = field(PG_DIAG_STATEMENT_POSITION).toInt();
-            throw r;
-        }
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+            throw refusal(res.get());
         return res;
     }
 
@@ -497,6 +616,34 @@ private:
         QString message, detail, table, column, datatype;
         int position = 0; // of the error in the statement, from 1; 0 when not told
     };
+
+    // The refusal a result carries (res may be null: no memory). A connection lost
+    // is thrown as such at once: there is nothing to describe.
+    Refusal refusal(PGresult *res) const
+    {
+        Refusal r;
+        auto field = [res](int code) {
+            const char *v = res ? PQresultErrorField(res, code) : nullptr;
+            return v ? QString::fromUtf8(v) : QString();
+        };
+        r.state = field(PG_DIAG_SQLSTATE).toLatin1();
+        r.message = field(PG_DIAG_MESSAGE_PRIMARY);
+        if (r.message.isEmpty())
+            r.message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw Error(err::Provider, r.message);
+        r.detail = field(PG_DIAG_MESSAGE_DETAIL);
+        r.table = field(PG_DIAG_TABLE_NAME).toLower();
+        r.column = field(PG_DIAG_COLUMN_NAME).toLower();
+        r.datatype = field(PG_DIAG_DATATYPE_NAME);
+        r.position = field(PG_DIAG_STATEMENT_POSITION).toInt();
+        return r;
+    }
+
+    Error errorOf(const Refusal &r, const QString &sql)
+    {
+        return Error(mapPostgresError(r.state, sql), describeRefusal(r, sql), postgresBusy(r.state));
+    }
 
     QString describeRefusal(const Refusal &r, const QString &sql)
     {
@@ -627,6 +774,7 @@ private:
 
     void simple(const char *sql)
     {
+        finishStream();
         ResultPtr res(PQexec(m_conn, sql));
         if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
             const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -713,7 +861,25 @@ private:
     PostgresDialect m_dialect;
     QHash<Oid, TableInfo> m_tables;
     QHash<QString, QStringList> m_keys;
+    long long m_rowsFetched = 0;
+    PgResult *m_streaming = nullptr; // the result whose rest is still on the cursor
+    QString m_streamSql;
+    bool m_restAsked = false; // the request for that rest is out, its answer not yet read
 };
+
+PgResult::~PgResult()
+{
+    if (m_engine)
+        m_engine->endStream();
+}
+
+void PgResult::fetchAll()
+{
+    if (m_engine)
+        m_engine->finishStream();
+    if (m_error)
+        throw *m_error;
+}
 
 }
 

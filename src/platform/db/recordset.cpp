@@ -175,6 +175,8 @@ RowReader::RowReader(const Recordset &recordset) : m_rs(recordset)
 RowReader::RowReader(const Recordset &recordset, long row) : m_rs(recordset)
 {
     m_rs.requireOpen();
+    if (row >= long(m_rs.m_view.size()))
+        m_rs.fetchRest();
     if (row < 0 || row >= long(m_rs.m_view.size()) || m_rs.m_rows[size_t(m_rs.m_view[size_t(row)])].deleted)
         noCurrentRow();
     setRow(m_rs.m_rows[size_t(m_rs.m_view[size_t(row)])]);
@@ -257,7 +259,8 @@ Recordset::~Recordset()
     }
 }
 
-void Recordset::open(const QString &source, Connection &connection, CursorType cursorType, LockType lockType)
+void Recordset::open(const QString &source, Connection &connection, CursorType cursorType, LockType lockType,
+                     long options)
 {
     if (m_open)
         throw Error(3705, QStringLiteral("Operation is not allowed when the object is open."));
@@ -267,6 +270,9 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
     m_source = source;
     m_cursorType = cursorType;
     m_lockType = lockType;
+    // Rows that cannot change are the only ones read in stretches: an added row goes
+    // after every fetched one, and a saved row is found among them all.
+    m_inStretches = options != adOptionUnspecified && (options & adAsyncFetch) && lockType == adLockReadOnly;
 
     QString sql = source.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
@@ -284,7 +290,7 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
     }
     m_source = source;
     try {
-        detail::Result r = engine.run(sql);
+        detail::Result r = m_inStretches ? engine.runFirstRows(sql, m_cacheSize) : engine.run(sql);
         m_columns.clear();
         m_byName.clear();
         for (size_t i = 0; i < r.columns.size(); ++i) {
@@ -320,6 +326,30 @@ void Recordset::load()
     m_chunkOffset.assign(m_columns.size(), 0);
     m_chunkAppended.assign(m_columns.size(), false);
     rebuildView();
+}
+
+// Reading the rest of the rows changes nothing a caller sees of the recordset, so
+// the const calls that need them (eof, recordCount, a reader by position) fetch too.
+// The result may have fetched them already, for another statement on the connection.
+// Until they are taken in, the rows shown are every row taken in, in order: only
+// read-only recordsets are read in stretches, and a filter or a sort takes in the
+// rest first.
+void Recordset::fetchRest() const
+{
+    if (!m_inStretches || !m_data)
+        return;
+    if (!m_data->complete())
+        m_data->fetchAll();
+    const size_t n = size_t(m_data->rowCount());
+    if (m_rows.size() == n)
+        return;
+    auto &self = const_cast<Recordset &>(*this);
+    self.m_rows.reserve(n);
+    self.m_view.reserve(n);
+    for (size_t i = m_rows.size(); i < n; ++i) {
+        self.m_rows.emplace_back().base = int(i);
+        self.m_view.push_back(int(i));
+    }
 }
 
 void Recordset::close()
@@ -469,12 +499,16 @@ std::vector<QVariant> Recordset::values(const Row &row) const
 bool Recordset::eof() const
 {
     requireOpen();
+    if (m_pos >= long(m_view.size()))
+        fetchRest();
     return m_editMode != adEditAdd && m_pos >= long(m_view.size());
 }
 
 bool Recordset::bof() const
 {
     requireOpen();
+    if (m_view.empty())
+        fetchRest();
     return m_editMode != adEditAdd && (m_pos < 0 || m_view.empty());
 }
 
@@ -509,6 +543,8 @@ void Recordset::moveNext()
 {
     requireOpen();
     if (m_pos >= long(m_view.size()))
+        fetchRest();
+    if (m_pos >= long(m_view.size()))
         throw Error(err::BofOrEof, QStringLiteral("Either BOF or EOF is True. Requested operation requires a current record."));
     leaveRow();
     do
@@ -532,6 +568,7 @@ void Recordset::movePrevious()
 void Recordset::moveLast()
 {
     requireOpen();
+    fetchRest();
     leaveRow();
     m_pos = long(m_view.size()) - 1;
     while (m_pos >= 0 && m_rows[size_t(m_view[size_t(m_pos)])].deleted)
@@ -544,12 +581,15 @@ void Recordset::moveLast()
 long Recordset::recordCount() const
 {
     requireOpen();
+    fetchRest();
     return long(std::count_if(m_view.begin(), m_view.end(), [this](int i) { return !m_rows[size_t(i)].deleted; }));
 }
 
 long Recordset::absolutePosition() const
 {
     requireOpen();
+    if (m_pos >= long(m_view.size()))
+        fetchRest();
     if (m_pos < 0 || m_pos >= long(m_view.size()))
         return -1;
     long n = 0;
@@ -595,6 +635,7 @@ void Recordset::rebuildView()
 void Recordset::setFilter(const QString &filter)
 {
     requireOpen();
+    fetchRest();
     leaveRow();
     if (filter.trimmed().isEmpty()) {
         m_filterExpression.reset();
@@ -610,6 +651,7 @@ void Recordset::setFilter(const QString &filter)
 void Recordset::setSort(const QString &sort)
 {
     requireOpen();
+    fetchRest();
     leaveRow();
     std::vector<std::pair<int, bool>> keys;
     for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -637,7 +679,8 @@ void Recordset::requery()
 {
     requireOpen();
     leaveRow();
-    detail::Result r = m_connection->engine().run(m_source);
+    detail::Engine &engine = m_connection->engine();
+    detail::Result r = m_inStretches ? engine.runFirstRows(m_source, m_cacheSize) : engine.run(m_source);
     m_data = std::move(r.data);
     load();
     notify(-1);

@@ -60,6 +60,15 @@ private:
 // Rows of one query, read at open. Rows of a single table can be changed, added
 // and deleted through it; changes are written at once, or kept until updateBatch
 // in batch mode (lock type 4).
+//
+// A read-only recordset opened with adAsyncFetch fetches only its first CacheSize
+// rows at open, so that they can be shown at once; the rest are fetched in one piece
+// by the first call that needs them: a move or eof past the rows fetched, recordCount,
+// moveLast, absolutePosition after the rows, a filter, a sort, a reader of a row past
+// them, or any other statement run on the same connection. A failure to fetch them
+// is thrown by that call, and by every later one that needs them. Until the rest
+// are in, the connection holds the read open (SQLite's read lock on the file, a
+// cursor's transaction on PostgreSQL): it ends when they are, or at close.
 class Recordset {
 public:
     Recordset();
@@ -73,7 +82,7 @@ public:
     int cacheSize() const { return m_cacheSize; }
 
     void open(const QString &source, Connection &connection, CursorType cursorType = adOpenForwardOnly,
-              LockType lockType = adLockReadOnly);
+              LockType lockType = adLockReadOnly, long options = adOptionUnspecified);
     void close();
     ObjectState state() const { return m_open ? adStateOpen : adStateClosed; }
     bool isOpen() const { return m_open; }
@@ -143,6 +152,7 @@ private:
     Row &currentRow();
     const Row &currentRow() const;
     void load();
+    void fetchRest() const;
     void rebuildView();
     void leaveRow();
     void resetChunks();
@@ -167,6 +177,7 @@ private:
     int m_cacheSize = 1;
     bool m_open = false;
     bool m_ownsTransaction = false;
+    bool m_inStretches = false; // adAsyncFetch on a read-only recordset
 
     std::vector<ColumnInfo> m_columns;
     QHash<QString, int> m_byName;
@@ -196,7 +207,8 @@ private:
 // rows (the list loader): the row is looked up once, and a row as it was fetched is
 // then read straight from the engine's result, field by field. Readers of rows
 // given by position may be used on several threads at once, as long as nothing
-// changes or moves the recordset meanwhile. A reader is valid until it does.
+// changes or moves the recordset meanwhile and every row has been fetched (after
+// recordCount, for one opened with adAsyncFetch). A reader is valid until it does.
 class RowReader {
 public:
     // The current row; a row being edited is read as edited.

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -34,17 +36,78 @@ struct Cell {
 };
 enum : unsigned char { KNull, KInt, KReal, KText, KBlob };
 
+// The blocks of one size that a connection's results are stored in. A result gives
+// its blocks back when it goes, and the next result takes them again: memory fresh
+// from the system is faulted in page by page at first use (10 to 20 µs a page),
+// which for the 20 MB of a list of 100,000 rows costs more than reading its rows.
+// At most Kept blocks wait for the next result; more go back to the system.
+class BlockPool {
+public:
+    static constexpr size_t BlockSize = 256 * 1024;
+
+    ~BlockPool()
+    {
+        for (char *block : m_free)
+            delete[] block;
+    }
+
+    char *take()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                char *block = m_free.back();
+                m_free.pop_back();
+                return block;
+            }
+        }
+        return new char[BlockSize];
+    }
+
+    // Results may go on another thread than the one reading the next.
+    void give(char *block)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_free.size() < Kept) {
+                m_free.push_back(block);
+                return;
+            }
+        }
+        delete[] block;
+    }
+
+private:
+    static constexpr size_t Kept = 128; // 32 MB
+    std::mutex m_mutex;
+    std::vector<char *> m_free;
+};
+
 class Arena {
 public:
+    explicit Arena(BlockPool &pool) : m_pool(pool) {}
+    ~Arena()
+    {
+        for (const Block &b : m_blocks) {
+            if (b.pooled)
+                m_pool.give(b.data);
+            else
+                delete[] b.data;
+        }
+    }
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+
     const char *store(const void *data, int n)
     {
         if (n > int(m_blockSize - m_used) || m_blocks.empty()) {
-            const size_t size = std::max<size_t>(BlockSize, size_t(n));
-            m_blocks.emplace_back(new char[size]);
-            m_blockSize = size;
+            // A value longer than a block gets a block of its own, from the system.
+            const bool pooled = size_t(n) <= BlockPool::BlockSize;
+            m_blockSize = pooled ? BlockPool::BlockSize : size_t(n);
+            m_blocks.push_back({pooled ? m_pool.take() : new char[m_blockSize], pooled});
             m_used = 0;
         }
-        char *dst = m_blocks.back().get() + m_used;
+        char *dst = m_blocks.back().data + m_used;
         if (n > 0)
             memcpy(dst, data, size_t(n));
         m_used += size_t(n);
@@ -52,15 +115,27 @@ public:
     }
 
 private:
-    static constexpr size_t BlockSize = 256 * 1024;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    struct Block {
+        char *data;
+        bool pooled;
+    };
+    BlockPool &m_pool;
+    std::vector<Block> m_blocks;
     size_t m_blockSize = 0;
     size_t m_used = 0;
 };
 
+class SqliteEngine;
+
 class SqliteResult final : public ResultData {
 public:
-    explicit SqliteResult(int columns) : m_columns(columns) {}
+    SqliteResult(int columns, std::shared_ptr<BlockPool> pool)
+        : m_columns(columns), m_pool(std::move(pool)), m_arena(*m_pool)
+    {
+    }
+    ~SqliteResult() override;
+    bool complete() const override { return !m_engine && !m_error; }
+    void fetchAll() override;
     int rowCount() const override { return m_columns ? int(m_count / size_t(m_columns)) : 0; }
     bool isNull(int r, int c) const override { return cell(r, c).kind == KNull; }
     QVariant value(int r, int c, int adoType) const override
@@ -107,7 +182,7 @@ public:
     {
         for (int c = 0; c < m_columns; ++c) {
             if (m_count % CellsPerBlock == 0)
-                m_blocks.emplace_back(new Cell[CellsPerBlock]);
+                m_blocks.push_back(reinterpret_cast<Cell *>(m_pool->take()));
             Cell &x = m_blocks.back()[m_count % CellsPerBlock];
             ++m_count;
             x.length = 0;
@@ -134,11 +209,16 @@ public:
     }
 
 private:
+    friend class SqliteEngine;
     // Cells live in fixed blocks so that a growing result never moves them.
-    static constexpr size_t CellsPerBlock = 16384;
+    static constexpr size_t CellsPerBlock = BlockPool::BlockSize / sizeof(Cell);
+    static_assert(CellsPerBlock * sizeof(Cell) == BlockPool::BlockSize);
     int m_columns;
+    SqliteEngine *m_engine = nullptr; // set while the engine still reads this result's statement
+    std::optional<Error> m_error;     // why the rest of the rows could not be read
     size_t m_count = 0;
-    std::vector<std::unique_ptr<Cell[]>> m_blocks;
+    std::shared_ptr<BlockPool> m_pool; // outlives the blocks below, which it takes back
+    std::vector<Cell *> m_blocks;
     Arena m_arena;
 };
 
@@ -376,21 +456,63 @@ public:
         sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
     }
 
-    ~SqliteEngine() override { cleanup(); }
+    ~SqliteEngine() override
+    {
+        if (m_streaming)
+            endStream(Error(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed.")));
+        cleanup();
+    }
 
     const Dialect &dialect() const override { return m_dialect; }
 
-    Result run(const QString &sql, const std::vector<QVariant> &params = {}) override
+    Result run(const QString &sql, const std::vector<QVariant> &params = {}) override { return query(sql, params, -1); }
+
+    Result runFirstRows(const QString &sql, int rows) override
     {
-        try {
-            return runStatement(sql, params);
-        } catch (const Refusal &r) {
-            // Described once the statement is finished: the description may run it again.
-            throw Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params), sqliteBusy(r.code));
-        }
+        return query(sql, {}, isQuery(sql) && !inTransaction() ? std::max(rows, 1) : -1);
     }
 
-    Result runStatement(const QString &sql, const std::vector<QVariant> &params = {})
+    long long rowsFetched() const override { return m_rowsFetched; }
+
+    // Reads the rest of the result whose statement is still stepping, and ends that
+    // statement, which ends its read transaction: until then the file stays locked
+    // against every other connection's writes, and a write on this connection would
+    // not be committed. A failure is kept in the result for its owner, not thrown to
+    // whoever runs the next statement.
+    void finishStream()
+    {
+        if (!m_streaming)
+            return;
+        SqliteResult &data = *m_streaming;
+        int rc;
+        while ((rc = sqlite3_step(m_streamStatement)) == SQLITE_ROW) {
+            data.readRow(m_streamStatement);
+            ++m_rowsFetched;
+        }
+        if (rc == SQLITE_DONE) {
+            endStream();
+            return;
+        }
+        // Described once the statement is finished: the description may run it again.
+        const QString sql = m_streamSql;
+        const Refusal r = refusal(sql.toUtf8());
+        endStream();
+        data.m_error = errorOf(r, sql, {});
+    }
+
+    // Ends the statement still stepping, its rest read or not: a result given up
+    // before its last row ends unread.
+    void endStream(std::optional<Error> failure = std::nullopt)
+    {
+        sqlite3_finalize(m_streamStatement);
+        m_streaming->m_engine = nullptr;
+        m_streaming->m_error = std::move(failure);
+        m_streaming = nullptr;
+        m_streamStatement = nullptr;
+        m_streamSql.clear();
+    }
+
+    Result runStatement(const QString &sql, const std::vector<QVariant> &params = {}, int firstRows = -1)
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *st = nullptr;
@@ -406,11 +528,15 @@ public:
         const int columns = sqlite3_column_count(st);
         std::unique_ptr<SqliteResult> data;
         if (columns > 0)
-            data = std::make_unique<SqliteResult>(columns);
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            data = std::make_unique<SqliteResult>(columns, m_pool);
+        int rc = SQLITE_DONE;
+        int fetched = 0;
+        while ((firstRows < 0 || fetched < firstRows) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             data->readRow(st);
-        if (rc != SQLITE_DONE)
+            ++fetched;
+        }
+        m_rowsFetched += fetched;
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             fail(text);
 
         if (columns > 0) {
@@ -428,6 +554,8 @@ public:
                 if (decl) {
                     col.type = m_dialect.typeFromDeclaration(QString::fromUtf8(decl));
                 } else {
+                    // Among the rows fetched so far: a result read in stretches is
+                    // typed by its first rows.
                     int storage = SQLITE_NULL;
                     for (int r = 0; r < data->rowCount() && storage == SQLITE_NULL; ++r) {
                         const Cell &x = data->cell(r, c);
@@ -436,6 +564,14 @@ public:
                     }
                     col.type = computedType(storage);
                 }
+            }
+            if (rc == SQLITE_ROW) {
+                // Rows remain: the statement goes on stepping for the result.
+                guard.st = nullptr;
+                m_streaming = data.get();
+                m_streaming->m_engine = this;
+                m_streamStatement = st;
+                m_streamSql = sql;
             }
             result.data = std::move(data);
         }
@@ -527,7 +663,28 @@ private:
         qsizetype offset; // of the error in the statement, in characters; -1 when not told
     };
 
-    [[noreturn]] void fail(const QByteArray &text)
+    // Runs one statement; a query stops after firstRows rows when that is not -1 and
+    // leaves its statement stepping for finishStream.
+    Result query(const QString &sql, const std::vector<QVariant> &params, int firstRows)
+    {
+        finishStream();
+        try {
+            return runStatement(sql, params, firstRows);
+        } catch (const Refusal &r) {
+            // Described once the statement is finished: the description may run it again.
+            throw errorOf(r, sql, params);
+        }
+    }
+
+    Error errorOf(const Refusal &r, const QString &sql, const std::vector<QVariant> &params)
+    {
+        return Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params), sqliteBusy(r.code));
+    }
+
+    [[noreturn]] void fail(const QByteArray &text) { throw refusal(text); }
+
+    // What the engine tells of the statement it just refused.
+    Refusal refusal(const QByteArray &text) const
     {
         const int offset = sqlite3_error_offset(m_db);
         QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -538,7 +695,7 @@ private:
         const int systemError = sqlite3_system_errno(m_db);
         if ((primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN) && systemError != 0)
             message += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(systemError)) + QLatin1Char(')');
-        throw Refusal{code, message, offset < 0 ? -1 : QString::fromUtf8(text.left(offset)).size()};
+        return Refusal{code, message, offset < 0 ? -1 : QString::fromUtf8(text.left(offset)).size()};
     }
 
     QString describeRefusal(const Refusal &r, const QString &sql, const std::vector<QVariant> &params)
@@ -753,7 +910,28 @@ private:
     SqliteDialect m_dialect;
     QHash<QString, QStringList> m_keys;
     QStringList m_noted; // the key last noted by a probe
+    long long m_rowsFetched = 0;
+    std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>();
+    SqliteResult *m_streaming = nullptr; // the result whose statement is still stepping
+    sqlite3_stmt *m_streamStatement = nullptr;
+    QString m_streamSql;
 };
+
+SqliteResult::~SqliteResult()
+{
+    if (m_engine)
+        m_engine->endStream();
+    for (Cell *block : m_blocks)
+        m_pool->give(reinterpret_cast<char *>(block));
+}
+
+void SqliteResult::fetchAll()
+{
+    if (m_engine)
+        m_engine->finishStream();
+    if (m_error)
+        throw *m_error;
+}
 
 }
 

@@ -45,6 +45,9 @@ enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3,
 enum EditMode { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
 enum ConnectMode { adModeUnknown = 0, adModeShareExclusive = 12 };
+// Options of Recordset::open. adAsyncFetch: only the first CacheSize rows are
+// fetched at open, the rest when a call needs them.
+enum ExecuteOption { adOptionUnspecified = -1, adAsyncFetch = 0x20 };
 
 // A database Null is an invalid QVariant; an empty text is a valid one.
 inline bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }

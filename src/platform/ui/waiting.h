@@ -1,5 +1,7 @@
 #pragma once
 
+class QWidget;
+
 namespace ctl {
 
 // Shows the hourglass for as long as the guard lives. Guards nest: the cursor comes
@@ -14,5 +16,11 @@ public:
 
 // Waits the given time while windows keep repainting and timers keep firing.
 void pause(int milliseconds);
+
+// Puts a window just shown on the screen before long work on this thread begins,
+// which would otherwise leave it unpainted until the work ends: waits (a fifth of a
+// second at most) until the windowing system has exposed it, handling nothing the
+// user does meanwhile, and paints it.
+void paintNow(QWidget &window);
 
 }

@@ -51,6 +51,22 @@ QVariant fieldOf(db::Connection &connection, const QString &tag, const QString &
     return rs.field(0).value();
 }
 
+// Rows T1001 … T1000+n with sCount 1 … n, in that order of insertion.
+void insertCounted(TestDatabase &t, int n)
+{
+    t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName, sCount) "
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "SELECT 'T' || (1000 + i), 'name ' || i, i FROM n")
+               .arg(n));
+}
+
+// Opens the counted rows for reading in stretches, 10 rows at open.
+void openInStretches(db::Recordset &rs, TestDatabase &t, const QString &sql = QStringLiteral("SELECT sTag, sName, sCount FROM Sample ORDER BY sCount"))
+{
+    rs.setCacheSize(10);
+    rs.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly, db::adAsyncFetch);
+}
+
 QStringList tagsOf(db::Recordset &rs)
 {
     QStringList tags;
@@ -920,6 +936,149 @@ private slots:
         QCOMPARE(binary.value(QStringLiteral("c")).toString(), QStringLiteral("Ünïcode"));
         QCOMPARE(binary.value(QStringLiteral("by")).toByteArray(), QByteArray("\x00\xff", 2));
         QCOMPARE(text.value(QStringLiteral("forcesText")).toString(), QStringLiteral("1 day"));
+    }
+
+    // A read-only recordset opened with adAsyncFetch fetches its first CacheSize rows
+    // at open and the rest when a call needs them, reading the same rows as one that
+    // fetches all at open. Without the option, or when rows may change, every row is
+    // fetched at open.
+    void fetchesTheRestWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<int>("atOpen");
+        const char *const calls[] = {"recordCount", "moveLast", "eof", "absolutePosition", "filter", "sort",
+                                     "reader past the first rows", "another statement", "close"};
+        for (const QString &engine : testdb::engines()) {
+            for (const char *call : calls)
+                QTest::addRow("%s %s", qPrintable(engine), call) << engine << QString::fromLatin1(call) << 10;
+            QTest::addRow("%s not asked", qPrintable(engine)) << engine << QStringLiteral("recordCount") << 120;
+            QTest::addRow("%s updatable", qPrintable(engine)) << engine << QStringLiteral("updatable") << 120;
+        }
+    }
+    void fetchesTheRestWhenNeeded()
+    {
+        QFETCH(QString, call);
+        QFETCH(int, atOpen);
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertCounted(t, 120);
+        db::Connection &c = t.connection();
+        const long long before = c.rowsFetched();
+        db::Recordset rs;
+        rs.setCacheSize(10);
+        const QString sql = QStringLiteral("SELECT sTag, sName, sCount FROM Sample ORDER BY sCount");
+        if (call == QLatin1String("updatable"))
+            CV_CHECK(rs.open(sql, c, db::adOpenKeyset, db::adLockOptimistic, db::adAsyncFetch));
+        else
+            CV_CHECK(rs.open(sql, c, db::adOpenKeyset, db::adLockReadOnly, atOpen == 10 ? db::adAsyncFetch : -1));
+        QCOMPARE(c.rowsFetched() - before, atOpen);
+        QCOMPARE(rs.value(QStringLiteral("sTag")).toString(), QStringLiteral("T1001"));
+
+        const auto count = [](db::Recordset &r) { return r.field(QStringLiteral("sCount")).value().toInt(); };
+        if (call == QLatin1String("recordCount") || call == QLatin1String("updatable")) {
+            QCOMPARE(rs.recordCount(), 120L);
+        } else if (call == QLatin1String("moveLast")) {
+            rs.moveLast();
+            QCOMPARE(count(rs), 120);
+        } else if (call == QLatin1String("eof")) {
+            int rows = 0;
+            for (; !rs.eof(); rs.moveNext())
+                QCOMPARE(count(rs), ++rows);
+            QCOMPARE(rows, 120);
+        } else if (call == QLatin1String("absolutePosition")) {
+            for (int i = 0; i < 10; ++i)
+                rs.moveNext();
+            QCOMPARE(rs.absolutePosition(), 11L);
+            QCOMPARE(count(rs), 11);
+        } else if (call == QLatin1String("filter")) {
+            rs.setFilter(QStringLiteral("sCount > 115"));
+            QCOMPARE(tagsOf(rs), (QStringList{"T1116", "T1117", "T1118", "T1119", "T1120"}));
+        } else if (call == QLatin1String("sort")) {
+            rs.setSort(QStringLiteral("sCount DESC"));
+            QCOMPARE(count(rs), 120);
+        } else if (call == QLatin1String("reader past the first rows")) {
+            QCOMPARE(db::RowReader(rs, 100).value(2).toInt(), 101);
+            CV_EXPECT_ERROR(db::RowReader(rs, 120), db::err::BofOrEof);
+        } else if (call == QLatin1String("another statement")) {
+            // The rows are those of the moment of the open, before the statement ran.
+            c.execute(QStringLiteral("UPDATE Sample SET sName = 'changed'"));
+            QCOMPARE(db::RowReader(rs, 119).value(1).toString(), QStringLiteral("name 120"));
+        } else if (call == QLatin1String("close")) {
+            rs.close();
+            QCOMPARE(c.rowsFetched() - before, 10);
+            return;
+        }
+        QCOMPARE(c.rowsFetched() - before, 120);
+    }
+
+    // While its rest is still to be fetched, a recordset disturbs nothing else on the
+    // connection: a write made meanwhile is committed at once for everyone, as is the
+    // connection's own transaction; the read ends at close, so other connections can
+    // write.
+    void partlyFetchedLeavesTheConnectionAlone_data() { testdb::addEngineRows(); }
+    void partlyFetchedLeavesTheConnectionAlone()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertCounted(t, 120);
+        auto other = t.connect();
+        db::Recordset rs;
+        CV_CHECK(openInStretches(rs, t));
+        CV_CHECK(t.connection().execute(QStringLiteral("UPDATE Sample SET sName = 'seen' WHERE sCount = 1")));
+        QVERIFY(!t.connection().inTransaction());
+        QCOMPARE(db::textRows(*other, QStringLiteral("SELECT sName FROM Sample WHERE sCount = 1")).at(0).at(0),
+                 QStringLiteral("seen"));
+        QCOMPARE(rs.recordCount(), 120L);
+        QCOMPARE(rs.value(QStringLiteral("sName")).toString(), QStringLiteral("name 1"));
+
+        CV_CHECK(rs.requery());
+        CV_CHECK(t.connection().beginTrans());
+        CV_CHECK(t.connection().execute(QStringLiteral("UPDATE Sample SET sName = 'in a transaction' WHERE sCount = 2")));
+        CV_CHECK(t.connection().commitTrans());
+        QCOMPARE(db::textRows(*other, QStringLiteral("SELECT sName FROM Sample WHERE sCount = 2")).at(0).at(0),
+                 QStringLiteral("in a transaction"));
+
+        CV_CHECK(rs.requery());
+        rs.close();
+        QVERIFY(!t.connection().inTransaction());
+        CV_CHECK(other->execute(QStringLiteral("UPDATE Sample SET sName = 'other' WHERE sCount = 3")));
+        QCOMPARE(db::textRows(t.connection(), QStringLiteral("SELECT sName FROM Sample WHERE sCount = 3")).at(0).at(0),
+                 QStringLiteral("other"));
+    }
+
+    // A fetch that fails after the first rows is an error of the call that needed
+    // the rest, and of every later one: the rows fetched are never taken for all of
+    // them. The connection goes on working.
+    void failedFetchOfTheRestIsAnError_data() { testdb::addEngineRows(); }
+    void failedFetchOfTheRestIsAnError()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertCounted(t, 120);
+        // Row 101 and after cannot be computed: a division by zero on PostgreSQL, the
+        // absolute value of the least whole number on SQLite.
+        const QString failing = t.isPostgres() ? QStringLiteral("1 / CASE WHEN sCount > 100 THEN 0 ELSE 1 END")
+                                               : QStringLiteral("abs(-9223372036854775807 - (sCount > 100))");
+        db::Recordset rs;
+        CV_CHECK(openInStretches(rs, t, QStringLiteral("SELECT sTag, %1 AS x FROM Sample").arg(failing)));
+        QCOMPARE(rs.value(QStringLiteral("sTag")).toString(), QStringLiteral("T1001"));
+        long first = 0;
+        try {
+            rs.recordCount();
+        } catch (const db::Error &e) {
+            first = e.number();
+        }
+        QVERIFY(first != 0);
+        CV_EXPECT_ERROR(rs.recordCount(), first);
+        CV_EXPECT_ERROR(rs.moveLast(), first);
+        for (int i = 0; i < 10; ++i)
+            rs.moveNext();
+        CV_EXPECT_ERROR(rs.eof(), first);
+        QVERIFY(!t.connection().inTransaction());
+        QCOMPARE(db::textRows(t.connection(), QStringLiteral("SELECT count(*) FROM Sample")).at(0).at(0),
+                 QStringLiteral("120"));
+        rs.close();
     }
 
     void pessimisticLockBlocksOthers_data() { testdb::addEngineRows(); }
