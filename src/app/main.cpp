@@ -4,10 +4,12 @@
 #include "frm_control.h"
 #include "frm_fldTranslations.h"
 #include "frm_genericList.h"
+#include "hardware_windows.h"
 #include "help_window.h"
 #include "pictures.h"
 #include "platform_services.h"
 #include "program_services.h"
+#include "purchasing_windows.h"
 #include "qt_message_service.h"
 
 #include <QApplication>
@@ -82,6 +84,8 @@ int main(int argc, char *argv[])
     });
     mdi.setWindowOpener(QStringLiteral("frm_fldTranslations"),
                         [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
+    hardware::registerWindows(session);
+    purchasing::registerWindows(session);
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();

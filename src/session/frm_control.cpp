@@ -490,3 +490,26 @@ void frm_control::loadSettings()
         settingsError(e);
     }
 }
+
+void frm_control::setWindowOpener(const QString &name, WindowOpener opener)
+{
+    m_openers.insert(name.toLower(), std::move(opener));
+}
+
+bool frm_control::hasWindowOpener(const QString &name) const
+{
+    return m_openers.contains(name.toLower());
+}
+
+bool frm_control::openWindow(const QString &name, const QStringList &args)
+{
+    const auto opener = m_openers.constFind(name.toLower());
+    if (opener == m_openers.constEnd()) {
+        ctx.messages.msgBox(QStringLiteral("This window is not available yet."), ctl::MsgButtons::OkOnly,
+                            ctl::MsgIcon::Information);
+        return false;
+    }
+    ctl::WaitCursor wait;
+    (*opener)(args);
+    return true;
+}

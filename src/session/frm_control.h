@@ -8,8 +8,11 @@
 #include "session_state.h"
 #include "wizard_host.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 class MainWindowHost;
@@ -37,6 +40,17 @@ public:
     void setWizard(schema::WizardLauncher *wizard) { m_wizard = wizard; }
     schema::WizardLauncher *wizard() const { return m_wizard; }
     void setUpgradeSteps(std::unique_ptr<UpgradeSteps> steps);
+
+    // How a window opens a window of another part of the program, and how the main
+    // window's toolbar and menus open every window: each window is registered under
+    // its name (compared without regard to case) with its ShowMe, which takes the
+    // mode word and whatever else the caller passes. Opening a name that nobody
+    // registered says "This window is not available yet." and opens nothing.
+    using WindowOpener = std::function<void(const QStringList &args)>;
+    void setWindowOpener(const QString &name, WindowOpener opener);
+    bool hasWindowOpener(const QString &name) const;
+    // Returns false, after saying so, when no window of that name is registered.
+    bool openWindow(const QString &name, const QStringList &args = {});
 
     // The start-up. Returns when the login has closed, or when the start-up handed
     // over to the connection wizard.
@@ -102,6 +116,7 @@ private:
     schema::WizardLauncher *m_wizard = nullptr;
     std::unique_ptr<UpgradeSteps> m_steps;
     QPointer<frm_Splash> m_splash;
+    QHash<QString, WindowOpener> m_openers;
     std::unique_ptr<spell::SpellChecker> m_spell;
     bool m_loaded = false;
 };

@@ -132,12 +132,12 @@ void frm_MDI::setCaption(const QString &caption)
 
 void frm_MDI::setWindowOpener(const QString &name, WindowOpener opener)
 {
-    m_openers.insert(name.toLower(), std::move(opener));
+    m_session.setWindowOpener(name, std::move(opener));
 }
 
 bool frm_MDI::hasWindowOpener(const QString &name) const
 {
-    return m_openers.contains(name.toLower());
+    return m_session.hasWindowOpener(name);
 }
 
 QAction *frm_MDI::addItem(QMenu *menu, const char *name, const QString &caption, Right right)
@@ -467,14 +467,7 @@ void frm_MDI::ctToolBar1_ButtonClick(int index)
 
 void frm_MDI::openWindow(const QString &name, const QStringList &args)
 {
-    const auto opener = m_openers.constFind(name.toLower());
-    if (opener == m_openers.constEnd()) {
-        m_session.ctx.messages.msgBox(QStringLiteral("This window is not available yet."), ctl::MsgButtons::OkOnly,
-                                      ctl::MsgIcon::Information);
-        return;
-    }
-    ctl::WaitCursor wait;
-    (*opener)(args);
+    m_session.openWindow(name, args);
 }
 
 void frm_MDI::openLookupList(const QString &table, int maxLength)

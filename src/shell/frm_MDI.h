@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frm_control.h"
 #include "main_window_host.h"
 
 #include <QHash>
@@ -14,7 +15,6 @@ class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
-class frm_control;
 
 // The main window: every list, record and tool window opens inside its MDI area or
 // as a modal dialog over it. The login builds it for the logged-in user through
@@ -34,11 +34,11 @@ public:
     // Who sees a toolbar button or menu item.
     enum class Right { Everyone, Inventory, Administrator, Technician, Purchaser };
 
-    // How the main window reaches the windows of the other parts of the program: each
-    // registers its window's ShowMe under the window's name (or a maintenance command
-    // under its procedure name), taking the arguments the toolbar or menu passes. A
-    // command whose window is not registered says that the window is not available yet.
-    using WindowOpener = std::function<void(const QStringList &args)>;
+    // How the main window reaches the windows of the other parts of the program: the
+    // session's window openers (frm_control::setWindowOpener), taking the arguments the
+    // toolbar or menu passes. A command whose window is not registered says that the
+    // window is not available yet.
+    using WindowOpener = frm_control::WindowOpener;
     void setWindowOpener(const QString &name, WindowOpener opener);
     bool hasWindowOpener(const QString &name) const;
 
@@ -193,6 +193,5 @@ private:
     QMdiArea *m_mdiArea;
     EditMenu *m_editMenu;
     QList<QPair<QAction *, Right>> m_rightItems;
-    QHash<QString, WindowOpener> m_openers;
     bool m_loaded = false;
 };
