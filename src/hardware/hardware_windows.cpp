@@ -1,12 +1,29 @@
 #include "hardware_windows.h"
 
+#include "frm_compList.h"
 #include "frm_control.h"
+
+#include <QPointer>
+
+#include <memory>
 
 namespace hardware {
 
 void registerWindows(frm_control &session)
 {
-    (void)session;
+    // The computer list is made at its first opening and kept for the whole run, so
+    // that its sort, filter and remembered row outlive its closing. In the main
+    // window's workspace its frame owns it; a window still without one goes with the
+    // session.
+    auto compList = std::make_shared<QPointer<frm_compList>>();
+    session.setWindowOpener(QStringLiteral("frm_compList"), [&session, compList](const QStringList &args) {
+        if (!*compList) {
+            auto *window = new frm_compList(session);
+            *compList = window;
+            QObject::connect(&session, &QObject::destroyed, window, [window] { delete window; });
+        }
+        (*compList)->ShowMe(args.value(0));
+    });
 }
 
 }

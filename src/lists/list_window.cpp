@@ -171,6 +171,11 @@ void ListWindow::ListBoxSource()
     ctList1->setTopRow(lastTopIndex);
 }
 
+void ListWindow::closeWindow()
+{
+    closeInWorkspace(*this, m_frame);
+}
+
 QString ListWindow::selectedKey()
 {
     const QString key = ctList1->cellText(ctList1->selectedRow(), 1);

@@ -92,6 +92,8 @@ public:
     virtual void ShowMe(const QString &myOpenArgs = QString());
     // Refills the list.
     virtual void ListBoxSource();
+    // Closes the window as its Close button does: the workspace's frame goes with it.
+    void closeWindow();
 
     // Between ShowMe and closing.
     bool isLoaded() const { return m_loaded; }
