@@ -40,36 +40,27 @@ lists::ListWindow *makeCompList(frm_control &session)
 std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder, long rows)
 {
     bench::prepareListBackend(b, folder, rows);
-    const int rounds = rows > 200000 ? 5 : 9;
-    const int freshRuns = rows > 200000 ? 3 : 5;
-    bench::Program program(folder, b.connectionString);
-    auto raw = bench::openRaw(b);
-    bench::OpenedList list(program, rows, makeCompList);
-
-    const bench::Measured open = bench::measureFirstOpen(list, *raw, b, rows, rounds);
-    const QString defaultSql = list.window().listSql;
-    auto &w = static_cast<hardware::frm_compList &>(list.window());
-    const bench::Measured refill = bench::measureRefill(list, *raw, rows, rounds);
-    const bench::Measured sort = bench::measureHeaderSort(list, *raw, b, rows, rounds);
+    bench::ListBench run(b, folder, rows, makeCompList);
+    auto &w = static_cast<hardware::frm_compList &>(run.list.window());
 
     long optionRows[2];
     const bench::Measured options = bench::measureNarrowing(
-        list, *raw, rounds, [&w](int v) { (v ? w.opt_notAllocated : w.opt_allocated)->click(); }, optionRows);
+        run.list, *run.raw, run.rounds, [&w](int v) { (v ? w.opt_notAllocated : w.opt_allocated)->click(); },
+        optionRows);
     w.opt_all->click();
     QApplication::processEvents();
 
     long filtered[2];
-    const bench::Measured filter =
-        bench::measureNarrowing(list, *raw, rounds, [&w](int v) { bench::filterByLocation(w, FilterValues[v]); }, filtered);
+    const bench::Measured filter = bench::measureNarrowing(
+        run.list, *run.raw, run.rounds, [&w](int v) { bench::filterByLocation(w, FilterValues[v]); }, filtered);
     w.filterDialog()->remove_filters();
     QApplication::processEvents();
-    list.close();
 
-    const bench::Measured fresh = bench::measureFreshOpen(b, rows, folder, defaultSql, freshRuns);
+    const bench::Measured fresh = run.freshOpen();
 
     const std::string count = bench::thousands(rows);
     bench::Table t(std::string(b.name()) + ": computer list window of " + count + " computers, 10 columns");
-    bench::addOpenRefillSortLines(t, open, refill, sort);
+    bench::addOpenRefillSortLines(t, run.open, run.refill, run.sort);
     t.add("raw C API read, allocated / not allocated (" + bench::thousands(optionRows[0]) + " / "
               + bench::thousands(optionRows[1]) + " rows)",
           options.paired.rawSpread());
@@ -83,7 +74,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     bench::addFreshLines(t, fresh);
     t.print();
 
-    std::vector<bench::Goal> goals = bench::listGoals(b, rows, open, refill, sort, fresh);
+    std::vector<bench::Goal> goals = bench::listGoals(b, rows, run.open, run.refill, run.sort, fresh);
     const std::string on = std::string(", ") + b.name();
     goals.push_back({"Allocated / Not Allocated / raw" + on, options.paired.ratio(), 1.5});
     goals.push_back({"filter row / raw" + on, filter.paired.ratio(), 1.5});

@@ -99,36 +99,26 @@ Scrolling scroll(lists::ListWindow &window)
 std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder, long rows)
 {
     bench::prepareListBackend(b, folder, rows);
-    const int rounds = rows > 200000 ? 5 : 9;
-    const int freshRuns = rows > 200000 ? 3 : 5;
-    bench::Program program(folder, b.connectionString);
-    auto raw = bench::openRaw(b);
-    bench::OpenedList list(program, rows, makeList);
-
-    const bench::Measured open = bench::measureFirstOpen(list, *raw, b, rows, rounds);
-    const QString defaultSql = list.window().listSql;
-    lists::ListWindow &w = list.window();
-    const bench::Measured refill = bench::measureRefill(list, *raw, rows, rounds);
-    const bench::Measured sort = bench::measureHeaderSort(list, *raw, b, rows, rounds);
+    bench::ListBench run(b, folder, rows, makeList);
+    lists::ListWindow &w = run.list.window();
+    bench::RawReader &raw = *run.raw;
 
     // A filter by location, two values in turns.
     long filtered[2];
-    const bench::Measured filter =
-        bench::measureNarrowing(list, *raw, rounds, [&w](int v) { bench::filterByLocation(w, FilterValues[v]); }, filtered);
+    const bench::Measured filter = bench::measureNarrowing(
+        run.list, raw, run.rounds, [&w](int v) { bench::filterByLocation(w, FilterValues[v]); }, filtered);
     w.filterDialog()->remove_filters();
     QApplication::processEvents();
 
     // The data layer's share of the list's time.
-    const bench::Paired recordset = bench::alternate(rounds, [&] { return bench::rawMs(*raw, defaultSql, rows); },
-                                                     [&] { return bench::readThroughRecordset(w.session().dbConn, defaultSql); });
+    const QString &sql = run.defaultSql;
+    const bench::Paired recordset = bench::alternate(run.rounds, [&] { return bench::rawMs(raw, sql, rows); },
+                                                     [&] { return bench::readThroughRecordset(w.session().dbConn, sql); });
     const Scrolling scrolling = scroll(w);
-    list.close();
+    const bench::Measured fresh = run.freshOpen();
 
-    const bench::Measured fresh = bench::measureFreshOpen(b, rows, folder, defaultSql, freshRuns);
-
-    const std::string count = bench::thousands(rows);
-    bench::Table t(std::string(b.name()) + ": list window of " + count + " computers, 10 columns");
-    bench::addOpenRefillSortLines(t, open, refill, sort);
+    bench::Table t(std::string(b.name()) + ": list window of " + bench::thousands(rows) + " computers, 10 columns");
+    bench::addOpenRefillSortLines(t, run.open, run.refill, run.sort);
     t.add("raw C API read, by location (" + bench::thousands(filtered[0]) + " / " + bench::thousands(filtered[1])
               + " rows)",
           filter.paired.rawSpread());
@@ -140,7 +130,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     t.add("Page Down to a painted list (50 steps)", bench::spreadOf(scrolling.pages));
     bench::addFreshLines(t, fresh);
     t.print();
-    return bench::listGoals(b, rows, open, refill, sort, fresh);
+    return bench::listGoals(b, rows, run.open, run.refill, run.sort, fresh);
 }
 
 }

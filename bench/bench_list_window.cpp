@@ -5,8 +5,6 @@
 #include "frm_listFilter.h"
 #include "list_control.h"
 #include "list_window.h"
-#include "recordset.h"
-#include "schema.h"
 #include "seed.h"
 
 #include <QAbstractItemModel>
@@ -328,6 +326,22 @@ Measured measureFreshOpen(const Backend &b, long rows, const QString &folder, co
         m.paired.layer.push_back(figures.at(1).second);
     }
     return m;
+}
+
+ListBench::ListBench(const Backend &b, const QString &folder, long rows, ListFactory make)
+    : backend(b), folder(folder), rows(rows), rounds(rows > 200000 ? 5 : 9), freshRuns(rows > 200000 ? 3 : 5),
+      program(folder, b.connectionString), raw(openRaw(b)), list(program, rows, std::move(make))
+{
+    open = measureFirstOpen(list, *raw, b, rows, rounds);
+    defaultSql = list.window().listSql;
+    refill = measureRefill(list, *raw, rows, rounds);
+    sort = measureHeaderSort(list, *raw, b, rows, rounds);
+}
+
+Measured ListBench::freshOpen()
+{
+    list.close();
+    return measureFreshOpen(backend, rows, folder, defaultSql, freshRuns);
 }
 
 void addOpenRefillSortLines(Table &t, const Measured &open, const Measured &refill, const Measured &sort)

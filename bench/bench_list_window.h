@@ -146,6 +146,28 @@ Measured measureNarrowing(OpenedList &list, RawReader &raw, int rounds, const st
 // The first ShowMe in fresh processes, against the raw read in fresh processes.
 Measured measureFreshOpen(const Backend &b, long rows, const QString &folder, const QString &sql, int runs);
 
+// One back-end's measurements of a list window, from its first open on: the
+// program on the back-end (prepared with prepareListBackend), the raw reader and the
+// window, and what every list window is measured by: its first open, its refill and
+// its header sort, in the rounds that suit the number of rows.
+struct ListBench {
+    ListBench(const Backend &b, const QString &folder, long rows, ListFactory make);
+
+    const Backend &backend;
+    const QString folder;
+    const long rows;
+    const int rounds;
+    const int freshRuns;
+    Program program;
+    std::unique_ptr<RawReader> raw;
+    OpenedList list;
+    Measured open, refill, sort;
+    QString defaultSql; // the statement of the first open
+
+    // Closes the window and measures its first open in fresh processes.
+    Measured freshOpen();
+};
+
 // The table's lines of the first open, the refill and the header sort, and of the
 // first open in fresh processes; the goals of these four (first open at most 2 times
 // the raw read, refill and sort 1.5, first rows on screen within 100 ms).
