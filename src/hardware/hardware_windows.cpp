@@ -1,5 +1,6 @@
 #include "hardware_windows.h"
 
+#include "frm_compDetail.h"
 #include "frm_compList.h"
 #include "frm_control.h"
 
@@ -24,6 +25,8 @@ void registerWindows(frm_control &session)
         }
         (*compList)->ShowMe(args.value(0));
     });
+    session.setWindowOpener(QLatin1String(frm_compDetail::WindowName),
+                            [&session](const QStringList &args) { frm_compDetail::open(session).ShowMe(args.value(0)); });
 }
 
 }

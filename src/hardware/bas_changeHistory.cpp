@@ -1,0 +1,119 @@
+#include "bas_changeHistory.h"
+
+#include "bas_cvFunctions.h"
+#include "bas_cvSQL.h"
+#include "connection.h"
+#include "recordset.h"
+#include "types.h"
+
+#include <QLocale>
+
+namespace bas_changeHistory {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// The long time of the regional settings without the zone Qt's long form adds.
+QString longTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
+bool isText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString;
+}
+
+bool sameValue(const QVariant &before, const QVariant &now)
+{
+    const bool nullBefore = db::isNull(before);
+    const bool nullNow = db::isNull(now);
+    if (nullBefore || nullNow)
+        return nullBefore == nullNow;
+    if (isText(before) || isText(now))
+        return before.toString() == now.toString();
+    if (before.typeId() == QMetaType::QDateTime || now.typeId() == QMetaType::QDateTime)
+        return before.toDateTime() == now.toDateTime();
+    if (before.typeId() == QMetaType::Bool || now.typeId() == QMetaType::Bool)
+        return before.toBool() == now.toBool();
+    return before.toDouble() == now.toDouble();
+}
+
+}
+
+QString momentText(const QDateTime &moment)
+{
+    const QLocale locale;
+    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+    if (moment.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
+    return text;
+}
+
+QString valueText(const QVariant &value)
+{
+    if (db::isNull(value))
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime:
+        return momentText(value.toDateTime());
+    case QMetaType::QDate:
+        return momentText(QDateTime(value.toDate(), QTime(0, 0)));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QString &tableWord,
+                    const QString &historyColumn)
+{
+    QString lines;
+    for (int i = 0; i < row.fieldCount(); ++i) {
+        db::Field field = row.field(i);
+        if (field.name().compare(historyColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        const QVariant before = field.originalValue();
+        const QVariant now = field.value();
+        if (sameValue(before, now))
+            continue;
+        lines += bas_cvSQL::getFieldCaption(translationRs, tableWord, field.name()) + QStringLiteral(": ")
+            + valueText(before) + QStringLiteral(" --> ") + valueText(now) + CrLf;
+    }
+    return lines;
+}
+
+QString block(const QString &lines, const QDateTime &moment, const QString &userID)
+{
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("TIME STAMP: ") + momentText(moment) + QStringLiteral(" -- Modified by ") + userID + CrLf
+        + lines;
+}
+
+void appendBlock(db::Connection &connection, const QString &table, const QString &historyColumn,
+                 const QString &keyColumn, const QString &key, const QString &block)
+{
+    const QString text = bas_cvFunctions::fixQuotes(block);
+    connection.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + historyColumn
+                       + QStringLiteral(" = CASE WHEN ") + historyColumn + QStringLiteral(" IS NULL OR ") + historyColumn
+                       + QStringLiteral(" = '' THEN '") + text + QStringLiteral("' ELSE ") + historyColumn
+                       + QStringLiteral(" || '") + CrLf + text + QStringLiteral("' END WHERE (") + keyColumn
+                       + QStringLiteral(" = '") + bas_cvFunctions::fixQuotes(key) + QStringLiteral("')"));
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class Connection;
+class Recordset;
+}
+
+// The change history that the record windows keep in a history column: blocks of a
+// header line ("TIME STAMP: ", the moment, " -- Modified by ", the user) and one line
+// per change (caption, ": ", old value, " --> ", new value), every line ending in
+// CR LF, consecutive blocks separated by one empty line.
+namespace bas_changeHistory {
+
+// A value as a history line writes it: texts as stored, numbers in plain decimal
+// form without grouping, dates as the general date (the time left out at
+// midnight), yes/no as True or False, Null as nothing.
+QString valueText(const QVariant &value);
+
+// The moment as the header writes it: the regional short date, a blank and the
+// long time without its time zone; the date alone at midnight.
+QString momentText(const QDateTime &moment);
+
+// One line per column of the row's current record whose value differs from the one
+// read (texts exactly, so that letter case counts; numbers and dates by value; one
+// Null against a value), in the table's column order, captioned from the field
+// translations of the table word. The history column itself is never listed.
+QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QString &tableWord,
+                    const QString &historyColumn);
+
+// The block for the lines (queued lines first, then the changes); empty when there
+// are no lines, so that a save without a change writes no block.
+QString block(const QString &lines, const QDateTime &moment, const QString &userID);
+
+// Adds the block at the end of the history column of one row, in one statement on
+// the back-end, so that a block another workstation added meanwhile stays and a
+// save that is rolled back leaves the history as it was.
+void appendBlock(db::Connection &connection, const QString &table, const QString &historyColumn,
+                 const QString &keyColumn, const QString &key, const QString &block);
+
+}
