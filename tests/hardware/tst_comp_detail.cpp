@@ -1,0 +1,611 @@
+#include "bas_changeHistory.h"
+#include "bas_cvSQL.h"
+#include "drop_down.h"
+#include "frm_compDetail.h"
+#include "hardware_windows.h"
+#include "list_control.h"
+#include "list_fixture.h"
+#include "recordset.h"
+#include "window_registry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+using ctl::MsgAnswer;
+
+namespace {
+
+const QString ProblemQuestion = QStringLiteral("\n\nDo you wish to cancel this update and close the form?");
+
+QString lit(const QString &text)
+{
+    return db::Dialect::textLiteral(text);
+}
+
+QString caption(StartUp &s, const QString &field)
+{
+    return bas_cvSQL::getFieldCaption(s.session->translationRs, QStringLiteral("computer"), field);
+}
+
+// One value of the back-end, Null as "<Null>".
+QString value(StartUp &s, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, s.backEndConnection());
+    if (rs.eof())
+        return QStringLiteral("<no row>");
+    const QVariant v = rs.field(0).value();
+    return db::isNull(v) ? QStringLiteral("<Null>") : v.toString();
+}
+
+QString history(StartUp &s, const QString &tag)
+{
+    return value(s, QStringLiteral("SELECT compHistory FROM Computer WHERE compTag = %1").arg(lit(tag)));
+}
+
+// The computer list, found by its name, on the computers of the back-end.
+struct CompList {
+    explicit CompList(StartUp &s) : list(*s.session, definition()) { list.ShowMe(); }
+    static lists::ListDefinition definition()
+    {
+        lists::ListDefinition d = TestListWindow::computers();
+        d.windowName = QStringLiteral("frm_compList");
+        return d;
+    }
+    void select(const QString &tag)
+    {
+        const int row = list.ctList1->findRow(tag, -1, 1, false, true);
+        QVERIFY2(row >= 0, qPrintable(tag));
+        list.ctList1->setSelectedRow(row);
+    }
+    TestListWindow list;
+};
+
+// The ticket window as far as the computer window reads it: its list of linked items.
+struct TicketWindow {
+    explicit TicketWindow(const QStringList &tags)
+    {
+        window.setObjectName(QStringLiteral("frm_helpDeskDetail"));
+        links = new ctl::ListControl(&window);
+        links->setObjectName(QStringLiteral("lst_eventRemember"));
+        links->addColumn(QStringLiteral("Tag"), 1000, 1);
+        for (const QString &tag : tags)
+            links->addRow(tag);
+    }
+    QWidget window;
+    ctl::ListControl *links;
+};
+
+// Opens the computer window as the program does, through the session's openers.
+QPointer<frm_compDetail> openDetail(StartUp &s, const QString &mode)
+{
+    s.session->openWindow(QStringLiteral("frm_compDetail"), {mode});
+    return qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
+}
+
+QPointer<frm_compDetail> editComputer(StartUp &s, CompList &list, const QString &tag)
+{
+    list.select(tag);
+    return openDetail(s, QStringLiteral("EditMode"));
+}
+
+// A computer with a ticket, a peripheral, two drives, an allocation and a detected
+// program, for the renames.
+void addComputerWithReferences(StartUp &s, const QString &tag)
+{
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES (%1, 'BOX')").arg(lit(tag)));
+    s.backEnd(QStringLiteral("INSERT INTO Event (EventNo, eventCompTag) VALUES (9001, %1)").arg(lit(tag)));
+    s.backEnd(QStringLiteral("INSERT INTO Peripheral (periphTag, periphCompTag) VALUES ('PR-1', %1)").arg(lit(tag)));
+    for (const char *letter : {"X:", "Y:"})
+        s.backEnd(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag, cdLetter) VALUES (%1, '%2')").arg(lit(tag), letter));
+    s.backEnd(QStringLiteral("INSERT INTO SftProductItem (spiTag, spiProduct) VALUES ('SW-1', 'Editor')"));
+    s.backEnd(QStringLiteral("INSERT INTO spiAllocated (spiTagA, compTagA) VALUES ('SW-1', %1)").arg(lit(tag)));
+    s.backEnd(QStringLiteral("INSERT INTO SftLicense (compTag, sftProduct) VALUES (%1, 'Editor')").arg(lit(tag)));
+}
+
+// The tag every reference of the computer above holds, as stored (letter case
+// included), or what it holds instead.
+QStringList referenceTags(StartUp &s)
+{
+    return {value(s, QStringLiteral("SELECT eventCompTag FROM Event WHERE EventNo = 9001")),
+            value(s, QStringLiteral("SELECT periphCompTag FROM Peripheral WHERE periphTag = 'PR-1'")),
+            value(s, QStringLiteral("SELECT cdCompTag FROM ComputerDisk WHERE cdLetter = 'X:'")),
+            value(s, QStringLiteral("SELECT cdCompTag FROM ComputerDisk WHERE cdLetter = 'Y:'")),
+            value(s, QStringLiteral("SELECT compTagA FROM spiAllocated WHERE spiTagA = 'SW-1'")),
+            value(s, QStringLiteral("SELECT compTag FROM SftLicense WHERE sftProduct = 'Editor'"))};
+}
+
+bool anyComputerWindow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return qobject_cast<frm_compDetail *>(w); });
+}
+
+// The computer window goes before the session it works in, however a test ends.
+struct ComputerWindowGuard {
+    ~ComputerWindowGuard()
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget> &w : windows)
+            if (qobject_cast<frm_compDetail *>(w.data()))
+                delete w.data();
+    }
+};
+
+// Checks a history text of exactly one block: the header with a time stamp taken
+// between the two moments and the user, then the lines.
+void verifyOneBlock(const QString &text, const QDateTime &from, const QDateTime &to, const QString &lines)
+{
+    static const QRegularExpression header(QStringLiteral("^TIME STAMP: (.*) -- Modified by guest\r\n"));
+    const QRegularExpressionMatch m = header.match(text);
+    QVERIFY2(m.hasMatch(), qPrintable(text));
+    const QStringList moments{bas_changeHistory::momentText(from), bas_changeHistory::momentText(to)};
+    QVERIFY2(moments.contains(m.captured(1)), qPrintable(m.captured(1)));
+    QCOMPARE(text.mid(m.capturedLength()), lines);
+}
+
+}
+
+class TestCompDetail : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void opensInEachMode_data();
+    void opensInEachMode();
+    void editModesWithoutALinkOpenNothing_data();
+    void editModesWithoutALinkOpenNothing();
+    void savingThreeFieldsWritesOneBlock_data() { testdb::addEngineRows(); }
+    void savingThreeFieldsWritesOneBlock();
+    void renameCarriesEveryReference_data();
+    void renameCarriesEveryReference();
+    void renameOntoATakenTagChangesNothingAndRetriesOnce_data() { testdb::addEngineRows(); }
+    void renameOntoATakenTagChangesNothingAndRetriesOnce();
+    void twoWorkstationsEditingOneComputer_data();
+    void twoWorkstationsEditingOneComputer();
+    void eventEditModeAsksBeforeDroppingAnEdit_data();
+    void eventEditModeAsksBeforeDroppingAnEdit();
+    void dropDownOffersANewValueToItsLookup_data();
+    void dropDownOffersANewValueToItsLookup();
+    void tagIsRequired_data();
+    void tagIsRequired();
+};
+
+void TestCompDetail::opensInEachMode_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("tag");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" add"))) << e << "AddMode" << "";
+        QTest::newRow(qPrintable(e + QStringLiteral(" edit"))) << e << "EditMode" << "PC-0002";
+        QTest::newRow(qPrintable(e + QStringLiteral(" from a ticket"))) << e << "EventEditMode" << "PC-0003";
+    }
+}
+
+void TestCompDetail::opensInEachMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, tag);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    CompList list(s);
+    list.select(QStringLiteral("PC-0002"));
+    TicketWindow ticket({QStringLiteral("PC-0001"), QStringLiteral("PC-0003")});
+    ticket.links->setCurrentRow(1);
+
+    QPointer<frm_compDetail> w = openDetail(s, mode);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Computer Details"));
+    const bool adding = mode == QLatin1String("AddMode");
+    QCOMPARE(w->cmd_close->text(), adding ? QStringLiteral("Add/Close") : QStringLiteral("Change/Close"));
+    QCOMPARE(w->cmd_add->isVisible(), adding);
+    QCOMPARE(w->cmd_suggest->isEnabled(), adding);
+    QCOMPARE(w->txt_compTag->text(), tag);
+    QCOMPARE(w->dataControl().editMode(), adding ? db::adEditAdd : db::adEditNone);
+    QCOMPARE(w->tab_compDetail->currentIndex(), 0);
+    QCOMPARE(w->tab_compDetail->count(), 6);
+    QCOMPARE(w->tab_compDetail->tabText(2), QStringLiteral("Software "));
+    if (adding) {
+        QVERIFY(!w->chk_compLease->isChecked());
+        QVERIFY(w->txt_warrantyExpires->text().isEmpty());
+    }
+    if (adding)
+        QCOMPARE(w->dataControl().recordset().field(QStringLiteral("compLease")).value(), QVariant(false));
+    // Captions come from the field translations.
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl_compIPAddr"))->text(), caption(s, QStringLiteral("compIPAddr")));
+    QVERIFY(!caption(s, QStringLiteral("compIPAddr")).isEmpty());
+    // A user without the purchaser right never gets the purchase order offered.
+    QVERIFY(!w->cmd_gotoPO->isEnabled());
+    // The lists the drop-downs offer: the active values of their tables, each once
+    // even when the window is bound again.
+    openDetail(s, mode);
+    const int users = w->cmb_compUserID->count();
+    QCOMPARE(QString::number(users),
+             value(s, QStringLiteral("SELECT COUNT(*) FROM tbl_user WHERE userActive IN(1,-1)")));
+
+    // Closing unloads the window and refills the computer list.
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('ZZ-1')"));
+    // A new row is a pending change: the close box asks before it drops it.
+    if (adding)
+        s.ctx.messages.expect(MsgAnswer::Yes);
+    w->close();
+    QTRY_VERIFY(!w);
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_compDetail")));
+    QVERIFY(list.list.keys().contains(QStringLiteral("ZZ-1")));
+}
+
+void TestCompDetail::editModesWithoutALinkOpenNothing_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("mode");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" no computer list"))) << e << "EditMode";
+        QTest::newRow(qPrintable(e + QStringLiteral(" no ticket window"))) << e << "EventEditMode";
+    }
+}
+
+void TestCompDetail::editModesWithoutALinkOpenNothing()
+{
+    QFETCH(QString, mode);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    QVERIFY(!openDetail(s, mode));
+    QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("No selection was made.")});
+    QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_compDetail")));
+    // The window made for the opening is gone again.
+    QTRY_VERIFY(!anyComputerWindow());
+}
+
+void TestCompDetail::savingThreeFieldsWritesOneBlock()
+{
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    CompList list(s);
+
+    // Added: no history at all.
+    QPointer<frm_compDetail> w = openDetail(s, QStringLiteral("AddMode"));
+    w->txt_compTag->setText(QStringLiteral("NEW-1"));
+    w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"))->setText(QStringLiteral("SN-1"));
+    w->txt_compRAM->setText(QStringLiteral("512"));
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'NEW-1'")), QStringLiteral("NEW-1"));
+    QCOMPARE(history(s, QStringLiteral("NEW-1")), QStringLiteral("<Null>"));
+    QVERIFY(list.list.keys().contains(QStringLiteral("NEW-1")));
+
+    // Three fields: one changed, one filled for the first time, one cleared.
+    w = editComputer(s, list, QStringLiteral("NEW-1"));
+    QVERIFY(w);
+    w->txt_compRAM->setText(QStringLiteral("1024"));
+    w->txt_compMfgDate->setText(QStringLiteral("1/31/2003"));
+    w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"))->clear();
+    const QDateTime from = QDateTime::currentDateTime();
+    w->cmd_close->click();
+    const QDateTime to = QDateTime::currentDateTime();
+    QTRY_VERIFY(!w);
+    const QString first = history(s, QStringLiteral("NEW-1"));
+    // In the table's column order: serial number, RAM, manufacture date.
+    verifyOneBlock(first, from, to,
+                   caption(s, QStringLiteral("compSN")) + QStringLiteral(": SN-1 --> \r\n")
+                       + caption(s, QStringLiteral("compRAM")) + QStringLiteral(": 512 --> 1024\r\n")
+                       + caption(s, QStringLiteral("compMfgDate")) + QStringLiteral(":  --> 1/31/03\r\n"));
+    QCOMPARE(value(s, QStringLiteral("SELECT compSN FROM Computer WHERE compTag = 'NEW-1'")), QStringLiteral("<Null>"));
+
+    // Saved without a change: the history stays as it was, byte for byte.
+    w = editComputer(s, list, QStringLiteral("NEW-1"));
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(history(s, QStringLiteral("NEW-1")), first);
+
+    // The next block follows after one empty line, its queued lines before the changes.
+    w = editComputer(s, list, QStringLiteral("NEW-1"));
+    w->appendPendingHistory(QStringLiteral("Removed Computer Disk Drive D:\r\n"));
+    w->txt_compRAM->setText(QStringLiteral("2048"));
+    const QDateTime from2 = QDateTime::currentDateTime();
+    w->cmd_close->click();
+    const QDateTime to2 = QDateTime::currentDateTime();
+    QTRY_VERIFY(!w);
+    const QString both = history(s, QStringLiteral("NEW-1"));
+    QVERIFY(both.startsWith(first + QStringLiteral("\r\n")));
+    verifyOneBlock(both.mid(first.size() + 2), from2, to2,
+                   QStringLiteral("Removed Computer Disk Drive D:\r\n") + caption(s, QStringLiteral("compRAM"))
+                       + QStringLiteral(": 1024 --> 2048\r\n"));
+}
+
+void TestCompDetail::renameCarriesEveryReference_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("oldTag");
+    QTest::addColumn<QString>("newTag");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" new tag"))) << e << "PC-7" << "WS-0007";
+        QTest::newRow(qPrintable(e + QStringLiteral(" letter case"))) << e << "pc-7" << "PC-7";
+        QTest::newRow(qPrintable(e + QStringLiteral(" apostrophe"))) << e << "O'Hara-1" << "O'Hara-2";
+    }
+}
+
+void TestCompDetail::renameCarriesEveryReference()
+{
+    QFETCH(QString, oldTag);
+    QFETCH(QString, newTag);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    addComputerWithReferences(s, oldTag);
+    CompList list(s);
+
+    QPointer<frm_compDetail> w = editComputer(s, list, oldTag);
+    QVERIFY(w);
+    w->txt_compTag->setText(newTag);
+    w->cmd_close->click();
+    QVERIFY2(s.ctx.messages.texts().isEmpty(), qPrintable(s.ctx.messages.texts().join(QLatin1Char('|'))));
+    QTRY_VERIFY(!w);
+    QCOMPARE(referenceTags(s), QStringList(6, newTag));
+    QCOMPARE(value(s, QStringLiteral("SELECT compTag FROM Computer WHERE compName = 'BOX'")), newTag);
+    QVERIFY(history(s, newTag).endsWith(caption(s, QStringLiteral("compTag")) + QStringLiteral(": ") + oldTag
+                                        + QStringLiteral(" --> ") + newTag + QStringLiteral("\r\n")));
+}
+
+void TestCompDetail::renameOntoATakenTagChangesNothingAndRetriesOnce()
+{
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    addComputerWithReferences(s, QStringLiteral("PC-7"));
+    CompList list(s);
+    const QString takenHistory = history(s, QStringLiteral("PC-0001"));
+
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-7"));
+    w->appendPendingHistory(QStringLiteral("Removed Peripheral Tagged PR-9\r\n"));
+    w->txt_compTag->setText(QStringLiteral("PC-0001"));
+    w->txt_compName->setText(QStringLiteral("CRATE"));
+    s.ctx.messages.expect(MsgAnswer::No);
+    w->cmd_close->click();
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    const ctl::Prompt &box = s.ctx.messages.prompts().first();
+    QVERIFY2(box.text.startsWith(QStringLiteral("3022\n\n")) && box.text.endsWith(ProblemQuestion), qPrintable(box.text));
+    QCOMPARE(box.buttons, ctl::MsgButtons::YesNo);
+    QCOMPARE(box.defaultButton, ctl::MsgDefault::Button2);
+    // Nothing moved: every reference, both computers and their histories.
+    QCOMPARE(referenceTags(s), QStringList(6, QStringLiteral("PC-7")));
+    QCOMPARE(value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-7'")), QStringLiteral("BOX"));
+    QCOMPARE(history(s, QStringLiteral("PC-7")), QStringLiteral("<Null>"));
+    QCOMPARE(history(s, QStringLiteral("PC-0001")), takenHistory);
+    // The edit is still there, to be corrected.
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->txt_compTag->text(), QStringLiteral("PC-0001"));
+    QCOMPARE(w->tab_compDetail->currentIndex(), 0);
+
+    w->txt_compTag->setText(QStringLiteral("PC-8"));
+    const QDateTime from = QDateTime::currentDateTime();
+    w->cmd_close->click();
+    const QDateTime to = QDateTime::currentDateTime();
+    QTRY_VERIFY(!w);
+    QCOMPARE(referenceTags(s), QStringList(6, QStringLiteral("PC-8")));
+    // One block: the queued line once, each change once, and never the history itself.
+    verifyOneBlock(history(s, QStringLiteral("PC-8")), from, to,
+                   QStringLiteral("Removed Peripheral Tagged PR-9\r\n") + caption(s, QStringLiteral("compTag"))
+                       + QStringLiteral(": PC-7 --> PC-8\r\n") + caption(s, QStringLiteral("compName"))
+                       + QStringLiteral(": BOX --> CRATE\r\n"));
+}
+
+void TestCompDetail::twoWorkstationsEditingOneComputer_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("theirColumn");
+    QTest::addColumn<bool>("refused");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" same field"))) << e << "compSN" << true;
+        QTest::newRow(qPrintable(e + QStringLiteral(" other field"))) << e << "compModel" << false;
+    }
+}
+
+void TestCompDetail::twoWorkstationsEditingOneComputer()
+{
+    QFETCH(QString, theirColumn);
+    QFETCH(bool, refused);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    s.backEnd(QStringLiteral("UPDATE Computer SET compSN = 'SN-0', compModel = 'M-0', compHistory = NULL "
+                             "WHERE compTag = 'PC-0001'"));
+    CompList list(s);
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
+    auto *serial = w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"));
+    serial->setText(QStringLiteral("MINE"));
+
+    // The other workstation saves the same computer through its own connection, with
+    // the history block its own window writes.
+    {
+        db::Recordset other;
+        other.open(QStringLiteral("SELECT * FROM Computer WHERE compTag = 'PC-0001'"), s.backEndConnection(),
+                   db::adOpenKeyset, db::adLockOptimistic);
+        other.field(theirColumn).setValue(QStringLiteral("THEIRS"));
+        other.field(QStringLiteral("compHistory")).setValue(QStringLiteral("THEIR BLOCK\r\n"));
+        other.update();
+    }
+
+    if (refused)
+        s.ctx.messages.expect(MsgAnswer::No);
+    w->cmd_close->click();
+    const QString theirs = value(s, QStringLiteral("SELECT %1 FROM Computer WHERE compTag = 'PC-0001'").arg(theirColumn));
+    QCOMPARE(theirs, QStringLiteral("THEIRS"));
+    if (refused) {
+        const QString text = s.ctx.messages.prompts().value(0).text;
+        QVERIFY2(text.startsWith(QStringLiteral("-2147217864\n\n")) && text.endsWith(ProblemQuestion), qPrintable(text));
+        // Theirs is kept, mine is still in the window to be saved or dropped.
+        QCOMPARE(history(s, QStringLiteral("PC-0001")), QStringLiteral("THEIR BLOCK\r\n"));
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(serial->text(), QStringLiteral("MINE"));
+        QCOMPARE(w->dataControl().editMode(), db::adEditInProgress);
+        return;
+    }
+    // Different fields: both are kept, and so are both blocks.
+    QTRY_VERIFY(!w);
+    QCOMPARE(value(s, QStringLiteral("SELECT compSN FROM Computer WHERE compTag = 'PC-0001'")), QStringLiteral("MINE"));
+    const QString both = history(s, QStringLiteral("PC-0001"));
+    QVERIFY2(both.startsWith(QStringLiteral("THEIR BLOCK\r\n\r\nTIME STAMP: ")), qPrintable(both));
+    QVERIFY(both.endsWith(caption(s, QStringLiteral("compSN")) + QStringLiteral(": SN-0 --> MINE\r\n")));
+}
+
+void TestCompDetail::eventEditModeAsksBeforeDroppingAnEdit_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("answer");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" keep the edit"))) << e << int(MsgAnswer::No);
+        QTest::newRow(qPrintable(e + QStringLiteral(" drop the edit"))) << e << int(MsgAnswer::Yes);
+    }
+}
+
+void TestCompDetail::eventEditModeAsksBeforeDroppingAnEdit()
+{
+    QFETCH(int, answer);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    CompList list(s);
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
+    w->txt_compName->setText(QStringLiteral("PENDING"));
+    TicketWindow ticket({QStringLiteral("PC-0002")});
+    ticket.links->setCurrentRow(0);
+
+    s.ctx.messages.expect(MsgAnswer(answer));
+    openDetail(s, QStringLiteral("EventEditMode"));
+    QCOMPARE(s.ctx.messages.texts(),
+             QStringList{QStringLiteral("You are currently editing a record in the Computer List.\n\n"
+                                        "Do you wish to cancel these changes and open the new record?")});
+    const bool dropped = MsgAnswer(answer) == MsgAnswer::Yes;
+    QCOMPARE(w->txt_compTag->text(), dropped ? QStringLiteral("PC-0002") : QStringLiteral("PC-0001"));
+    QCOMPARE(w->txt_compName->text(), dropped ? value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0002'"))
+                                              : QStringLiteral("PENDING"));
+    QVERIFY(value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0001'")) != QLatin1String("PENDING"));
+}
+
+void TestCompDetail::dropDownOffersANewValueToItsLookup_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("yes");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" added"))) << e << true;
+        QTest::newRow(qPrintable(e + QStringLiteral(" declined"))) << e << false;
+    }
+}
+
+void TestCompDetail::dropDownOffersANewValueToItsLookup()
+{
+    QFETCH(bool, yes);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    CompList list(s);
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const int vendors = w->cmb_compVendor->count();
+
+    s.ctx.messages.expect(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    w->cmb_compManufacturer->setFocus();
+    QTRY_VERIFY(w->cmb_compManufacturer->hasFocus());
+    w->cmb_compManufacturer->setText(QString());
+    // A 26th character is cut while typing.
+    QTest::keyClicks(w->cmb_compManufacturer->lineEdit(), QStringLiteral("Zenith Works Incorporated!"));
+    QCOMPARE(w->cmb_compManufacturer->currentText(), QStringLiteral("Zenith Works Incorporated"));
+    QTest::keyClick(w->cmb_compManufacturer, Qt::Key_Tab);
+    QCOMPARE(s.ctx.messages.texts().value(0),
+             QStringLiteral("'Zenith Works Incorporated' is not registered %1 in Corvane.  Would you like to add Zenith "
+                            "Works Incorporated?")
+                 .arg(caption(s, QStringLiteral("compManufacturer"))));
+    const QString stored =
+        value(s, QStringLiteral("SELECT vendActive FROM Vendor WHERE Vendor = 'Zenith Works Incorporated'"));
+    if (yes) {
+        QVERIFY(stored == QLatin1String("1") || stored == QLatin1String("true"));
+        QVERIFY(w->cmb_compManufacturer->findRow(QStringLiteral("Zenith Works Incorporated")) >= 0);
+        QCOMPARE(w->cmb_compVendor->count(), vendors + 1);
+        QVERIFY(w->cmb_compVendor->findRow(QStringLiteral("Zenith Works Incorporated")) >= 0);
+        // Taken by the row and saved with it.
+        w->cmd_close->click();
+        QTRY_VERIFY(!w);
+        QCOMPARE(value(s, QStringLiteral("SELECT compManufacturer FROM Computer WHERE compTag = 'PC-0001'")),
+                 QStringLiteral("Zenith Works Incorporated"));
+    } else {
+        QCOMPARE(stored, QStringLiteral("<no row>"));
+        QCOMPARE(w->cmb_compManufacturer->currentText(), QString());
+        QCOMPARE(w->cmb_compVendor->count(), vendors);
+    }
+}
+
+void TestCompDetail::tagIsRequired_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("button");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" Add/Close"))) << e << "cmd_close";
+        QTest::newRow(qPrintable(e + QStringLiteral(" Add"))) << e << "cmd_add";
+    }
+}
+
+void TestCompDetail::tagIsRequired()
+{
+    QFETCH(QString, button);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    const QString before = value(s, QStringLiteral("SELECT COUNT(*) FROM Computer"));
+    QPointer<frm_compDetail> w = openDetail(s, QStringLiteral("AddMode"));
+    w->txt_compName->setText(QStringLiteral("NAMELESS"));
+    w->tab_compDetail->setCurrentIndex(1);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w->findChild<QPushButton *>(button)->click();
+    const ctl::Prompt &box = s.ctx.messages.prompts().value(0);
+    QCOMPARE(box.text, caption(s, QStringLiteral("compTag")) + QStringLiteral(" is a required field."));
+    QCOMPARE(box.icon, ctl::MsgIcon::Information);
+    QCOMPARE(value(s, QStringLiteral("SELECT COUNT(*) FROM Computer")), before);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->tab_compDetail->currentIndex(), 0);
+    QCOMPARE(w->txt_compName->text(), QStringLiteral("NAMELESS"));
+
+    // With a tag, Add saves and starts the next computer; Add/Close saves and closes.
+    w->txt_compTag->setText(QStringLiteral("NEW-2"));
+    w->findChild<QPushButton *>(button)->click();
+    QCOMPARE(value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'NEW-2'")), QStringLiteral("NAMELESS"));
+    if (button == QLatin1String("cmd_add")) {
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->txt_compTag->text(), QString());
+        QCOMPARE(w->dataControl().editMode(), db::adEditAdd);
+        QVERIFY(w->cmd_suggest->isEnabled());
+    } else {
+        QTRY_VERIFY(!w);
+    }
+}
+
+QTEST_MAIN(TestCompDetail)
+#include "tst_comp_detail.moc"
