@@ -436,8 +436,7 @@ void frm_compDetail::fillComputerCombos()
             rs.close();
         }
     } catch (const db::Error &e) {
-        m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        showError(e);
     }
 }
 
@@ -446,7 +445,6 @@ QString frm_compDetail::keyOfMode(const QString &mode, bool &found)
     QString key;
     if (mode == QLatin1String("EditMode")) {
         if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_compList")))) {
-            found = true;
             key = list->selectedKey(); // says so when no row is selected
             found = !key.isEmpty();
             return key;
@@ -506,8 +504,7 @@ void frm_compDetail::ShowMe(const QString &myOpenArgs)
             m_lists->resetSoftwareView();
             refreshComputerDetail(!editing);
         } catch (const db::Error &e) {
-            m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                          ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+            showError(e);
             if (!m_loaded) {
                 setObjectName(QString());
                 deleteLater();
@@ -648,10 +645,17 @@ void frm_compDetail::storeEdit()
     newHist.clear();
 }
 
-void frm_compDetail::showSaveError(const QString &number, const QString &description)
+void frm_compDetail::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+void frm_compDetail::showSaveError(const db::Error &e)
 {
     const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-        number + QStringLiteral("\n\n") + description + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
+        QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
+            + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
         ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
     if (answer == ctl::MsgAnswer::Yes) {
         cmd_cancel_Click();
@@ -670,7 +674,7 @@ void frm_compDetail::cmd_close_Click()
         ctl::WaitCursor wait;
         storeRow();
     } catch (const db::Error &e) {
-        showSaveError(QString::number(e.number()), e.description());
+        showSaveError(e);
         return;
     }
     unloadMe();
@@ -691,8 +695,7 @@ void frm_compDetail::cmd_add_Click()
         bas_cvFunctions::blanksToNull(row);
         row.update();
     } catch (const db::Error &e) {
-        m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        showError(e);
         focusTag();
         return;
     }
@@ -702,8 +705,7 @@ void frm_compDetail::cmd_add_Click()
         row.addNew();
         refreshComputerDetail(true);
     } catch (const db::Error &e) {
-        m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        showError(e);
     }
     cmd_suggest->setEnabled(true);
     focusTag();
@@ -733,8 +735,7 @@ bool frm_compDetail::storeBeforeChildWindow()
         ctl::WaitCursor wait;
         storeRow();
     } catch (const db::Error &e) {
-        m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        showError(e);
         return false;
     }
     // Stored: from now on the window edits the stored row.
@@ -749,8 +750,7 @@ void frm_compDetail::cmd_suggest_Click()
     try {
         dataControl().recordset().field(QStringLiteral("compTag")).setValue(tag);
     } catch (const db::Error &e) {
-        m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        showError(e);
     }
     cmd_suggest->setEnabled(false);
     cmb_compManufacturer->setFocus(Qt::OtherFocusReason);
@@ -763,8 +763,7 @@ void frm_compDetail::cmd_spell_Click()
         bas_cvFunctions::spellCheckField(m_session, *txt_compNotes,
                                          dataControl().recordset().field(QStringLiteral("compNotes")));
     } catch (const db::Error &e) {
-        m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        showError(e);
     }
 }
 

@@ -20,6 +20,9 @@ namespace ctl {
 class CalendarPopup;
 class DropDown;
 }
+namespace db {
+class Error;
+}
 
 // "Computer Details": one row of the Computer table on six pages, bound through
 // ado_compDetail to the back-end connection itself. There is one window for the
@@ -153,7 +156,9 @@ private:
     // Stores the row by the rules of the save button's caption; throws db::Error.
     void storeRow();
     void storeEdit();
-    void showSaveError(const QString &number, const QString &description);
+    void showError(const db::Error &e);
+    // The save button's box: Yes drops the edit and closes, No keeps it to be corrected.
+    void showSaveError(const db::Error &e);
     void firstPage();
     void unloadMe();
 

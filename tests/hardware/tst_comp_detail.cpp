@@ -1,5 +1,6 @@
 #include "bas_changeHistory.h"
 #include "bas_cvSQL.h"
+#include "calendar_popup.h"
 #include "drop_down.h"
 #include "frm_compDetail.h"
 #include "hardware_windows.h"
@@ -8,6 +9,7 @@
 #include "recordset.h"
 #include "window_registry.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +184,10 @@ private slots:
     void dropDownOffersANewValueToItsLookup();
     void tagIsRequired_data();
     void tagIsRequired();
+    void warrantyExpiry_data();
+    void warrantyExpiry();
+    void calendarStepKeysAndLaterWindows_data() { testdb::addEngineRows(); }
+    void calendarStepKeysAndLaterWindows();
 };
 
 void TestCompDetail::opensInEachMode_data()
@@ -605,6 +611,95 @@ void TestCompDetail::tagIsRequired()
     } else {
         QTRY_VERIFY(!w);
     }
+}
+
+void TestCompDetail::warrantyExpiry_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("months");
+    QTest::addColumn<QString>("expires");
+    QTest::newRow("shorter month") << "sqlite" << "1/31/2003" << "1" << "2/28/2003";
+    QTest::newRow("leap year") << "sqlite" << "1/31/2004" << "1" << "2/29/2004";
+    QTest::newRow("a year") << "sqlite" << "3/15/2003" << "12" << "3/15/2004";
+    QTest::newRow("no date") << "sqlite" << "" << "12" << "";
+    QTest::newRow("no number") << "sqlite" << "1/31/2003" << "abc" << "";
+}
+
+void TestCompDetail::warrantyExpiry()
+{
+    QFETCH(QString, made);
+    QFETCH(QString, months);
+    QFETCH(QString, expires);
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    QPointer<frm_compDetail> w = openDetail(s, QStringLiteral("AddMode"));
+    w->txt_compMfgDate->setText(QStringLiteral("6/1/2001"));
+    w->txt_compWarrantyLength->setText(QStringLiteral("1"));
+    QCOMPARE(w->txt_warrantyExpires->text(), QStringLiteral("7/1/2001"));
+    w->txt_compMfgDate->setText(made);
+    w->txt_compWarrantyLength->setText(months);
+    QCOMPARE(w->txt_warrantyExpires->text(), expires);
+    // Shown only, never stored.
+    QVERIFY(!w->dataControl().recordset().hasField(QStringLiteral("warrantyExpires")));
+}
+
+void TestCompDetail::calendarStepKeysAndLaterWindows()
+{
+    CV_START_UP(s);
+    ComputerWindowGuard guard;
+    logInAsGuest(s);
+    hardware::registerWindows(*s.session);
+    CompList list(s);
+    s.backEnd(QStringLiteral("UPDATE Computer SET compUserID = NULL, compMfgDate = NULL WHERE compTag = 'PC-0001'"));
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+
+    // "+" in an empty date box sets today; the key types nothing.
+    w->txt_compMfgDate->setFocus();
+    QTRY_VERIFY(w->txt_compMfgDate->hasFocus());
+    QTest::keyClick(w->txt_compMfgDate, Qt::Key_Plus);
+    QCOMPARE(w->dataControl().recordset().field(QStringLiteral("compMfgDate")).value().toDate(), QDate::currentDate());
+    QTest::keyClick(w->txt_compMfgDate, Qt::Key_Minus);
+    QCOMPARE(w->dataControl().recordset().field(QStringLiteral("compMfgDate")).value().toDate(),
+             QDate::currentDate().addDays(-1));
+
+    // The calendar writes the day picked into the row; Esc while it is shown only
+    // closes it.
+    w->cmd_compLeaseReturnDateCal->click();
+    QVERIFY(w->frame_cal->isVisible());
+    QVERIFY(w->frame_cal->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w->frame_cal->isVisible());
+    QVERIFY(w && w->isVisible());
+    w->cmd_compLeaseReturnDateCal->click();
+    emit w->frame_cal->picked(QDate(2004, 2, 29));
+    QVERIFY(!w->frame_cal->isVisible());
+    QCOMPARE(w->txt_compLeaseReturnDate->text(), QStringLiteral("2/29/2004"));
+    QCOMPARE(w->dataControl().recordset().field(QStringLiteral("compLeaseReturnDate")).value().toDate(), QDate(2004, 2, 29));
+
+    // The contact card needs a user; the card and the purchase order come later.
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w->cmd_userInfo->click();
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w->cmb_compUserID->setText(QStringLiteral("guest"));
+    w->cmd_userInfo->click();
+    QCOMPARE(s.ctx.messages.texts(),
+             (QStringList{QStringLiteral("No ") + caption(s, QStringLiteral("compUserID")) + QStringLiteral(" was selected!"),
+                          QStringLiteral("This window is not available yet.")}));
+
+    // Esc with a change asks first; No keeps the window and the change.
+    s.ctx.messages.expect(MsgAnswer::No);
+    QTest::keyClick(w->txt_compMfgDate, Qt::Key_Escape);
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("Are you sure you want to cancel this update and close the form?"));
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    QTest::keyClick(w->txt_compMfgDate, Qt::Key_Escape);
+    QTRY_VERIFY(!w);
+    QCOMPARE(value(s, QStringLiteral("SELECT compMfgDate FROM Computer WHERE compTag = 'PC-0001'")), QStringLiteral("<Null>"));
 }
 
 QTEST_MAIN(TestCompDetail)
