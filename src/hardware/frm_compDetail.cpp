@@ -77,8 +77,7 @@ struct Field {
 };
 
 // A drop-down of the field table: its page, bound column, caption field, limit while
-// typing, the lookup table a new value is offered to (none for free text) and the
-// query of its list.
+// typing, and the lookup table a new value is offered to (none for free text).
 struct Combo {
     int page;
     ctl::DropDown *frm_compDetail::*member;

@@ -146,6 +146,14 @@ struct ComputerWindowGuard {
     }
 };
 
+// A session logged in as guest on the sample back-end, with the windows of this part
+// of the program registered, whose computer window goes before it.
+#define CV_COMPUTER_SESSION(var)                                                                                \
+    CV_START_UP(var);                                                                                          \
+    ComputerWindowGuard computerWindowGuard;                                                                   \
+    logInAsGuest(var);                                                                                         \
+    hardware::registerWindows(*var.session)
+
 // Checks a history text of exactly one block: the header with a time stamp taken
 // between the two moments and the user, then the lines.
 void verifyOneBlock(const QString &text, const QDateTime &from, const QDateTime &to, const QString &lines)
@@ -206,10 +214,7 @@ void TestCompDetail::opensInEachMode()
 {
     QFETCH(QString, mode);
     QFETCH(QString, tag);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     CompList list(s);
     list.select(QStringLiteral("PC-0002"));
     TicketWindow ticket({QStringLiteral("PC-0001"), QStringLiteral("PC-0003")});
@@ -270,10 +275,7 @@ void TestCompDetail::editModesWithoutALinkOpenNothing_data()
 void TestCompDetail::editModesWithoutALinkOpenNothing()
 {
     QFETCH(QString, mode);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     s.ctx.messages.expect(MsgAnswer::Ok);
     QVERIFY(!openDetail(s, mode));
     QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("No selection was made.")});
@@ -284,10 +286,7 @@ void TestCompDetail::editModesWithoutALinkOpenNothing()
 
 void TestCompDetail::savingThreeFieldsWritesOneBlock()
 {
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     CompList list(s);
 
     // Added: no history at all.
@@ -356,10 +355,7 @@ void TestCompDetail::renameCarriesEveryReference()
 {
     QFETCH(QString, oldTag);
     QFETCH(QString, newTag);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     addComputerWithReferences(s, oldTag);
     CompList list(s);
 
@@ -377,10 +373,7 @@ void TestCompDetail::renameCarriesEveryReference()
 
 void TestCompDetail::renameOntoATakenTagChangesNothingAndRetriesOnce()
 {
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     addComputerWithReferences(s, QStringLiteral("PC-7"));
     CompList list(s);
     const QString takenHistory = history(s, QStringLiteral("PC-0001"));
@@ -434,10 +427,7 @@ void TestCompDetail::twoWorkstationsEditingOneComputer()
 {
     QFETCH(QString, theirColumn);
     QFETCH(bool, refused);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     s.backEnd(QStringLiteral("UPDATE Computer SET compSN = 'SN-0', compModel = 'M-0', compHistory = NULL "
                              "WHERE compTag = 'PC-0001'"));
     CompList list(s);
@@ -492,10 +482,7 @@ void TestCompDetail::eventEditModeAsksBeforeDroppingAnEdit_data()
 void TestCompDetail::eventEditModeAsksBeforeDroppingAnEdit()
 {
     QFETCH(int, answer);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     CompList list(s);
     QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
     w->txt_compName->setText(QStringLiteral("PENDING"));
@@ -527,10 +514,7 @@ void TestCompDetail::dropDownOffersANewValueToItsLookup_data()
 void TestCompDetail::dropDownOffersANewValueToItsLookup()
 {
     QFETCH(bool, yes);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     CompList list(s);
     QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
     w->activateWindow();
@@ -581,10 +565,7 @@ void TestCompDetail::tagIsRequired_data()
 void TestCompDetail::tagIsRequired()
 {
     QFETCH(QString, button);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     const QString before = value(s, QStringLiteral("SELECT COUNT(*) FROM Computer"));
     QPointer<frm_compDetail> w = openDetail(s, QStringLiteral("AddMode"));
     w->txt_compName->setText(QStringLiteral("NAMELESS"));
@@ -631,10 +612,7 @@ void TestCompDetail::warrantyExpiry()
     QFETCH(QString, made);
     QFETCH(QString, months);
     QFETCH(QString, expires);
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     QPointer<frm_compDetail> w = openDetail(s, QStringLiteral("AddMode"));
     w->txt_compMfgDate->setText(QStringLiteral("6/1/2001"));
     w->txt_compWarrantyLength->setText(QStringLiteral("1"));
@@ -648,10 +626,7 @@ void TestCompDetail::warrantyExpiry()
 
 void TestCompDetail::calendarStepKeysAndLaterWindows()
 {
-    CV_START_UP(s);
-    ComputerWindowGuard guard;
-    logInAsGuest(s);
-    hardware::registerWindows(*s.session);
+    CV_COMPUTER_SESSION(s);
     CompList list(s);
     s.backEnd(QStringLiteral("UPDATE Computer SET compUserID = NULL, compMfgDate = NULL WHERE compTag = 'PC-0001'"));
     QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
