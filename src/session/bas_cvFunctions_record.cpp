@@ -1,6 +1,7 @@
 #include "bas_cvFunctions_record.h"
 
 #include "bas_cvFunctions.h"
+#include "bas_cvSQL_lookup.h"
 #include "calendar_popup.h"
 #include "correction_dialog.h"
 #include "data_control.h"
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -51,6 +54,7 @@ const EditedWindow editedWindows[] = {
     {"frm_dsDetail", "ado_dsDetail", "You are currently editing a record in the Dectectable Software List."},
     {"frm_helpDeskDetail", "ado_eventDetail", "You are currently editing a record in the Help Desk List."},
     {"frm_periphDetail", "ado_periphDetail", "You are currently editing a record in the Peripheral List ."},
+    {"frm_poDetail", "ado_poDetail", "You are currently editing a record in the Purchase Order List."},
     {"frm_shipToDetail", "ado_shipToDetail", "You are currently editing a record in the Ship to List."},
     {"frm_spiDetail", "ado_spiDetail", "You are currently editing a record in the Software Item List."},
     {"frm_userDetail", "ado_userDetail", "You are currently editing a record in the User List."},
@@ -182,6 +186,23 @@ private:
     frm_control &m_session;
     QLineEdit *m_box;
     QString m_mode;
+};
+
+// One event of one control handed to a routine; the routine returns true to swallow it.
+class EventHook : public QObject {
+public:
+    EventHook(QWidget &control, QEvent::Type type, std::function<bool(QEvent &)> handler)
+        : QObject(&control), m_type(type), m_handler(std::move(handler))
+    {
+        control.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == m_type && m_handler(*event); }
+
+private:
+    QEvent::Type m_type;
+    std::function<bool(QEvent &)> m_handler;
 };
 
 }
@@ -440,6 +461,67 @@ void spellCheckComplete(frm_control &session, int resultCode)
             return;
     }
     session.ctx.messages.msgBox(QStringLiteral("Spell Check Complete"), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+}
+
+void dateOrNumberField(frm_control &session, ctl::RecordWindow &window, QLineEdit &box, const QString &field,
+                       const QString &mode, bool stepKeys)
+{
+    window.selectAllOnFocus(&box);
+    checkFieldOnLeave(session, box, mode);
+    if (!stepKeys)
+        return;
+    // The window's own preview (Enter and Esc) has seen the key before the box does.
+    new EventHook(box, QEvent::KeyPress, [&window, &box, field, mode](QEvent &event) {
+        int key = ctl::RecordWindow::keyAscii(static_cast<QKeyEvent &>(event));
+        if (key != 43 && key != 45)
+            return false;
+        if (ctl::FieldBinding *binding = window.bindings().bindingOf(&box))
+            binding->tryCommit();
+        stepFieldByKey(key, field, mode, &window.dataControl());
+        return key == 0;
+    });
+}
+
+void calendarButton(frm_control &session, ctl::RecordWindow &window, QAbstractButton &button, QLineEdit &box,
+                    const QString &field, int position)
+{
+    QPointer<QLineEdit> target = &box;
+    QObject::connect(&button, &QAbstractButton::clicked, &window, [&session, &window, &button, target, field, position] {
+        session.currentDateBox = target;
+        session.currentDateField = field;
+        showCalendar(session, window, position, &button);
+    });
+    // One handler for the window's pop-up, whichever button opened it.
+    if (window.property("cvCalendarPicked").toBool() || !window.calendar())
+        return;
+    window.setProperty("cvCalendarPicked", true);
+    auto picked = [&session, &window](const QDate &day) { calendarPicked(session, window, window.dataControl(), day); };
+    if (auto *popup = qobject_cast<ctl::CalendarPopup *>(window.calendarFrame()))
+        QObject::connect(popup, &ctl::CalendarPopup::picked, &window, picked);
+    else
+        QObject::connect(window.calendar(), &QCalendarWidget::clicked, &window, picked);
+}
+
+void lookupDropDown(frm_control &session, ctl::DropDown &combo, int maxLength, const QString &lookupKey,
+                    const QLabel *label, QTabWidget *tabs, int page)
+{
+    if (maxLength > 0)
+        QObject::connect(&combo, &ctl::DropDown::change, &combo, [&combo, maxLength] { limitDbComboLength(combo, maxLength); });
+    if (!lookupKey.isEmpty()) {
+        QPointer<const QLabel> caption = label;
+        QObject::connect(&combo, &ctl::DropDown::notInList, &combo, [&session, &combo, maxLength, lookupKey, caption](const QString &typed) {
+            QString value = typed;
+            bas_cvSQL::addLookupValue(session, lookupKey, combo, caption ? caption->text() : QString(), maxLength, value);
+        });
+    }
+    if (tabs) {
+        QPointer<QTabWidget> pages = tabs;
+        new EventHook(combo, QEvent::FocusIn, [pages, page](QEvent &) {
+            if (pages)
+                skipOtherTabControl(*pages, page);
+            return false;
+        });
+    }
 }
 
 }

@@ -4,14 +4,17 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QComboBox;
 class QDate;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QWidget;
 class frm_control;
 namespace ctl {
 class DropDown;
+class RecordWindow;
 }
 namespace db {
 class DataControl;
@@ -95,5 +98,31 @@ void spellCheckField(frm_control &session, QWidget &box, db::Field field);
 // text checked equals its `txt_kbResolution`, without regard to case, so that the
 // article's three checks report once, after the last.
 void spellCheckComplete(frm_control &session, int resultCode);
+
+// The conventions above wired to one field of a record window, one call per field,
+// so that no window carries field logic of its own. The window's key preview still
+// calls detailKeyPress (Enter and Esc) and runs its Cancel on "close"; the record
+// window itself closes an open date pop-up on Esc and on a click beside it.
+
+// A date ("date") or number ("number") box: selects its text on focus, checks it as
+// it is left (checkFieldOnLeave) and, unless stepKeys is false, steps the bound field
+// on "+" and "-". A step starts from what was just typed when the row takes it, so
+// "+" after a typed date gives the next day of that date.
+void dateOrNumberField(frm_control &session, ctl::RecordWindow &window, QLineEdit &box, const QString &field,
+                       const QString &mode, bool stepKeys = true);
+
+// A calendar button beside a date box: a press makes the box and its field the pop-up's
+// target and shows or hides the window's pop-up (showCalendar, position 1 downwards,
+// 2 upwards); a day picked is written into the field (calendarPicked).
+void calendarButton(frm_control &session, ctl::RecordWindow &window, QAbstractButton &button, QLineEdit &box,
+                    const QString &field, int position);
+
+// A drop-down of a lookup or master table: its typed text is kept at maxLength
+// (limitDbComboLength; none when maxLength is 0), a value not in its list is offered
+// for registration under lookupKey with the caption of its label (addLookupValue;
+// none when lookupKey is empty), and, on a page of a tab control, it passes the focus
+// on while that page is not shown (skipOtherTabControl).
+void lookupDropDown(frm_control &session, ctl::DropDown &combo, int maxLength, const QString &lookupKey,
+                    const QLabel *label, QTabWidget *tabs = nullptr, int page = -1);
 
 }

@@ -192,7 +192,11 @@ private slots:
                                  << "You are currently editing a report in the Report List.";
             row("peripherals") << "frm_periphDetail" << "ado_periphDetail" << "frm_periphDetail" << "row" << no << false
                                << "You are currently editing a record in the Peripheral List .";
-            row("not a known window") << "frm_poDetail" << "ado_poDetail" << "frm_poDetail" << "row" << 0 << true << "";
+            row("purchase orders") << "frm_poDetail" << "ado_poDetail" << "frm_poDetail" << "row" << no << false
+                                   << "You are currently editing a record in the Purchase Order List.";
+            // The line-item dialog is not asked about.
+            row("not a known window") << "frm_poLineDetail" << "ado_poLineDetail" << "frm_poLineDetail" << "row" << 0
+                                      << true << "";
         }
     }
     void show_form_ok()
