@@ -1,6 +1,7 @@
 #include "record_window.h"
 
 #include "data_control.h"
+#include "window_registry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +9,13 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 
 namespace ctl {
 
@@ -15,6 +23,17 @@ namespace {
 
 const char *const hookedProperty = "cvCommitOnPress";
 const char *const causesValidationProperty = "causesValidation";
+const char *const selectAllProperty = "cvSelectAllOnFocus";
+
+// The places whose click closes the date pop-up: a tab control's tabs, the tab control
+// itself, and the background of one of its pages.
+bool isTabControlPart(const QObject *o)
+{
+    if (qobject_cast<const QTabBar *>(o) || qobject_cast<const QTabWidget *>(o))
+        return true;
+    const QObject *stack = o->parent();
+    return qobject_cast<const QStackedWidget *>(stack) && qobject_cast<const QTabWidget *>(stack->parent());
+}
 
 }
 
@@ -88,6 +107,11 @@ void RecordWindow::setCalendarPopup(QFrame *frame, QCalendarWidget *calendar)
     m_calendar = calendar;
 }
 
+void RecordWindow::selectAllOnFocus(QWidget *box)
+{
+    box->setProperty(selectAllProperty, true);
+}
+
 void RecordWindow::restoreLayout()
 {
     if (m_layoutStore)
@@ -125,11 +149,33 @@ void RecordWindow::previewKeyPress(int &, const QKeyEvent &) {}
 
 bool RecordWindow::preview(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::MouseButtonPress)
+        || !watched->isWidgetType())
         return false;
     auto *target = static_cast<QWidget *>(watched);
     if (target != this && !isAncestorOf(target))
         return false;
+    const bool calendarShown = m_calendarFrame && !m_calendarFrame->isHidden();
+    if (type == QEvent::FocusIn) {
+        if (target->property(selectAllProperty).toBool()) {
+            // After the focus change has settled: a mouse press would otherwise place
+            // the caret and undo the selection.
+            QPointer<QWidget> box = target;
+            QTimer::singleShot(0, box, [box] {
+                if (auto *line = qobject_cast<QLineEdit *>(box.data()))
+                    line->selectAll();
+                else if (auto *note = qobject_cast<QPlainTextEdit *>(box.data()))
+                    note->selectAll();
+            });
+        }
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress) {
+        if (calendarShown && (target == this || isTabControlPart(target)))
+            m_calendarFrame->hide();
+        return false;
+    }
     // A key that a control leaves alone travels on to its parents; it was previewed
     // when it reached the control.
     QWidget *focus = focusWidget();
@@ -139,6 +185,10 @@ bool RecordWindow::preview(QObject *watched, QEvent *event)
     int ascii = keyAscii(key);
     if (ascii == 0)
         return false;
+    if (ascii == 27 && calendarShown) {
+        m_calendarFrame->hide();
+        return true;
+    }
     previewKeyPress(ascii, key);
     return ascii == 0;
 }
@@ -153,6 +203,11 @@ void RecordWindow::closeEvent(QCloseEvent *event)
 {
     saveLayout();
     QWidget::closeEvent(event);
+    // The list shows the row as it was saved, or as it stayed.
+    if (!m_listWindowName.isEmpty()) {
+        if (QWidget *list = findForm(m_listWindowName))
+            QMetaObject::invokeMethod(list, "ListBoxSource", Qt::DirectConnection);
+    }
 }
 
 }

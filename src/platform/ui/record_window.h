@@ -26,8 +26,8 @@ public:
 
 // What the record windows share: the data control that holds the window's one row
 // (named after the window, such as "ado_compDetail"), the bindings of its controls to
-// that row, the preview of every key typed in the window, the date pop-up, and the
-// saved layout.
+// that row, the preview of every key typed in the window, the date pop-up, the saved
+// layout, and the refill of the window's list when it closes.
 //
 // Every button of the window writes the pending entries of the bound controls into
 // the row when it is pressed, before its click handler runs, however it is pressed
@@ -52,7 +52,9 @@ public:
     void commitOnPress(QAbstractButton *button);
 
     // The date pop-up: the frame `frame_cal`, hidden until a calendar button shows it,
-    // and the calendar `msCal1` inside it.
+    // and the calendar `msCal1` inside it. While it shows, Esc hides it (the window
+    // stays open and the key goes no further), and so does a click on the window's
+    // background or on a tab control (its tabs or a page's background).
     void setCalendarPopup(QFrame *frame, QCalendarWidget *calendar);
     QFrame *calendarFrame() const { return m_calendarFrame; }
     QCalendarWidget *calendar() const { return m_calendar; }
@@ -62,6 +64,15 @@ public:
     void setLayoutStore(FormLayoutStore *store) { m_layoutStore = store; }
     void restoreLayout();
     void saveLayout();
+
+    // The list window of the window's records (such as "frm_poList"): closing this
+    // window, saved or not, refills that list (its ListBoxSource) when it is loaded.
+    void setListWindowName(const QString &name) { m_listWindowName = name; }
+    const QString &listWindowName() const { return m_listWindowName; }
+
+    // A text box (single or multi-line) of the window that selects its whole text
+    // when it gets the focus, so that the first key typed replaces the value.
+    void selectAllOnFocus(QWidget *box);
 
     // The character code a key press gives the program's key handlers: 13 Enter,
     // 27 Esc, 8 Backspace, the typed character otherwise; 0 for keys that type
@@ -87,6 +98,7 @@ private:
     QPointer<QFrame> m_calendarFrame;
     QPointer<QCalendarWidget> m_calendar;
     FormLayoutStore *m_layoutStore = nullptr;
+    QString m_listWindowName;
 };
 
 }

@@ -5,8 +5,11 @@
 #include "db_fixtures.h"
 #include "record_window.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -153,6 +156,15 @@ void retype(QWidget *box, const QString &text)
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
 }
+
+// A list window as the record windows see it: found by its name, refilled by name.
+class RefilledList : public QWidget {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void ListBoxSource() { ++fills; }
+    int fills = 0;
+};
 
 }
 
@@ -444,6 +456,99 @@ private slots:
         w.show();
         w.close();
         QCOMPARE(store.calls, (QStringList{QStringLiteral("load frm_testDetail"), QStringLiteral("save frm_testDetail")}));
+    }
+
+    // Closing a record window, saved or not, refills its list while that list is loaded.
+    void closingRefillsTheLoadedList()
+    {
+        db::ConnectionRegistry shared;
+        RefilledList list;
+        list.setObjectName(QStringLiteral("frm_testList"));
+        list.show();
+        for (const bool listLoaded : {true, false}) {
+            list.setObjectName(listLoaded ? QStringLiteral("frm_testList") : QString());
+            list.fills = 0;
+            ctl::RecordWindow w(shared, QStringLiteral("ado_test"));
+            w.setListWindowName(QStringLiteral("FRM_TESTLIST"));
+            w.show();
+            w.close();
+            QCOMPARE(list.fills, listLoaded ? 1 : 0);
+        }
+    }
+
+    // A box asked to select its text on focus does so however the focus comes, the
+    // mouse included; other boxes keep Qt's own behaviour.
+    void selectAllOnFocus()
+    {
+        db::ConnectionRegistry shared;
+        ctl::RecordWindow w(shared, QStringLiteral("ado_test"));
+        auto *layout = new QVBoxLayout(&w);
+        auto *line = new QLineEdit(QStringLiteral("Printer"), &w);
+        auto *note = new QPlainTextEdit(QStringLiteral("two\nlines"), &w);
+        auto *plain = new QLineEdit(QStringLiteral("Scanner"), &w);
+        layout->addWidget(line);
+        layout->addWidget(note);
+        layout->addWidget(plain);
+        w.selectAllOnFocus(line);
+        w.selectAllOnFocus(note);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(2, line->height() / 2));
+        QTRY_COMPARE(line->selectedText(), QStringLiteral("Printer"));
+        QTest::mouseClick(note->viewport(), Qt::LeftButton, {}, QPoint(2, 4));
+        QTRY_COMPARE(note->textCursor().selectedText(), QStringLiteral("two\u2029lines"));
+        QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(2, plain->height() / 2));
+        QCoreApplication::processEvents();
+        QCOMPARE(plain->selectedText(), QString());
+    }
+
+    // The open date pop-up closes on Esc, which goes no further (the window stays and
+    // its own preview never sees it), and on a click on the window's background or on
+    // its tab control, not on a click into a field.
+    void calendarClosesOnEscAndBesideIt()
+    {
+        struct Window : ctl::RecordWindow {
+            using RecordWindow::RecordWindow;
+            void previewKeyPress(int &key, const QKeyEvent &) override { seen << key; }
+            QList<int> seen;
+        };
+        db::ConnectionRegistry shared;
+        Window w(shared, QStringLiteral("ado_test"));
+        w.resize(500, 400);
+        auto *layout = new QVBoxLayout(&w);
+        auto *line = new QLineEdit(&w);
+        auto *tabs = new QTabWidget(&w);
+        auto *page = new QWidget;
+        tabs->addTab(page, QStringLiteral("General"));
+        tabs->addTab(new QWidget, QStringLiteral("Notes"));
+        layout->addWidget(line);
+        layout->addWidget(tabs);
+        layout->addStretch();
+        auto *frame = new QFrame(&w);
+        auto *calendar = new QCalendarWidget(frame);
+        frame->hide();
+        w.setCalendarPopup(frame, calendar);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        line->setFocus();
+        frame->show();
+        QTest::keyClick(line, Qt::Key_Escape);
+        QVERIFY(frame->isHidden());
+        QVERIFY(w.seen.isEmpty());
+        QTest::keyClick(line, Qt::Key_Escape);
+        QCOMPARE(w.seen, QList<int>{27});
+
+        const std::pair<QWidget *, bool> clicks[] = {
+            {line, false}, {&w, true}, {tabs->tabBar(), true}, {page, true},
+        };
+        for (const auto &[target, closes] : clicks) {
+            frame->show();
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, 3));
+            QCOMPARE(frame->isHidden(), closes);
+        }
     }
 };
 
