@@ -1,8 +1,11 @@
 #include "list_window.h"
 
+#include "bas_cvFunctions.h"
 #include "bas_cvFunctions_filter.h"
 #include "bas_cvSQL.h"
+#include "bas_cvFunctions_record.h"
 #include "bas_listBox.h"
+#include "calendar_popup.h"
 #include "frm_control.h"
 #include "frm_duplicate.h"
 #include "frm_export.h"
@@ -14,10 +17,14 @@
 #include "waiting.h"
 #include "workspace.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
@@ -34,6 +41,14 @@ QToolButton *pictureButton(QWidget *parent, const char *name, const QString &tip
     button->setToolTip(tip);
     button->setIcon(parent->style()->standardIcon(picture));
     button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -60,6 +75,11 @@ ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget 
     cmd_exportList = pictureButton(this, "cmd_exportList", QStringLiteral("Export Data List"), QStyle::SP_DialogSaveButton);
     cmd_duplicateRecord = pictureButton(this, "cmd_duplicateRecord", QStringLiteral("Duplicate Selected Record"),
                                         QStyle::SP_FileLinkIcon);
+    cmd_help = pictureButton(this, "cmd_help", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_add = commandButton(this, "cmd_add", QStringLiteral("&Add"));
+    cmd_delete = commandButton(this, "cmd_delete", QStringLiteral("De&lete"));
+    cmd_edit = commandButton(this, "cmd_edit", QStringLiteral("Edi&t"));
+    cmd_close = commandButton(this, "cmd_close", QStringLiteral("&Close"));
 
     m_buttonBar = new QHBoxLayout;
     auto *frameworkButtons = new QHBoxLayout;
@@ -72,7 +92,9 @@ ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget 
         frameworkButtons->addWidget(button);
         button->setVisible(m_definition.features.testFlag(flag));
     }
+    m_optionBar = new QHBoxLayout;
     auto *top = new QHBoxLayout;
+    top->addLayout(m_optionBar);
     top->addLayout(m_buttonBar);
     top->addLayout(frameworkButtons);
     top->addStretch();
@@ -82,6 +104,23 @@ ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget 
     m_layout->addWidget(ctList1, 1);
     m_layout->addWidget(lbl_listInfo);
     lbl_listInfo->setVisible(m_definition.features.testFlag(ListDefinition::RecordCount));
+
+    const bool recordCommands = m_definition.features.testFlag(ListDefinition::RecordCommands);
+    m_bottomBar = new QHBoxLayout;
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_help);
+    bottom->addLayout(m_bottomBar);
+    bottom->addStretch();
+    for (QPushButton *b : {cmd_add, cmd_delete, cmd_edit, cmd_close}) {
+        bottom->addWidget(b);
+        b->setVisible(recordCommands);
+    }
+    cmd_help->setVisible(m_definition.features.testFlag(ListDefinition::HelpButton));
+    m_layout->addLayout(bottom);
+    ctList1->setMultiSelect(m_definition.features.testFlag(ListDefinition::MultiSelect));
+    if (!m_definition.minimumTwips.isEmpty())
+        setMinimumSize(ctl::CalendarPopup::twipsToPixels(m_definition.minimumTwips.width()),
+                       ctl::CalendarPopup::twipsToPixels(m_definition.minimumTwips.height()));
 
     connect(ctList1, &ctl::ListControl::listClicked, this, [this] { ctList1_Click(); });
     connect(ctList1, &ctl::ListControl::keyTyped, this, [this](int key, int shift) { ctList1_KeyPress(key, shift); });
@@ -97,6 +136,11 @@ ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget 
     connect(cmd_datasheetView, &QToolButton::clicked, this, &ListWindow::cmd_datasheetView_Click);
     connect(cmd_exportList, &QToolButton::clicked, this, &ListWindow::cmd_exportList_Click);
     connect(cmd_duplicateRecord, &QToolButton::clicked, this, &ListWindow::cmd_duplicateRecord_Click);
+    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(m_definition.helpContext); });
+    connect(cmd_add, &QPushButton::clicked, this, [this] { cmd_add_Click(); });
+    connect(cmd_edit, &QPushButton::clicked, this, [this] { cmd_edit_Click(); });
+    connect(cmd_delete, &QPushButton::clicked, this, [this] { deleteSelected(); });
+    connect(cmd_close, &QPushButton::clicked, this, [this] { closeWindow(); });
 }
 
 ListWindow::~ListWindow() = default;
@@ -110,6 +154,11 @@ void ListWindow::ShowMe(const QString &myOpenArgs)
 {
     m_openArgs = myOpenArgs;
     setObjectName(m_definition.windowName);
+    // A window loaded again starts from its controls' first state: the first option
+    // chosen, the datasheet button as the rights give it.
+    const bool reloaded = !m_loaded;
+    if (reloaded && !m_options.isEmpty())
+        m_options.first().first->setChecked(true);
     m_loaded = true;
     // The filter rows the dialog sets up are in force from the first fill on.
     if (!m_definition.filterKey.isEmpty()) {
@@ -119,8 +168,12 @@ void ListWindow::ShowMe(const QString &myOpenArgs)
     }
     placeInWorkspace(m_session, *this, m_frame, false);
     bas_cvSQL::loadFormLayout(m_session, *this);
-    cmd_datasheetView->setEnabled(SessionState::flag(m_session.state.chk_CVAllowDataSheet)
-                                  || SessionState::flag(m_session.state.chk_admin));
+    // A button once disabled stays so while the window is loaded, whatever the
+    // setting becomes meanwhile.
+    const bool datasheetAllowed = SessionState::flag(m_session.state.chk_CVAllowDataSheet)
+                                  || SessionState::flag(m_session.state.chk_admin);
+    if (reloaded || !datasheetAllowed)
+        cmd_datasheetView->setEnabled(datasheetAllowed);
     showInWorkspace(m_session, *this, m_frame, false);
     ctList1->setFocus(Qt::OtherFocusReason);
     if (ctList1->rowCount() <= 0) {
@@ -187,6 +240,76 @@ QString ListWindow::selectedKey()
 ListWindow::HandOver ListWindow::handOver() const
 {
     return {m_definition.table, listSelect, listWhere, listSort};
+}
+
+int ListWindow::shownColumn(const QString &field) const
+{
+    // The loader adds a column for each of these rows, in this order.
+    db::Recordset &columns = m_session.listColumnsRs;
+    db::FilterGuard unfiltered(columns);
+    columns.setFilter(QStringLiteral("lcTable='") + bas_cvFunctions::fixQuotes(m_definition.table) + QLatin1Char('\''));
+    for (int column = 1; !columns.eof(); columns.moveNext(), ++column) {
+        if (columns.value(QStringLiteral("lcField")).toString().compare(field, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return 0;
+}
+
+QStringList ListWindow::optionRows() const
+{
+    if (QRadioButton *chosen = chosenOption()) {
+        for (const auto &[button, row] : m_options)
+            if (button == chosen)
+                return {row};
+    }
+    return {};
+}
+
+QRadioButton *ListWindow::addOption(const QString &name, const QString &caption, const QString &filterRow)
+{
+    auto *button = new QRadioButton(caption, this);
+    button->setObjectName(name);
+    button->setChecked(m_options.isEmpty());
+    m_optionBar->addWidget(button);
+    m_options.append({button, filterRow});
+    connect(button, &QRadioButton::clicked, this, [this] { ListBoxSource(); });
+    return button;
+}
+
+QRadioButton *ListWindow::chosenOption() const
+{
+    for (const auto &option : m_options)
+        if (option.first->isChecked())
+            return option.first;
+    return nullptr;
+}
+
+void ListWindow::editSelected()
+{
+    // The Enter key and a double click reach the Edit button as its access key does.
+    if (m_definition.features.testFlag(ListDefinition::RecordCommands))
+        cmd_edit->click();
+}
+
+void ListWindow::cmd_add_Click()
+{
+    openRecord(QStringLiteral("AddMode"));
+}
+
+void ListWindow::cmd_edit_Click()
+{
+    // A click that selected a row is seen before the row is read.
+    QApplication::processEvents();
+    if (selectedKey().isEmpty())
+        return;
+    openRecord(QStringLiteral("EditMode"));
+}
+
+void ListWindow::openRecord(const QString &mode)
+{
+    ctl::WaitCursor wait;
+    if (bas_cvFunctions::show_form_ok(m_session, m_definition.recordWindow))
+        m_session.openWindow(m_definition.recordWindow, {mode});
 }
 
 void ListWindow::ctList1_Click()
@@ -309,6 +432,16 @@ void ListWindow::closeEvent(QCloseEvent *event)
         setObjectName(QString());
     }
     event->accept();
+}
+
+void ListWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Close is the window's Cancel button.
+    if (event->key() == Qt::Key_Escape && m_definition.features.testFlag(ListDefinition::RecordCommands)) {
+        cmd_close->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }

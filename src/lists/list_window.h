@@ -4,6 +4,7 @@
 
 #include <QFlags>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -11,6 +12,8 @@
 class QHBoxLayout;
 class QLabel;
 class QMdiSubWindow;
+class QPushButton;
+class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
 class frm_control;
@@ -28,7 +31,9 @@ namespace lists {
 // empty), the record kind its Duplicate button names, and which of the framework's
 // buttons and behaviours it offers (all of them unless it says otherwise: the
 // ship-to, ticket-type and ticket-priority lists offer none, the lookup-value list
-// only the header sort).
+// only the header sort). The record commands, the Help button and the selection of
+// several rows are offered only to the windows that ask for them (FullFamily: the
+// purchasing, user and documentation lists).
 struct ListDefinition {
     enum Feature {
         ConfigureList = 0x001,
@@ -40,9 +45,17 @@ struct ListDefinition {
         RecordCount = 0x040, // the " record(s)" label
         HeaderSort = 0x080,  // a header click sorts by its column
         StoreWidths = 0x100, // a dragged column edge stores the width
+        // The bottom row's Add, Delete, Edit and Close: Add and Edit open the record
+        // window (recordWindow) in "AddMode" and "EditMode" after the record-window
+        // check, Enter and a double click press Edit, Delete runs deleteSelected(),
+        // Close and Esc close the window.
+        RecordCommands = 0x200,
+        HelpButton = 0x400, // cmd_help, at helpContext
+        MultiSelect = 0x800, // several rows can be selected at once
     };
     Q_DECLARE_FLAGS(Features, Feature)
     static constexpr int AllFeatures = 0x1FF;
+    static constexpr int FullFamily = AllFeatures | RecordCommands | HelpButton | MultiSelect;
 
     QString windowName;   // "frm_compList"
     QString caption;      // "Computer List"
@@ -52,6 +65,9 @@ struct ListDefinition {
     QString filterKey;    // "compList"
     QString recordKind;   // "Computer"
     Features features = Features(AllFeatures);
+    QString recordWindow; // "frm_poDetail", opened by Add and Edit
+    int helpContext = 0;  // 1007
+    QSize minimumTwips;   // the smallest the window may be made, in twips (6500 by 2400)
 };
 
 // The face every list window shows the list machinery, and what it does with it.
@@ -90,8 +106,9 @@ public:
     // Opens the window. The argument is the window's mode word ("SPI", "allocate",
     // "toolBar" ...), kept in openArgs() for the window's own use.
     virtual void ShowMe(const QString &myOpenArgs = QString());
-    // Refills the list.
-    virtual void ListBoxSource();
+    // Refills the list. Invokable by name, so that a record window refills its list
+    // when it closes without knowing the list's class.
+    Q_INVOKABLE virtual void ListBoxSource();
     // Closes the window as its Close button does: the workspace's frame goes with it.
     void closeWindow();
 
@@ -109,6 +126,11 @@ public:
     // The table, select part, WHERE clause and sort of the last fill, as the datasheet
     // and export windows receive them.
     HandOver handOver() const;
+    // The number of the list's column that shows the field (1 for the first shown
+    // column), from the logged-in user's shown columns of the table; 0 when the user
+    // does not show it. Hidden columns take no place in the list, so this is not the
+    // field's stored column order.
+    int shownColumn(const QString &field) const;
 
     // State kept for the whole run.
     QString listSort;   // " ORDER BY compTag", " ORDER BY eventDate DESC"; empty: the default
@@ -126,6 +148,12 @@ public:
     QToolButton *cmd_datasheetView;
     QToolButton *cmd_exportList;
     QToolButton *cmd_duplicateRecord;
+    // With RecordCommands and HelpButton; hidden otherwise.
+    QToolButton *cmd_help;
+    QPushButton *cmd_add;    // "&Add"
+    QPushButton *cmd_delete; // "De&lete"
+    QPushButton *cmd_edit;   // "Edi&t"
+    QPushButton *cmd_close;  // "&Close"
 
     // FilterOwner
     QWidget *filterOwnerWindow() override { return this; }
@@ -134,15 +162,17 @@ public:
 
 protected:
     // The window's own fixed filter rows, after the dialog's five (an option button's
-    // "poClosed::Bool::=::false"; an empty row for the option that shows all).
-    virtual QStringList optionRows() const { return {}; }
+    // "poClosed::Bool::=::false"; an empty row for the option that shows all). By
+    // default the chosen option button's row (addOption), none without options.
+    virtual QStringList optionRows() const;
     // The WHERE clause of a fill from all filter rows; a window may write its own for
     // an option.
     virtual QString whereClause(const QStringList &rows);
     // After every fill, before the remembered row is selected (row colours).
     virtual void afterFill() {}
     // Enter or a double click on a row: the window's Edit (or, picking, its Assign).
-    virtual void editSelected() {}
+    // With RecordCommands it presses Edit.
+    virtual void editSelected();
     // The Delete key on a selected row: the window's delete command.
     virtual void deleteSelected() {}
     // The framework's tool windows: the datasheet options (shared by every list, not
@@ -151,8 +181,25 @@ protected:
     virtual void showExport(const HandOver &list);
     virtual void duplicateRecord(const QString &recordKind, const QString &key);
 
+    // The record commands: Add opens the record window in "AddMode", Edit the selected
+    // row in "EditMode" ("No selection was made." without one), each only when the
+    // record-window check (show_form_ok) lets it. The record window reads the key from
+    // this list's selected row itself.
+    virtual void cmd_add_Click();
+    virtual void cmd_edit_Click();
+
+    // An option button before the window's buttons: a click refills the list, the
+    // first one added is chosen whenever the window is loaded, and the chosen one's
+    // filter row (empty for one that adds no condition) is what optionRows() gives
+    // unless the window overrides it.
+    QRadioButton *addOption(const QString &name, const QString &caption, const QString &filterRow);
+    // The chosen option button; null when the window has none.
+    QRadioButton *chosenOption() const;
+
     // The window's own buttons go here, before the framework's.
     QHBoxLayout *buttonBar() const { return m_buttonBar; }
+    // The bottom row, where the window's own picture buttons go after the framework's.
+    QHBoxLayout *bottomBar() const { return m_bottomBar; }
     // The window's layout: the buttons, the list, the count.
     QVBoxLayout *windowLayout() const { return m_layout; }
 
@@ -166,6 +213,7 @@ protected:
     virtual void ctList1_ColumnResized(int column, int width); // 30
 
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void cmd_configureList_Click();
@@ -174,6 +222,7 @@ private:
     void cmd_datasheetView_Click();
     void cmd_exportList_Click();
     void cmd_duplicateRecord_Click();
+    void openRecord(const QString &mode);
 
     frm_control &m_session;
     ListDefinition m_definition;
@@ -182,7 +231,10 @@ private:
     frm_listFilter *m_filter = nullptr; // a child of the window, kept for the run
     QPointer<QMdiSubWindow> m_frame;
     QHBoxLayout *m_buttonBar;
+    QHBoxLayout *m_optionBar;
+    QHBoxLayout *m_bottomBar;
     QVBoxLayout *m_layout;
+    QList<std::pair<QRadioButton *, QString>> m_options;
 };
 
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +29,39 @@ void addComputers(StartUp &s, int count)
                       .arg(name));
     }
 }
+
+// A list window of the whole family (record commands, help, several rows), with the
+// framework's own Edit and two option buttons over the computers' lease flag.
+class FamilyListWindow final : public lists::ListWindow {
+public:
+    explicit FamilyListWindow(frm_control &session) : lists::ListWindow(session, family())
+    {
+        opt_owned = addOption(QStringLiteral("opt_owned"), QStringLiteral("Owned"), QStringLiteral("compLease::Bool::=::false"));
+        opt_any = addOption(QStringLiteral("opt_any"), QStringLiteral("All"), QString());
+    }
+    static lists::ListDefinition family()
+    {
+        lists::ListDefinition d = TestListWindow::computers();
+        d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily);
+        d.recordWindow = QStringLiteral("frm_testDetail");
+        d.helpContext = 1007;
+        d.minimumTwips = QSize(6500, 2400);
+        return d;
+    }
+    QStringList keys() const
+    {
+        QStringList keys;
+        for (int r = 0; r < ctList1->rowCount(); ++r)
+            keys << ctList1->cellText(r, 1);
+        return keys;
+    }
+    QRadioButton *opt_owned;
+    QRadioButton *opt_any;
+    int deletes = 0;
+
+protected:
+    void deleteSelected() override { ++deletes; }
+};
 
 }
 
@@ -57,6 +91,12 @@ private slots:
     void closingUnloadsButKeepsTheState();
     void listOfferingOnlyTheHeaderSort_data() { testdb::addEngineRows(); }
     void listOfferingOnlyTheHeaderSort();
+    void recordCommandsOpenTheRecordWindow_data() { testdb::addEngineRows(); }
+    void recordCommandsOpenTheRecordWindow();
+    void optionButtonsRefillAndComeBackToTheFirst_data() { testdb::addEngineRows(); }
+    void optionButtonsRefillAndComeBackToTheFirst();
+    void datasheetStaysDisabledWhileLoaded_data() { testdb::addEngineRows(); }
+    void datasheetStaysDisabledWhileLoaded();
 };
 
 void TestListWindow_::showMeFillsFromTheUsersColumns()
@@ -373,6 +413,98 @@ void TestListWindow_::listOfferingOnlyTheHeaderSort()
     QCOMPARE(firstColumn(s.backEndConnection(), QStringLiteral("SELECT lcWidth FROM tbl_listColumns WHERE lcUserID = "
                                                                 "'guest' AND lcTable = 'Computer' ORDER BY lcField")),
              widths);
+}
+
+// Add and Edit open the record window by name with their mode words; Edit, Enter and a
+// double click need a row; Delete runs the window's delete; Help shows the list's
+// topic; Close and Esc unload the window. Windows that do not ask for these commands
+// show none of them.
+void TestListWindow_::recordCommandsOpenTheRecordWindow()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    QStringList opened;
+    s.session->setWindowOpener(QStringLiteral("frm_testDetail"), [&opened](const QStringList &args) { opened << args; });
+    FamilyListWindow w(*s.session);
+    w.ShowMe();
+    QVERIFY(w.ctList1->multiSelect());
+    QCOMPARE(w.minimumSize(), QSize(6500 / 15, 2400 / 15));
+
+    w.cmd_add->click();
+    QCOMPARE(opened, QStringList{"AddMode"});
+    w.ctList1->setSelectedRow(-1);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_edit->click();
+    QCOMPARE(s.ctx.messages.texts(), QStringList{"No selection was made."});
+    QTest::keyClick(w.ctList1, Qt::Key_Return);
+    emit w.ctList1->rowDoubleClicked(-1);
+    QCOMPARE(opened, QStringList{"AddMode"});
+
+    w.ctList1->setSelectedRow(1);
+    w.cmd_edit->click();
+    QTest::keyClick(w.ctList1, Qt::Key_Return);
+    emit w.ctList1->rowDoubleClicked(1);
+    QCOMPARE(opened, (QStringList{"AddMode", "EditMode", "EditMode", "EditMode"}));
+    w.cmd_delete->click();
+    QTest::keyClick(w.ctList1, Qt::Key_Delete);
+    QCOMPARE(w.deletes, 2);
+    w.cmd_help->click();
+    QCOMPARE(s.ctx.help.topics, QList<int>{1007});
+    QCOMPARE(s.ctx.messages.texts().size(), 1);
+
+    w.cmd_close->click();
+    QVERIFY(!w.isLoaded());
+    w.ShowMe();
+    QTest::keyClick(w.ctList1, Qt::Key_Escape);
+    QVERIFY(!w.isLoaded());
+
+    TestListWindow plain(*s.session);
+    plain.ShowMe();
+    for (QWidget *b : std::initializer_list<QWidget *>{plain.cmd_add, plain.cmd_edit, plain.cmd_delete, plain.cmd_close,
+                                                       plain.cmd_help})
+        QVERIFY(b->isHidden());
+    QVERIFY(!plain.ctList1->multiSelect());
+    QTest::keyClick(plain.ctList1, Qt::Key_Escape);
+    QVERIFY(plain.isLoaded());
+}
+
+// An option button refills the list with its own row; the first comes back chosen
+// when the window is loaded again.
+void TestListWindow_::optionButtonsRefillAndComeBackToTheFirst()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    FamilyListWindow w(*s.session);
+    w.ShowMe();
+    QVERIFY(w.opt_owned->isChecked());
+    QCOMPARE(w.listWhere, QStringLiteral(" WHERE (compLease IN(0))"));
+    QVERIFY(!w.keys().contains(QStringLiteral("PC-0002")));
+    w.opt_any->click();
+    QCOMPARE(w.listWhere, QString());
+    QVERIFY(w.keys().contains(QStringLiteral("PC-0002")));
+    QVERIFY(w.close());
+    w.ShowMe();
+    QVERIFY(w.opt_owned->isChecked());
+    QCOMPARE(w.listWhere, QStringLiteral(" WHERE (compLease IN(0))"));
+}
+
+// Without the right the datasheet button is disabled, and stays so while the window is
+// loaded even when the site setting then allows datasheets; reloaded, it follows it.
+void TestListWindow_::datasheetStaysDisabledWhileLoaded()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.session->state.chk_admin = QStringLiteral("False");
+    s.session->state.chk_CVAllowDataSheet = QStringLiteral("0");
+    TestListWindow w(*s.session);
+    w.ShowMe();
+    QVERIFY(!w.cmd_datasheetView->isEnabled());
+    s.session->state.chk_CVAllowDataSheet = QStringLiteral("1");
+    w.ShowMe();
+    QVERIFY(!w.cmd_datasheetView->isEnabled());
+    QVERIFY(w.close());
+    w.ShowMe();
+    QVERIFY(w.cmd_datasheetView->isEnabled());
 }
 
 QTEST_MAIN(TestListWindow_)
