@@ -1,12 +1,39 @@
 #include "purchasing_windows.h"
 
 #include "frm_control.h"
+#include "frm_poList.h"
+
+#include <QPointer>
+
+#include <memory>
 
 namespace purchasing {
 
+namespace {
+
+// Opens the window's one instance, made on first use and kept for the run: closing it
+// unloads it, and opening it again finds its sort, remembered row and filter as they
+// were. The main window's workspace takes it over when it shows it; without one it
+// goes with the session.
+template <typename Window>
+void registerKeptWindow(frm_control &session, const QString &name)
+{
+    auto instance = std::make_shared<QPointer<Window>>();
+    session.setWindowOpener(name, [&session, instance](const QStringList &args) {
+        if (!*instance) {
+            auto *window = new Window(session);
+            QObject::connect(&session, &QObject::destroyed, window, [window] { delete window; });
+            *instance = window;
+        }
+        (*instance)->ShowMe(args.value(0));
+    });
+}
+
+}
+
 void registerWindows(frm_control &session)
 {
-    (void)session;
+    registerKeptWindow<frm_poList>(session, QStringLiteral("frm_poList"));
 }
 
 }
