@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -147,10 +148,48 @@ private:
     frm_control &m_session;
 };
 
-QVariant rowValue(GadgetWindow &w, const QString &field)
+QVariant rowValue(ctl::RecordWindow &w, const QString &field)
 {
     return w.dataControl().recordset().value(field);
 }
+
+// A record window wired only by the one-call helpers, as the program's windows are.
+class WiredGadgetWindow : public ctl::RecordWindow {
+public:
+    explicit WiredGadgetWindow(frm_control &session) : RecordWindow(session.sharedConnections(), QStringLiteral("ado_gadget"))
+    {
+        auto *layout = new QVBoxLayout(this);
+        lbl_gLocation = new QLabel(QStringLiteral("Location"), this);
+        cmb_gLocation = new ctl::DropDown(this);
+        cmb_gLocation->addItem(QStringLiteral("Lab"));
+        txt_gBought = new QLineEdit(this);
+        cmd_calendar = new QPushButton(QStringLiteral("..."), this);
+        txt_gCount = new QLineEdit(this);
+        txt_gName = new QLineEdit(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{lbl_gLocation, cmb_gLocation, txt_gBought, cmd_calendar, txt_gCount, txt_gName})
+            layout->addWidget(w);
+        auto *popup = new ctl::CalendarPopup(this);
+        setCalendarPopup(popup, popup->calendar());
+        dataControl().setConnectionString(session.dbConn.connectionString());
+        dataControl().setRecordSource(QStringLiteral("SELECT * FROM Gadget WHERE gTag = 'G1'"));
+        dataControl().refresh();
+        bindings().bind(*cmb_gLocation, QStringLiteral("gLocation"));
+        bindings().bindDate(txt_gBought, QStringLiteral("gBought"));
+        bindings().bindNumber(txt_gCount, QStringLiteral("gCount"));
+        bindings().bindText(txt_gName, QStringLiteral("gName"));
+        bas_cvFunctions::dateOrNumberField(session, *this, *txt_gBought, QStringLiteral("gBought"), QStringLiteral("date"));
+        bas_cvFunctions::dateOrNumberField(session, *this, *txt_gCount, QStringLiteral("gCount"), QStringLiteral("number"));
+        bas_cvFunctions::calendarButton(session, *this, *cmd_calendar, *txt_gBought, QStringLiteral("gBought"), 1);
+        // A key of no lookup table: the offer asks and writes nothing.
+        bas_cvFunctions::lookupDropDown(session, *cmb_gLocation, 6, QStringLiteral("noSuchTable"), lbl_gLocation);
+    }
+    QLabel *lbl_gLocation;
+    ctl::DropDown *cmb_gLocation;
+    QLineEdit *txt_gBought;
+    QPushButton *cmd_calendar;
+    QLineEdit *txt_gCount;
+    QLineEdit *txt_gName;
+};
 
 const QString question = QStringLiteral("\n\nDo you wish to cancel these changes and open the new record?");
 
@@ -588,6 +627,50 @@ private slots:
         combo.lineEdit()->setCursorPosition(1);
         bas_cvFunctions::limitComboLength(combo, 10);
         QCOMPARE(combo.lineEdit()->cursorPosition(), 1);
+    }
+
+    // The one-call wiring: a typed date stepped by "+", a Null number stepped to 1, a
+    // number box refusing text, a picked day written, the drop-down cut at its length
+    // and a value not in its list offered with its label's caption.
+    void wiredFieldsFollowTheConventions_data() { testdb::addEngineRows(); }
+    void wiredFieldsFollowTheConventions()
+    {
+        CV_OPEN_TEST_DB(t);
+        Session s(t);
+        WiredGadgetWindow w(s.session);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        w.txt_gBought->setFocus();
+        QTest::keyClicks(w.txt_gBought, QStringLiteral("3/4/2004+"));
+        QCOMPARE(rowValue(w, QStringLiteral("gBought")).toDateTime(), QDateTime(QDate(2004, 3, 5), QTime(0, 0)));
+        QCOMPARE(w.txt_gBought->text(), QStringLiteral("3/5/2004"));
+        w.txt_gCount->setFocus();
+        QTest::keyClicks(w.txt_gCount, QStringLiteral("+"));
+        QCOMPARE(rowValue(w, QStringLiteral("gCount")).toInt(), 1);
+        w.txt_gCount->selectAll();
+        QTest::keyClicks(w.txt_gCount, QStringLiteral("abc"));
+        s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+        w.txt_gName->setFocus();
+        QCOMPARE(s.ctx.messages.texts(), QStringList{"Please insert a numeric value in this field."});
+        QTRY_COMPARE(QApplication::focusWidget(), w.txt_gCount);
+        w.txt_gCount->setText(QStringLiteral("2"));
+
+        w.cmd_calendar->click();
+        QVERIFY(w.calendarFrame()->isVisible());
+        emit w.calendar()->clicked(QDate(2004, 2, 29));
+        QVERIFY(w.calendarFrame()->isHidden());
+        QCOMPARE(rowValue(w, QStringLiteral("gBought")).toDateTime(), QDateTime(QDate(2004, 2, 29), QTime(0, 0)));
+
+        w.cmb_gLocation->setFocus();
+        QTest::keyClicks(w.cmb_gLocation->lineEdit(), QStringLiteral("Basement"));
+        QCOMPARE(w.cmb_gLocation->currentText(), QStringLiteral("Baseme"));
+        s.ctx.messages.expect(ctl::MsgAnswer::No);
+        w.txt_gName->setFocus();
+        QCOMPARE(s.ctx.messages.texts().last(),
+                 QStringLiteral("'Baseme' is not registered Location in Corvane.  Would you like to add Baseme?"));
+        QCOMPARE(w.cmb_gLocation->currentText(), QString());
     }
 
     void hiddenPagesArePassed()
