@@ -237,6 +237,16 @@ QString ListWindow::selectedKey()
     return key;
 }
 
+QStringList ListWindow::selectedKeys() const
+{
+    QStringList keys;
+    const int rows = ctList1->rowCount();
+    for (int row = 0; row < rows; ++row)
+        if (ctList1->isRowSelected(row))
+            keys << ctList1->cellText(row, 1);
+    return keys;
+}
+
 ListWindow::HandOver ListWindow::handOver() const
 {
     return {m_definition.table, listSelect, listWhere, listSort};

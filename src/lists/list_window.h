@@ -123,6 +123,9 @@ public:
     // Column 1 of the selected row, the record's key; "No selection was made." and an
     // empty text when no row (or an empty key) is selected. The Edit commands use it.
     QString selectedKey();
+    // Column 1 of every selected row, from the first row to the last: the keys a
+    // command on several rows visits.
+    QStringList selectedKeys() const;
     // The table, select part, WHERE clause and sort of the last fill, as the datasheet
     // and export windows receive them.
     HandOver handOver() const;

@@ -136,11 +136,7 @@ void frm_poList::cmd_receiveItems_Click()
         return;
     try {
         ctl::WaitCursor wait;
-        const int rows = ctList1->rowCount();
-        for (int row = 0; row < rows; ++row) {
-            if (!ctList1->isRowSelected(row))
-                continue;
-            const QString number = ctList1->cellText(row, 1);
+        for (const QString &number : selectedKeys()) {
             s.dbConn.execute(QStringLiteral("UPDATE poLine SET lineItemReceived = 1 WHERE(linePONumber = '")
                              + bas_cvFunctions::fixQuotes(number) + QStringLiteral("')"));
             bas_cvSQL::updatePoClosed(s, number, false);
@@ -163,12 +159,9 @@ void frm_poList::cmd_delete_Click()
         return;
     try {
         ctl::WaitCursor wait;
-        const int rows = ctList1->rowCount();
-        for (int row = 0; row < rows; ++row) {
-            if (ctList1->isRowSelected(row))
-                s.dbConn.execute(QStringLiteral("DELETE FROM po WHERE (ponumber = '")
-                                 + bas_cvFunctions::fixQuotes(ctList1->cellText(row, 1)) + QStringLiteral("')"));
-        }
+        for (const QString &number : selectedKeys())
+            s.dbConn.execute(QStringLiteral("DELETE FROM po WHERE (ponumber = '") + bas_cvFunctions::fixQuotes(number)
+                             + QStringLiteral("')"));
         ListBoxSource();
     } catch (const db::Error &e) {
         showError(s, e);

@@ -50,10 +50,15 @@ lists::ListDefinition TestListWindow::computers()
     return d;
 }
 
-QStringList TestListWindow::keys() const
+QStringList shownKeys(const lists::ListWindow &w)
 {
     QStringList keys;
-    for (int r = 0; r < ctList1->rowCount(); ++r)
-        keys << ctList1->cellText(r, 1);
+    for (int r = 0; r < w.ctList1->rowCount(); ++r)
+        keys << w.ctList1->cellText(r, 1);
     return keys;
+}
+
+QStringList TestListWindow::keys() const
+{
+    return shownKeys(*this);
 }

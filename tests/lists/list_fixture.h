@@ -12,6 +12,9 @@ void logInAsGuest(StartUp &s);
 // The first column of every row of a query on the back-end.
 QStringList firstColumn(db::Connection &c, const QString &sql);
 
+// Column 1 of every row of a list window, in order.
+QStringList shownKeys(const lists::ListWindow &w);
+
 // Shows exactly these fields of the table, in this order, for the logged-in user and
 // reloads the session's column settings.
 void showColumns(StartUp &s, const QString &table, const QStringList &fields);

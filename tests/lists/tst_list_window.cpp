@@ -48,13 +48,7 @@ public:
         d.minimumTwips = QSize(6500, 2400);
         return d;
     }
-    QStringList keys() const
-    {
-        QStringList keys;
-        for (int r = 0; r < ctList1->rowCount(); ++r)
-            keys << ctList1->cellText(r, 1);
-        return keys;
-    }
+    QStringList keys() const { return shownKeys(*this); }
     QRadioButton *opt_owned;
     QRadioButton *opt_any;
     int deletes = 0;

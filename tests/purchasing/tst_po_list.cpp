@@ -51,14 +51,6 @@ void addLine(StartUp &s, const QString &order, int line, bool received)
                   .arg(order, s.backEndConnection().dialect().flagLiteral(received)));
 }
 
-QStringList keys(const frm_poList &w)
-{
-    QStringList keys;
-    for (int r = 0; r < w.ctList1->rowCount(); ++r)
-        keys << w.ctList1->cellText(r, 1);
-    return keys;
-}
-
 // The row colour of each order shown that has one.
 QStringList colours(const frm_poList &w)
 {
@@ -145,13 +137,13 @@ void TestPoList::optionsFilterTheUsersOrders()
     QVERIFY(w.opt_opened->isChecked());
     w.findChild<QRadioButton *>(option)->click();
     QCOMPARE(w.listWhere, where);
-    QCOMPARE(keys(w), orders);
+    QCOMPARE(shownKeys(w), orders);
     QCOMPARE(w.listSelect.left(16), QStringLiteral("SELECT poNumber,"));
     QVERIFY(w.listSelect.endsWith(QLatin1String(" FROM PO ")));
 
     w.cmd_removeFilters->click();
     QCOMPARE(w.windowTitle(), QStringLiteral("Purchase Order List"));
-    QCOMPARE(keys(w).contains(QStringLiteral("P-OTHER")), option != QLatin1String("opt_closed"));
+    QCOMPARE(shownKeys(w).contains(QStringLiteral("P-OTHER")), option != QLatin1String("opt_closed"));
 }
 
 void TestPoList::openOrdersAreColouredByShipDate_data()
@@ -239,7 +231,7 @@ void TestPoList::receiveAllClosesTheSelectedOrders()
     w.cmd_receiveItems->click();
     QCOMPARE(firstColumn(s.backEndConnection(), openLines), QStringList{"P-LATER"});
     QCOMPARE(firstColumn(s.backEndConnection(), closedOrders), (QStringList{"P-LATE", "P-SHUT", "P-WARN"}));
-    QCOMPARE(keys(w), (QStringList{"1000", "P-LATER", "P-NODATE"}));
+    QCOMPARE(shownKeys(w), (QStringList{"1000", "P-LATER", "P-NODATE"}));
     QCOMPARE(s.ctx.messages.texts().size(), 3);
 }
 
@@ -278,7 +270,7 @@ void TestPoList::deleteTakesTheLinesAlong()
     QCOMPARE(firstColumn(s.backEndConnection(), lines), QStringList{"P-LATER"});
     QCOMPARE(firstColumn(s.backEndConnection(), QStringLiteral("SELECT compPONumber FROM Computer WHERE compTag = 'PC-0001'")),
              QStringList{"P-LATE"});
-    QCOMPARE(keys(w), (QStringList{"1000", "P-LATER", "P-NODATE"}));
+    QCOMPARE(shownKeys(w), (QStringList{"1000", "P-LATER", "P-NODATE"}));
 }
 
 // Add and Edit open the order window with their mode words, after the record-window
