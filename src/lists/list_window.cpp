@@ -2,8 +2,8 @@
 
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_filter.h"
-#include "bas_cvSQL.h"
 #include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
 #include "bas_listBox.h"
 #include "calendar_popup.h"
 #include "frm_control.h"
