@@ -10,15 +10,13 @@
 #include "waiting.h"
 #include "window_registry.h"
 
-#include <QHBoxLayout>
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
-#include <QStyle>
-#include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QSize>
+#include <QTimer>
 
 #include <optional>
 
@@ -28,22 +26,6 @@ namespace {
 
 const QString EditCaption = QStringLiteral("Edi&t");
 const QString AssignCaption = QStringLiteral("&Assign");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    // Enter belongs to the list, where it edits (or assigns) the current row.
-    b->setAutoDefault(false);
-    return b;
-}
-
-QRadioButton *option(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *o = new QRadioButton(caption, parent);
-    o->setObjectName(QLatin1String(name));
-    return o;
-}
 
 }
 
@@ -57,50 +39,29 @@ lists::ListDefinition frm_compList::definitionOf()
     d.filterTable = QStringLiteral("computer");
     d.filterKey = QStringLiteral("compList");
     d.recordKind = QStringLiteral("Computer");
+    d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily);
+    d.recordWindow = QStringLiteral("frm_compDetail");
+    d.helpContext = 1007;
+    // 8205 by 4575 twips when no layout was saved; never smaller than 6050 by 2400.
+    d.minimumTwips = QSize(6050, 2400);
     return d;
 }
 
 frm_compList::frm_compList(frm_control &session, QWidget *parent)
     : lists::ListWindow(session, definitionOf(), parent)
 {
-    opt_all = option(this, "opt_all", QStringLiteral("All"));
-    opt_allocated = option(this, "opt_allocated", QStringLiteral("Allocated"));
-    opt_notAllocated = option(this, "opt_notAllocated", QStringLiteral("Not Allocated"));
-    cmd_help = new QToolButton(this);
-    cmd_help->setObjectName(QStringLiteral("cmd_help"));
-    cmd_help->setToolTip(QStringLiteral("Help"));
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    cmd_help->setAutoRaise(true);
-    cmd_add = button(this, "cmd_add", QStringLiteral("&Add"));
-    cmd_dispose = button(this, "cmd_dispose", QStringLiteral("Dis&pose"));
-    cmd_edit = button(this, "cmd_edit", EditCaption);
-    cmd_close = button(this, "cmd_close", QStringLiteral("&Close"));
-    ctList1->setMultiSelect(true);
-
-    buttonBar()->addWidget(opt_all);
-    buttonBar()->addWidget(opt_allocated);
-    buttonBar()->addWidget(opt_notAllocated);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmd_help);
-    bottom->addStretch();
-    for (QPushButton *b : {cmd_add, cmd_dispose, cmd_edit, cmd_close})
-        bottom->addWidget(b);
-    windowLayout()->addLayout(bottom);
-    // 8205 by 4575 twips when no layout was saved; never smaller than 6050 by 2400.
+    // "Allocated" means the computer has a user. The value repeats the operator: the
+    // WHERE builder skips a row without a value.
+    opt_all = addOption(QStringLiteral("opt_all"), QStringLiteral("All"), QString());
+    opt_allocated = addOption(QStringLiteral("opt_allocated"), QStringLiteral("Allocated"),
+                              QStringLiteral("CompUserID::Text::Is Not Null::Is Not Null"));
+    opt_notAllocated = addOption(QStringLiteral("opt_notAllocated"), QStringLiteral("Not Allocated"),
+                                 QStringLiteral("CompUserID::Text::Is Null::Is Null"));
+    cmd_dispose = cmd_delete;
+    cmd_dispose->setObjectName(QStringLiteral("cmd_dispose"));
+    cmd_dispose->setText(QStringLiteral("Dis&pose"));
     resize(547, 305);
-    setMinimumSize(403, 160);
     resetControls();
-
-    for (QRadioButton *o : {opt_all, opt_allocated, opt_notAllocated})
-        connect(o, &QRadioButton::clicked, this, [this] { ListBoxSource(); });
-    connect(cmd_help, &QToolButton::clicked, this, &frm_compList::cmd_help_Click);
-    connect(cmd_add, &QPushButton::clicked, this, &frm_compList::cmd_add_Click);
-    connect(cmd_dispose, &QPushButton::clicked, this, &frm_compList::cmd_dispose_Click);
-    connect(cmd_edit, &QPushButton::clicked, this, &frm_compList::cmd_edit_Click);
-    connect(cmd_close, &QPushButton::clicked, this, &frm_compList::cmd_close_Click);
-    // Close is the window's cancel button.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
-            &QShortcut::activated, cmd_close, &QPushButton::click);
 }
 
 frm_compList::~frm_compList() = default;
@@ -112,7 +73,6 @@ QList<QWidget *> frm_compList::ordinaryButtons() const
 
 void frm_compList::resetControls()
 {
-    opt_all->setChecked(true);
     cmd_edit->setText(EditCaption);
     for (QWidget *w : ordinaryButtons())
         w->setVisible(true);
@@ -137,17 +97,6 @@ bool frm_compList::isAssignMode() const
     return cmd_edit->text() == AssignCaption;
 }
 
-QStringList frm_compList::optionRows() const
-{
-    // "Allocated" means the computer has a user. The value repeats the operator: the
-    // WHERE builder skips a row without a value.
-    if (opt_allocated->isChecked())
-        return {QStringLiteral("CompUserID::Text::Is Not Null::Is Not Null")};
-    if (opt_notAllocated->isChecked())
-        return {QStringLiteral("CompUserID::Text::Is Null::Is Null")};
-    return {QString()};
-}
-
 void frm_compList::editSelected()
 {
     // Pressed as the button once the list's own event is over: Assign closes the
@@ -161,26 +110,15 @@ void frm_compList::deleteSelected()
         cmd_dispose_Click();
 }
 
-void frm_compList::openCompDetail(const QString &mode)
-{
-    ctl::WaitCursor wait;
-    if (bas_cvFunctions::show_form_ok(session(), QStringLiteral("frm_compDetail")))
-        session().openWindow(QStringLiteral("frm_compDetail"), {mode});
-}
-
-void frm_compList::cmd_add_Click()
-{
-    openCompDetail(QStringLiteral("AddMode"));
-}
-
 void frm_compList::cmd_edit_Click()
 {
-    if (selectedKey().isEmpty())
+    if (!isAssignMode()) {
+        lists::ListWindow::cmd_edit_Click(); // the computer window reads the tag of the current row
         return;
-    if (isAssignMode())
+    }
+    QApplication::processEvents();
+    if (!selectedKey().isEmpty())
         assignSoftwareItem();
-    else
-        openCompDetail(QStringLiteral("EditMode")); // the computer window reads the tag of the current row
 }
 
 void frm_compList::cmd_dispose_Click()
@@ -188,16 +126,6 @@ void frm_compList::cmd_dispose_Click()
     // The disposal dialog acts on the selected rows and refills the list.
     if (!selectedKey().isEmpty())
         session().openWindow(QStringLiteral("frm_dispose"), {QStringLiteral("Computer")});
-}
-
-void frm_compList::cmd_close_Click()
-{
-    closeWindow();
-}
-
-void frm_compList::cmd_help_Click()
-{
-    session().ctx.help.showTopic(1007);
 }
 
 // One allocation per selected computer for the software list's current item, each

@@ -4,7 +4,6 @@
 
 class QPushButton;
 class QRadioButton;
-class QToolButton;
 
 namespace hardware {
 
@@ -33,30 +32,21 @@ public:
     QRadioButton *opt_all;
     QRadioButton *opt_allocated;
     QRadioButton *opt_notAllocated;
-    QToolButton *cmd_help;
-    QPushButton *cmd_add;
+    // The framework's Delete, captioned "Dis&pose".
     QPushButton *cmd_dispose;
-    QPushButton *cmd_edit;
-    QPushButton *cmd_close;
 
-    void cmd_add_Click();
     void cmd_dispose_Click();
-    void cmd_edit_Click();
-    void cmd_close_Click();
-    void cmd_help_Click();
 
 protected:
-    QStringList optionRows() const override;
+    void cmd_edit_Click() override;
     void editSelected() override;
     void deleteSelected() override;
 
 private:
     // The buttons a picker hides: all but Assign and Close.
     QList<QWidget *> ordinaryButtons() const;
-    // Back to the design state: "All", every button shown, Edit captioned "Edi&t".
+    // Back to the design state: every button shown, Edit captioned "Edi&t".
     void resetControls();
-    // Opens the computer window unless it holds changes the user keeps.
-    void openCompDetail(const QString &mode);
     void assignSoftwareItem();
 };
 
