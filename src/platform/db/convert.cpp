@@ -2,8 +2,12 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTimeZone>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace db::detail {
 
@@ -71,11 +75,93 @@ QString statementVerb(const QString &sql)
 
 }
 
-// Local wall-clock time. Working out the zone's offset is slow (the C library
-// looks at the zone file each time), so it is done once per hour of a date and the
-// value carries the offset it had then.
+namespace {
+
+// The offsets from UTC of the system's zone as steps of wall-clock time, read once
+// from the zone's transitions: each step's offset holds from the wall-clock time at
+// which it begins until the next step begins. A wall-clock time that occurs twice
+// (the clocks put back) takes the earlier offset, as the C library gives it; one
+// that never occurs (the clocks put forward) keeps the offset before, and shows as
+// written either way. Asking the C library instead costs a look at the zone file for
+// every value (mktime reads it again each time), which was most of the time a fresh
+// process took to read dates.
+class ZoneSteps {
+public:
+    ZoneSteps()
+    {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        if (!zone.isValid())
+            return;
+        const QDateTime from(QDate(FirstYear, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime to(QDate(LastYear + 1, 1, 1), QTime(0, 0), Qt::UTC);
+        m_steps.push_back({std::numeric_limits<qint64>::min(), zone.offsetFromUtc(from)});
+        for (const QTimeZone::OffsetData &t : zone.transitions(from, to)) {
+            const int before = m_steps.back().offset;
+            if (t.offsetFromUtc == before)
+                continue;
+            m_steps.push_back({t.atUtc.toSecsSinceEpoch() + std::max(before, t.offsetFromUtc), t.offsetFromUtc});
+            m_lastYear = t.atUtc.date().year();
+        }
+        // The zone's list of transitions may end before its rule for later years
+        // does: the steps then cover only the years they list.
+        const auto agrees = [this, &zone](const QDate &d, bool localTime) {
+            const QTime noon(12, 0);
+            const int offset = localTime ? QDateTime(d, noon).offsetFromUtc()
+                                         : zone.offsetFromUtc(QDateTime(d, noon, Qt::OffsetFromUTC, offsetAt(wallSeconds(d, noon))));
+            return offsetAt(wallSeconds(d, noon)) == offset;
+        };
+        if (agrees(QDate(LastYear, 1, 15), false) && agrees(QDate(LastYear, 7, 15), false))
+            m_lastYear = LastYear;
+        // Local time as the rest of the program reads it comes from the C library;
+        // should Qt's reading of the zone differ from it, the steps are not used.
+        const QDate today = QDate::currentDate();
+        for (const QDate &d : {today, QDate(today.year(), 1, 15), QDate(today.year(), 7, 15), QDate(1990, 1, 15),
+                               QDate(1990, 7, 15)}) {
+            if (covers(d) && !agrees(d, true)) {
+                m_steps.clear();
+                return;
+            }
+        }
+    }
+
+    bool covers(const QDate &date) const
+    {
+        return !m_steps.empty() && date.year() >= FirstYear && date.year() <= m_lastYear;
+    }
+
+    int offsetAt(qint64 wall) const
+    {
+        const auto after = std::upper_bound(m_steps.begin(), m_steps.end(), wall,
+                                             [](qint64 w, const Step &s) { return w < s.begins; });
+        return std::prev(after)->offset;
+    }
+
+    static qint64 wallSeconds(const QDate &date, const QTime &time)
+    {
+        constexpr qint64 UnixEpochJulianDay = 2440588;
+        return (date.toJulianDay() - UnixEpochJulianDay) * 86400 + time.msecsSinceStartOfDay() / 1000;
+    }
+
+private:
+    static constexpr int FirstYear = 1900;
+    static constexpr int LastYear = 2100;
+    struct Step {
+        qint64 begins; // wall-clock seconds since 1970-01-01 00:00
+        int offset;
+    };
+    std::vector<Step> m_steps; // none when the zone could not be read
+    int m_lastYear = FirstYear - 1;
+};
+
+}
+
+// Local wall-clock time, carrying the offset the zone has at that time.
 QDateTime localDateTime(const QDate &date, const QTime &time)
 {
+    static const ZoneSteps steps;
+    if (steps.covers(date))
+        return QDateTime(date, time, Qt::OffsetFromUTC, steps.offsetAt(ZoneSteps::wallSeconds(date, time)));
+    // Far from today: the C library, once per hour of a date.
     static thread_local QHash<qint64, int> offsets;
     const qint64 key = date.toJulianDay() * 24 + time.hour();
     auto it = offsets.constFind(key);
@@ -86,7 +172,6 @@ QDateTime localDateTime(const QDate &date, const QTime &time)
     }
     return QDateTime(date, time, Qt::OffsetFromUTC, *it);
 }
-
 
 // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and either with fractions of a second,
 // the forms both engines write; anything else goes through Qt's ISO parser.
