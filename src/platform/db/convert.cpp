@@ -159,8 +159,13 @@ private:
 QDateTime localDateTime(const QDate &date, const QTime &time)
 {
     static const ZoneSteps steps;
-    if (steps.covers(date))
-        return QDateTime(date, time, Qt::OffsetFromUTC, steps.offsetAt(ZoneSteps::wallSeconds(date, time)));
+    if (steps.covers(date)) {
+        // Made from its instant, which the steps give at once: a date-time made from
+        // a date and a time works that out again.
+        const qint64 wall = ZoneSteps::wallSeconds(date, time);
+        const int offset = steps.offsetAt(wall);
+        return QDateTime::fromMSecsSinceEpoch((wall - offset) * 1000 + time.msec(), Qt::OffsetFromUTC, offset);
+    }
     // Far from today: the C library, once per hour of a date.
     static thread_local QHash<qint64, int> offsets;
     const qint64 key = date.toJulianDay() * 24 + time.hour();

@@ -86,7 +86,8 @@ template <typename T>
 QVariant variantOf(T &&value)
 {
     QVariant v{std::decay_t<T>()};
-    *static_cast<std::decay_t<T> *>(v.data()) = std::forward<T>(value);
+    // A variant just made shares its value with none: no need to ask data() to detach.
+    *static_cast<std::decay_t<T> *>(const_cast<void *>(v.constData())) = std::forward<T>(value);
     return v;
 }
 

@@ -186,20 +186,23 @@ public:
             Cell &x = m_blocks.back()[m_count % CellsPerBlock];
             ++m_count;
             x.length = 0;
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: x.kind = KInt; x.i = sqlite3_column_int64(st, c); break;
-            case SQLITE_FLOAT: x.kind = KReal; x.d = sqlite3_column_double(st, c); break;
+            // The column's value once, then read through it: each sqlite3_column_*
+            // call looks the column up and checks the statement again.
+            sqlite3_value *v = sqlite3_column_value(st, c);
+            switch (sqlite3_value_type(v)) {
+            case SQLITE_INTEGER: x.kind = KInt; x.i = sqlite3_value_int64(v); break;
+            case SQLITE_FLOAT: x.kind = KReal; x.d = sqlite3_value_double(v); break;
             case SQLITE_TEXT: {
-                const unsigned char *t = sqlite3_column_text(st, c);
+                const unsigned char *t = sqlite3_value_text(v); // before its length, as SQLite requires
                 x.kind = KText;
-                x.length = sqlite3_column_bytes(st, c);
+                x.length = sqlite3_value_bytes(v);
                 x.p = m_arena.store(t, x.length);
                 break;
             }
             case SQLITE_BLOB: {
-                const void *b = sqlite3_column_blob(st, c);
+                const void *b = sqlite3_value_blob(v);
                 x.kind = KBlob;
-                x.length = sqlite3_column_bytes(st, c);
+                x.length = sqlite3_value_bytes(v);
                 x.p = m_arena.store(b, x.length);
                 break;
             }
