@@ -728,8 +728,13 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
         db::Recordset rs;
         bas_cvFunctions::setCacheSize(rs);
         rs.setCursorLocation(listServerCursor ? db::adUseServer : db::adUseClient);
+        // A list with nothing to show yet (a window's first fill) shows its first rows
+        // while the rest are fetched. A refill keeps showing the old rows until the
+        // new result is in, so it reads the result whole: fetching in stretches
+        // costs a server cursor, whose plan is made for the first rows, not for all.
+        const long options = list.rowCount() == 0 ? db::adAsyncFetch : db::adOptionUnspecified;
         try {
-            rs.open(sql, session.dbConn, db::adOpenKeyset, db::adLockReadOnly, db::adAsyncFetch);
+            rs.open(sql, session.dbConn, db::adOpenKeyset, db::adLockReadOnly, options);
         } catch (const db::Error &) {
             // A statement the back-end refuses leaves the list empty under its columns.
             list.removeAllRows();

@@ -80,7 +80,7 @@ private slots:
     void headerCaptionGivesTheSort();
     void firstRowsArePaintedOnceDuringTheLoad_data();
     void firstRowsArePaintedOnceDuringTheLoad();
-    void longResultKeepsItsOrderCellsAndTags_data() { testdb::addEngineRows(); }
+    void longResultKeepsItsOrderCellsAndTags_data();
     void longResultKeepsItsOrderCellsAndTags();
     void firstOpenShowsRowsBeforeTheRestAreFetched_data() { testdb::addEngineRows(); }
     void firstOpenShowsRowsBeforeTheRestAreFetched();
@@ -412,9 +412,22 @@ void TestLoader::firstRowsArePaintedOnceDuringTheLoad()
 
 // A result long enough to be formatted in several stretches at once: every row in
 // its place with its own cells and flag, rows whose values hold the separator kept
-// whole wherever they fall, Nulls as empty cells.
+// whole wherever they fall, Nulls as empty cells. The same for a window's first fill,
+// which shows its first rows while the rest are fetched, and for a refill of a list
+// that shows rows, which reads its result whole.
+void TestLoader::longResultKeepsItsOrderCellsAndTags_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("refill");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(", first fill"))) << e << false;
+        QTest::newRow(qPrintable(e + QStringLiteral(", refill"))) << e << true;
+    }
+}
+
 void TestLoader::longResultKeepsItsOrderCellsAndTags()
 {
+    QFETCH(bool, refill);
     constexpr int Rows = 16000;
     CV_START_UP(s);
     logInAsGuest(s);
@@ -433,6 +446,12 @@ void TestLoader::longResultKeepsItsOrderCellsAndTags()
     showColumns(s, QStringLiteral("PO"), {"poNumber", "poVendor", "poTotal", "poDate"});
     ctl::ListControl list;
     QString sql;
+    if (refill) {
+        // The list shows other rows, in another order, before it is filled again.
+        bas_listBox::loadListBox(*s.session, list, QStringLiteral("PO"), QStringLiteral(" WHERE (poNumber LIKE '%7')"),
+                                 QStringLiteral(" ORDER BY poNumber DESC"), sql);
+        QCOMPARE(list.rowCount(), Rows / 10);
+    }
     bas_listBox::loadListBox(*s.session, list, QStringLiteral("PO"), QString(), QStringLiteral(" ORDER BY poNumber"), sql);
     QCOMPARE(list.rowCount(), Rows);
     const QLocale locale;
