@@ -102,22 +102,21 @@ public:
             m_steps.push_back({t.atUtc.toSecsSinceEpoch() + std::max(before, t.offsetFromUtc), t.offsetFromUtc});
             m_lastYear = t.atUtc.date().year();
         }
+        const QTime noon(12, 0);
+        const auto stepOffset = [this, noon](const QDate &d) { return offsetAt(wallSeconds(d, noon)); };
         // The zone's list of transitions may end before its rule for later years
         // does: the steps then cover only the years they list.
-        const auto agrees = [this, &zone](const QDate &d, bool localTime) {
-            const QTime noon(12, 0);
-            const int offset = localTime ? QDateTime(d, noon).offsetFromUtc()
-                                         : zone.offsetFromUtc(QDateTime(d, noon, Qt::OffsetFromUTC, offsetAt(wallSeconds(d, noon))));
-            return offsetAt(wallSeconds(d, noon)) == offset;
+        const auto ruleAgrees = [&](const QDate &d) {
+            return zone.offsetFromUtc(QDateTime(d, noon, Qt::OffsetFromUTC, stepOffset(d))) == stepOffset(d);
         };
-        if (agrees(QDate(LastYear, 1, 15), false) && agrees(QDate(LastYear, 7, 15), false))
+        if (ruleAgrees(QDate(LastYear, 1, 15)) && ruleAgrees(QDate(LastYear, 7, 15)))
             m_lastYear = LastYear;
         // Local time as the rest of the program reads it comes from the C library;
         // should Qt's reading of the zone differ from it, the steps are not used.
         const QDate today = QDate::currentDate();
         for (const QDate &d : {today, QDate(today.year(), 1, 15), QDate(today.year(), 7, 15), QDate(1990, 1, 15),
                                QDate(1990, 7, 15)}) {
-            if (covers(d) && !agrees(d, true)) {
+            if (covers(d) && stepOffset(d) != QDateTime(d, noon).offsetFromUtc()) {
                 m_steps.clear();
                 return;
             }
@@ -166,7 +165,7 @@ QDateTime localDateTime(const QDate &date, const QTime &time)
         const int offset = steps.offsetAt(wall);
         return QDateTime::fromMSecsSinceEpoch((wall - offset) * 1000 + time.msec(), Qt::OffsetFromUTC, offset);
     }
-    // Far from today: the C library, once per hour of a date.
+    // Years the steps do not cover: the C library, once per hour of a date.
     static thread_local QHash<qint64, int> offsets;
     const qint64 key = date.toJulianDay() * 24 + time.hour();
     auto it = offsets.constFind(key);
