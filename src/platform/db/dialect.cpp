@@ -44,6 +44,15 @@ QString Dialect::flagTest(const QString &column, bool value)
     return column + (value ? QLatin1String(" IN(1,-1)") : QLatin1String(" IN(0)"));
 }
 
+QString Dialect::joinTexts(const QStringList &expressions)
+{
+    QStringList terms;
+    terms.reserve(expressions.size());
+    for (const QString &e : expressions)
+        terms << QLatin1String("COALESCE(") + e + QLatin1String(", '')");
+    return terms.join(QLatin1String(" || "));
+}
+
 QString Dialect::likeTest(const QString &expression, const QString &pattern) const
 {
     return expression + QLatin1String(" like ") + textLiteral(pattern);

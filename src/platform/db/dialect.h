@@ -26,6 +26,10 @@ public:
     virtual QString flagLiteral(bool value) const = 0;
     // "col IN(1,-1)" or "col IN(0)": serves both engines and both ways of storing true.
     static QString flagTest(const QString &column, bool value);
+    // Texts joined end to end as the program has always joined them in SQL ("&"): a
+    // Null counts as the empty text, so appending to an empty column gives the
+    // appended text rather than Null. Each expression is a column or a literal.
+    static QString joinTexts(const QStringList &expressions);
 
     // Type words for CREATE and ALTER; the column definition adds the width check and
     // case-insensitive comparison. typeSetup gives statements that must run first.
