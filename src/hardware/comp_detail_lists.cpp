@@ -337,153 +337,142 @@ QString CompDetailLists::currentKey(ctl::ListControl &list, bool withIcon)
     return key;
 }
 
-bool CompDetailLists::confirm(const QString &question)
-{
-    return m_session.ctx.messages.msgBox(question, MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button1)
-           == MsgAnswer::Yes;
-}
-
 void CompDetailLists::showError(const db::Error &e)
 {
     m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
                                   MsgButtons::OkOnly, MsgIcon::Exclamation);
 }
 
-// The drive dialog finds the computer by its tag in the database, so the row is
-// stored first; the window refuses, and says why, when its tag was changed and the
-// change cannot be carried to the rows that refer to it.
-void CompDetailLists::openDriveDialog(const QString &mode)
+// The drive and peripheral windows find the computer by its tag in the database, so
+// the row is stored before they open; the window refuses, and says why, when its tag
+// was changed and the change cannot be carried to the rows that refer to it. After a
+// refusal or a failure the tag has the focus.
+void CompDetailLists::openWithComputerStored(const std::function<void()> &open)
 {
     try {
         if (!m_host.storeBeforeChildWindow()) {
             m_host.focusTag();
             return;
         }
-        ctl::WaitCursor wait;
-        m_session.openWindow(QStringLiteral("frm_ComputerDiskDetail"), {mode});
+        open();
     } catch (const db::Error &e) {
         showError(e);
         m_host.focusTag();
     }
 }
 
-void CompDetailLists::cmd_addDrive_Click()
+// Runs the statements of a command on every selected row, first to last, once the
+// user has agreed, then refills the list. The statements run one at a time without
+// a transaction: a failure stops the loop, the rows before stay done, and the list
+// is left as it was, with the focus back on the command's button.
+void CompDetailLists::actOnSelectedRows(ctl::ListControl &list, QPushButton *command, const QString &question,
+                                        const std::function<void(const QString &key)> &act,
+                                        const std::function<void()> &refill)
 {
-    openDriveDialog(QStringLiteral("AddMode"));
-}
-
-void CompDetailLists::cmd_editDrive_Click()
-{
-    if (!currentKey(*lst_compDrives, true).isEmpty())
-        openDriveDialog(QStringLiteral("EditMode"));
-}
-
-void CompDetailLists::cmd_deleteDrive_Click()
-{
-    if (currentKey(*lst_compDrives, false).isEmpty())
+    if (currentKey(list, false).isEmpty())
         return;
-    if (!confirm(QStringLiteral("Are you sure you wish to delete the selected item(s)?")))
+    if (m_session.ctx.messages.msgBox(question, MsgButtons::YesNo, MsgIcon::Question, MsgDefault::Button1)
+        != MsgAnswer::Yes)
         return;
     try {
         {
             ctl::WaitCursor wait;
-            const QString tag = quotedTag();
-            for (const int r : lst_compDrives->selectedRows()) {
-                const QString letter = lst_compDrives->cellText(r, 1);
-                long long deleted = 0;
-                m_session.dbConn.execute(QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = '") + tag
-                                             + QStringLiteral("' and cdLetter = '") + fixQuotes(letter)
-                                             + QStringLiteral("');"),
-                                         &deleted);
-                // A drive another workstation deleted meanwhile is not logged twice.
-                if (deleted > 0)
-                    m_host.appendPendingHistory(QStringLiteral("Removed Computer Disk Drive ") + letter + CrLf);
-            }
+            for (const int r : list.selectedRows())
+                act(list.cellText(r, 1));
         }
-        fill_list_compDrives();
+        refill();
     } catch (const db::Error &e) {
         showError(e);
-        cmd_deleteDrive->setFocus();
+        command->setFocus();
     }
+}
+
+// The drive dialog is modal: no hourglass is held while it is open, as it would
+// stand over the user's typing.
+void CompDetailLists::cmd_addDrive_Click()
+{
+    openWithComputerStored(
+        [this] { m_session.openWindow(QStringLiteral("frm_ComputerDiskDetail"), {QStringLiteral("AddMode")}); });
+}
+
+void CompDetailLists::cmd_editDrive_Click()
+{
+    if (currentKey(*lst_compDrives, true).isEmpty())
+        return;
+    openWithComputerStored(
+        [this] { m_session.openWindow(QStringLiteral("frm_ComputerDiskDetail"), {QStringLiteral("EditMode")}); });
+}
+
+void CompDetailLists::cmd_deleteDrive_Click()
+{
+    const QString tag = quotedTag();
+    actOnSelectedRows(
+        *lst_compDrives, cmd_deleteDrive, QStringLiteral("Are you sure you wish to delete the selected item(s)?"),
+        [this, &tag](const QString &letter) {
+            long long deleted = 0;
+            m_session.dbConn.execute(QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = '") + tag
+                                         + QStringLiteral("' and cdLetter = '") + fixQuotes(letter) + QStringLiteral("');"),
+                                     &deleted);
+            // A drive another workstation deleted meanwhile is not logged twice.
+            if (deleted > 0)
+                m_host.appendPendingHistory(QStringLiteral("Removed Computer Disk Drive ") + letter + CrLf);
+        },
+        [this] { fill_list_compDrives(); });
 }
 
 void CompDetailLists::cmd_addPeripheral_Click()
 {
-    try {
-        if (!m_host.storeBeforeChildWindow()) {
-            m_host.focusTag();
-            return;
-        }
+    openWithComputerStored([this] {
         // The picker reads the computer when it opens, so an open one starts afresh.
         if (QWidget *open = ctl::findForm(QStringLiteral("frm_periphList")))
             open->close();
         m_session.openWindow(QStringLiteral("frm_periphList"), {QStringLiteral("allocate")});
         fill_list_compPeripherals();
-    } catch (const db::Error &e) {
-        showError(e);
-        m_host.focusTag();
-    }
+    });
 }
 
 void CompDetailLists::cmd_editPeripheral_Click()
 {
     if (currentKey(*lst_allocatedPeripherals, true).isEmpty())
         return;
-    try {
-        if (!m_host.storeBeforeChildWindow()) {
-            m_host.focusTag();
-            return;
-        }
+    openWithComputerStored([this] {
         if (!bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_periphDetail")))
             return;
         m_session.openWindow(QStringLiteral("frm_periphDetail"), {QStringLiteral("FromCompDetail")});
         fill_list_compPeripherals();
-    } catch (const db::Error &e) {
-        showError(e);
-        m_host.focusTag();
-    }
+    });
 }
 
-// Detaching a peripheral queues a line for the computer, when it was still attached,
+// Detaching a peripheral queues a line for the computer when it was attached to it,
 // and always appends a block to the peripheral's own history, joined straight to
 // what is stored.
 void CompDetailLists::cmd_removePeripheral_Click()
 {
-    if (currentKey(*lst_allocatedPeripherals, false).isEmpty())
-        return;
-    if (!confirm(QStringLiteral("Are you sure you wish to remove the selected item(s)?")))
-        return;
-    try {
-        {
-            ctl::WaitCursor wait;
-            for (const int r : lst_allocatedPeripherals->selectedRows()) {
-                const QString periphTag = lst_allocatedPeripherals->cellText(r, 1);
-                const QString where = QStringLiteral(" WHERE (PeriphTag = '") + fixQuotes(periphTag) + QStringLiteral("')");
-                // Only from this computer: one that another workstation has detached
-                // meanwhile, or attached elsewhere, is left where it is and not logged.
-                long long detached = 0;
-                m_session.dbConn.execute(QStringLiteral("UPDATE Peripheral SET PeriphCompTag = Null WHERE (PeriphTag = '")
-                                             + fixQuotes(periphTag) + QStringLiteral("' and PeriphCompTag = '") + quotedTag()
-                                             + QStringLiteral("');"),
-                                         &detached);
-                if (detached > 0)
-                    m_host.appendPendingHistory(QStringLiteral("Removed Peripheral Tagged ") + periphTag + CrLf);
-                const QString block = QStringLiteral("TIME STAMP: ")
-                                      + lists::plainText(QDateTime::currentDateTime(), db::adType::DBTimeStamp)
-                                      + QStringLiteral(" -- Modified by ") + m_session.state.txt_userID + CrLf
-                                      + QStringLiteral("Peripheral Removed from Computer Tagged ") + m_host.compTag() + CrLf;
-                m_session.dbConn.execute(
-                    QStringLiteral("UPDATE Peripheral SET PeriphHistory = ")
-                    + db::Dialect::joinTexts({QStringLiteral("PeriphHistory"),
-                                              QLatin1Char('\'') + fixQuotes(block) + QLatin1Char('\'')})
-                    + where);
-            }
-        }
-        fill_list_compPeripherals();
-    } catch (const db::Error &e) {
-        showError(e);
-        cmd_removePeripheral->setFocus();
-    }
+    const QString tag = quotedTag();
+    actOnSelectedRows(
+        *lst_allocatedPeripherals, cmd_removePeripheral,
+        QStringLiteral("Are you sure you wish to remove the selected item(s)?"),
+        [this, &tag](const QString &periphTag) {
+            // Only from this computer: one that another workstation has detached
+            // meanwhile, or attached elsewhere, stays where it is and is not logged.
+            long long detached = 0;
+            m_session.dbConn.execute(QStringLiteral("UPDATE Peripheral SET PeriphCompTag = Null WHERE (PeriphTag = '")
+                                         + fixQuotes(periphTag) + QStringLiteral("' and PeriphCompTag = '") + tag
+                                         + QStringLiteral("');"),
+                                     &detached);
+            if (detached > 0)
+                m_host.appendPendingHistory(QStringLiteral("Removed Peripheral Tagged ") + periphTag + CrLf);
+            const QString block = QStringLiteral("TIME STAMP: ")
+                                  + lists::plainText(QDateTime::currentDateTime(), db::adType::DBTimeStamp)
+                                  + QStringLiteral(" -- Modified by ") + m_session.state.txt_userID + CrLf
+                                  + QStringLiteral("Peripheral Removed from Computer Tagged ") + m_host.compTag() + CrLf;
+            m_session.dbConn.execute(QStringLiteral("UPDATE Peripheral SET PeriphHistory = ")
+                                     + db::Dialect::joinTexts({QStringLiteral("PeriphHistory"),
+                                                               QLatin1Char('\'') + fixQuotes(block) + QLatin1Char('\'')})
+                                     + QStringLiteral(" WHERE (PeriphTag = '") + fixQuotes(periphTag)
+                                     + QStringLiteral("')"));
+        },
+        [this] { fill_list_compPeripherals(); });
 }
 
 void CompDetailLists::cmd_sftAdd_Click()
@@ -495,26 +484,17 @@ void CompDetailLists::cmd_sftAdd_Click()
     }
 }
 
+// Allocations are removed without a line in the computer's history.
 void CompDetailLists::cmd_sftDelete_Click()
 {
-    if (currentKey(*lst_compSoftware, false).isEmpty())
-        return;
-    if (!confirm(QStringLiteral("Are you sure you wish to remove the selected item(s)?")))
-        return;
-    try {
-        {
-            ctl::WaitCursor wait;
-            const QString tag = quotedTag();
-            for (const int r : lst_compSoftware->selectedRows())
-                m_session.dbConn.execute(QStringLiteral("DELETE FROM spiAllocated WHERE (compTagA = '") + tag
-                                         + QStringLiteral("' and spiTagA = '") + fixQuotes(lst_compSoftware->cellText(r, 1))
-                                         + QStringLiteral("')"));
-        }
-        fill_list_compSoftware();
-    } catch (const db::Error &e) {
-        showError(e);
-        cmd_sftDelete->setFocus();
-    }
+    const QString tag = quotedTag();
+    actOnSelectedRows(
+        *lst_compSoftware, cmd_sftDelete, QStringLiteral("Are you sure you wish to remove the selected item(s)?"),
+        [this, &tag](const QString &spiTag) {
+            m_session.dbConn.execute(QStringLiteral("DELETE FROM spiAllocated WHERE (compTagA = '") + tag
+                                     + QStringLiteral("' and spiTagA = '") + fixQuotes(spiTag) + QStringLiteral("')"));
+        },
+        [this] { fill_list_compSoftware(); });
 }
 
 // Only technicians open tickets from here; for anybody else the command is silent.

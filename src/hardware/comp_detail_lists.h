@@ -7,7 +7,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QLabel;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -133,10 +132,11 @@ private:
     QString quotedTag() const;
     // The first column of the current row; empty after saying "No selection was made."
     QString currentKey(ctl::ListControl &list, bool withIcon);
-    bool confirm(const QString &question);
     void showError(const db::Error &e);
+    void openWithComputerStored(const std::function<void()> &open);
+    void actOnSelectedRows(ctl::ListControl &list, QPushButton *command, const QString &question,
+                           const std::function<void(const QString &key)> &act, const std::function<void()> &refill);
 
-    void openDriveDialog(const QString &mode);
     void cmd_addDrive_Click();
     void cmd_editDrive_Click();
     void cmd_deleteDrive_Click();
