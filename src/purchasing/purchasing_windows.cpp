@@ -1,6 +1,7 @@
 #include "purchasing_windows.h"
 
 #include "frm_control.h"
+#include "frm_poDetail.h"
 #include "frm_poList.h"
 
 #include <QPointer>
@@ -34,6 +35,8 @@ void registerKeptWindow(frm_control &session, const QString &name)
 void registerWindows(frm_control &session)
 {
     registerKeptWindow<frm_poList>(session, QStringLiteral("frm_poList"));
+    session.setWindowOpener(QLatin1String(frm_poDetail::WindowName),
+                            [&session](const QStringList &args) { frm_poDetail::open(session).ShowMe(args.value(0)); });
 }
 
 }

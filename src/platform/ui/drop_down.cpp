@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 
 namespace ctl {
@@ -236,7 +237,18 @@ void DropDown::showPopup()
         }
         list->setMinimumWidth(width + list->frameWidth() * 2);
     }
+    m_listShown = true;
     QComboBox::showPopup();
+}
+
+void DropDown::hidePopup()
+{
+    QComboBox::hidePopup();
+    if (!m_listShown)
+        return;
+    m_listShown = false;
+    // The list hides before the combo box takes the entry picked in it.
+    QTimer::singleShot(0, this, [this] { emit closeUp(); });
 }
 
 bool DropDown::eventFilter(QObject *watched, QEvent *event)

@@ -73,10 +73,14 @@ signals:
     void change();
     // The drop-down is being left with a typed text that matches no entry.
     void notInList(const QString &text);
+    // The open list was closed, with a pick or without one. Raised once the pick has
+    // reached the box (and a binding on it), so the text is the one chosen.
+    void closeUp();
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void showPopup() override;
+    void hidePopup() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -89,6 +93,7 @@ private:
     bool m_null = false;
     bool m_settingText = false;
     bool m_checking = false;
+    bool m_listShown = false;
     QString m_lastText;
 };
 

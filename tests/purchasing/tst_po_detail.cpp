@@ -1,0 +1,574 @@
+#include "drop_down.h"
+#include "frm_poDetail.h"
+#include "list_control.h"
+#include "list_fixture.h"
+#include "po_totals.h"
+#include "purchasing_windows.h"
+#include "recordset.h"
+#include "window_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using ctl::MsgAnswer;
+
+namespace {
+
+QString lit(const QString &text)
+{
+    return db::Dialect::textLiteral(text);
+}
+
+// One value of the back-end, read afresh.
+QVariant stored(StartUp &s, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, s.backEndConnection());
+    return rs.eof() ? QVariant() : rs.field(0).value();
+}
+
+double storedMoney(StartUp &s, const QString &column, const QString &number)
+{
+    return stored(s, QStringLiteral("SELECT %1 FROM PO WHERE poNumber = %2").arg(column, lit(number))).toDouble();
+}
+
+QString history(StartUp &s, const QString &number)
+{
+    return stored(s, QStringLiteral("SELECT poHistory FROM PO WHERE poNumber = ") + lit(number)).toString();
+}
+
+void addOrder(StartUp &s, const QString &number, const QString &rate = QStringLiteral("0"), bool exempt = false)
+{
+    // Written before the sample order, so that the next number suggested follows that one.
+    s.backEnd(QStringLiteral("INSERT INTO PO (poNumber, poDate, poDateStamp, poWriter, poTaxRate, poTaxExempt) VALUES (%1, "
+                             "'2004-01-01', '2004-01-01 09:00:00', 'guest', %2, %3)")
+                  .arg(lit(number), rate, exempt ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+void addLine(StartUp &s, const QString &number, int line, const QString &extended, bool taxable, bool received = false)
+{
+    s.backEnd(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber, lineItemNo, lineItemQty, lineItemPrice, "
+                             "lineItemExtended, lineItemTaxable, lineItemReceived) VALUES (%1, %2, %3, 1, %4, %4, %5, %6)")
+                  .arg(line)
+                  .arg(lit(number), lit(QString::number(line)), extended, taxable ? QStringLiteral("1") : QStringLiteral("0"),
+                       received ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+// Opens the order as the computer window's "View Purchase Order" does: from the
+// purchase-order box of a loaded computer window.
+frm_poDetail &openOrder(StartUp &s, const QString &number)
+{
+    QWidget computer;
+    computer.setObjectName(QStringLiteral("frm_compDetail"));
+    auto *box = new QComboBox(&computer);
+    box->setObjectName(QStringLiteral("cmb_compPONumber"));
+    box->setEditable(true);
+    box->setEditText(number);
+    frm_poDetail &window = frm_poDetail::open(*s.session);
+    window.ShowMe(QStringLiteral("EditModeComp"));
+    return window;
+}
+
+void type(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+}
+
+}
+
+class TestPoDetail : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A window left open by a failed test must not serve the next test's session.
+    void cleanup()
+    {
+        QList<QPointer<frm_poDetail>> left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = qobject_cast<frm_poDetail *>(w))
+                left << window;
+        for (const QPointer<frm_poDetail> &window : left)
+            delete window.data();
+    }
+    void totalsArithmetic_data();
+    void totalsArithmetic();
+    void orderTotals_data();
+    void orderTotals();
+    void openingModes_data();
+    void openingModes();
+    void newOrderDefaults_data() { testdb::addEngineRows(); }
+    void newOrderDefaults();
+    void receivingEveryLineClosesTheOrder_data() { testdb::addEngineRows(); }
+    void receivingEveryLineClosesTheOrder();
+    void deletingLines_data() { testdb::addEngineRows(); }
+    void deletingLines();
+    void renameMovesLines_data() { testdb::addEngineRows(); }
+    void renameMovesLines();
+    void retriedSaveWritesOneBlock_data() { testdb::addEngineRows(); }
+    void retriedSaveWritesOneBlock();
+    void writeBack_data();
+    void writeBack();
+    void failedWriteBackWarns_data() { testdb::addEngineRows(); }
+    void failedWriteBackWarns();
+    void laterSaveOfSameFieldIsRefused_data() { testdb::addEngineRows(); }
+    void laterSaveOfSameFieldIsRefused();
+    void picks_data();
+    void picks();
+    void missingNumberKeepsWindowOpen_data() { testdb::addEngineRows(); }
+    void missingNumberKeepsWindowOpen();
+    void laterWindowsSayTheyAreNotAvailable_data() { testdb::addEngineRows(); }
+    void laterWindowsSayTheyAreNotAvailable();
+};
+
+void TestPoDetail::totalsArithmetic_data()
+{
+    QTest::addColumn<QStringList>("extended");
+    QTest::addColumn<QList<bool>>("taxable");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<bool>("exempt");
+    QTest::addColumn<qint64>("subTotal");
+    QTest::addColumn<qint64>("tax");
+    QTest::addColumn<qint64>("total");
+    // Amounts in ten-thousandths.
+    QTest::newRow("tenths that binary fractions miss") << QStringList{"0.1", "0.2", "0.3"} << QList<bool>{true, true, false}
+                                                       << 0.1 << false << qint64(6000) << qint64(300) << qint64(6300);
+    QTest::newRow("tax rounded half away from zero")
+        << QStringList{"0.05"} << QList<bool>{true} << 0.01 << false << qint64(500) << qint64(5) << qint64(505);
+    QTest::newRow("exempt") << QStringList{"100", "50"} << QList<bool>{true, false} << 0.0825 << true << qint64(1500000)
+                            << qint64(0) << qint64(1500000);
+    QTest::newRow("Null extended and Null taxable")
+        << QStringList{QString(), "12.5"} << QList<bool>{true, false} << 0.5 << false << qint64(125000) << qint64(0)
+        << qint64(125000);
+}
+
+void TestPoDetail::totalsArithmetic()
+{
+    QFETCH(QStringList, extended);
+    QFETCH(QList<bool>, taxable);
+    QFETCH(double, rate);
+    QFETCH(bool, exempt);
+    std::vector<purchasing::PoLineAmount> lines;
+    for (int i = 0; i < extended.size(); ++i)
+        lines.push_back({extended[i].isNull() ? QVariant() : QVariant(extended[i].toDouble()),
+                         extended[i].isNull() ? QVariant() : QVariant(taxable[i]), true});
+    const purchasing::PoTotals totals = purchasing::poTotals(lines, rate, exempt);
+    QTEST(totals.subTotal, "subTotal");
+    QTEST(totals.taxPaid, "tax");
+    QTEST(totals.total, "total");
+    QVERIFY(totals.closed);
+}
+
+void TestPoDetail::orderTotals_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("clickExempt");
+    QTest::addColumn<double>("subTotal");
+    QTest::addColumn<double>("tax");
+    QTest::addColumn<double>("total");
+    for (const QString &engine : testdb::engines()) {
+        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        *row("taxed") << engine << "0.0825" << false << 150.0 << 8.25 << 158.25;
+        *row("exempt") << engine << "0.0825" << true << 150.0 << 0.0 << 150.0;
+        *row("rate as typed is a factor") << engine << "8.25" << false << 150.0 << 825.0 << 975.0;
+    }
+}
+
+// Three lines, two of them taxable: 19.99 + 80.01 taxable, 50.00 not.
+void TestPoDetail::orderTotals()
+{
+    CV_START_UP(s);
+    QFETCH(QString, rate);
+    QFETCH(bool, clickExempt);
+    logInAsGuest(s);
+    addOrder(s, QStringLiteral("T-1"), rate);
+    addLine(s, QStringLiteral("T-1"), 1, QStringLiteral("19.99"), true);
+    addLine(s, QStringLiteral("T-1"), 2, QStringLiteral("80.01"), true);
+    addLine(s, QStringLiteral("T-1"), 3, QStringLiteral("50.00"), false);
+
+    frm_poDetail &w = openOrder(s, QStringLiteral("T-1"));
+    if (clickExempt)
+        w.chk_poTaxExempt->click();
+    QFETCH(double, total);
+    QCOMPARE(w.txt_poTotal->text(), QLocale().toCurrencyString(total));
+    w.cmd_close->click();
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+    QTEST(storedMoney(s, QStringLiteral("poSubTotal"), QStringLiteral("T-1")), "subTotal");
+    QTEST(storedMoney(s, QStringLiteral("poTaxPaid"), QStringLiteral("T-1")), "tax");
+    QCOMPARE(storedMoney(s, QStringLiteral("poTotal"), QStringLiteral("T-1")), total);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+}
+
+void TestPoDetail::openingModes_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("closeCaption");
+    QTest::addColumn<QString>("number");
+    for (const QString &engine : testdb::engines()) {
+        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        *row("list, small letters") << engine << "editmode" << "Change/Close" << "O'1";
+        *row("list") << engine << "EditMode" << "Change/Close" << "O'1";
+        *row("computer") << engine << "EditModeComp" << "Change/Close" << "1000";
+        *row("peripheral window not open") << engine << "EDITMODEPERIPH" << "Change/Close" << "";
+        *row("add") << engine << "AddMode" << "Add/Close" << "1001";
+        *row("no word") << engine << "" << "Add/Close" << "1001";
+    }
+}
+
+// The list's current row, the computer window's order box, an absent window and the
+// other words; an apostrophe in the number is doubled in the statement.
+void TestPoDetail::openingModes()
+{
+    CV_START_UP(s);
+    QFETCH(QString, mode);
+    QFETCH(QString, number);
+    logInAsGuest(s);
+    addOrder(s, QStringLiteral("O'1"));
+
+    lists::ListDefinition orders = TestListWindow::computers();
+    orders.windowName = QStringLiteral("frm_poList");
+    orders.table = QStringLiteral("PO");
+    orders.defaultSort = QStringLiteral(" ORDER BY poNumber");
+    orders.filterKey.clear();
+    TestListWindow list(*s.session, orders);
+    list.ShowMe();
+    list.ctList1->setCurrentRow(int(list.keys().indexOf(QStringLiteral("O'1"))));
+    QWidget computer;
+    computer.setObjectName(QStringLiteral("frm_compDetail"));
+    auto *box = new ctl::DropDown(&computer);
+    box->setObjectName(QStringLiteral("cmb_compPONumber"));
+    box->setText(QStringLiteral("1000"));
+
+    frm_poDetail &w = frm_poDetail::open(*s.session);
+    w.ShowMe(mode);
+    QTEST(w.cmd_close->text(), "closeCaption");
+    QCOMPARE(w.txt_poNumber->text(), number);
+    w.cmd_cancel->click();
+    QCOMPARE(stored(s, QStringLiteral("SELECT COUNT(*) FROM PO")).toInt(), 2);
+}
+
+void TestPoDetail::newOrderDefaults()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.session->state.txt_PODefaultTax = QStringLiteral("0.07");
+    s.session->state.txt_POTaxExemptNo = QStringLiteral("EX-99");
+    frm_poDetail &w = frm_poDetail::open(*s.session);
+    w.ShowMe(QStringLiteral("AddMode"));
+    QCOMPARE(w.txt_poNumber->text(), QStringLiteral("1001"));
+    QCOMPARE(w.cmb_poWriter->text().toString(), QStringLiteral("guest"));
+    db::Recordset &row = w.dataControl().recordset();
+    QCOMPARE(row.value(QStringLiteral("poDate")).toDate(), QDate::currentDate());
+    QCOMPARE(row.value(QStringLiteral("poVendShipDate")).toDate(), QDate::currentDate().addDays(1));
+    QCOMPARE(w.txt_poTaxRate->text(), QLocale().toString(0.07, 'f', 4));
+    QCOMPARE(w.txt_poTaxNumber->text(), QStringLiteral("EX-99"));
+    QVERIFY(!w.chk_poTaxExempt->isChecked());
+    QCOMPARE(w.ctList1->rowCount(), 30);
+    QCOMPARE(w.ctList1->cellText(29, 1), QStringLiteral("30"));
+    QCOMPARE(w.txt_poTotal->text(), QLocale().toCurrencyString(0.0));
+
+    // A new order is stored without a history.
+    w.cmd_close->click();
+    QVERIFY(stored(s, QStringLiteral("SELECT poHistory FROM PO WHERE poNumber = '1001'")).isNull());
+    QCOMPARE(stored(s, QStringLiteral("SELECT poWriter FROM PO WHERE poNumber = '1001'")).toString(), QStringLiteral("guest"));
+}
+
+// The sample order 1000 has line 1 received and line 2 open.
+void TestPoDetail::receivingEveryLineClosesTheOrder()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    QCOMPARE(w.dataControl().recordset().value(QStringLiteral("poClosed")).toBool(), false);
+
+    w.ctList1->setCurrentRow(1);
+    w.cmd_receiveLine->click();
+    QVERIFY(w.dataControl().recordset().value(QStringLiteral("poClosed")).toBool());
+    QCOMPARE(w.newHist, QStringLiteral("Received Line Item 2\r\n"));
+    w.cmd_close->click();
+    QCOMPARE(stored(s, QStringLiteral("SELECT poClosed FROM PO WHERE poNumber = '1000'")).toBool(), true);
+    const QString text = history(s, QStringLiteral("1000"));
+    QVERIFY2(text.startsWith(QStringLiteral("TIME STAMP: ")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(" -- Modified by guest\r\nReceived Line Item 2\r\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Closed: False --> True\r\n")), qPrintable(text));
+}
+
+void TestPoDetail::deletingLines()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    addOrder(s, QStringLiteral("D-1"), QStringLiteral("0.1"));
+    for (int line = 1; line <= 5; ++line)
+        addLine(s, QStringLiteral("D-1"), line, QString::number(line * 10), true);
+    frm_poDetail &w = openOrder(s, QStringLiteral("D-1"));
+
+    // Without a current row nothing is asked.
+    w.ctList1->setCurrentRow(-1);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_deleteLine->click();
+    QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("No selection was made."));
+
+    w.ctList1->setCurrentRow(1);
+    w.ctList1->setRowSelected(3, true);
+    w.ctList1->setRowSelected(6, true); // a position without a line
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    w.cmd_deleteLine->click();
+    QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("Are you sure you want to delete the select line item(s)?"));
+    QCOMPARE(w.newHist, QStringLiteral("Deleted Line Item 2\r\nDeleted Line Item 4\r\n"));
+    QCOMPARE(firstColumn(s.backEndConnection(), QStringLiteral("SELECT poLineNo FROM POLine WHERE linePONumber = 'D-1' "
+                                                                "ORDER BY poLineNo")),
+             (QStringList{"1", "3", "5"}));
+    // The freed positions show their numbers only; the totals leave the lines out.
+    QCOMPARE(w.ctList1->rowCount(), 30);
+    QCOMPARE(w.ctList1->rowText(1), QStringLiteral("2"));
+    QCOMPARE(w.ctList1->cellText(2, 1), QStringLiteral("3"));
+    QCOMPARE(w.dataControl().recordset().value(QStringLiteral("poSubTotal")).toDouble(), 90.0);
+    QCOMPARE(w.dataControl().recordset().value(QStringLiteral("poTotal")).toDouble(), 99.0);
+    w.cmd_cancel->click();
+}
+
+void TestPoDetail::renameMovesLines()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    type(w.txt_poNumber, QStringLiteral("2000"));
+    w.cmd_close->click();
+    QCOMPARE(firstColumn(s.backEndConnection(),
+                         QStringLiteral("SELECT poLineNo FROM POLine WHERE linePONumber = '2000' ORDER BY poLineNo")),
+             (QStringList{"1", "2"}));
+    QCOMPARE(stored(s, QStringLiteral("SELECT COUNT(*) FROM POLine WHERE linePONumber = '1000'")).toInt(), 0);
+    QVERIFY2(history(s, QStringLiteral("2000")).contains(QStringLiteral(": 1000 --> 2000\r\n")),
+             qPrintable(history(s, QStringLiteral("2000"))));
+}
+
+// A rename onto a number in use is refused; No keeps the window, and the save
+// after a correction writes one block.
+void TestPoDetail::retriedSaveWritesOneBlock()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    addOrder(s, QStringLiteral("1001"));
+    s.backEnd(QStringLiteral("UPDATE PO SET poHistory = 'Earlier block' WHERE poNumber = '1000'"));
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    w.ctList1->setCurrentRow(1);
+    w.cmd_receiveLine->click();
+    type(w.txt_poNumber, QStringLiteral("1001"));
+    s.ctx.messages.expect(MsgAnswer::No);
+    w.cmd_close->click();
+    QVERIFY(s.ctx.messages.texts().last().endsWith(QStringLiteral("\n\nDo you wish to cancel this update and close the form?")));
+    QCOMPARE(history(s, QStringLiteral("1000")), QStringLiteral("Earlier block"));
+    QVERIFY(ctl::findForm(QStringLiteral("frm_poDetail")));
+
+    type(w.txt_poNumber, QStringLiteral("3000"));
+    w.cmd_close->click();
+    const QString text = history(s, QStringLiteral("3000"));
+    QVERIFY2(text.startsWith(QStringLiteral("Earlier block\r\nTIME STAMP: ")), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("TIME STAMP: ")), 1);
+    QCOMPARE(text.count(QStringLiteral("Received Line Item 2\r\n")), 1);
+    QVERIFY2(text.contains(QStringLiteral(": 1000 --> 3000\r\n")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("1001")), qPrintable(text));
+}
+
+void TestPoDetail::writeBack_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("registerSql");
+    QTest::addColumn<QVariant>("registerValue");
+    for (const QString &engine : testdb::engines()) {
+        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const QString vendorQuestion = QStringLiteral("You have changed some of the Vendor address fields for 'Northwind Computers'\n\n"
+                                                      "Would you like to have this new information appear next time?");
+        *row("vendor, yes") << engine << "txt_poVendContact" << "Kim Park" << MsgAnswer::Yes << vendorQuestion
+                            << "SELECT vendContact FROM Vendor WHERE Vendor = 'Northwind Computers'" << QVariant("Kim Park");
+        *row("vendor, no") << engine << "txt_poVendContact" << "Kim Park" << MsgAnswer::No << vendorQuestion
+                           << "SELECT vendContact FROM Vendor WHERE Vendor = 'Northwind Computers'" << QVariant("Pat Lee");
+        *row("ship-to emptied") << engine << "txt_poShipAttention" << "" << MsgAnswer::Yes
+                                << "You have changed some of the Ship-to Address address fields for 'Head Office'\n\n"
+                                   "Would you like to have this new information appear next time?"
+                                << "SELECT shipAttention FROM tbl_shipTo WHERE shipID = 'Head Office'" << QVariant();
+        *row("letter case only") << engine << "txt_poVendAddr1" << "12 HARBOUR ROAD" << MsgAnswer::Ok << ""
+                                 << "SELECT vendAddr1 FROM Vendor WHERE Vendor = 'Northwind Computers'"
+                                 << QVariant("12 Harbour Road");
+    }
+}
+
+void TestPoDetail::writeBack()
+{
+    CV_START_UP(s);
+    QFETCH(QString, boxName);
+    QFETCH(QString, typed);
+    QFETCH(MsgAnswer, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, registerSql);
+    QFETCH(QVariant, registerValue);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("UPDATE tbl_shipTo SET ShipAttention = 'IT Department' WHERE ShipID = 'Head Office'"));
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    type(w.findChild<QLineEdit *>(boxName), typed);
+    if (!question.isEmpty())
+        s.ctx.messages.expect(answer);
+    w.cmd_close->click();
+    QCOMPARE(s.ctx.messages.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(stored(s, registerSql), registerValue);
+}
+
+// The register refuses the write (a rule of the site's database); the user who
+// asked for it is told, and the order is stored all the same.
+void TestPoDetail::failedWriteBackWarns()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    if (s.isPostgres()) {
+        s.backEnd(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'cost centers are "
+                                 "locked'; END $$ LANGUAGE plpgsql"));
+        s.backEnd(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON CostCenter FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    } else {
+        s.backEnd(QStringLiteral("CREATE TRIGGER locked BEFORE UPDATE ON CostCenter BEGIN SELECT RAISE(ABORT, 'cost centers "
+                                 "are locked'); END"));
+    }
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    type(w.txt_poCardType, QStringLiteral("Visa"));
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_close->click();
+    const QList<ctl::Prompt> prompts = s.ctx.messages.prompts();
+    QCOMPARE(prompts.size(), 2);
+    QVERIFY(prompts[0].text.startsWith(QStringLiteral("You have changed some of the Cost Center fields for 'IT-100'")));
+    QCOMPARE(prompts[1].icon, ctl::MsgIcon::Exclamation);
+    QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d+\n\n.*cost centers are locked")).match(prompts[1].text).hasMatch(),
+             qPrintable(prompts[1].text));
+    QCOMPARE(stored(s, QStringLiteral("SELECT poCardType FROM PO WHERE poNumber = '1000'")).toString(), QStringLiteral("Visa"));
+    QVERIFY(stored(s, QStringLiteral("SELECT costCardType FROM CostCenter WHERE CostCenter = 'IT-100'")).isNull());
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+}
+
+// Another workstation stores the same field after this window read the order.
+void TestPoDetail::laterSaveOfSameFieldIsRefused()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    w.txt_poNotes->setPlainText(QStringLiteral("Mine"));
+    s.backEnd(QStringLiteral("UPDATE PO SET PONotes = 'Theirs' WHERE poNumber = '1000'"));
+    s.ctx.messages.expect(MsgAnswer::No);
+    w.cmd_close->click();
+    QVERIFY2(s.ctx.messages.texts().last().startsWith(QStringLiteral("-2147217864\n\n")),
+             qPrintable(s.ctx.messages.texts().last()));
+    QCOMPARE(stored(s, QStringLiteral("SELECT PONotes FROM PO WHERE poNumber = '1000'")).toString(), QStringLiteral("Theirs"));
+    QCOMPARE(w.txt_poNotes->toPlainText(), QStringLiteral("Mine"));
+    QVERIFY(ctl::findForm(QStringLiteral("frm_poDetail")));
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    w.cmd_close->click();
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+    QCOMPARE(stored(s, QStringLiteral("SELECT PONotes FROM PO WHERE poNumber = '1000'")).toString(), QStringLiteral("Theirs"));
+}
+
+void TestPoDetail::picks_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("pick");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("expected");
+    for (const QString &engine : testdb::engines()) {
+        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        *row("vendor with an apostrophe and a Null line") << engine << "vendor" << "O'Neil Supply"
+                                                          << QStringList{"Ann", "1 Main St", "", "Town"};
+        *row("vendor emptied") << engine << "vendor" << "" << QStringList{"", "", "", ""};
+        *row("vendor not registered") << engine << "vendor" << "Nobody" << QStringList{"", "", "", ""};
+        *row("ship-to without company") << engine << "shipTo" << "DOCK" << QStringList{"Receiving", "2 Dock Rd", "", ""};
+        *row("cost center") << engine << "costCenter" << "IT-200" << QStringList{"Visa", "4111", "12/09", "A Buyer"};
+    }
+}
+
+void TestPoDetail::picks()
+{
+    CV_START_UP(s);
+    QFETCH(QString, pick);
+    QFETCH(QString, key);
+    QFETCH(QStringList, expected);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("INSERT INTO Vendor (Vendor, vendContact, vendAddr1, vendAddr3, vendActive) "
+                             "VALUES ('O''Neil Supply', 'Ann', '1 Main St', 'Town', 1)"));
+    s.backEnd(QStringLiteral("INSERT INTO tbl_shipTo (ShipID, ShipAttention, ShipAdd1, ShipActive) VALUES ('DOCK', 'Receiving', "
+                             "'2 Dock Rd', 1)"));
+    s.backEnd(QStringLiteral("INSERT INTO CostCenter (CostCenter, costCardType, costCardNo, costCardExp, costNameOnCard, "
+                             "costCenterActive) VALUES ('IT-200', 'Visa', '4111', '12/09', 'A Buyer', 1)"));
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    // The user edits the group first: the pick replaces the edit.
+    type(w.txt_poVendContact, QStringLiteral("Edited"));
+    ctl::DropDown *combo = pick == QLatin1String("vendor") ? w.cmb_poVendor
+                         : pick == QLatin1String("shipTo") ? w.cmb_poShipCompany
+                                                            : w.cmb_poCostCenter;
+    combo->setText(key);
+    w.bindings().commitPending();
+    if (pick == QLatin1String("vendor"))
+        w.cmb_poVendor_Close();
+    else if (pick == QLatin1String("shipTo"))
+        w.cmb_poShipCompany_Close();
+    else
+        w.cmb_poCostCenter_Close();
+    const QStringList columns = pick == QLatin1String("vendor")
+        ? QStringList{"poVendContact", "poVendAddr1", "poVendAddr2", "poVendAddr3"}
+        : pick == QLatin1String("shipTo") ? QStringList{"poShipAttention", "poShipAdd1", "poShipAdd2", "poShipAdd3"}
+                                          : QStringList{"poCardType", "poCardNo", "poCardExp", "poNameOnCard"};
+    QStringList got;
+    for (const QString &column : columns)
+        got << w.dataControl().recordset().value(column).toString();
+    QCOMPARE(got, expected);
+    // Picked values are the remembered ones: saving asks nothing about the group.
+    if (pick != QLatin1String("vendor"))
+        s.ctx.messages.expect(MsgAnswer::No); // the edited vendor contact
+    w.cmd_close->click();
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+}
+
+void TestPoDetail::missingNumberKeepsWindowOpen()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    type(w.txt_poNumber, QString());
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_close->click();
+    QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("PO Number is a required field.")});
+    QVERIFY(ctl::findForm(QStringLiteral("frm_poDetail")));
+    w.cmd_cancel->click();
+    QCOMPARE(stored(s, QStringLiteral("SELECT COUNT(*) FROM PO WHERE poNumber = '1000'")).toInt(), 1);
+}
+
+void TestPoDetail::laterWindowsSayTheyAreNotAvailable()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    purchasing::registerWindows(*s.session);
+    QVERIFY(s.session->hasWindowOpener(QStringLiteral("frm_poDetail")));
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    w.ctList1->setCurrentRow(0);
+    for (QAbstractButton *button : {static_cast<QAbstractButton *>(w.cmd_preview), static_cast<QAbstractButton *>(w.cmd_userInfo)}) {
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        button->click();
+        QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("This window is not available yet."));
+    }
+    w.cmd_cancel->click();
+}
+
+QTEST_MAIN(TestPoDetail)
+#include "tst_po_detail.moc"
