@@ -47,12 +47,12 @@ constexpr int GridPositions = 30;
 
 // The edit modes and where each finds its order number: the order list's current
 // row, or the purchase-order box of the computer, peripheral or software window.
-struct EditMode {
+struct OpenMode {
     const char *word;
     const char *window;
     const char *box; // none: the list's current row
 };
-const EditMode editModes[] = {
+const OpenMode editModes[] = {
     {"EditMode", "frm_poList", nullptr},
     {"EditModeComp", "frm_compDetail", "cmb_compPONumber"},
     {"EditModePeriph", "frm_periphDetail", "cmb_periphPONumber"},
@@ -634,7 +634,7 @@ bool frm_poDetail::eventFilter(QObject *watched, QEvent *event)
 
 QString frm_poDetail::orderNumberFor(const QString &mode) const
 {
-    for (const EditMode &m : editModes) {
+    for (const OpenMode &m : editModes) {
         if (mode.compare(QLatin1String(m.word), Qt::CaseInsensitive) != 0)
             continue;
         // A window that is not open names no order.
@@ -658,7 +658,7 @@ void frm_poDetail::ShowMe(const QString &myOpenArgs)
 {
     ctl::WaitCursor wait;
     bool editing = false;
-    for (const EditMode &m : editModes)
+    for (const OpenMode &m : editModes)
         editing = editing || myOpenArgs.compare(QLatin1String(m.word), Qt::CaseInsensitive) == 0;
     try {
         // Opened again on another order: the caller has asked about the unsaved edit.
