@@ -224,6 +224,18 @@ QLabel *frm_poDetail::makeLabel(QWidget *parent, const QString &name)
     return l;
 }
 
+int frm_poDetail::addLabelledRows(QGridLayout &grid, QWidget *page,
+                                  std::initializer_list<std::pair<const char *, QWidget *>> rows)
+{
+    int r = 0;
+    for (const auto &[name, control] : rows) {
+        if (name)
+            grid.addWidget(makeLabel(page, QLatin1String(name)), r, 0);
+        grid.addWidget(control, r++, 1);
+    }
+    return r;
+}
+
 QLabel *frm_poDetail::label(const QString &name) const
 {
     for (QLabel *l : m_labels)
@@ -327,22 +339,12 @@ void frm_poDetail::buildPage0(QWidget *page)
     grid->addLayout(keyBlock, 0, 3, 1, 3);
 
     auto *vendor = new QGridLayout;
-    vendor->addWidget(makeLabel(page, QStringLiteral("lbl_poVendor")), 0, 0);
-    vendor->addWidget(cmb_poVendor, 0, 1);
-    vendor->addWidget(makeLabel(page, QStringLiteral("lbl_poVendContact")), 1, 0);
-    vendor->addWidget(txt_poVendContact, 1, 1);
-    vendor->addWidget(txt_poVendAddr1, 2, 1);
-    vendor->addWidget(txt_poVendAddr2, 3, 1);
-    vendor->addWidget(txt_poVendAddr3, 4, 1);
+    addLabelledRows(*vendor, page, {{"lbl_poVendor", cmb_poVendor}, {"lbl_poVendContact", txt_poVendContact},
+                                    {nullptr, txt_poVendAddr1}, {nullptr, txt_poVendAddr2}, {nullptr, txt_poVendAddr3}});
     grid->addLayout(vendor, 1, 0, 1, 3);
     auto *shipTo = new QGridLayout;
-    shipTo->addWidget(makeLabel(page, QStringLiteral("lbl_poShipCompany")), 0, 0);
-    shipTo->addWidget(cmb_poShipCompany, 0, 1);
-    shipTo->addWidget(makeLabel(page, QStringLiteral("lbl_POShipAttention")), 1, 0);
-    shipTo->addWidget(txt_poShipAttention, 1, 1);
-    shipTo->addWidget(txt_poShipAdd1, 2, 1);
-    shipTo->addWidget(txt_poShipAdd2, 3, 1);
-    shipTo->addWidget(txt_poShipAdd3, 4, 1);
+    addLabelledRows(*shipTo, page, {{"lbl_poShipCompany", cmb_poShipCompany}, {"lbl_POShipAttention", txt_poShipAttention},
+                                    {nullptr, txt_poShipAdd1}, {nullptr, txt_poShipAdd2}, {nullptr, txt_poShipAdd3}});
     grid->addLayout(shipTo, 1, 3, 1, 3);
 
     auto *terms = new QGridLayout;
@@ -393,15 +395,11 @@ void frm_poDetail::buildPage1(QWidget *page)
     cmd_spell->setObjectName(QStringLiteral("cmd_spell"));
 
     auto *grid = new QGridLayout(page);
-    const std::pair<const char *, QWidget *> rows[] = {
-        {"lbl_poCostCenter", cmb_poCostCenter}, {"lbl_poCardType", txt_poCardType}, {"lbl_poCardNo", txt_poCardNo},
-        {"lbl_poCardExp", txt_poCardExp},       {"lbl_poNameOnCard", txt_PONameOnCard}, {"lbl_poTaxRate", txt_poTaxRate},
-        {"lbl_poWriter", cmb_poWriter}};
-    int r = 0;
-    for (const auto &[name, control] : rows) {
-        grid->addWidget(makeLabel(page, QLatin1String(name)), r, 0);
-        grid->addWidget(control, r++, 1);
-    }
+    int r = addLabelledRows(*grid, page,
+                            {{"lbl_poCostCenter", cmb_poCostCenter}, {"lbl_poCardType", txt_poCardType},
+                             {"lbl_poCardNo", txt_poCardNo}, {"lbl_poCardExp", txt_poCardExp},
+                             {"lbl_poNameOnCard", txt_PONameOnCard}, {"lbl_poTaxRate", txt_poTaxRate},
+                             {"lbl_poWriter", cmb_poWriter}});
     grid->addWidget(cmd_userInfo, r - 1, 2);
     grid->addWidget(makeLabel(page, QStringLiteral("lbl_poNotesNotPrinted")), r++, 0);
     grid->addWidget(txt_poNotesNotPrinted, r++, 0, 1, 3);
@@ -424,16 +422,12 @@ void frm_poDetail::buildPage2(QWidget *page)
     cmd_poUserDate2Cal = calendarButton(page, "cmd_poUserDate2Cal");
 
     auto *grid = new QGridLayout(page);
-    const std::pair<const char *, QWidget *> rows[] = {
-        {"lbl_poUserDrop1", cmb_poUserDrop1}, {"lbl_poUserDrop2", cmb_poUserDrop2}, {"lbl_poUserTxt1", txt_poUserTxt1},
-        {"lbl_poUserTxt2", txt_poUserTxt2},   {"lbl_poUserTxt3", txt_poUserTxt3},   {"lbl_poUserTxt4", txt_poUserTxt4},
-        {"lbl_poUserNum1", txt_poUserNum1},   {"lbl_poUserNum2", txt_poUserNum2},   {"lbl_poUserDate1", txt_poUserDate1},
-        {"lbl_poUserDate2", txt_poUserDate2}};
-    int r = 0;
-    for (const auto &[name, control] : rows) {
-        grid->addWidget(makeLabel(page, QLatin1String(name)), r, 0);
-        grid->addWidget(control, r++, 1);
-    }
+    const int r = addLabelledRows(
+        *grid, page,
+        {{"lbl_poUserDrop1", cmb_poUserDrop1}, {"lbl_poUserDrop2", cmb_poUserDrop2}, {"lbl_poUserTxt1", txt_poUserTxt1},
+         {"lbl_poUserTxt2", txt_poUserTxt2}, {"lbl_poUserTxt3", txt_poUserTxt3}, {"lbl_poUserTxt4", txt_poUserTxt4},
+         {"lbl_poUserNum1", txt_poUserNum1}, {"lbl_poUserNum2", txt_poUserNum2}, {"lbl_poUserDate1", txt_poUserDate1},
+         {"lbl_poUserDate2", txt_poUserDate2}});
     grid->addWidget(cmd_poUserDate1Cal, r - 2, 2);
     grid->addWidget(cmd_poUserDate2Cal, r - 1, 2);
     grid->setRowStretch(r, 1);

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
@@ -141,6 +144,9 @@ private:
     void bindControls();
     void wireControls();
     QLabel *makeLabel(QWidget *parent, const QString &name);
+    // A label (none for a null name) and its control on each row of the grid, from
+    // row 0; returns the next row.
+    int addLabelledRows(QGridLayout &grid, QWidget *page, std::initializer_list<std::pair<const char *, QWidget *>> rows);
 
     QString orderNumberFor(const QString &mode) const;
     void initPoRecord(bool isNew);

@@ -80,6 +80,12 @@ frm_poDetail &openOrder(StartUp &s, const QString &number)
     return window;
 }
 
+// A data row named after the engine and the case.
+QTestData &engineRow(const QString &engine, const char *name)
+{
+    return QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name)));
+}
+
 void type(QLineEdit *box, const QString &text)
 {
     box->setText(text);
@@ -178,7 +184,7 @@ void TestPoDetail::orderTotals_data()
     QTest::addColumn<double>("tax");
     QTest::addColumn<double>("total");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("taxed") << engine << "0.0825" << false << 150.0 << 8.25 << 158.25;
         *row("exempt") << engine << "0.0825" << true << 150.0 << 0.0 << 150.0;
         *row("rate as typed is a factor") << engine << "8.25" << false << 150.0 << 825.0 << 975.0;
@@ -217,7 +223,7 @@ void TestPoDetail::openingModes_data()
     QTest::addColumn<QString>("closeCaption");
     QTest::addColumn<QString>("number");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("list, small letters") << engine << "editmode" << "Change/Close" << "O'1";
         *row("list") << engine << "EditMode" << "Change/Close" << "O'1";
         *row("computer") << engine << "EditModeComp" << "Change/Close" << "1000";
@@ -392,7 +398,7 @@ void TestPoDetail::writeBack_data()
     QTest::addColumn<QString>("registerSql");
     QTest::addColumn<QVariant>("registerValue");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         const QString vendorQuestion = QStringLiteral("You have changed some of the Vendor address fields for 'Northwind Computers'\n\n"
                                                       "Would you like to have this new information appear next time?");
         *row("vendor, yes") << engine << "txt_poVendContact" << "Kim Park" << MsgAnswer::Yes << vendorQuestion
@@ -487,7 +493,7 @@ void TestPoDetail::picks_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("expected");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("vendor with an apostrophe and a Null line") << engine << "vendor" << "O'Neil Supply"
                                                           << QStringList{"Ann", "1 Main St", "", "Town"};
         *row("vendor emptied") << engine << "vendor" << "" << QStringList{"", "", "", ""};
