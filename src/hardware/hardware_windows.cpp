@@ -3,7 +3,9 @@
 #include "frm_compDetail.h"
 #include "frm_compList.h"
 #include "frm_control.h"
+#include "frm_dispose.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include <memory>
@@ -27,6 +29,13 @@ void registerWindows(frm_control &session)
     });
     session.setWindowOpener(QLatin1String(frm_compDetail::WindowName),
                             [&session](const QStringList &args) { frm_compDetail::open(session).ShowMe(args.value(0)); });
+
+    // The disposal dialog is made for each opening, over the window that opened it,
+    // and keeps nothing between openings.
+    session.setWindowOpener(QStringLiteral("frm_dispose"), [&session](const QStringList &args) {
+        frm_dispose dialog(session, QApplication::activeWindow());
+        dialog.ShowMe(args.value(0));
+    });
 }
 
 }

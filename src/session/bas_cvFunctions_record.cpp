@@ -423,28 +423,35 @@ void skipOtherTabControl(QTabWidget &tabs, int page)
         ctl::sendTab(false, false);
 }
 
-void spellCheckField(frm_control &session, QWidget &box, db::Field field)
+std::optional<QString> spellCheckText(frm_control &session, QWidget &box)
 {
     spell::SpellChecker &checker = session.VSSpell1();
     if (!checker.isReady()) {
         session.ctx.messages.msgBox(QStringLiteral("Corvane could not open the spelling dictionary ")
                                         + checker.mainDictionary() + QStringLiteral("."),
                                     ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
-        return;
+        return std::nullopt;
     }
     checker.setOwnerWindow(formOf(&box));
     checker.setText(boxText(box));
     spell::DialogPrompt prompt(session.ctx.modals, box.window());
     checker.check(prompt);
-    if (checker.correctionCount() > 0) {
-        QString corrected = checker.text();
-        // A notes box shows lines; the row keeps them with CR LF, as everywhere else.
-        if (isMultiLine(&box)) {
-            corrected.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-            corrected.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        }
-        field.setValue(corrected);
+    if (checker.correctionCount() == 0)
+        return std::nullopt;
+    return checker.text();
+}
+
+void spellCheckField(frm_control &session, QWidget &box, db::Field field)
+{
+    std::optional<QString> corrected = spellCheckText(session, box);
+    if (!corrected)
+        return;
+    // A notes box shows lines; the row keeps them with CR LF, as everywhere else.
+    if (isMultiLine(&box)) {
+        corrected->replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        corrected->replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     }
+    field.setValue(*corrected);
 }
 
 void spellCheckComplete(frm_control &session, int resultCode)

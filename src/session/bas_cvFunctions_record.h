@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QAbstractButton;
 class QComboBox;
 class QDate;
@@ -92,6 +94,9 @@ void skipOtherTabControl(QTabWidget &tabs, int page);
 // the corrected text is written into the field (which the box shows). The checker's
 // completion event reports the end of the check (spellCheckComplete).
 void spellCheckField(frm_control &session, QWidget &box, db::Field field);
+// The same check for a box bound to no row: the corrected text (lines ending in a
+// bare line feed, as the box shows them), or nothing when no word was corrected.
+std::optional<QString> spellCheckText(frm_control &session, QWidget &box);
 
 // The spell checker's completion event: "Spell Check Complete" when the check ran to
 // its end (result code 0); while the active window is `frm_kbDetail`, only when the
