@@ -1,4 +1,5 @@
 #include "frm_compList.h"
+#include "frm_dispose.h"
 #include "hardware_windows.h"
 #include "list_control.h"
 #include "shell_fixture.h"
@@ -33,6 +34,8 @@ class TestCompListMainWindow : public QObject {
 private slots:
     void openedFromTheMainWindow_data();
     void openedFromTheMainWindow();
+    void disposeFromTheList_data() { testdb::addEngineRows(); }
+    void disposeFromTheList();
 };
 
 void TestCompListMainWindow::openedFromTheMainWindow_data()
@@ -79,6 +82,46 @@ void TestCompListMainWindow::openedFromTheMainWindow()
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_compList")));
     open->trigger();
     QCOMPARE(ctl::findForm(QStringLiteral("frm_compList")), list);
+    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
+}
+
+// In the shipped program the list's Dispose opens the disposal dialog over the
+// selected computer, which the user then takes out of the inventory.
+void TestCompListMainWindow::disposeFromTheList()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    hardware::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    toolbarButton(*m.mdi, QStringLiteral("Computers"))->trigger();
+    auto *list = qobject_cast<frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    QVERIFY(list);
+    list->ctList1->setSelectedRow(3);
+    QCOMPARE(list->ctList1->cellText(3, 1), QStringLiteral("SRV-0001"));
+
+    m.s.ctx.modals.expect([](QDialog &d) {
+        auto *dialog = qobject_cast<hardware::frm_dispose *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        [&] {
+            QCOMPARE(ctl::findForm(QStringLiteral("frm_dispose")), dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Dispose of Computer(s)"));
+        }();
+        dialog->cmd_dispose->click();
+        return d.result();
+    });
+    list->cmd_dispose->click();
+
+    QCOMPARE(m.s.ctx.modals.shown().last(), QStringLiteral("frm_dispose"));
+    QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("3 record(s)"));
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT DispTagNumber, DispUserID FROM Disposed"), m.s.backEndConnection());
+    QVERIFY(!rs.eof());
+    QCOMPARE(rs.value(QStringLiteral("DispTagNumber")).toString() + u'|' + rs.value(QStringLiteral("DispUserID")).toString(),
+             QStringLiteral("SRV-0001|mjones"));
+    rs.moveNext();
+    QVERIFY(rs.eof());
     QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 

@@ -1,3 +1,4 @@
+#include "correction_dialog.h"
 #include "frm_compList.h"
 #include "frm_dispose.h"
 #include "hardware_windows.h"
@@ -201,6 +202,8 @@ private slots:
     void cancelAsksFirst();
     void notesKeepWithinTheirColumn_data() { testdb::addEngineRows(); }
     void notesKeepWithinTheirColumn();
+    void spellCheckCorrectsTheNotes_data() { testdb::addEngineRows(); }
+    void spellCheckCorrectsTheNotes();
 };
 
 // Three computers, one with drives, detected and allocated software, an attached
@@ -525,6 +528,37 @@ void TestDispose::notesKeepWithinTheirColumn()
     QString stored = kept;
     stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QCOMPARE(rows(s, QStringLiteral("SELECT DispNotes FROM Disposed")), QStringList{stored});
+}
+
+// The notes go through the session's spell checker; its corrections replace them.
+void TestDispose::spellCheckCorrectsTheNotes()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    DisposalList list(s, QStringLiteral("Computer"));
+    list.select({"PC-0001"});
+
+    list.dispose([&](frm_dispose &d) {
+        d.txt_dispNotes->setPlainText(QStringLiteral("Teh monitor\ngoes with it"));
+        s.ctx.modals.expect([](QDialog &spelling) {
+            auto *dialog = qobject_cast<spell::CorrectionDialog *>(&spelling);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->txt_changeTo->setText(QStringLiteral("The"));
+            dialog->cmd_change->click();
+            return spelling.result();
+        });
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        d.cmd_spell->click();
+        [&] {
+            QCOMPARE(d.txt_dispNotes->toPlainText(), QStringLiteral("The monitor\ngoes with it"));
+            QCOMPARE(s.ctx.messages.texts(), QStringList{"Spell Check Complete"});
+        }();
+        d.cmd_dispose->click();
+    });
+
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    QCOMPARE(rows(s, QStringLiteral("SELECT DispNotes FROM Disposed")), QStringList{"The monitor\r\ngoes with it"});
 }
 
 QTEST_MAIN(TestDispose)
