@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 using bas_cvFunctions::fixQuotes;
 
@@ -144,10 +145,9 @@ void frm_dispose::ShowMe(const QString &myOpenArgs)
     txt_dispDate->setText(QLocale().toString(m_dispDate, ctl::DateBoxEditor::shortDateFormat(QLocale())));
     txt_dispSaleAmount->setText(QStringLiteral("0"));
     txt_dispNotes->clear();
-    lbl_dispDate->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("Disposed"), QStringLiteral("dispDate")));
-    lbl_dispSaleAmount->setText(
-        bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("Disposed"), QStringLiteral("dispSaleAmount")));
-    lbl_dispNotes->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("Disposed"), QStringLiteral("dispNotes")));
+    for (auto [label, field] : {std::pair{lbl_dispDate, "dispDate"}, std::pair{lbl_dispSaleAmount, "dispSaleAmount"},
+                                std::pair{lbl_dispNotes, "dispNotes"}})
+        label->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("Disposed"), QLatin1String(field)));
     m_kind = kindOf(myOpenArgs);
     setWindowTitle(myOpenArgs.compare(QLatin1String("Computer"), Qt::CaseInsensitive) == 0
                        ? QStringLiteral("Dispose of Computer(s)")
@@ -193,9 +193,8 @@ void frm_dispose::cmd_dispose_Click()
             messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description());
             // The dialog stays open for another try on the item that failed and the
             // ones after it: those done or skipped already leave the selection.
-            const QList<int> handled = list->ctList1->selectedRows();
-            for (int done : handled) {
-                if (done == row)
+            for (int done : list->ctList1->selectedRows()) {
+                if (done >= row)
                     break;
                 list->ctList1->setRowSelected(done, false);
             }
@@ -220,14 +219,13 @@ bool frm_dispose::disposeOf(const Kind &kind, const QString &tag, const Disposal
     db::Connection &conn = m_session.dbConn;
     const QString t = fixQuotes(tag);
     const QString table = QLatin1String(kind.table);
-    const QString key = QLatin1String(kind.keyColumn);
+    const QString whereItem = QStringLiteral(" WHERE (") + QLatin1String(kind.keyColumn) + QStringLiteral(" = '") + t
+                              + QStringLiteral("')");
     db::Transaction transaction(conn);
 
     db::Recordset item;
     bas_cvFunctions::setCacheSize(item);
-    item.open(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE (") + key + QStringLiteral(" = '") + t
-                  + QStringLiteral("')"),
-              conn, db::adOpenStatic, db::adLockReadOnly);
+    item.open(QStringLiteral("SELECT * FROM ") + table + whereItem, conn, db::adOpenStatic, db::adLockReadOnly);
     if (item.eof())
         return false;
     const QString sn = itemText(item, kind.snColumn);
@@ -242,9 +240,7 @@ bool frm_dispose::disposeOf(const Kind &kind, const QString &tag, const Disposal
         conn.execute(QStringLiteral("UPDATE Peripheral SET PeriphCompTag= Null WHERE (PeriphCompTag='") + t
                      + QStringLiteral("')"));
     long long deleted = 0;
-    conn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE (") + key + QStringLiteral(" = '") + t
-                     + QStringLiteral("')"),
-                 &deleted);
+    conn.execute(QStringLiteral("DELETE FROM ") + table + whereItem, &deleted);
     // Deleted on another workstation since it was read: nothing of this item stays.
     if (deleted == 0)
         return false;

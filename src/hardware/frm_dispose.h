@@ -9,9 +9,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class frm_control;
-namespace lists {
-class ListWindow;
-}
 
 namespace hardware {
 
@@ -31,8 +28,9 @@ public:
     explicit frm_dispose(frm_control &session, QWidget *parent = nullptr);
     ~frm_dispose() override;
 
-    // myOpenArgs "Computer" (any case) works on the computer list, anything else on
-    // the peripheral list. Returns when the dialog has closed.
+    // myOpenArgs "Computer" or "Peripheral" (any case) names the kind and so the list
+    // worked on; with another word the dialog disposes of nothing. Returns when the
+    // dialog has closed.
     void ShowMe(const QString &myOpenArgs);
 
     QLabel *lbl_dispDate;
