@@ -181,23 +181,22 @@ void frm_dispose::cmd_dispose_Click()
 
     QStringList missing;
     bool failed = false;
-    for (int row : list->ctList1->selectedRows()) {
-        const QString tag = list->ctList1->cellText(row, 1);
-        if (tag.isEmpty())
+    const QStringList tags = list->selectedKeys();
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (tags.at(i).isEmpty())
             continue;
         try {
-            if (!disposeOf(*m_kind, tag, disposal))
-                missing << tag;
+            if (!disposeOf(*m_kind, tags.at(i), disposal))
+                missing << tags.at(i);
         } catch (const db::Error &e) {
             wait.reset();
             messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description());
             // The dialog stays open for another try on the item that failed and the
             // ones after it: those done or skipped already leave the selection.
-            for (int done : list->ctList1->selectedRows()) {
-                if (done >= row)
-                    break;
-                list->ctList1->setRowSelected(done, false);
-            }
+            const QStringList handled = tags.first(i);
+            for (int row : list->ctList1->selectedRows())
+                if (handled.contains(list->ctList1->cellText(row, 1)))
+                    list->ctList1->setRowSelected(row, false);
             failed = true;
             break;
         }

@@ -124,13 +124,13 @@ public:
             d.table = QStringLiteral("Peripheral");
             d.defaultSort = QStringLiteral(" ORDER BY periphTag");
             d.recordKind = QStringLiteral("Peripheral");
+            d.features |= lists::ListDefinition::MultiSelect;
             m_periphList = std::make_unique<TestListWindow>(*s.session, d);
             m_periphList->ShowMe();
             m_window = m_periphList.get();
         }
         if (!m_window)
             qFatal("the list did not open");
-        m_window->ctList1->setMultiSelect(true);
     }
 
     lists::ListWindow &window() { return *m_window; }
