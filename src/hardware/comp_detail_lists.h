@@ -37,6 +37,9 @@ public:
     virtual void focusTag() = 0;
     // The page of tab_compDetail shown now (pages counted from 0).
     virtual int currentPage() const = 0;
+    // Refills the list of the computer's attached peripherals (fill_list_compPeripherals),
+    // after the peripheral list attached some or the peripheral window closed.
+    virtual void refillPeripherals() = 0;
 };
 
 // The computer window's lists of the open computer: its disk drives and attached

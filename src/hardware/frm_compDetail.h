@@ -72,6 +72,7 @@ public:
     bool storeBeforeChildWindow() override;
     void focusTag() override;
     int currentPage() const override;
+    void refillPeripherals() override { fill_list_compPeripherals(); }
 
     hardware::CompDetailLists &lists() const { return *m_lists; }
 

@@ -27,6 +27,7 @@ public:
     }
     void focusTag() override { ++tagFocused; }
     int currentPage() const override { return page; }
+    void refillPeripherals() override {}
 
     QString tag;
     QString pending;

@@ -1,10 +1,8 @@
 #include "allocated_list_owner.h"
+#include "asset_list_helpers.h"
 #include "frm_compList.h"
 #include "frm_listFilter.h"
 #include "hardware_windows.h"
-#include "list_control.h"
-#include "list_fixture.h"
-#include "window_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,31 +42,6 @@ private:
         return d;
     }
 };
-
-// The computer list as the program opens it, by name through the session.
-frm_compList &openCompList(StartUp &s, const QString &mode)
-{
-    s.session->openWindow(QStringLiteral("frm_compList"), {mode});
-    auto *window = qobject_cast<frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
-    if (!window)
-        qFatal("the computer list did not open");
-    return *window;
-}
-
-QStringList keys(const lists::ListWindow &w)
-{
-    QStringList keys;
-    for (int r = 0; r < w.ctList1->rowCount(); ++r)
-        keys << w.ctList1->cellText(r, 1);
-    return keys;
-}
-
-void selectRows(ctl::ListControl &list, const QList<int> &rows)
-{
-    list.setSelectedRow(-1);
-    for (int r : rows)
-        list.setRowSelected(r, true);
-}
 
 QStringList allocatedTo(StartUp &s, const QString &item)
 {
@@ -127,7 +100,7 @@ void TestCompList::optionChoosesTheComputers()
     QFETCH(QStringList, shown);
     logInAsGuest(s);
     hardware::registerWindows(*s.session);
-    frm_compList &w = openCompList(s, QString());
+    frm_compList &w = openList<frm_compList>(s, QStringLiteral("frm_compList"), QString());
     // A user of the empty text is a user, not "no user".
     s.backEnd(QStringLiteral("UPDATE Computer SET compUserID = NULL WHERE compTag = 'SRV-0001'"));
 
@@ -198,7 +171,7 @@ void TestCompList::stateIsKeptAcrossClosing()
     CV_START_UP(s);
     logInAsGuest(s);
     hardware::registerWindows(*s.session);
-    frm_compList &w = openCompList(s, QString());
+    frm_compList &w = openList<frm_compList>(s, QStringLiteral("frm_compList"), QString());
     emit w.ctList1->headerClicked(2);
     emit w.ctList1->headerClicked(2);
     w.opt_allocated->click();
@@ -212,7 +185,7 @@ void TestCompList::stateIsKeptAcrossClosing()
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_compList")));
     QCOMPARE(w.ctList1->rowCount(), 0);
 
-    frm_compList &again = openCompList(s, QString());
+    frm_compList &again = openList<frm_compList>(s, QStringLiteral("frm_compList"), QString());
     QCOMPARE(&again, &w);
     QVERIFY(w.opt_all->isChecked());
     QCOMPARE(w.listSort, QStringLiteral(" ORDER BY compName DESC"));
@@ -221,10 +194,10 @@ void TestCompList::stateIsKeptAcrossClosing()
 
     // A picker closed is an ordinary list when opened again.
     w.cmd_close->click();
-    openCompList(s, QStringLiteral("SPI"));
+    openList<frm_compList>(s, QStringLiteral("frm_compList"), QStringLiteral("SPI"));
     QVERIFY(w.isAssignMode());
     w.cmd_close->click();
-    openCompList(s, QString());
+    openList<frm_compList>(s, QStringLiteral("frm_compList"), QString());
     QVERIFY(!w.isAssignMode());
     QCOMPARE(w.cmd_edit->text(), QStringLiteral("Edi&t"));
     for (const char *name : {"cmd_help", "cmd_exportList", "cmd_datasheetView", "cmd_configureList", "cmd_duplicateRecord",
@@ -299,7 +272,7 @@ void TestCompList::pickerShowsOnlyAssignAndClose()
     CV_START_UP(s);
     logInAsGuest(s);
     hardware::registerWindows(*s.session);
-    frm_compList &w = openCompList(s, QStringLiteral("SPI"));
+    frm_compList &w = openList<frm_compList>(s, QStringLiteral("frm_compList"), QStringLiteral("SPI"));
     QVERIFY(w.isAssignMode());
     QCOMPARE(w.cmd_edit->text(), QStringLiteral("&Assign"));
     for (const char *name : {"cmd_help", "cmd_exportList", "cmd_datasheetView", "cmd_configureList", "cmd_duplicateRecord",
@@ -315,7 +288,7 @@ void TestCompList::pickerShowsOnlyAssignAndClose()
     w.ctList1->setFocus();
     w.ctList1->setSelectedRow(1);
     QTest::keyClick(w.ctList1, Qt::Key_Delete);
-    openCompList(s, QString());
+    openList<frm_compList>(s, QStringLiteral("frm_compList"), QString());
     QVERIFY(w.isAssignMode());
     QVERIFY(!w.cmd_add->isVisible());
     QVERIFY(s.ctx.messages.prompts().isEmpty());
@@ -336,7 +309,7 @@ void TestCompList::assignAllocatesTheCurrentItem()
     QCOMPARE(keys(software), (QStringList{"SW-0001", "SW-0002"}));
     software.ctList1->setSelectedRow(1);
 
-    frm_compList &w = openCompList(s, QStringLiteral("SPI"));
+    frm_compList &w = openList<frm_compList>(s, QStringLiteral("frm_compList"), QStringLiteral("SPI"));
     QCOMPARE(keys(w), (QStringList{"O'HARA-01", "PC-0001", "PC-0002", "PC-0003", "SRV-0001"}));
     // The current row is the last one clicked; every selected row is assigned.
     selectRows(*w.ctList1, {0, 3, 2});
@@ -382,7 +355,7 @@ void TestCompList::assignRefusesWithoutAnItem()
     }
     const QStringList before = firstColumn(s.backEndConnection(), QStringLiteral("SELECT compTagA FROM spiAllocated"));
 
-    frm_compList &w = openCompList(s, QStringLiteral("SPI"));
+    frm_compList &w = openList<frm_compList>(s, QStringLiteral("frm_compList"), QStringLiteral("SPI"));
     selectRows(*w.ctList1, {0, 3});
     s.ctx.messages.expect(MsgAnswer::Ok);
     w.cmd_edit->click();
@@ -408,7 +381,7 @@ void TestCompList::assignReportsOtherErrorsAndStops()
     software.ShowMe();
     software.ctList1->setSelectedRow(1);
 
-    frm_compList &w = openCompList(s, QStringLiteral("SPI"));
+    frm_compList &w = openList<frm_compList>(s, QStringLiteral("frm_compList"), QStringLiteral("SPI"));
     selectRows(*w.ctList1, {0, 1, 2});
     s.backEnd(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC-0002'"));
     s.ctx.messages.expect(MsgAnswer::Ok);

@@ -1,0 +1,812 @@
+#include "frm_periphDetail.h"
+
+#include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
+#include "bas_cvSQL_lookup.h"
+#include "bas_cvSQL_numbers.h"
+#include "bas_listBox.h"
+#include "calendar_popup.h"
+#include "bas_changeHistory.h"
+#include "comp_detail_lists.h"
+#include "drop_down.h"
+#include "error.h"
+#include "frm_control.h"
+#include "list_control.h"
+#include "list_window.h"
+#include "message_service.h"
+#include "waiting.h"
+#include "window_registry.h"
+#include "workspace.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hardware {
+
+namespace {
+
+const QString ChangeClose = QStringLiteral("Change/Close");
+const QString TableWord = QStringLiteral("peripheral");
+
+template <typename Widget>
+Widget *named(Widget *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength = 0)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &tip, QStyle::StandardPixmap picture)
+{
+    auto *b = named(new QToolButton(parent), name);
+    b->setToolTip(tip);
+    b->setIcon(parent->style()->standardIcon(picture));
+    return b;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+ctl::DropDown *dropDown(QWidget *parent, const QString &name)
+{
+    return named(new ctl::DropDown(parent), name);
+}
+
+// A label and its control (and the button beside it) on one line of a form.
+void addRow(QFormLayout *form, QLabel *label, QWidget *control, QWidget *beside = nullptr)
+{
+    if (!beside) {
+        form->addRow(label, control);
+        return;
+    }
+    auto *line = new QHBoxLayout;
+    line->addWidget(control, 1);
+    line->addWidget(beside);
+    form->addRow(label, line);
+}
+
+// The warranty's expiry: the manufacturing date plus the length in calendar months,
+// a day the target month lacks becoming its last day (as QDate::addMonths does).
+// Empty when either box is; nothing when either cannot be read.
+std::optional<QString> expiryText(const QString &madeText, const QString &monthsText)
+{
+    if (madeText.isEmpty() || monthsText.isEmpty())
+        return QString();
+    const std::optional<QDateTime> made = bas_cvFunctions::toDate(madeText);
+    const std::optional<double> months = bas_cvFunctions::toNumber(monthsText);
+    if (!made || !months)
+        return std::nullopt;
+    const QLocale locale;
+    return locale.toString(made->date().addMonths(int(*months)), ctl::DateBoxEditor::shortDateFormat(locale));
+}
+
+}
+
+frm_periphDetail::frm_periphDetail(frm_control &session, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_periphDetail"), parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("Peripheral Details"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    ado_periphDetail = &dataControl();
+    buildPages();
+    wireEvents();
+}
+
+frm_periphDetail::~frm_periphDetail() = default;
+
+void frm_periphDetail::buildPages()
+{
+    tab_periphDetail = named(new QTabWidget(this), QStringLiteral("tab_periphDetail"));
+
+    // Peripheral Info: the left column, then the right one.
+    auto *info = new QWidget;
+    lbl_periphTag = named(new QLabel(info), QStringLiteral("lbl_periphTag"));
+    lbl_periphTag->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
+    txt_periphTag = textBox(info, QStringLiteral("txt_periphTag"), 15);
+    cmd_suggest = button(info, QStringLiteral("cmd_suggest"), QStringLiteral("Suggest"));
+    lbl_periphManufacturer = named(new QLabel(info), QStringLiteral("lbl_periphManufacturer"));
+    cmb_periphManufacturer = dropDown(info, QStringLiteral("cmb_periphManufacturer"));
+    lbl_periphModel = named(new QLabel(info), QStringLiteral("lbl_periphModel"));
+    cmb_periphModel = dropDown(info, QStringLiteral("cmb_periphModel"));
+    // A model only suggests the models stored: any other is kept as typed.
+    cmb_periphModel->setLimitToList(false);
+    lbl_periphSN = named(new QLabel(info), QStringLiteral("lbl_periphSN"));
+    txt_periphSN = textBox(info, QStringLiteral("txt_periphSN"), 30);
+    lbl_periphClass = named(new QLabel(info), QStringLiteral("lbl_periphClass"));
+    cmb_periphClass = dropDown(info, QStringLiteral("cmb_periphClass"));
+    lbl_periphVendor = named(new QLabel(info), QStringLiteral("lbl_periphVendor"));
+    cmb_periphVendor = dropDown(info, QStringLiteral("cmb_periphVendor"));
+    lbl_periphPONumber = named(new QLabel(info), QStringLiteral("lbl_periphPONumber"));
+    cmb_periphPONumber = named(new QComboBox(info), QStringLiteral("cmb_periphPONumber"));
+    cmb_periphPONumber->setEditable(true);
+    cmb_periphPONumber->setInsertPolicy(QComboBox::NoInsert);
+    cmd_gotoPO = pictureButton(info, QStringLiteral("cmd_gotoPO"), QStringLiteral("View Purchase Order"),
+                               QStyle::SP_FileDialogContentsView);
+    lbl_periphValue = named(new QLabel(info), QStringLiteral("lbl_periphValue"));
+    txt_periphValue = textBox(info, QStringLiteral("txt_periphValue"));
+    lbl_periphLocation = named(new QLabel(info), QStringLiteral("lbl_periphLocation"));
+    cmb_periphLocation = dropDown(info, QStringLiteral("cmb_periphLocation"));
+    lbl_periphIPAddr = named(new QLabel(info), QStringLiteral("lbl_periphIPAddr"));
+    txt_periphIPAddr = textBox(info, QStringLiteral("txt_periphIPAddr"), 15);
+    lbl_periphCompTag = named(new QLabel(info), QStringLiteral("lbl_periphCompTag"));
+    cmb_periphCompTag = dropDown(info, QStringLiteral("cmb_periphCompTag"));
+    cmb_periphCompTag->setPickOnly(true);
+    cmd_userInfo = pictureButton(info, QStringLiteral("cmd_userInfo"),
+                                 QStringLiteral("Click to View User Details Associated with this computer"),
+                                 QStyle::SP_FileDialogInfoView);
+    chk_periphLease = named(new QCheckBox(info), QStringLiteral("chk_periphLease"));
+    lbl_periphLeaseReturnDate = named(new QLabel(info), QStringLiteral("lbl_periphLeaseReturnDate"));
+    txt_periphLeaseReturnDate = textBox(info, QStringLiteral("txt_periphLeaseReturnDate"));
+    cmd_periphLeaseReturnDateCal = pictureButton(info, QStringLiteral("cmd_periphLeaseReturnDateCal"),
+                                                 QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
+    lbl_periphMfgDate = named(new QLabel(info), QStringLiteral("lbl_periphMfgDate"));
+    txt_periphMfgDate = textBox(info, QStringLiteral("txt_periphMfgDate"));
+    cmd_periphMfgDateCal = pictureButton(info, QStringLiteral("cmd_periphMfgDateCal"), QStringLiteral("Calendar Control"),
+                                         QStyle::SP_FileDialogDetailedView);
+    lbl_periphWarrantyLength = named(new QLabel(info), QStringLiteral("lbl_periphWarrantyLength"));
+    txt_periphWarrantyLength = textBox(info, QStringLiteral("txt_periphWarrantyLength"), 4);
+    lbl_warrantyExpires = named(new QLabel(QStringLiteral("Expires"), info), QStringLiteral("lbl_warrantyExpires"));
+    txt_warrantyExpires = textBox(info, QStringLiteral("txt_warrantyExpires"));
+    txt_warrantyExpires->setEnabled(false);
+    lbl_periphNotes = named(new QLabel(info), QStringLiteral("lbl_periphNotes"));
+    txt_periphNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_periphNotes"));
+    cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
+
+    auto *left = new QFormLayout;
+    addRow(left, lbl_periphTag, txt_periphTag, cmd_suggest);
+    addRow(left, lbl_periphManufacturer, cmb_periphManufacturer);
+    addRow(left, lbl_periphModel, cmb_periphModel);
+    addRow(left, lbl_periphSN, txt_periphSN);
+    addRow(left, lbl_periphClass, cmb_periphClass);
+    addRow(left, lbl_periphVendor, cmb_periphVendor);
+    addRow(left, lbl_periphPONumber, cmb_periphPONumber, cmd_gotoPO);
+    addRow(left, lbl_periphValue, txt_periphValue);
+    addRow(left, lbl_periphLocation, cmb_periphLocation);
+    auto *right = new QFormLayout;
+    addRow(right, lbl_periphIPAddr, txt_periphIPAddr);
+    addRow(right, lbl_periphCompTag, cmb_periphCompTag, cmd_userInfo);
+    right->addRow(chk_periphLease);
+    addRow(right, lbl_periphLeaseReturnDate, txt_periphLeaseReturnDate, cmd_periphLeaseReturnDateCal);
+    addRow(right, lbl_periphMfgDate, txt_periphMfgDate, cmd_periphMfgDateCal);
+    addRow(right, lbl_periphWarrantyLength, txt_periphWarrantyLength);
+    addRow(right, lbl_warrantyExpires, txt_warrantyExpires);
+    right->addRow(lbl_periphNotes);
+    right->addRow(txt_periphNotes);
+    right->addRow(cmd_spell);
+    auto *infoLayout = new QHBoxLayout(info);
+    infoLayout->addLayout(left);
+    infoLayout->addLayout(right);
+    tab_periphDetail->addTab(info, QStringLiteral("Peripheral Info"));
+
+    // Custom Fields.
+    auto *custom = new QWidget;
+    auto *customLeft = new QFormLayout;
+    auto *customRight = new QFormLayout;
+    lbl_periphUserDrop1 = named(new QLabel(custom), QStringLiteral("lbl_periphUserDrop1"));
+    cmb_periphUserDrop1 = dropDown(custom, QStringLiteral("cmb_periphUserDrop1"));
+    lbl_periphUserDrop2 = named(new QLabel(custom), QStringLiteral("lbl_periphUserDrop2"));
+    cmb_periphUserDrop2 = dropDown(custom, QStringLiteral("cmb_periphUserDrop2"));
+    addRow(customLeft, lbl_periphUserDrop1, cmb_periphUserDrop1);
+    addRow(customLeft, lbl_periphUserDrop2, cmb_periphUserDrop2);
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        lbl_periphUserTxt[i] = named(new QLabel(custom), QStringLiteral("lbl_periphUserTxt") + n);
+        txt_periphUserTxt[i] = textBox(custom, QStringLiteral("txt_periphUserTxt") + n, 50);
+        addRow(customLeft, lbl_periphUserTxt[i], txt_periphUserTxt[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString n = QString::number(i + 1);
+        lbl_periphUserNum[i] = named(new QLabel(custom), QStringLiteral("lbl_periphUserNum") + n);
+        txt_periphUserNum[i] = textBox(custom, QStringLiteral("txt_periphUserNum") + n);
+        addRow(customRight, lbl_periphUserNum[i], txt_periphUserNum[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString n = QString::number(i + 1);
+        lbl_periphUserDate[i] = named(new QLabel(custom), QStringLiteral("lbl_periphUserDate") + n);
+        txt_periphUserDate[i] = textBox(custom, QStringLiteral("txt_periphUserDate") + n);
+        cmd_periphUserDateCal[i] = pictureButton(custom, QStringLiteral("cmd_periphUserDate%1Cal").arg(n),
+                                                 QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
+        addRow(customRight, lbl_periphUserDate[i], txt_periphUserDate[i], cmd_periphUserDateCal[i]);
+    }
+    auto *customLayout = new QHBoxLayout(custom);
+    customLayout->addLayout(customLeft);
+    customLayout->addLayout(customRight);
+    tab_periphDetail->addTab(custom, QStringLiteral("Custom Fields"));
+
+    // History: the tickets, then the change history.
+    auto *history = new QWidget;
+    lbl_eventHistory = named(new QLabel(QStringLiteral("Ticket History"), history), QStringLiteral("lbl_eventHistory"));
+    lst_problemHistory = named(new ctl::ListControl(history), QStringLiteral("lst_problemHistory"));
+    // Run by its access key Alt+M and by a double click on the tickets; not drawn.
+    cmd_editTicket = button(history, QStringLiteral("cmd_editTicket"), QStringLiteral("c&md_editTicket"));
+    cmd_editTicket->hide();
+    lbl_periphHistory = named(new QLabel(history), QStringLiteral("lbl_periphHistory"));
+    txt_periphHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_periphHistory"));
+    txt_periphHistory->setReadOnly(true);
+    auto *historyLayout = new QVBoxLayout(history);
+    historyLayout->addWidget(lbl_eventHistory);
+    historyLayout->addWidget(lst_problemHistory, 1);
+    historyLayout->addWidget(lbl_periphHistory);
+    historyLayout->addWidget(txt_periphHistory, 1);
+    tab_periphDetail->addTab(history, QStringLiteral("History"));
+
+    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
+    cmd_close = button(this, QStringLiteral("cmd_close"), ChangeClose);
+    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_help);
+    bottom->addStretch();
+    bottom->addWidget(cmd_add);
+    bottom->addWidget(cmd_close);
+    bottom->addWidget(cmd_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tab_periphDetail, 1);
+    layout->addLayout(bottom);
+    // 9000 by 5760 twips.
+    resize(600, 384);
+
+    frame_cal = new ctl::CalendarPopup(this);
+    frame_cal->setObjectName(QStringLiteral("frame_cal"));
+    setCalendarPopup(frame_cal, frame_cal->calendar());
+}
+
+void frm_periphDetail::wireEvents()
+{
+    ctl::Bindings &b = bindings();
+    b.bindText(txt_periphTag, QStringLiteral("periphTag"));
+    b.bind(*cmb_periphManufacturer, QStringLiteral("periphManufacturer"));
+    b.bind(*cmb_periphModel, QStringLiteral("periphModel"));
+    b.bindText(txt_periphSN, QStringLiteral("periphSN"));
+    b.bind(*cmb_periphClass, QStringLiteral("periphClass"));
+    b.bind(*cmb_periphVendor, QStringLiteral("periphVendor"));
+    b.bindDropDown(cmb_periphPONumber, QStringLiteral("periphPONumber"));
+    b.bindNumber(txt_periphValue, QStringLiteral("periphValue"));
+    b.bind(*cmb_periphLocation, QStringLiteral("periphLocation"));
+    b.bindText(txt_periphIPAddr, QStringLiteral("periphIPAddr"));
+    b.bind(*cmb_periphCompTag, QStringLiteral("periphCompTag"));
+    b.bindCheck(chk_periphLease, QStringLiteral("periphLease"));
+    b.bindDate(txt_periphLeaseReturnDate, QStringLiteral("periphLeaseReturnDate"));
+    b.bindDate(txt_periphMfgDate, QStringLiteral("periphMfgDate"));
+    b.bindNumber(txt_periphWarrantyLength, QStringLiteral("periphWarrantyLength"));
+    b.bindNote(txt_periphNotes, QStringLiteral("periphNotes"));
+    b.bind(*cmb_periphUserDrop1, QStringLiteral("periphUserDrop1"));
+    b.bind(*cmb_periphUserDrop2, QStringLiteral("periphUserDrop2"));
+    for (int i = 0; i < 4; ++i)
+        b.bindText(txt_periphUserTxt[i], QStringLiteral("periphUserTxt%1").arg(i + 1));
+    for (int i = 0; i < 2; ++i) {
+        b.bindNumber(txt_periphUserNum[i], QStringLiteral("periphUserNum%1").arg(i + 1));
+        b.bindDate(txt_periphUserDate[i], QStringLiteral("periphUserDate%1").arg(i + 1));
+    }
+    b.bindNote(txt_periphHistory, QStringLiteral("periphHistory"));
+
+    using bas_cvFunctions::dateOrNumberField;
+    for (QLineEdit *box : {txt_periphLeaseReturnDate, txt_periphMfgDate, txt_periphUserDate[0], txt_periphUserDate[1]})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
+    for (QLineEdit *box : {txt_periphUserNum[0], txt_periphUserNum[1]})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
+    for (QLineEdit *box : {txt_periphValue, txt_periphWarrantyLength})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"), false);
+    for (QLineEdit *box : {txt_periphTag, txt_periphSN, txt_periphIPAddr, txt_periphUserTxt[0], txt_periphUserTxt[1],
+                           txt_periphUserTxt[2], txt_periphUserTxt[3]})
+        selectAllOnFocus(box);
+    selectAllOnFocus(txt_periphNotes);
+    setCausesValidation(cmd_cancel, false);
+    setCausesValidation(cmd_editTicket, false);
+    // Closing the window, saved or not, refills the peripheral list.
+    setListWindowName(QStringLiteral("frm_periphList"));
+
+    // The typing limits, the lookup tables a typed value is offered to, and the page
+    // each drop-down passes the focus on from while it is hidden. Manufacturers and
+    // vendors are one lookup table, offered below.
+    using bas_cvFunctions::lookupDropDown;
+    lookupDropDown(m_session, *cmb_periphManufacturer, 25, QString(), lbl_periphManufacturer, tab_periphDetail, 0);
+    lookupDropDown(m_session, *cmb_periphVendor, 25, QString(), lbl_periphVendor, tab_periphDetail, 0);
+    lookupDropDown(m_session, *cmb_periphClass, 25, QStringLiteral("periphClass"), lbl_periphClass, tab_periphDetail, 0);
+    lookupDropDown(m_session, *cmb_periphLocation, 15, QStringLiteral("location"), lbl_periphLocation, tab_periphDetail, 0);
+    lookupDropDown(m_session, *cmb_periphModel, 35, QString(), lbl_periphModel, tab_periphDetail, 0);
+    lookupDropDown(m_session, *cmb_periphUserDrop1, 50, QStringLiteral("periphUserDrop1"), lbl_periphUserDrop1,
+                   tab_periphDetail, 1);
+    lookupDropDown(m_session, *cmb_periphUserDrop2, 50, QStringLiteral("periphUserDrop2"), lbl_periphUserDrop2,
+                   tab_periphDetail, 1);
+    connect(cmb_periphPONumber, &QComboBox::editTextChanged, this,
+            [this] { bas_cvFunctions::limitComboLength(*cmb_periphPONumber, 10); });
+    connect(cmb_periphManufacturer, &ctl::DropDown::notInList, this, [this] {
+        offerVendor(*cmb_periphManufacturer, *lbl_periphManufacturer, *cmb_periphVendor);
+    });
+    connect(cmb_periphVendor, &ctl::DropDown::notInList, this, [this] {
+        offerVendor(*cmb_periphVendor, *lbl_periphVendor, *cmb_periphManufacturer);
+    });
+
+    // What the row takes as the boxes are left: the purchase order decides View
+    // Purchase Order, the date and length the warranty's expiry.
+    connect(ado_periphDetail, &db::DataControl::fieldChanged, this, [this](const QString &field) {
+        if (field.compare(QLatin1String("periphPONumber"), Qt::CaseInsensitive) == 0)
+            enableGotoPO();
+        else if (field.compare(QLatin1String("periphMfgDate"), Qt::CaseInsensitive) == 0
+                 || field.compare(QLatin1String("periphWarrantyLength"), Qt::CaseInsensitive) == 0)
+            showPeripheralWarrantyExpiry();
+    });
+
+    connect(cmd_close, &QPushButton::clicked, this, &frm_periphDetail::cmd_close_Click);
+    connect(cmd_add, &QPushButton::clicked, this, &frm_periphDetail::cmd_add_Click);
+    connect(cmd_cancel, &QPushButton::clicked, this, &frm_periphDetail::cmd_cancel_Click);
+    connect(cmd_suggest, &QPushButton::clicked, this, &frm_periphDetail::cmd_suggest_Click);
+    connect(cmd_gotoPO, &QToolButton::clicked, this, &frm_periphDetail::cmd_gotoPO_Click);
+    connect(cmd_userInfo, &QToolButton::clicked, this, &frm_periphDetail::cmd_userInfo_Click);
+    connect(cmd_editTicket, &QPushButton::clicked, this, &frm_periphDetail::cmd_editTicket_Click);
+    connect(cmd_spell, &QPushButton::clicked, this, &frm_periphDetail::cmd_spell_Click);
+    connect(cmd_help, &QToolButton::clicked, this, &frm_periphDetail::cmd_help_Click);
+    connect(lst_problemHistory, &ctl::ListControl::rowDoubleClicked, this, [this] { cmd_editTicket_Click(); });
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, &frm_periphDetail::cmd_editTicket_Click);
+
+    using bas_cvFunctions::calendarButton;
+    calendarButton(m_session, *this, *cmd_periphLeaseReturnDateCal, *txt_periphLeaseReturnDate,
+                   QStringLiteral("periphLeaseReturnDate"), 1);
+    calendarButton(m_session, *this, *cmd_periphMfgDateCal, *txt_periphMfgDate, QStringLiteral("periphMfgDate"), 1);
+    for (int i = 0; i < 2; ++i)
+        calendarButton(m_session, *this, *cmd_periphUserDateCal[i], *txt_periphUserDate[i],
+                       QStringLiteral("periphUserDate%1").arg(i + 1), 2);
+}
+
+void frm_periphDetail::ShowMe(const QString &myOpenArgs)
+{
+    // The mode words are compared exactly: any other word, "editmode" too, adds.
+    if (myOpenArgs == QLatin1String("EditMode"))
+        open(Source::PeripheralList, false);
+    else if (myOpenArgs == QLatin1String("EventEditMode"))
+        open(Source::TicketWindow, false);
+    else
+        open(Source::PeripheralList, true);
+}
+
+void frm_periphDetail::ShowMeFromCompDetail()
+{
+    open(Source::ComputerWindow, false);
+}
+
+QString frm_periphDetail::keyFrom(Source source) const
+{
+    const ctl::ListControl *list = nullptr;
+    switch (source) {
+    case Source::PeripheralList:
+        if (auto *w = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_periphList"))))
+            list = w->ctList1;
+        break;
+    case Source::TicketWindow:
+        if (QWidget *w = ctl::findForm(QStringLiteral("frm_helpDeskDetail")))
+            list = w->findChild<ctl::ListControl *>(QStringLiteral("lst_eventRemember"));
+        break;
+    case Source::ComputerWindow:
+        if (QWidget *w = ctl::findForm(QStringLiteral("frm_compDetail")))
+            list = w->findChild<ctl::ListControl *>(QStringLiteral("lst_allocatedPeripherals"));
+        break;
+    }
+    return list ? list->cellText(list->selectedRow(), 1) : QString();
+}
+
+void frm_periphDetail::open(Source source, bool adding)
+{
+    setObjectName(QStringLiteral("frm_periphDetail"));
+    m_loaded = true;
+    {
+        ctl::WaitCursor wait;
+        try {
+            lists::placeInWorkspace(m_session, *this, m_frame, false);
+            bas_cvSQL::loadFormLayout(m_session, *this);
+            setPeripheralCaptions();
+            fillPeripheralCombos();
+            ado_periphDetail->setConnectionString(m_session.dbConn.connectionString());
+            pendingHist = QVariant();
+            cmd_close->setText(adding ? QStringLiteral("Add/Close") : ChangeClose);
+            cmd_add->setVisible(adding);
+            cmd_suggest->setEnabled(adding);
+            // The data control names the back-end connection, so it works on that
+            // connection itself and a rename's store joins the rename's transaction.
+            ado_periphDetail->setRecordSource(QStringLiteral("SELECT * FROM Peripheral WHERE PeriphTag = '")
+                                              + bas_cvFunctions::fixQuotes(keyFrom(source)) + QLatin1Char('\''));
+            ado_periphDetail->refresh();
+            if (adding)
+                ado_periphDetail->recordset().addNew();
+            refreshPeripheralDetail(adding);
+        } catch (const db::Error &e) {
+            showError(e);
+            return;
+        }
+    }
+    lists::showInWorkspace(m_session, *this, m_frame, false);
+    txt_periphTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_periphDetail::setPeripheralCaptions()
+{
+    const auto caption = [this](const QString &field) {
+        return bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, field);
+    };
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        // The labels named after a column of the row; the two others keep their texts.
+        if (name.startsWith(QLatin1String("lbl_periph")))
+            label->setText(caption(name.mid(4)));
+    }
+    chk_periphLease->setText(caption(QStringLiteral("periphLease")));
+}
+
+void frm_periphDetail::fillPeripheralCombos()
+{
+    for (ctl::DropDown *combo : findChildren<ctl::DropDown *>())
+        combo->clear();
+    cmb_periphPONumber->clear();
+    const auto fill = [this](const QString &sql, const auto &add) {
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(sql, m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        for (; !rs.eof(); rs.moveNext())
+            add(rs.field(0).value().toString());
+    };
+    try {
+        fill(QStringLiteral("SELECT DISTINCT Vendor FROM Vendor WHERE(VendActive IN(1,-1)) ORDER BY Vendor"),
+             [this](const QString &v) {
+                 cmb_periphManufacturer->addItem(v);
+                 cmb_periphVendor->addItem(v);
+             });
+        fill(QStringLiteral("SELECT DISTINCT PeriphClass FROM PeriphClass WHERE (PeriphClassActive IN(1,-1)) ORDER BY "
+                            "PeriphClass"),
+             [this](const QString &v) { cmb_periphClass->addItem(v); });
+        fill(QStringLiteral("SELECT DISTINCT PONumber FROM PO ORDER BY PONumber"),
+             [this](const QString &v) { ctl::DropDownEditor::addEntry(*cmb_periphPONumber, v); });
+        fill(QStringLiteral("SELECT DISTINCT Location FROM Location WHERE (LocationActive IN(1,-1)) ORDER BY Location"),
+             [this](const QString &v) { cmb_periphLocation->addItem(v); });
+        cmb_periphCompTag->addItem(QString());
+        fill(QStringLiteral("SELECT DISTINCT compTag FROM Computer ORDER BY compTag"),
+             [this](const QString &v) { cmb_periphCompTag->addItem(v); });
+        fill(QStringLiteral("SELECT DISTINCT periphModel FROM Peripheral WHERE (periphModel Is Not Null) ORDER BY "
+                            "periphModel"),
+             [this](const QString &v) { cmb_periphModel->addItem(v); });
+        for (int i = 1; i <= 2; ++i) {
+            const QString table = QStringLiteral("periphUserDrop%1").arg(i);
+            ctl::DropDown *combo = i == 1 ? cmb_periphUserDrop1 : cmb_periphUserDrop2;
+            fill(QStringLiteral("SELECT DISTINCT %1 FROM %1 WHERE (%1Active IN(1,-1)) ORDER BY %1").arg(table),
+                 [combo](const QString &v) { combo->addItem(v); });
+        }
+    } catch (const db::Error &e) {
+        // The window opens with the lists as far as they were filled.
+        showError(e);
+    }
+}
+
+void frm_periphDetail::refreshPeripheralDetail(bool adding)
+{
+    try {
+        fill_list_periphTickets();
+        showPeripheralWarrantyExpiry();
+        enableGotoPO();
+        if (adding)
+            ado_periphDetail->recordset().field(QStringLiteral("periphLease")).setValue(false);
+        else
+            showRowComputer();
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+    tab_periphDetail->setCurrentIndex(0);
+    if (isVisible())
+        txt_periphTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_periphDetail::showRowComputer()
+{
+    db::Recordset &rs = ado_periphDetail->recordset();
+    if (!rs.isOpen() || rs.eof())
+        return;
+    const QVariant compTag = rs.value(QStringLiteral("periphCompTag"));
+    // A computer deleted, or given another tag, while the peripheral kept the old one
+    // is still offered, so that the list shows the stored tag and leaving it keeps it.
+    if (!db::isNull(compTag) && cmb_periphCompTag->findRow(compTag.toString()) < 0)
+        cmb_periphCompTag->addItem(compTag.toString());
+    if (ctl::FieldBinding *binding = bindings().bindingOf(cmb_periphCompTag))
+        binding->refresh();
+}
+
+void frm_periphDetail::fill_list_periphTickets()
+{
+    QString sql;
+    bas_listBox::loadListBox(m_session, *lst_problemHistory, QStringLiteral("event"),
+                             QStringLiteral("WHERE (EventPeriphTag = '") + bas_cvFunctions::fixQuotes(txt_periphTag->text())
+                                 + QStringLiteral("')"),
+                             QStringLiteral(" ORDER BY eventDate DESC"), sql);
+}
+
+void frm_periphDetail::showPeripheralWarrantyExpiry()
+{
+    // A date or length that cannot be read leaves the expiry as it was.
+    if (const std::optional<QString> expires = expiryText(txt_periphMfgDate->text(), txt_periphWarrantyLength->text()))
+        txt_warrantyExpires->setText(*expires);
+}
+
+void frm_periphDetail::enableGotoPO()
+{
+    cmd_gotoPO->setEnabled(bas_cvSQL::poNumberExists(m_session, cmb_periphPONumber->currentText()));
+}
+
+void frm_periphDetail::offerVendor(ctl::DropDown &combo, QLabel &label, ctl::DropDown &other)
+{
+    const int before = combo.listCount();
+    QString value = combo.currentText();
+    bas_cvSQL::addLookupValue(m_session, QStringLiteral("vendor"), combo, label.text(), 25, value);
+    // Manufacturers and vendors are one lookup table: a value registered joins both lists.
+    if (combo.listCount() > before && other.findRow(value) < 0)
+        other.addItem(value);
+}
+
+void frm_periphDetail::cmd_suggest_Click()
+{
+    try {
+        ado_periphDetail->recordset().field(QStringLiteral("periphTag"))
+            .setValue(bas_cvSQL::suggestTagNumber(m_session, TableWord, QStringLiteral("periphTag")));
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+    cmd_suggest->setEnabled(false);
+    cmb_periphManufacturer->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_periphDetail::cmd_gotoPO_Click()
+{
+    ctl::WaitCursor wait;
+    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_poDetail")))
+        m_session.openWindow(QStringLiteral("frm_poDetail"), {QStringLiteral("EditModePeriph")});
+}
+
+void frm_periphDetail::cmd_userInfo_Click()
+{
+    ctl::MessageService &messages = m_session.ctx.messages;
+    const QString compTag = cmb_periphCompTag->currentText();
+    if (compTag.isEmpty()) {
+        messages.msgBox(QStringLiteral("No ") + lbl_periphCompTag->text() + QStringLiteral(" was selected!"),
+                        ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        return;
+    }
+    QVariant userID;
+    try {
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(QStringLiteral("SELECT compUserID FROM Computer WHERE (compTag='") + bas_cvFunctions::fixQuotes(compTag)
+                    + QStringLiteral("')"),
+                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        if (rs.eof()) {
+            messages.msgBox(QStringLiteral("Discrepancy error!  The selected computer tag was not found in the database.\n\n"
+                                           "Have your Corvane administrator run the discrepancy check.  This is located "
+                                           "in the Tools menu under Prune Tables."),
+                            ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+            return;
+        }
+        userID = rs.value(QStringLiteral("compUserID"));
+    } catch (const db::Error &e) {
+        showError(e);
+        return;
+    }
+    if (db::isNull(userID)) {
+        messages.msgBox(QStringLiteral("The selected computer does not have an associated UserID."),
+                        ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        return;
+    }
+    m_session.openWindow(QStringLiteral("frm_userSnapshot"), {userID.toString()});
+}
+
+void frm_periphDetail::cmd_editTicket_Click()
+{
+    if (!SessionState::flag(m_session.state.chk_tech))
+        return;
+    const QString ticket = lst_problemHistory->cellText(lst_problemHistory->selectedRow(), 1);
+    if (ticket.isEmpty()) {
+        m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
+        return;
+    }
+    ctl::WaitCursor wait;
+    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_helpDeskDetail")))
+        m_session.openWindow(QStringLiteral("frm_helpDeskDetail"), {QStringLiteral("EditModePeriph")});
+}
+
+void frm_periphDetail::cmd_spell_Click()
+{
+    db::Recordset &rs = ado_periphDetail->recordset();
+    if (rs.isOpen() && !rs.eof())
+        bas_cvFunctions::spellCheckField(m_session, *txt_periphNotes, rs.field(QStringLiteral("periphNotes")));
+}
+
+void frm_periphDetail::cmd_help_Click()
+{
+    m_session.ctx.help.showTopic(1015);
+}
+
+bool frm_periphDetail::readyToStore()
+{
+    commitPendingEdits();
+    db::Recordset &rs = ado_periphDetail->recordset();
+    const QVariant tag = rs.value(QStringLiteral("periphTag"));
+    if (txt_periphTag->text().isEmpty() || db::isNull(tag) || tag.toString().isEmpty()) {
+        m_session.ctx.messages.msgBox(lbl_periphTag->text() + QStringLiteral(" is a required field."),
+                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        txt_periphTag->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    bas_cvFunctions::blanksToNull(rs);
+    return true;
+}
+
+// The block is made against the row as it was read, on every attempt: after a failed
+// save the history the row holds is the stored one again before the lines are
+// compared, so a second attempt writes one block and never lists the history itself.
+void frm_periphDetail::appendPeripheralHistory()
+{
+    db::Recordset &rs = ado_periphDetail->recordset();
+    db::Field history = rs.field(QStringLiteral("periphHistory"));
+    const QVariant stored = history.originalValue();
+    const QString block = bas_changeHistory::block(
+        bas_changeHistory::changeLines(rs, m_session.translationRs, TableWord, QStringLiteral("periphHistory")),
+        QDateTime::currentDateTime(), m_session.state.txt_userID);
+    if (block.isEmpty()) {
+        pendingHist = QVariant();
+        if (history.value() != stored)
+            history.setValue(stored);
+        return;
+    }
+    const QString before = stored.toString();
+    const QString text = before + (before.isEmpty() ? QString() : QStringLiteral("\r\n")) + block;
+    pendingHist = text;
+    history.setValue(text);
+}
+
+void frm_periphDetail::cmd_close_Click()
+{
+    db::Recordset &rs = ado_periphDetail->recordset();
+    try {
+        if (!readyToStore())
+            return;
+        if (cmd_close->text() != ChangeClose) {
+            rs.update();
+        } else {
+            appendPeripheralHistory();
+            const QString oldTag = rs.field(QStringLiteral("periphTag")).originalValue().toString();
+            const QString newTag = rs.value(QStringLiteral("periphTag")).toString();
+            if (oldTag != newTag) {
+                // The tickets follow the tag and the row is stored, together or not at all.
+                db::Transaction transaction(m_session.dbConn);
+                m_session.dbConn.execute(QStringLiteral("UPDATE Event SET eventPeriphTag='")
+                                         + bas_cvFunctions::fixQuotes(newTag) + QStringLiteral("' WHERE(eventPeriphTag='")
+                                         + bas_cvFunctions::fixQuotes(oldTag) + QStringLiteral("')"));
+                rs.update();
+                transaction.commit();
+            } else {
+                rs.update();
+            }
+        }
+    } catch (const db::Error &e) {
+        showSaveError(e);
+        return;
+    }
+    closeWindow();
+}
+
+void frm_periphDetail::showSaveError(const db::Error &e)
+{
+    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
+        QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
+            + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
+        ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
+    if (answer == ctl::MsgAnswer::Yes)
+        closeWindow();
+    else
+        firstPageAndTag();
+}
+
+void frm_periphDetail::cmd_add_Click()
+{
+    db::Recordset &rs = ado_periphDetail->recordset();
+    try {
+        if (!readyToStore())
+            return;
+        rs.update();
+    } catch (const db::Error &e) {
+        // The row being entered stays pending, to be corrected or cancelled.
+        showError(e);
+        firstPageAndTag();
+        return;
+    }
+    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_periphList"))))
+        list->ListBoxSource();
+    try {
+        rs.addNew();
+    } catch (const db::Error &e) {
+        showError(e);
+        firstPageAndTag();
+        return;
+    }
+    refreshPeripheralDetail(true);
+    cmd_suggest->setEnabled(true);
+    firstPageAndTag();
+}
+
+void frm_periphDetail::cmd_cancel_Click()
+{
+    closeWindow();
+}
+
+void frm_periphDetail::firstPageAndTag()
+{
+    tab_periphDetail->setCurrentIndex(0);
+    txt_periphTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_periphDetail::closeWindow()
+{
+    lists::closeInWorkspace(*this, m_frame);
+}
+
+void frm_periphDetail::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded) {
+        m_loaded = false;
+        // What was not saved is dropped with the window.
+        try {
+            db::Recordset &rs = ado_periphDetail->recordset();
+            if (rs.isOpen() && rs.editMode() != db::adEditNone)
+                rs.cancelUpdate();
+        } catch (const db::Error &) {
+        }
+        bas_cvSQL::saveFormLayout(m_session, *this);
+        setObjectName(QString());
+        // The computer window shows its peripherals as they are now; the record
+        // window's own closing refills the peripheral list.
+        try {
+            if (auto *computer = dynamic_cast<CompDetailHost *>(ctl::findForm(QStringLiteral("frm_compDetail"))))
+                computer->refillPeripherals();
+        } catch (const db::Error &) {
+        }
+    }
+    ctl::RecordWindow::closeEvent(event);
+}
+
+void frm_periphDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_periphDetail) == QLatin1String("close")) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+    }
+}
+
+void frm_periphDetail::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+}
