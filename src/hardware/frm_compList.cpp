@@ -2,7 +2,6 @@
 
 #include "allocated_list_owner.h"
 #include "bas_cvFunctions.h"
-#include "bas_cvFunctions_record.h"
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
@@ -10,24 +9,14 @@
 #include "waiting.h"
 #include "window_registry.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QToolButton>
 #include <QSize>
-#include <QTimer>
 
 #include <optional>
 
 namespace hardware {
-
-namespace {
-
-const QString EditCaption = QStringLiteral("Edi&t");
-const QString AssignCaption = QStringLiteral("&Assign");
-
-}
 
 lists::ListDefinition frm_compList::definitionOf()
 {
@@ -48,84 +37,22 @@ lists::ListDefinition frm_compList::definitionOf()
 }
 
 frm_compList::frm_compList(frm_control &session, QWidget *parent)
-    : lists::ListWindow(session, definitionOf(), parent)
+    : AssetListWindow(session, definitionOf(), QStringLiteral("CompUserID"), QStringLiteral("Computer"), parent)
 {
-    // "Allocated" means the computer has a user. The value repeats the operator: the
-    // WHERE builder skips a row without a value.
-    opt_all = addOption(QStringLiteral("opt_all"), QStringLiteral("All"), QString());
-    opt_allocated = addOption(QStringLiteral("opt_allocated"), QStringLiteral("Allocated"),
-                              QStringLiteral("CompUserID::Text::Is Not Null::Is Not Null"));
-    opt_notAllocated = addOption(QStringLiteral("opt_notAllocated"), QStringLiteral("Not Allocated"),
-                                 QStringLiteral("CompUserID::Text::Is Null::Is Null"));
-    cmd_dispose = cmd_delete;
-    cmd_dispose->setObjectName(QStringLiteral("cmd_dispose"));
-    cmd_dispose->setText(QStringLiteral("Dis&pose"));
     resize(547, 305);
     resetControls();
 }
 
 frm_compList::~frm_compList() = default;
 
-QList<QWidget *> frm_compList::ordinaryButtons() const
-{
-    return {cmd_help, cmd_exportList, cmd_datasheetView, cmd_configureList, cmd_duplicateRecord, cmd_add, cmd_dispose};
-}
-
-void frm_compList::resetControls()
-{
-    cmd_edit->setText(EditCaption);
-    for (QWidget *w : ordinaryButtons())
-        w->setVisible(true);
-}
-
 void frm_compList::ShowMe(const QString &myOpenArgs)
 {
-    // A window loaded anew starts from its design state; one still loaded keeps its
-    // mode, so a picker stays a picker until it is closed.
     if (!isLoaded())
         resetControls();
-    if (myOpenArgs == QLatin1String("SPI")) {
-        for (QWidget *w : ordinaryButtons())
-            w->setVisible(false);
-        cmd_edit->setText(AssignCaption);
-    }
+    if (myOpenArgs == QLatin1String("SPI"))
+        startPicking(QStringLiteral("&Assign"), {cmd_help, cmd_exportList, cmd_datasheetView, cmd_configureList,
+                                                 cmd_duplicateRecord, cmd_add, cmd_dispose});
     lists::ListWindow::ShowMe(myOpenArgs);
-}
-
-bool frm_compList::isAssignMode() const
-{
-    return cmd_edit->text() == AssignCaption;
-}
-
-void frm_compList::editSelected()
-{
-    // Pressed as the button once the list's own event is over: Assign closes the
-    // window, which must not happen inside the list's handling of the click or key.
-    QTimer::singleShot(0, cmd_edit, &QPushButton::click);
-}
-
-void frm_compList::deleteSelected()
-{
-    if (!isAssignMode())
-        cmd_dispose_Click();
-}
-
-void frm_compList::cmd_edit_Click()
-{
-    if (!isAssignMode()) {
-        lists::ListWindow::cmd_edit_Click(); // the computer window reads the tag of the current row
-        return;
-    }
-    QApplication::processEvents();
-    if (!selectedKey().isEmpty())
-        assignSoftwareItem();
-}
-
-void frm_compList::cmd_dispose_Click()
-{
-    // The disposal dialog acts on the selected rows and refills the list.
-    if (!selectedKey().isEmpty())
-        session().openWindow(QStringLiteral("frm_dispose"), {QStringLiteral("Computer")});
 }
 
 // One allocation per selected computer for the software list's current item, each
@@ -135,7 +62,7 @@ void frm_compList::cmd_dispose_Click()
 // allocations made so far and the window open, so that nothing the user chose is
 // lost silently. Without a current item nothing is inserted: an allocation to an
 // empty tag means nothing.
-void frm_compList::assignSoftwareItem()
+void frm_compList::pickSelected()
 {
     ctl::MessageService &messages = session().ctx.messages;
     QPointer<lists::ListWindow> software = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_softwareList")));

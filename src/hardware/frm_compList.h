@@ -1,9 +1,6 @@
 #pragma once
 
-#include "list_window.h"
-
-class QPushButton;
-class QRadioButton;
+#include "asset_list_window.h"
 
 namespace hardware {
 
@@ -15,7 +12,7 @@ namespace hardware {
 // and Close is hidden, Delete does nothing, and Assign allocates the software list's
 // current item to each selected computer. The window stays a picker until it is
 // closed.
-class frm_compList : public lists::ListWindow {
+class frm_compList : public AssetListWindow {
     Q_OBJECT
 
 public:
@@ -27,27 +24,10 @@ public:
     void ShowMe(const QString &myOpenArgs = QString()) override;
 
     // The picker mode: exactly while Edit is captioned "&Assign".
-    bool isAssignMode() const;
-
-    QRadioButton *opt_all;
-    QRadioButton *opt_allocated;
-    QRadioButton *opt_notAllocated;
-    // The framework's Delete, captioned "Dis&pose".
-    QPushButton *cmd_dispose;
-
-    void cmd_dispose_Click();
+    bool isAssignMode() const { return isPicking(); }
 
 protected:
-    void cmd_edit_Click() override;
-    void editSelected() override;
-    void deleteSelected() override;
-
-private:
-    // The buttons a picker hides: all but Assign and Close.
-    QList<QWidget *> ordinaryButtons() const;
-    // Back to the design state: every button shown, Edit captioned "Edi&t".
-    void resetControls();
-    void assignSoftwareItem();
+    void pickSelected() override;
 };
 
 }

@@ -10,13 +10,11 @@
 #include "waiting.h"
 #include "window_registry.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSize>
-#include <QTimer>
 #include <QToolButton>
 
 #include <optional>
@@ -26,7 +24,6 @@ namespace hardware {
 namespace {
 
 const QString AllocateMode = QStringLiteral("allocate");
-const QString EditCaption = QStringLiteral("Edi&t");
 
 }
 
@@ -48,18 +45,8 @@ lists::ListDefinition frm_periphList::definitionOf()
 }
 
 frm_periphList::frm_periphList(frm_control &session, QWidget *parent)
-    : lists::ListWindow(session, definitionOf(), parent)
+    : AssetListWindow(session, definitionOf(), QStringLiteral("PeriphCompTag"), QStringLiteral("Peripheral"), parent)
 {
-    // "Allocated" means attached to a computer. The value repeats the operator: the
-    // WHERE builder skips a row without a value.
-    opt_all = addOption(QStringLiteral("opt_all"), QStringLiteral("All"), QString());
-    opt_allocated = addOption(QStringLiteral("opt_allocated"), QStringLiteral("Allocated"),
-                              QStringLiteral("PeriphCompTag::Text::Is Not Null::Is Not Null"));
-    opt_notAllocated = addOption(QStringLiteral("opt_notAllocated"), QStringLiteral("Not Allocated"),
-                                 QStringLiteral("PeriphCompTag::Text::Is Null::Is Null"));
-    cmd_dispose = cmd_delete;
-    cmd_dispose->setObjectName(QStringLiteral("cmd_dispose"));
-    cmd_dispose->setText(QStringLiteral("Dis&pose"));
     // 8205 by 5220 twips when no layout was saved.
     resize(547, 348);
     resetControls();
@@ -67,35 +54,20 @@ frm_periphList::frm_periphList(frm_control &session, QWidget *parent)
 
 frm_periphList::~frm_periphList() = default;
 
-QList<QWidget *> frm_periphList::ordinaryButtons() const
-{
-    return {cmd_exportList, cmd_datasheetView, cmd_duplicateRecord, cmd_configureList, cmd_add, cmd_dispose};
-}
-
 void frm_periphList::resetControls()
 {
+    AssetListWindow::resetControls();
     listMode.clear();
-    cmd_edit->setText(EditCaption);
-    for (QWidget *w : ordinaryButtons())
-        w->setVisible(true);
-}
-
-bool frm_periphList::isAllocating() const
-{
-    return listMode == AllocateMode;
 }
 
 void frm_periphList::ShowMe(const QString &myOpenArgs)
 {
-    // A window loaded anew starts from its design state; one still loaded keeps its
-    // mode, so a picker stays a picker until it is closed.
     if (!isLoaded())
         resetControls();
     if (myOpenArgs == AllocateMode) {
         listMode = AllocateMode;
-        for (QWidget *w : ordinaryButtons())
-            w->setVisible(false);
-        cmd_edit->setText(QStringLiteral("Alloca&te"));
+        startPicking(QStringLiteral("Alloca&te"), {cmd_exportList, cmd_datasheetView, cmd_duplicateRecord,
+                                                   cmd_configureList, cmd_add, cmd_dispose});
     }
     lists::ListWindow::ShowMe(myOpenArgs);
     // A picker starts on the peripherals that no computer has.
@@ -105,44 +77,13 @@ void frm_periphList::ShowMe(const QString &myOpenArgs)
     }
 }
 
-void frm_periphList::editSelected()
-{
-    // Pressed as the button once the list's own event is over: Allocate closes the
-    // window, which must not happen inside the list's handling of the click or key.
-    QTimer::singleShot(0, cmd_edit, &QPushButton::click);
-}
-
-void frm_periphList::deleteSelected()
-{
-    if (!isAllocating())
-        cmd_dispose_Click();
-}
-
-void frm_periphList::cmd_edit_Click()
-{
-    if (!isAllocating()) {
-        lists::ListWindow::cmd_edit_Click(); // the peripheral window reads the tag of the current row
-        return;
-    }
-    QApplication::processEvents();
-    if (!selectedKey().isEmpty())
-        allocatePeripherals();
-}
-
-void frm_periphList::cmd_dispose_Click()
-{
-    // The disposal dialog acts on the selected rows and refills the list.
-    if (!selectedKey().isEmpty())
-        session().openWindow(QStringLiteral("frm_dispose"), {QStringLiteral("Peripheral")});
-}
-
 // Each selected peripheral is attached to the open computer and logged on both
 // sides, each statement on its own: the computer's line waits in its window for the
 // computer's next save, the peripheral's block is written at once. Without an open
 // computer that has a tag nothing is written: an empty tag would attach the
 // peripherals to no computer and log an attachment that did not happen. A refusal
 // ends the run with the peripherals done so far attached and the window open.
-void frm_periphList::allocatePeripherals()
+void frm_periphList::pickSelected()
 {
     ctl::MessageService &messages = session().ctx.messages;
     QPointer<QWidget> window = ctl::findForm(QStringLiteral("frm_compDetail"));

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "list_window.h"
-
-class QPushButton;
-class QRadioButton;
+#include "asset_list_window.h"
 
 namespace hardware {
 
@@ -18,7 +15,7 @@ namespace hardware {
 // queues a line for the computer's history and appends a block to the peripheral's
 // own, then refills the computer's peripheral list and closes. The window stays a
 // picker until it is closed.
-class frm_periphList : public lists::ListWindow {
+class frm_periphList : public AssetListWindow {
     Q_OBJECT
 
 public:
@@ -32,27 +29,10 @@ public:
     // "allocate" while the window serves the computer window as a picker.
     QString listMode;
 
-    QRadioButton *opt_all;
-    QRadioButton *opt_allocated;
-    QRadioButton *opt_notAllocated;
-    // The framework's Delete, captioned "Dis&pose".
-    QPushButton *cmd_dispose;
-
-    void cmd_dispose_Click();
-
 protected:
-    void cmd_edit_Click() override;
-    void editSelected() override;
-    void deleteSelected() override;
+    void resetControls() override;
+    void pickSelected() override;
     void closeEvent(QCloseEvent *event) override;
-
-private:
-    bool isAllocating() const;
-    // The buttons a picker hides: all but Allocate, Close and Help.
-    QList<QWidget *> ordinaryButtons() const;
-    // Back to the design state: every button shown, Edit captioned "Edi&t".
-    void resetControls();
-    void allocatePeripherals();
 };
 
 }
