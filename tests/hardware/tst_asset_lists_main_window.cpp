@@ -1,8 +1,8 @@
 #include "frm_compList.h"
 #include "frm_dispose.h"
-#include "list_window.h"
 #include "hardware_windows.h"
 #include "list_control.h"
+#include "list_window.h"
 #include "shell_fixture.h"
 #include "window_registry.h"
 
