@@ -2,17 +2,29 @@
 
 #include "waiting.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QUrl>
 
 namespace ctl {
 
 int ExecModalRunner::runModal(QDialog &dialog)
 {
-    return dialog.exec();
+    // A dialog opened in the middle of work that shows the hourglass (a window
+    // opener, a command) waits for the user under the normal pointer; the hourglass
+    // comes back when it closes, for the work still to come. Only the wait cursor
+    // guards set the pointer, so each one lifted is an hourglass to put back.
+    int lifted = 0;
+    for (; QGuiApplication::overrideCursor(); ++lifted)
+        QGuiApplication::restoreOverrideCursor();
+    const int result = dialog.exec();
+    for (int i = 0; i < lifted; ++i)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    return result;
 }
 
 void EventLoopPauser::pause(int milliseconds)

@@ -1,8 +1,10 @@
+#include "platform_services.h"
 #include "program_services.h"
 #include "test_context.h"
 #include "waiting.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@ private slots:
     void programFolder_data();
     void programFolder();
     void waitCursorsNest();
+    void modalDialogWaitsUnderTheNormalPointer();
     void pauseKeepsProcessingEvents();
     void endingTheProgramStopsTheCallerInTests();
     void endingTheProgramRunsNoExitHandlerAndFlushesNothing();
@@ -84,6 +87,31 @@ void TestProgramServices::waitCursorsNest()
         // The inner guard ending must not take the hourglass away from the outer one.
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// A dialog opened by work that shows the hourglass, inside nested guards: the user
+// answers it under the normal pointer, and the work goes on under the hourglass.
+void TestProgramServices::modalDialogWaitsUnderTheNormalPointer()
+{
+    {
+        ctl::WaitCursor outer;
+        {
+            ctl::WaitCursor inner;
+            QDialog dialog;
+            bool pointerWhileShown = true;
+            QTimer::singleShot(0, &dialog, [&] {
+                pointerWhileShown = QGuiApplication::overrideCursor() != nullptr;
+                dialog.accept();
+            });
+            ctl::ExecModalRunner runner;
+            QCOMPARE(runner.runModal(dialog), int(QDialog::Accepted));
+            QVERIFY(!pointerWhileShown);
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        // Each guard has its hourglass back: the inner one's end leaves the outer's.
+        QVERIFY(QGuiApplication::overrideCursor());
     }
     QVERIFY(!QGuiApplication::overrideCursor());
 }
