@@ -68,9 +68,41 @@ struct ComboSource {
     const char *secondColumn;
 };
 
-// A value as the change history writes it: Null as nothing, flags as True or False,
-// dates as the short date with the time unless it is midnight.
-QString historyText(const QVariant &value)
+// Old and new values differ when exactly one is Null or both differ, texts without
+// regard to letter case, as the back-end compares them.
+bool valueChanged(const QVariant &before, const QVariant &after)
+{
+    const bool nullBefore = db::isNull(before);
+    const bool nullAfter = db::isNull(after);
+    if (nullBefore || nullAfter)
+        return nullBefore != nullAfter;
+    if (before.typeId() == QMetaType::QString && after.typeId() == QMetaType::QString)
+        return !db::sameText(before.toString(), after.toString());
+    return before != after;
+}
+
+QString errorText(const db::Error &e)
+{
+    return QString::number(e.number()) + QStringLiteral("\n\n") + e.description();
+}
+
+}
+
+frm_poDetail *frm_poDetail::loaded()
+{
+    return qobject_cast<frm_poDetail *>(ctl::findForm(QLatin1String(WindowName)));
+}
+
+frm_poDetail &frm_poDetail::open(frm_control &session)
+{
+    if (frm_poDetail *window = loaded())
+        return *window;
+    auto *window = new frm_poDetail(session);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return *window;
+}
+
+QString frm_poDetail::historyText(const QVariant &value)
 {
     if (db::isNull(value))
         return {};
@@ -94,35 +126,6 @@ QString historyText(const QVariant &value)
     default:
         return value.toString();
     }
-}
-
-// Old and new values differ when exactly one is Null or both differ, texts without
-// regard to letter case, as the back-end compares them.
-bool valueChanged(const QVariant &before, const QVariant &after)
-{
-    const bool nullBefore = db::isNull(before);
-    const bool nullAfter = db::isNull(after);
-    if (nullBefore || nullAfter)
-        return nullBefore != nullAfter;
-    if (before.typeId() == QMetaType::QString && after.typeId() == QMetaType::QString)
-        return !db::sameText(before.toString(), after.toString());
-    return before != after;
-}
-
-QString errorText(const db::Error &e)
-{
-    return QString::number(e.number()) + QStringLiteral("\n\n") + e.description();
-}
-
-}
-
-frm_poDetail &frm_poDetail::open(frm_control &session)
-{
-    if (auto *loaded = qobject_cast<frm_poDetail *>(ctl::findForm(QLatin1String(WindowName))))
-        return *loaded;
-    auto *window = new frm_poDetail(session);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return *window;
 }
 
 frm_poDetail::frm_poDetail(frm_control &session, QWidget *parent)

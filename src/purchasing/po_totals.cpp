@@ -11,6 +11,7 @@ namespace {
 
 constexpr qint64 RateScale = 100000000; // eight decimals of a rate
 constexpr qint64 MoneyScale = 10000;
+constexpr qint64 CentScale = 100; // ten-thousandths in a cent
 
 // numerator / denominator to the nearest whole number, halves away from zero.
 qint64 roundedQuotient(__int128 numerator, qint64 denominator)
@@ -35,6 +36,12 @@ Money applyRate(Money amount, double rate)
 {
     const qint64 scaledRate = std::llround(rate * double(RateScale));
     return roundedQuotient(__int128(amount) * scaledRate, RateScale);
+}
+
+Money lineExtension(double quantity, Money price)
+{
+    const qint64 scaledQuantity = std::llround(quantity * double(RateScale));
+    return roundedQuotient(__int128(price) * scaledQuantity, RateScale * CentScale) * CentScale;
 }
 
 PoTotals poTotals(const std::vector<PoLineAmount> &lines, double rate, bool taxExempt)

@@ -23,6 +23,9 @@ QVariant moneyValue(Money amount);
 // amount × rate, the rate a plain factor (0.0825 for 8.25 per cent) read to eight
 // decimals, rounded to the nearest ten-thousandth.
 Money applyRate(Money amount, double rate);
+// A line's extension: quantity × unit price, the quantity read to eight decimals,
+// rounded to the cent (halves away from zero), as the order prints and sums it.
+Money lineExtension(double quantity, Money price);
 
 // One stored line as the totals read it.
 struct PoLineAmount {

@@ -2,6 +2,7 @@
 
 #include "frm_control.h"
 #include "frm_poDetail.h"
+#include "frm_poLineDetail.h"
 #include "frm_poList.h"
 
 #include <QPointer>
@@ -37,6 +38,13 @@ void registerWindows(frm_control &session)
     registerKeptWindow<frm_poList>(session, QStringLiteral("frm_poList"));
     session.setWindowOpener(QLatin1String(frm_poDetail::WindowName),
                             [&session](const QStringList &args) { frm_poDetail::open(session).ShowMe(args.value(0)); });
+    // The line dialog edits a line of the order shown in the order window's one instance.
+    session.setWindowOpener(QLatin1String(frm_poLineDetail::WindowName), [&session](const QStringList &args) {
+        if (frm_poDetail *order = frm_poDetail::loaded()) {
+            frm_poLineDetail dialog(session, *order);
+            dialog.ShowMe(args.value(0));
+        }
+    });
 }
 
 }

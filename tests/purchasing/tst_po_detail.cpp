@@ -2,6 +2,7 @@
 #include "frm_poDetail.h"
 #include "list_control.h"
 #include "list_fixture.h"
+#include "po_fixture.h"
 #include "po_totals.h"
 #include "purchasing_windows.h"
 #include "recordset.h"
@@ -25,67 +26,6 @@ using ctl::MsgAnswer;
 
 namespace {
 
-QString lit(const QString &text)
-{
-    return db::Dialect::textLiteral(text);
-}
-
-// One value of the back-end, read afresh.
-QVariant stored(StartUp &s, const QString &sql)
-{
-    db::Recordset rs;
-    rs.open(sql, s.backEndConnection());
-    return rs.eof() ? QVariant() : rs.field(0).value();
-}
-
-double storedMoney(StartUp &s, const QString &column, const QString &number)
-{
-    return stored(s, QStringLiteral("SELECT %1 FROM PO WHERE poNumber = %2").arg(column, lit(number))).toDouble();
-}
-
-QString history(StartUp &s, const QString &number)
-{
-    return stored(s, QStringLiteral("SELECT poHistory FROM PO WHERE poNumber = ") + lit(number)).toString();
-}
-
-void addOrder(StartUp &s, const QString &number, const QString &rate = QStringLiteral("0"), bool exempt = false)
-{
-    // Written before the sample order, so that the next number suggested follows that one.
-    s.backEnd(QStringLiteral("INSERT INTO PO (poNumber, poDate, poDateStamp, poWriter, poTaxRate, poTaxExempt) VALUES (%1, "
-                             "'2004-01-01', '2004-01-01 09:00:00', 'guest', %2, %3)")
-                  .arg(lit(number), rate, exempt ? QStringLiteral("1") : QStringLiteral("0")));
-}
-
-void addLine(StartUp &s, const QString &number, int line, const QString &extended, bool taxable, bool received = false)
-{
-    s.backEnd(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber, lineItemNo, lineItemQty, lineItemPrice, "
-                             "lineItemExtended, lineItemTaxable, lineItemReceived) VALUES (%1, %2, %3, 1, %4, %4, %5, %6)")
-                  .arg(line)
-                  .arg(lit(number), lit(QString::number(line)), extended, taxable ? QStringLiteral("1") : QStringLiteral("0"),
-                       received ? QStringLiteral("1") : QStringLiteral("0")));
-}
-
-// Opens the order as the computer window's "View Purchase Order" does: from the
-// purchase-order box of a loaded computer window.
-frm_poDetail &openOrder(StartUp &s, const QString &number)
-{
-    QWidget computer;
-    computer.setObjectName(QStringLiteral("frm_compDetail"));
-    auto *box = new QComboBox(&computer);
-    box->setObjectName(QStringLiteral("cmb_compPONumber"));
-    box->setEditable(true);
-    box->setEditText(number);
-    frm_poDetail &window = frm_poDetail::open(*s.session);
-    window.ShowMe(QStringLiteral("EditModeComp"));
-    return window;
-}
-
-// A data row named after the engine and the case.
-QTestData &engineRow(const QString &engine, const char *name)
-{
-    return QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name)));
-}
-
 void type(QLineEdit *box, const QString &text)
 {
     box->setText(text);
@@ -98,15 +38,7 @@ class TestPoDetail : public QObject {
 
 private slots:
     // A window left open by a failed test must not serve the next test's session.
-    void cleanup()
-    {
-        QList<QPointer<frm_poDetail>> left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<frm_poDetail *>(w))
-                left << window;
-        for (const QPointer<frm_poDetail> &window : left)
-            delete window.data();
-    }
+    void cleanup() { deleteOrderWindows(); }
     void totalsArithmetic_data();
     void totalsArithmetic();
     void orderTotals_data();
