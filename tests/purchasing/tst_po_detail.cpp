@@ -1,5 +1,6 @@
 #include "drop_down.h"
 #include "frm_poDetail.h"
+#include "frm_poLineDetail.h"
 #include "list_control.h"
 #include "list_fixture.h"
 #include "po_fixture.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <tuple>
 
 using ctl::MsgAnswer;
 
@@ -112,30 +114,50 @@ void TestPoDetail::orderTotals_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<bool>("clickExempt");
+    QTest::addColumn<bool>("throughDialog");
     QTest::addColumn<double>("subTotal");
     QTest::addColumn<double>("tax");
     QTest::addColumn<double>("total");
     for (const QString &engine : testdb::engines()) {
         const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
-        *row("taxed") << engine << "0.0825" << false << 150.0 << 8.25 << 158.25;
-        *row("exempt") << engine << "0.0825" << true << 150.0 << 0.0 << 150.0;
-        *row("rate as typed is a factor") << engine << "8.25" << false << 150.0 << 825.0 << 975.0;
+        *row("taxed") << engine << "0.0825" << false << false << 150.0 << 8.25 << 158.25;
+        *row("exempt") << engine << "0.0825" << true << false << 150.0 << 0.0 << 150.0;
+        *row("rate as typed is a factor") << engine << "8.25" << false << false << 150.0 << 825.0 << 975.0;
+        *row("taxed, lines entered") << engine << "0.0825" << false << true << 150.0 << 8.25 << 158.25;
+        *row("exempt, lines entered") << engine << "0.0825" << true << true << 150.0 << 0.0 << 150.0;
     }
 }
 
-// Three lines, two of them taxable: 19.99 + 80.01 taxable, 50.00 not.
+// Three lines, two of them taxable: 19.99 + 80.01 taxable, 50.00 not; stored, or
+// entered in the line dialog as quantities and prices whose extensions are cut to
+// the cent (3 at 6.6633 is 19.9899, extended 19.99).
 void TestPoDetail::orderTotals()
 {
     CV_START_UP(s);
     QFETCH(QString, rate);
     QFETCH(bool, clickExempt);
+    QFETCH(bool, throughDialog);
     logInAsGuest(s);
     addOrder(s, QStringLiteral("T-1"), rate);
-    addLine(s, QStringLiteral("T-1"), 1, QStringLiteral("19.99"), true);
-    addLine(s, QStringLiteral("T-1"), 2, QStringLiteral("80.01"), true);
-    addLine(s, QStringLiteral("T-1"), 3, QStringLiteral("50.00"), false);
+    if (!throughDialog) {
+        addLine(s, QStringLiteral("T-1"), 1, QStringLiteral("19.99"), true);
+        addLine(s, QStringLiteral("T-1"), 2, QStringLiteral("80.01"), true);
+        addLine(s, QStringLiteral("T-1"), 3, QStringLiteral("50.00"), false);
+    }
 
     frm_poDetail &w = openOrder(s, QStringLiteral("T-1"));
+    const std::tuple<const char *, const char *, bool> entered[] = {
+        {"3", "6.6633", true}, {"1", "80.01", true}, {"2", "25", false}};
+    for (int row = 0; throughDialog && row < 3; ++row) {
+        const auto &[quantity, price, taxable] = entered[row];
+        editItem(s, w, row, [&](frm_poLineDetail &line) {
+            enter(line.txt_lineItemQty, QLatin1String(quantity), line.txt_lineItemPrice);
+            enter(line.txt_lineItemPrice, QLatin1String(price), line.txt_lineItemNo);
+            if (!taxable)
+                line.chk_lineItemTaxable->click();
+            line.cmd_close->click();
+        });
+    }
     if (clickExempt)
         w.chk_poTaxExempt->click();
     QFETCH(double, total);
