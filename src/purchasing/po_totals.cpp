@@ -9,7 +9,7 @@ namespace purchasing {
 
 namespace {
 
-constexpr qint64 RateScale = 100000000; // eight decimals of a rate
+constexpr qint64 RateScale = 100000000; // eight decimals of a rate or a quantity
 constexpr qint64 MoneyScale = 10000;
 constexpr qint64 CentScale = 100; // ten-thousandths in a cent
 
