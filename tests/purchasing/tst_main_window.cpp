@@ -1,3 +1,5 @@
+#include "frm_poDetail.h"
+#include "frm_poLineDetail.h"
 #include "frm_poList.h"
 #include "list_control.h"
 #include "purchasing_windows.h"
@@ -5,6 +7,8 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +21,8 @@ class TestPurchasingMainWindow : public QObject {
 private slots:
     void toolbarAndMenuOpenTheOrderList_data() { testdb::addEngineRows(); }
     void toolbarAndMenuOpenTheOrderList();
+    void theListOpensTheOrderAndTheOrderItsLines_data() { testdb::addEngineRows(); }
+    void theListOpensTheOrderAndTheOrderItsLines();
 };
 
 // A purchaser's toolbar button and Data menu command open the order list in the main
@@ -55,6 +61,52 @@ void TestPurchasingMainWindow::toolbarAndMenuOpenTheOrderList()
         QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_poList")));
     }
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+}
+
+// From the order list in the main window: Add opens the order window on a new
+// order, Edit on the selected order, and the order's Edit Item the line dialog on the
+// grid's current row.
+void TestPurchasingMainWindow::theListOpensTheOrderAndTheOrderItsLines()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("purchaser")});
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poWriter = 'mjones'"));
+    purchasing::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    m.mdi->mnu_dataPurchaseOrders->trigger();
+    auto *list = qobject_cast<frm_poList *>(ctl::findForm(QStringLiteral("frm_poList")));
+    QVERIFY(list);
+
+    list->cmd_add->click();
+    frm_poDetail *order = frm_poDetail::loaded();
+    QVERIFY(order);
+    QVERIFY(order->isVisible());
+    QCOMPARE(order->cmd_close->text(), QStringLiteral("Add/Close"));
+    order->cmd_cancel->click();
+    QVERIFY(!frm_poDetail::loaded());
+
+    list->ctList1->setCurrentRow(0);
+    list->cmd_edit->click();
+    order = frm_poDetail::loaded();
+    QVERIFY(order);
+    QCOMPARE(order->cmd_close->text(), QStringLiteral("Change/Close"));
+    QCOMPARE(order->txt_poNumber->text(), QStringLiteral("1000"));
+
+    QString lineCaption;
+    order->ctList1->setCurrentRow(0);
+    m.s.ctx.modals.expect([&lineCaption](QDialog &dialog) {
+        auto &line = static_cast<frm_poLineDetail &>(dialog);
+        lineCaption = line.cmd_close->text();
+        line.cmd_cancel->click();
+        return dialog.result();
+    });
+    order->cmd_editLine->click();
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QCOMPARE(lineCaption, QStringLiteral("Change/Close"));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+    order->cmd_cancel->click();
+    QVERIFY(!frm_poDetail::loaded());
 }
 
 QTEST_MAIN(TestPurchasingMainWindow)
