@@ -1,9 +1,12 @@
 #include "purchasing_windows.h"
 
 #include "frm_control.h"
+#include "frm_costCenterDetail.h"
 #include "frm_poDetail.h"
 #include "frm_poLineDetail.h"
 #include "frm_poList.h"
+#include "frm_shipToDetail.h"
+#include "frm_vendorDetail.h"
 
 #include <QPointer>
 
@@ -31,6 +34,15 @@ void registerKeptWindow(frm_control &session, const QString &name)
     });
 }
 
+// A register's record window, opened by its list with "AddMode" or "EditMode".
+template <typename Window>
+void registerRegisterWindow(frm_control &session)
+{
+    session.setWindowOpener(QLatin1String(Window::WindowName), [&session](const QStringList &args) {
+        RegisterWindow::open<Window>(session).ShowMe(args.value(0));
+    });
+}
+
 }
 
 void registerWindows(frm_control &session)
@@ -45,6 +57,9 @@ void registerWindows(frm_control &session)
             dialog.ShowMe(args.value(0));
         }
     });
+    registerRegisterWindow<frm_vendorDetail>(session);
+    registerRegisterWindow<frm_shipToDetail>(session);
+    registerRegisterWindow<frm_costCenterDetail>(session);
 }
 
 }

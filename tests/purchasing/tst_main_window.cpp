@@ -3,6 +3,7 @@
 #include "frm_poList.h"
 #include "list_control.h"
 #include "purchasing_windows.h"
+#include "register_window.h"
 #include "shell_fixture.h"
 #include "window_registry.h"
 
@@ -23,6 +24,8 @@ private slots:
     void toolbarAndMenuOpenTheOrderList();
     void theListOpensTheOrderAndTheOrderItsLines_data() { testdb::addEngineRows(); }
     void theListOpensTheOrderAndTheOrderItsLines();
+    void registerWindowsOpenInTheWorkspace_data() { testdb::addEngineRows(); }
+    void registerWindowsOpenInTheWorkspace();
 };
 
 // A purchaser's toolbar button and Data menu command open the order list in the main
@@ -107,6 +110,33 @@ void TestPurchasingMainWindow::theListOpensTheOrderAndTheOrderItsLines()
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
     order->cmd_cancel->click();
     QVERIFY(!frm_poDetail::loaded());
+}
+
+// The vendor, ship-to and cost-center windows, opened by name as their lists open
+// them, are windows of the main window's workspace; Cancel takes their frame away.
+void TestPurchasingMainWindow::registerWindowsOpenInTheWorkspace()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("purchaser")});
+    purchasing::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    QMdiArea *area = m.mdi->findChild<QMdiArea *>();
+    const std::pair<const char *, const char *> windows[] = {{"frm_vendorDetail", "Vendor & Manufacturer Details"},
+                                                             {"frm_shipToDetail", "Ship to Details"},
+                                                             {"frm_costCenterDetail", "Cost Center Details"}};
+    for (const auto &[name, caption] : windows) {
+        QVERIFY(m.s.session->openWindow(QLatin1String(name), {QStringLiteral("AddMode")}));
+        auto *window = qobject_cast<purchasing::RegisterWindow *>(ctl::findForm(QLatin1String(name)));
+        QVERIFY2(window, name);
+        QCOMPARE(area->activeSubWindow()->widget(), window);
+        QCOMPARE(window->windowTitle(), QLatin1String(caption));
+        QCOMPARE(window->cmd_close->text(), QStringLiteral("Add/Close"));
+        window->cmd_cancel->click();
+        QVERIFY(!ctl::isFormLoaded(QLatin1String(name)));
+        QCOMPARE(area->subWindowList().size(), 0);
+    }
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 
 QTEST_MAIN(TestPurchasingMainWindow)

@@ -1,0 +1,367 @@
+#include "register_window.h"
+
+#include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
+#include "calendar_popup.h"
+#include "data_control.h"
+#include "error.h"
+#include "frm_control.h"
+#include "list_control.h"
+#include "list_window.h"
+#include "message_service.h"
+#include "waiting.h"
+#include "window_registry.h"
+#include "workspace.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace purchasing {
+
+RegisterWindow::RegisterWindow(frm_control &session, RegisterDefinition definition, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), QLatin1String(definition.dataControl), parent), m_session(session),
+      m_definition(std::move(definition))
+{
+    setWindowTitle(QLatin1String(m_definition.caption));
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    setListWindowName(QLatin1String(m_definition.listWindow));
+    buildControls();
+
+    connect(cmd_add, &QPushButton::clicked, this, &RegisterWindow::cmd_add_Click);
+    connect(cmd_close, &QPushButton::clicked, this, &RegisterWindow::cmd_close_Click);
+    connect(cmd_cancel, &QPushButton::clicked, this, &RegisterWindow::cmd_cancel_Click);
+    if (cmd_spell)
+        connect(cmd_spell, &QPushButton::clicked, this, &RegisterWindow::cmd_spell_Click);
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+QWidget *RegisterWindow::loadedWindow(const char *name)
+{
+    return ctl::findForm(QLatin1String(name));
+}
+
+void RegisterWindow::buildControls()
+{
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(frame);
+    auto sized = [](QWidget *w, int widthTwips) {
+        w->setFixedWidth(ctl::CalendarPopup::twipsToPixels(widthTwips));
+        return w;
+    };
+    auto makeLabel = [this, frame](const char *name) {
+        auto *l = new QLabel(frame);
+        l->setObjectName(QLatin1String(name));
+        m_labels.push_back(l);
+        return l;
+    };
+    int row = 0;
+    for (const RegisterDefinition::Field &f : m_definition.fields) {
+        auto *box = new QLineEdit(frame);
+        box->setObjectName(QLatin1String(f.control));
+        box->setMaxLength(f.maxLength);
+        bindings().bindText(box, QLatin1String(f.column));
+        selectAllOnFocus(box);
+        m_boxes.push_back(box);
+        grid->addWidget(makeLabel(f.label), row, 0);
+        grid->addWidget(sized(box, f.widthTwips), row++, 1, Qt::AlignLeft);
+    }
+    // The one required field: its caption is dark red.
+    QPalette required = m_labels.front()->palette();
+    required.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    m_labels.front()->setPalette(required);
+
+    flagBox = new QCheckBox(frame);
+    flagBox->setObjectName(QLatin1String(m_definition.flag.control));
+    bindings().bindCheck(flagBox, QLatin1String(m_definition.flag.column));
+    grid->addWidget(sized(flagBox, m_definition.flag.widthTwips), row++, 1, Qt::AlignLeft);
+
+    notesBox = nullptr;
+    cmd_spell = nullptr;
+    if (const RegisterDefinition::Field &n = m_definition.notes; n.control) {
+        notesBox = new QPlainTextEdit(frame);
+        notesBox->setObjectName(QLatin1String(n.control));
+        notesBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        notesBox->setFixedHeight(ctl::CalendarPopup::twipsToPixels(735));
+        bindings().bindNote(notesBox, QLatin1String(n.column));
+        selectAllOnFocus(notesBox);
+        grid->addWidget(makeLabel(n.label), row++, 0, 1, 2);
+        grid->addWidget(notesBox, row++, 0, 1, 2);
+        cmd_spell = new QPushButton(QStringLiteral("S&pell Check"), frame);
+        cmd_spell->setObjectName(QStringLiteral("cmd_spell"));
+        grid->addWidget(cmd_spell, row++, 1, Qt::AlignRight);
+    }
+
+    cmd_add = new QPushButton(QStringLiteral("Add"), this);
+    cmd_add->setObjectName(QStringLiteral("cmd_add"));
+    cmd_close = new QPushButton(QStringLiteral("autoDetect"), this);
+    cmd_close->setObjectName(QStringLiteral("cmd_close"));
+    cmd_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
+    setCausesValidation(cmd_cancel, false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {cmd_add, cmd_close, cmd_cancel}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    if (cmd_spell)
+        cmd_spell->setAutoDefault(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+
+    std::vector<QWidget *> order(m_boxes.begin(), m_boxes.end());
+    if (!m_definition.flagAfterButtons)
+        order.push_back(flagBox);
+    if (notesBox)
+        order.push_back(notesBox);
+    order.insert(order.end(), {cmd_add, cmd_close, cmd_cancel});
+    if (cmd_spell)
+        order.push_back(cmd_spell);
+    if (m_definition.flagAfterButtons)
+        order.push_back(flagBox);
+    for (size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+QLineEdit *RegisterWindow::textBox(const QString &name) const
+{
+    for (QLineEdit *box : m_boxes)
+        if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return box;
+    return nullptr;
+}
+
+QLabel *RegisterWindow::label(const QString &name) const
+{
+    for (QLabel *l : m_labels)
+        if (l->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return l;
+    return nullptr;
+}
+
+void RegisterWindow::setCaptions()
+{
+    const QString table = QLatin1String(m_definition.captionTable);
+    auto caption = [this, &table](const char *column) {
+        return bas_cvSQL::getFieldCaption(m_session.translationRs, table, QLatin1String(column));
+    };
+    for (size_t i = 0; i < m_definition.fields.size(); ++i)
+        m_labels[i]->setText(caption(m_definition.fields[i].column));
+    if (notesBox)
+        m_labels.back()->setText(caption(m_definition.notes.column));
+    flagBox->setText(caption(m_definition.flag.column));
+}
+
+// The first column of the list window's current row; empty when the list is not
+// loaded or has no current row.
+QString RegisterWindow::keyOfListRow() const
+{
+    auto *list = qobject_cast<lists::ListWindow *>(loadedWindow(m_definition.listWindow));
+    return list ? list->ctList1->cellText(list->ctList1->currentRow(), 1) : QString();
+}
+
+void RegisterWindow::ShowMe(const QString &myOpenArgs)
+{
+    ctl::WaitCursor wait;
+    const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0;
+    db::DataControl &data = dataControl();
+    try {
+        // Opened again: the caller has asked about the unsaved edit.
+        if (data.editMode() != db::adEditNone)
+            data.recordset().cancelUpdate();
+        setCaptions();
+        // The data control names the back-end connection, so it works on that
+        // connection itself and a rename's save joins the rename's transaction.
+        data.setConnectionString(m_session.dbConn.connectionString());
+        // Both modes read the list's row; a new row does not use it.
+        data.setRecordSource(QStringLiteral("SELECT * FROM ") + QLatin1String(m_definition.table) + QStringLiteral(" WHERE ")
+                             + QLatin1String(m_definition.fields.front().column) + QStringLiteral(" = '")
+                             + bas_cvFunctions::fixQuotes(keyOfListRow()) + QLatin1Char('\''));
+        data.refresh();
+        if (editing) {
+            cmd_close->setText(QStringLiteral("Change/Close"));
+            cmd_add->hide();
+        } else {
+            cmd_close->setText(QStringLiteral("Add/Close"));
+            cmd_add->show();
+            startNewRow();
+        }
+    } catch (const db::Error &e) {
+        showError(e);
+        // A window that was not open stays unloaded.
+        if (!isVisible()) {
+            setObjectName(QString());
+            deleteLater();
+        }
+        return;
+    }
+    setObjectName(QLatin1String(m_definition.windowName));
+    m_unloading = false;
+    lists::placeInWorkspace(m_session, *this, m_frame, true);
+    bas_cvSQL::loadFormLayout(m_session, *this);
+    lists::showInWorkspace(m_session, *this, m_frame, true);
+    keyBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void RegisterWindow::startNewRow()
+{
+    db::Recordset &row = dataControl().recordset();
+    row.addNew();
+    row.field(QLatin1String(m_definition.flag.column)).setValue(true);
+}
+
+bool RegisterWindow::keyMissing()
+{
+    const QVariant key = dataControl().recordset().field(QLatin1String(m_definition.fields.front().column)).value();
+    if (!db::isNull(key) && !key.toString().isEmpty() && !keyBox()->text().isEmpty())
+        return false;
+    m_session.ctx.messages.msgBox(m_labels.front()->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
+                                  ctl::MsgIcon::Information);
+    keyBox()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void RegisterWindow::refillList()
+{
+    if (auto *list = qobject_cast<lists::ListWindow *>(loadedWindow(m_definition.listWindow)))
+        list->ListBoxSource();
+}
+
+void RegisterWindow::cmd_add_Click()
+{
+    try {
+        commitPendingEdits();
+        if (keyMissing())
+            return;
+        db::Recordset &row = dataControl().recordset();
+        bas_cvFunctions::blanksToNull(row);
+        row.update();
+        refillList();
+        startNewRow();
+    } catch (const db::Error &e) {
+        // The unsaved row stays pending, to be corrected or cancelled.
+        showError(e);
+    }
+    keyBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void RegisterWindow::cmd_close_Click()
+{
+    try {
+        commitPendingEdits();
+        if (keyMissing())
+            return;
+        db::Recordset &row = dataControl().recordset();
+        bas_cvFunctions::blanksToNull(row);
+        const db::Field key = row.field(QLatin1String(m_definition.fields.front().column));
+        const QString oldKey = key.originalValue().toString();
+        const QString newKey = key.value().toString();
+        // A change of letter case alone is a rename too: the copies take the new spelling.
+        if (cmd_close->text() != QLatin1String("Change/Close") || newKey == oldKey) {
+            row.update();
+        } else {
+            // The transaction ends before the error box shows: leaving this block rolls
+            // back every statement that ran and the row's save.
+            db::Transaction transaction(m_session.dbConn);
+            for (const RegisterDefinition::Copy &c : m_definition.copies) {
+                const QString column = QLatin1String(c.column);
+                m_session.dbConn.execute(QStringLiteral("UPDATE ") + QLatin1String(c.table) + QStringLiteral(" SET ") + column
+                                         + QStringLiteral("='") + bas_cvFunctions::fixQuotes(newKey)
+                                         + QStringLiteral("' WHERE(") + column + QStringLiteral("='")
+                                         + bas_cvFunctions::fixQuotes(oldKey) + QStringLiteral("')"));
+            }
+            row.update();
+            transaction.commit();
+        }
+    } catch (const db::Error &e) {
+        const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
+            QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
+                + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
+            ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
+        if (answer == ctl::MsgAnswer::Yes)
+            cmd_cancel_Click();
+        else
+            keyBox()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    unload();
+}
+
+void RegisterWindow::cmd_cancel_Click()
+{
+    try {
+        if (dataControl().editMode() != db::adEditNone)
+            dataControl().recordset().cancelUpdate();
+    } catch (const db::Error &) {
+        // Nothing is written; the window goes either way.
+    }
+    unload();
+}
+
+void RegisterWindow::cmd_spell_Click()
+{
+    try {
+        bas_cvFunctions::spellCheckField(m_session, *notesBox,
+                                         dataControl().recordset().field(QLatin1String(m_definition.notes.column)));
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+void RegisterWindow::unload()
+{
+    m_unloading = true;
+    lists::closeInWorkspace(*this, m_frame);
+}
+
+void RegisterWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloading) {
+        // The close box asks as Esc does while the row holds changes.
+        int key = 27;
+        if (bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
+            event->ignore();
+            return;
+        }
+        try {
+            if (dataControl().editMode() != db::adEditNone)
+                dataControl().recordset().cancelUpdate();
+        } catch (const db::Error &) {
+        }
+    }
+    m_unloading = true;
+    bas_cvSQL::saveFormLayout(m_session, *this);
+    // Unloaded: the window answers to its name no more.
+    setObjectName(QString());
+    ctl::RecordWindow::closeEvent(event);
+}
+
+void RegisterWindow::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, &dataControl()) == QLatin1String("close")) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+    }
+}
+
+void RegisterWindow::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "record_window.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QPushButton;
+class frm_control;
+namespace db {
+class Error;
+}
+
+namespace purchasing {
+
+// What sets one register's record window apart from another's: its names, its
+// fields and the columns of other tables that hold a copy of its key.
+struct RegisterDefinition {
+    struct Field {
+        const char *control; // "txt_vendor"
+        const char *label;   // "lbl_vendor"; the check box carries its caption itself
+        const char *column;  // the bound column, spelt as the captions know it ("vendor")
+        int maxLength;       // 0: none
+        int widthTwips;
+    };
+    // A column of another table that holds a copy of the register's key, with the
+    // table's name as the rename statement spells it.
+    struct Copy {
+        const char *table;
+        const char *column;
+    };
+
+    const char *windowName;   // "frm_vendorDetail"
+    const char *caption;      // "Vendor & Manufacturer Details"
+    const char *dataControl;  // "ado_vendorDetail"
+    const char *table;        // of the record source: "Vendor"
+    const char *captionTable; // of the field captions: "vendor"
+    const char *listWindow;   // "frm_vendorList": where the key is read, and refilled
+    std::vector<Field> fields; // the text boxes in tab order; the first is the key
+    Field flag;               // the active flag's check box, ticked on every new row
+    bool flagAfterButtons;    // the check box comes after the buttons in tab order
+    Field notes;              // a note with a spell-check button; none when control is null
+    std::vector<Copy> copies; // rewritten by a rename, in this order
+};
+
+// The record window of a register (vendors, ship-to addresses, cost centers): one row
+// of the register's table, added or changed.
+//
+// ShowMe("EditMode") opens the row whose key stands in the first column of the current
+// row of the register's list window; any other word starts a new, active row, and
+// "Add" then saves it and starts the next one in the same window. "Add/Close" saves
+// and closes; "Change/Close" saves and closes, and when the key changed (a change of
+// letter case alone counts) it first rewrites every copy of the old key in the other
+// tables, all of it and the row's own save in one transaction on the back-end
+// connection: the copies and the row change together or not at all. A key that
+// another row already has is refused by the database, never checked beforehand.
+// Cancel, Esc and the close box leave without saving (Esc and the close box ask
+// first while the row holds changes); every close refills the list window when it is
+// loaded.
+class RegisterWindow : public ctl::RecordWindow {
+    Q_OBJECT
+
+public:
+    RegisterWindow(frm_control &session, RegisterDefinition definition, QWidget *parent = nullptr);
+    ~RegisterWindow() override;
+
+    // The loaded window of that class, or a new one (deleted when it closes).
+    template <typename Window>
+    static Window &open(frm_control &session);
+
+    // An error while opening is shown and leaves the window unshown.
+    void ShowMe(const QString &myOpenArgs);
+
+    void cmd_add_Click();
+    void cmd_close_Click();
+    void cmd_cancel_Click();
+
+    const RegisterDefinition &definition() const { return m_definition; }
+    // A text box, label or check box of the window by its control name.
+    QLineEdit *textBox(const QString &name) const;
+    QLabel *label(const QString &name) const;
+    QLineEdit *keyBox() const { return m_boxes.front(); }
+
+    QCheckBox *flagBox;
+    QPlainTextEdit *notesBox; // null without notes
+    QPushButton *cmd_spell;   // null without notes
+    QPushButton *cmd_add;
+    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
+    QPushButton *cmd_cancel;
+
+protected:
+    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    static QWidget *loadedWindow(const char *name);
+    void buildControls();
+    void setCaptions();
+    QString keyOfListRow() const;
+    void startNewRow();
+    bool keyMissing();
+    void refillList();
+    void cmd_spell_Click();
+    void showError(const db::Error &e);
+    void unload();
+
+    frm_control &m_session;
+    RegisterDefinition m_definition;
+    std::vector<QLineEdit *> m_boxes;
+    std::vector<QLabel *> m_labels;
+    QPointer<QMdiSubWindow> m_frame;
+    bool m_unloading = false;
+};
+
+template <typename Window>
+Window &RegisterWindow::open(frm_control &session)
+{
+    if (auto *loaded = qobject_cast<Window *>(loadedWindow(Window::WindowName)))
+        return *loaded;
+    auto *window = new Window(session);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return *window;
+}
+
+}
