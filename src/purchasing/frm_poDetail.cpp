@@ -998,12 +998,7 @@ void frm_poDetail::offerWriteBack(const Group &group)
 
 void frm_poDetail::cmd_cancel_Click()
 {
-    try {
-        if (dataControl().editMode() != db::adEditNone)
-            dataControl().recordset().cancelUpdate();
-    } catch (const db::Error &) {
-        // Nothing is written; the window goes either way.
-    }
+    discardPendingEdit();
     unload();
 }
 
@@ -1022,11 +1017,7 @@ void frm_poDetail::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        try {
-            if (dataControl().editMode() != db::adEditNone)
-                dataControl().recordset().cancelUpdate();
-        } catch (const db::Error &) {
-        }
+        discardPendingEdit();
     }
     m_unloading = true;
     hideCalendar();

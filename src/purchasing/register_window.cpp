@@ -224,14 +224,18 @@ void RegisterWindow::startNewRow()
     row.field(QLatin1String(m_definition.flag.column)).setValue(true);
 }
 
-bool RegisterWindow::keyMissing()
+bool RegisterWindow::readyToSave()
 {
-    const QVariant key = dataControl().recordset().field(QLatin1String(m_definition.fields.front().column)).value();
-    if (!db::isNull(key) && !key.toString().isEmpty() && !keyBox()->text().isEmpty())
+    commitPendingEdits();
+    db::Recordset &row = dataControl().recordset();
+    const QVariant key = row.field(QLatin1String(m_definition.fields.front().column)).value();
+    if (db::isNull(key) || key.toString().isEmpty() || keyBox()->text().isEmpty()) {
+        m_session.ctx.messages.msgBox(m_labels.front()->text() + QStringLiteral(" is a required field."),
+                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        keyBox()->setFocus(Qt::OtherFocusReason);
         return false;
-    m_session.ctx.messages.msgBox(m_labels.front()->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
-                                  ctl::MsgIcon::Information);
-    keyBox()->setFocus(Qt::OtherFocusReason);
+    }
+    bas_cvFunctions::blanksToNull(row);
     return true;
 }
 
@@ -244,12 +248,9 @@ void RegisterWindow::refillList()
 void RegisterWindow::cmd_add_Click()
 {
     try {
-        commitPendingEdits();
-        if (keyMissing())
+        if (!readyToSave())
             return;
-        db::Recordset &row = dataControl().recordset();
-        bas_cvFunctions::blanksToNull(row);
-        row.update();
+        dataControl().recordset().update();
         refillList();
         startNewRow();
     } catch (const db::Error &e) {
@@ -262,11 +263,9 @@ void RegisterWindow::cmd_add_Click()
 void RegisterWindow::cmd_close_Click()
 {
     try {
-        commitPendingEdits();
-        if (keyMissing())
+        if (!readyToSave())
             return;
         db::Recordset &row = dataControl().recordset();
-        bas_cvFunctions::blanksToNull(row);
         const db::Field key = row.field(QLatin1String(m_definition.fields.front().column));
         const QString oldKey = key.originalValue().toString();
         const QString newKey = key.value().toString();
@@ -303,12 +302,7 @@ void RegisterWindow::cmd_close_Click()
 
 void RegisterWindow::cmd_cancel_Click()
 {
-    try {
-        if (dataControl().editMode() != db::adEditNone)
-            dataControl().recordset().cancelUpdate();
-    } catch (const db::Error &) {
-        // Nothing is written; the window goes either way.
-    }
+    discardPendingEdit();
     unload();
 }
 
@@ -337,11 +331,7 @@ void RegisterWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        try {
-            if (dataControl().editMode() != db::adEditNone)
-                dataControl().recordset().cancelUpdate();
-        } catch (const db::Error &) {
-        }
+        discardPendingEdit();
     }
     m_unloading = true;
     bas_cvSQL::saveFormLayout(m_session, *this);

@@ -105,7 +105,9 @@ private:
     void setCaptions();
     QString keyOfListRow() const;
     void startNewRow();
-    bool keyMissing();
+    // The first steps of both saves: the entries into the row, the required key
+    // (false, the user told, when it is missing), empty texts to Null.
+    bool readyToSave();
     void refillList();
     void cmd_spell_Click();
     void showError(const db::Error &e);

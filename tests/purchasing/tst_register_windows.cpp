@@ -28,6 +28,12 @@ QString lit(const QString &text)
     return db::Dialect::textLiteral(text);
 }
 
+// A data row named after the engine and the case.
+QTestData &engineRow(const QString &engine, const char *name)
+{
+    return QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name)));
+}
+
 // A column of another table that holds a copy of a register key, and the rows of it
 // that the fixture points at the key under test.
 struct Copy {
@@ -194,7 +200,7 @@ void TestRegisterWindows::renameRewritesEveryCopy_data()
     QTest::addColumn<QString>("oldKey");
     QTest::addColumn<QString>("newKey");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("vendor") << engine << "vendor" << "Acme Supply" << "Acme Supplies";
         *row("vendor, letter case only") << engine << "vendor" << "Acme Supply" << "ACME supply";
         *row("vendor, apostrophes") << engine << "vendor" << "O'Neil Supply" << "O'Neil & O'Hara";
@@ -256,7 +262,7 @@ void TestRegisterWindows::failedRenameChangesNothing_data()
     QTest::addColumn<QString>("refusingTable"); // empty: the new key is taken
     QTest::addColumn<MsgAnswer>("answer");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("vendor, refused at the fourth copy") << engine << "vendor" << "Acme Supplies" << "Peripheral" << MsgAnswer::No;
         *row("vendor onto another vendor") << engine << "vendor" << "northwind computers" << "" << MsgAnswer::Yes;
         *row("ship-to onto another address") << engine << "ship-to" << "Head Office" << "" << MsgAnswer::No;
@@ -337,7 +343,7 @@ void TestRegisterWindows::unchangedKeySavesTheRowAlone_data()
     QTest::addColumn<QString>("kind");
     for (const QString &engine : testdb::engines())
         for (const char *kind : {"vendor", "ship-to", "cost center"})
-            QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(kind))) << engine << kind;
+            engineRow(engine, kind) << engine << kind;
 }
 
 // With the key as it was, no copy is touched: tables that refuse every change do not
@@ -371,7 +377,7 @@ void TestRegisterWindows::addAndNext_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("takenKey");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("vendor") << engine << "vendor" << "Northwind Computers";
         *row("ship-to") << engine << "ship-to" << "head office";
         *row("cost center") << engine << "cost center" << "IT-100";
@@ -440,7 +446,7 @@ void TestRegisterWindows::escapeAsksOnlyAboutChanges_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("asks");
     for (const QString &engine : testdb::engines()) {
-        const auto row = [&engine](const char *name) { return &QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name))); };
+        const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
         *row("new row, nothing typed") << engine << "AddMode" << true;
         *row("stored row, unchanged") << engine << "EditMode" << false;
     }

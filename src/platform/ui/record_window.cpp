@@ -1,6 +1,7 @@
 #include "record_window.h"
 
 #include "data_control.h"
+#include "error.h"
 #include "window_registry.h"
 
 #include <QAbstractButton>
@@ -74,6 +75,15 @@ RecordWindow::~RecordWindow()
 void RecordWindow::commitPendingEdits()
 {
     m_bindings->commitPending();
+}
+
+void RecordWindow::discardPendingEdit()
+{
+    try {
+        if (m_dataControl->editMode() != db::adEditNone)
+            m_dataControl->recordset().cancelUpdate();
+    } catch (const db::Error &) {
+    }
 }
 
 void RecordWindow::setCausesValidation(QAbstractButton *button, bool causesValidation)
