@@ -161,7 +161,7 @@ void RegisterWindow::setCaptions()
     };
     for (size_t i = 0; i < m_definition.fields.size(); ++i)
         m_labels[i]->setText(caption(m_definition.fields[i].column));
-    if (notesBox)
+    if (notesBox) // its label was made after the fields' labels
         m_labels.back()->setText(caption(m_definition.notes.column));
     flagBox->setText(caption(m_definition.flag.column));
 }
