@@ -3,6 +3,7 @@
 #include "frm_control.h"
 #include "main_window_host.h"
 
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -26,7 +27,15 @@ void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWin
     QMdiArea *area = workspaceOf(session);
     if (!area)
         return;
-    frame = area->addSubWindow(&window);
+    // A window with a fixed border keeps it in the workspace: a frame of its size
+    // that offers neither minimize nor maximize.
+    const bool fixedBorder = window.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+    frame = fixedBorder ? area->addSubWindow(&window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                                                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                                          | Qt::WindowCloseButtonHint)
+                        : area->addSubWindow(&window);
+    if (fixedBorder && frame->layout())
+        frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
     frame->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
 }
 

@@ -11,7 +11,9 @@ namespace lists {
 // Puts a window into the main window's workspace (once; the frame is kept in
 // `frame`) or, without a main window, shows it on its own. Closing the frame hides it
 // unless `deleteOnClose`; a window kept for the whole run is shown again in the same
-// frame. The window is shown, brought forward and activated.
+// frame. A window with a fixed border (Qt::MSWindowsFixedSizeDialogHint) gets a frame
+// of its size without minimize and maximize. The window is shown, brought forward and
+// activated.
 void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose);
 
 // Makes the frame before the window is shown, so that a restored layout sizes the
