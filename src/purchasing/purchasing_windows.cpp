@@ -2,11 +2,14 @@
 
 #include "frm_control.h"
 #include "frm_costCenterDetail.h"
+#include "frm_costCenterList.h"
 #include "frm_poDetail.h"
 #include "frm_poLineDetail.h"
 #include "frm_poList.h"
 #include "frm_shipToDetail.h"
+#include "frm_shipToList.h"
 #include "frm_vendorDetail.h"
+#include "frm_vendorList.h"
 
 #include <QPointer>
 
@@ -48,6 +51,9 @@ void registerRegisterWindow(frm_control &session)
 void registerWindows(frm_control &session)
 {
     registerKeptWindow<frm_poList>(session, QStringLiteral("frm_poList"));
+    registerKeptWindow<frm_vendorList>(session, QStringLiteral("frm_vendorList"));
+    registerKeptWindow<frm_shipToList>(session, QStringLiteral("frm_shipToList"));
+    registerKeptWindow<frm_costCenterList>(session, QStringLiteral("frm_costCenterList"));
     session.setWindowOpener(QLatin1String(frm_poDetail::WindowName),
                             [&session](const QStringList &args) { frm_poDetail::open(session).ShowMe(args.value(0)); });
     // The line dialog edits a line of the order shown in the order window's one instance.

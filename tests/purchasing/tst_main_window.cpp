@@ -1,6 +1,9 @@
+#include "frm_costCenterList.h"
 #include "frm_poDetail.h"
 #include "frm_poLineDetail.h"
 #include "frm_poList.h"
+#include "frm_shipToList.h"
+#include "frm_vendorList.h"
 #include "list_control.h"
 #include "purchasing_windows.h"
 #include "register_window.h"
@@ -26,6 +29,8 @@ private slots:
     void theListOpensTheOrderAndTheOrderItsLines();
     void registerWindowsOpenInTheWorkspace_data() { testdb::addEngineRows(); }
     void registerWindowsOpenInTheWorkspace();
+    void miscellaneousTablesOpenTheRegisterLists_data() { testdb::addEngineRows(); }
+    void miscellaneousTablesOpenTheRegisterLists();
 };
 
 // A purchaser's toolbar button and Data menu command open the order list in the main
@@ -136,6 +141,56 @@ void TestPurchasingMainWindow::registerWindowsOpenInTheWorkspace()
         QVERIFY(!ctl::isFormLoaded(QLatin1String(name)));
         QCOMPARE(area->subWindowList().size(), 0);
     }
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+}
+
+// A purchaser's Miscellaneous Tables commands open the vendor, ship-to and cost-center
+// lists in the workspace, each on its active rows; the ship-to list's frame keeps its
+// size and offers neither minimize nor maximize.
+void TestPurchasingMainWindow::miscellaneousTablesOpenTheRegisterLists()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("purchaser")});
+    purchasing::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    frm_MDI &mdi = *m.mdi;
+
+    struct Command {
+        QAction *action;
+        const char *window;
+        const char *caption;
+        QStringList keys;
+    };
+    const Command commands[] = {
+        {mdi.mnu_dataGenVendors, "frm_vendorList", "Vendor/Manufacturer List",
+         {"Contoso Software", "Fabrikam Printers", "Northwind Computers"}},
+        {mdi.mnu_dataGenShipToAddresses, "frm_shipToList", " Ship to List", {"Head Office"}},
+        {mdi.mnu_dataGenCostCenters, "frm_costCenterList", "Cost Center List", {"IT-100"}},
+    };
+    for (const Command &c : commands) {
+        QVERIFY2(c.action->isVisible(), c.window);
+        c.action->trigger();
+        auto *list = qobject_cast<RegisterList *>(ctl::findForm(QLatin1String(c.window)));
+        QVERIFY2(list, c.window);
+        QVERIFY(list->isVisible());
+        QMdiSubWindow *frame = mdi.findChild<QMdiArea *>()->activeSubWindow();
+        QCOMPARE(frame->widget(), list);
+        QCOMPARE(list->windowTitle(), QLatin1String(c.caption));
+        QStringList keys;
+        for (int row = 0; row < list->ctList1->rowCount(); ++row)
+            keys << list->ctList1->cellText(row, 1);
+        QCOMPARE(keys, c.keys);
+        const bool fixed = qobject_cast<frm_shipToList *>(list) != nullptr;
+        QCOMPARE(frame->minimumSize() == frame->maximumSize(), fixed);
+        QCOMPARE(bool(frame->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)), !fixed);
+        list->cmd_close->click();
+        QVERIFY(!ctl::isFormLoaded(QLatin1String(c.window)));
+        c.action->trigger();
+        QCOMPARE(ctl::findForm(QLatin1String(c.window)), list);
+    }
+    QVERIFY(qobject_cast<frm_vendorList *>(ctl::findForm(QStringLiteral("frm_vendorList"))));
+    QVERIFY(qobject_cast<frm_costCenterList *>(ctl::findForm(QStringLiteral("frm_costCenterList"))));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 

@@ -1,0 +1,28 @@
+#include "frm_costCenterList.h"
+
+lists::ListDefinition frm_costCenterList::costCenterListDefinition()
+{
+    lists::ListDefinition d;
+    d.windowName = QStringLiteral("frm_costCenterList");
+    d.caption = QStringLiteral(" Cost Center List");
+    d.table = QStringLiteral("CostCenter");
+    d.defaultSort = QStringLiteral(" ORDER BY costCenter");
+    d.filterTable = QStringLiteral("costCenter");
+    d.filterKey = QStringLiteral("costCenterList");
+    d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily) & ~lists::ListDefinition::DuplicateRecord;
+    d.recordWindow = QStringLiteral("frm_costCenterDetail");
+    d.helpContext = 1007;
+    d.minimumTwips = QSize(6650, 2400);
+    return d;
+}
+
+frm_costCenterList::frm_costCenterList(frm_control &session)
+    : RegisterList(session, costCenterListDefinition(), QStringLiteral("costcenterActive"), QStringLiteral("Inactive"),
+                   {{
+                        QStringLiteral("UPDATE poLine SET lineItemCostCenter=Null WHERE(lineItemCostCenter = '%1')"),
+                        QStringLiteral("UPDATE PO SET poCostCenter=Null WHERE(poCostCenter = '%1')"),
+                        QStringLiteral("DELETE FROM CostCenter WHERE (CostCenter = '%1')"),
+                    },
+                    QStringLiteral("UPDATE CostCenter SET CostCenterActive = 0 WHERE (CostCenter = '%1')")})
+{
+}
