@@ -105,20 +105,18 @@ void addRegisterRows(StartUp &s, const Register &r)
                       .arg(QLatin1String(r.table), QLatin1String(r.keyColumn), QLatin1String(r.activeColumn), quoted(key), flag));
 
     const QStringList tags{QStringLiteral("T-1"), QStringLiteral("T-2"), QStringLiteral("T-3"), QStringLiteral("T-M")};
-    for (const QString &tag : tags) {
-        for (const char *table : {"Computer", "Peripheral", "SftProductItem", "PO", "Documentation"}) {
-            const QString keyColumn = QLatin1String(table) == QLatin1String("Computer")         ? QStringLiteral("compTag")
-                                      : QLatin1String(table) == QLatin1String("Peripheral")     ? QStringLiteral("PeriphTag")
-                                      : QLatin1String(table) == QLatin1String("SftProductItem") ? QStringLiteral("spiTag")
-                                      : QLatin1String(table) == QLatin1String("PO")             ? QStringLiteral("poNumber")
-                                                                                                 : QStringLiteral("docTag");
-            s.backEnd(QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')").arg(QLatin1String(table), keyColumn, tag));
-        }
+    for (int i = 0; i < tags.size(); ++i) {
+        const QString &tag = tags.at(i);
+        const std::pair<const char *, const char *> records[] = {
+            {"Computer", "compTag"}, {"Peripheral", "PeriphTag"}, {"SftProductItem", "spiTag"},
+            {"PO", "poNumber"},      {"Documentation", "docTag"},
+        };
+        for (const auto &[table, keyColumn] : records)
+            s.backEnd(QStringLiteral("INSERT INTO %1 (%2) VALUES ('%3')").arg(QLatin1String(table), QLatin1String(keyColumn), tag));
         s.backEnd(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber, lineItemDesc) VALUES (1, '%1', 'Item')").arg(tag));
         for (std::size_t c = 0; c < r.copies.size(); ++c) {
             const Copy &copy = r.copies[c];
-            const int index = tags.indexOf(tag);
-            const QString key = index < 3 ? Keys.at(index) : c % 2 == 0 ? Keys.at(0) : QStringLiteral("Other");
+            const QString key = i < Keys.size() ? Keys.at(i) : c % 2 == 0 ? Keys.at(0) : QStringLiteral("Other");
             s.backEnd(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = '%5'")
                           .arg(QLatin1String(copy.table), QLatin1String(copy.column), quoted(key), QLatin1String(copy.tagColumn), tag));
         }
