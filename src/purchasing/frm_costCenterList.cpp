@@ -9,11 +9,8 @@ lists::ListDefinition frm_costCenterList::costCenterListDefinition()
     d.defaultSort = QStringLiteral(" ORDER BY costCenter");
     d.filterTable = QStringLiteral("costCenter");
     d.filterKey = QStringLiteral("costCenterList");
-    d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily) & ~lists::ListDefinition::DuplicateRecord;
     d.recordWindow = QStringLiteral("frm_costCenterDetail");
-    d.helpContext = 1007;
-    d.minimumTwips = QSize(6650, 2400);
-    return d;
+    return familyDefinition(d);
 }
 
 frm_costCenterList::frm_costCenterList(frm_control &session)

@@ -9,11 +9,8 @@ lists::ListDefinition frm_vendorList::vendorListDefinition()
     d.defaultSort = QStringLiteral(" ORDER BY vendor");
     d.filterTable = QStringLiteral("Vendor");
     d.filterKey = QStringLiteral("vendorList");
-    d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily) & ~lists::ListDefinition::DuplicateRecord;
     d.recordWindow = QStringLiteral("frm_vendorDetail");
-    d.helpContext = 1007;
-    d.minimumTwips = QSize(6650, 2400);
-    return d;
+    return familyDefinition(d);
 }
 
 frm_vendorList::frm_vendorList(frm_control &session)

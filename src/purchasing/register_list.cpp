@@ -31,6 +31,14 @@ RegisterList::RegisterList(frm_control &session, lists::ListDefinition definitio
     opt_inActive = addOption(QStringLiteral("opt_inActive"), inactiveCaption, activeFlag + QStringLiteral("::Bool::=::false"));
 }
 
+lists::ListDefinition RegisterList::familyDefinition(lists::ListDefinition definition)
+{
+    definition.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily) & ~lists::ListDefinition::DuplicateRecord;
+    definition.helpContext = 1007;
+    definition.minimumTwips = QSize(6650, 2400);
+    return definition;
+}
+
 void RegisterList::cmd_delete_Click()
 {
     frm_control &s = session();

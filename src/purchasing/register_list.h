@@ -30,6 +30,11 @@ public:
 
     void cmd_delete_Click();
 
+    // The window values of a register list that is a full member of the list-window
+    // family (the vendor and cost-center lists): every common button but Duplicate,
+    // the help topic of the lists, and at least 6650 by 2400 twips.
+    static lists::ListDefinition familyDefinition(lists::ListDefinition definition);
+
 protected:
     // activeFlag names the flag the option buttons test ("vendActive").
     RegisterList(frm_control &session, lists::ListDefinition definition, const QString &activeFlag,

@@ -68,15 +68,6 @@ const Register &registerNamed(const QString &window)
     qFatal("no register list %s", qPrintable(window));
 }
 
-std::unique_ptr<RegisterList> makeList(StartUp &s, const Register &r)
-{
-    const QString window = QLatin1String(r.window);
-    if (window == QLatin1String("frm_vendorList"))
-        return std::make_unique<frm_vendorList>(*s.session);
-    if (window == QLatin1String("frm_shipToList"))
-        return std::make_unique<frm_shipToList>(*s.session);
-    return std::make_unique<frm_costCenterList>(*s.session);
-}
 
 // Rows a test adds to the sample: the active keys Acme's, Beta, Gamma and Other, the
 // inactive Zeta and Unset, whose flag is Null. Records T-1, T-2 and T-3 hold the
@@ -124,6 +115,23 @@ void addRegisterRows(StartUp &s, const Register &r)
     s.backEnd(QStringLiteral("UPDATE PO SET poVendContact = 'Pat Lee', poShipAdd1 = '1 Example Plaza', poCardNo = '4111' "
                              "WHERE poNumber = 'T-1'"));
     s.backEnd(QStringLiteral("INSERT INTO Disposed (DispTagNumber, DispVendor) VALUES ('D-1', 'Acme''s')"));
+}
+
+// Logged in as guest, with the register's rows above, the register's list open.
+std::unique_ptr<RegisterList> openList(StartUp &s, const Register &r)
+{
+    logInAsGuest(s);
+    addRegisterRows(s, r);
+    std::unique_ptr<RegisterList> w;
+    const QString window = QLatin1String(r.window);
+    if (window == QLatin1String("frm_vendorList"))
+        w = std::make_unique<frm_vendorList>(*s.session);
+    else if (window == QLatin1String("frm_shipToList"))
+        w = std::make_unique<frm_shipToList>(*s.session);
+    else
+        w = std::make_unique<frm_costCenterList>(*s.session);
+    w->ShowMe();
+    return w;
 }
 
 // The register's copy columns of one record, "column=value", Null as "<Null>".
@@ -224,11 +232,8 @@ void TestRegisterLists::optionsShowActiveOrInactive()
 {
     QFETCH(QString, window);
     CV_START_UP(s);
-    logInAsGuest(s);
     const Register &r = registerNamed(window);
-    addRegisterRows(s, r);
-    auto w = makeList(s, r);
-    w->ShowMe();
+    auto w = openList(s, r);
     QCOMPARE(w->windowTitle(), QLatin1String(r.caption));
     QVERIFY(w->opt_active->isChecked());
     QCOMPARE(sorted(shownKeys(*w)), ActiveKeys);
@@ -264,11 +269,8 @@ void TestRegisterLists::filterRowsJoinTheOption()
     QFETCH(QString, window);
     QFETCH(QString, field);
     CV_START_UP(s);
-    logInAsGuest(s);
     const Register &r = registerNamed(window);
-    addRegisterRows(s, r);
-    auto w = makeList(s, r);
-    w->ShowMe();
+    auto w = openList(s, r);
     QVERIFY(!w->cmd_removeFilters->isEnabled());
 
     s.ctx.modals.expect([&](QDialog &d) {
@@ -302,11 +304,8 @@ void TestRegisterLists::filterRowsJoinTheOption()
 void TestRegisterLists::shipToListShowsOnlyItsOptionsListAndButtons()
 {
     CV_START_UP(s);
-    logInAsGuest(s);
-    const Register &r = registerNamed(QStringLiteral("frm_shipToList"));
-    addRegisterRows(s, r);
-    frm_shipToList w(*s.session);
-    w.ShowMe();
+    const std::unique_ptr<RegisterList> list = openList(s, registerNamed(QStringLiteral("frm_shipToList")));
+    RegisterList &w = *list;
     QCOMPARE(w.opt_inActive->text(), QStringLiteral("Inactive "));
     QStringList visible;
     for (QAbstractButton *b : w.findChildren<QAbstractButton *>())
@@ -346,11 +345,8 @@ void TestRegisterLists::answersDeleteDeactivateOrKeep()
     QFETCH(QString, window);
     QFETCH(MsgAnswer, answer);
     CV_START_UP(s);
-    logInAsGuest(s);
     const Register &r = registerNamed(window);
-    addRegisterRows(s, r);
-    auto w = makeList(s, r);
-    w->ShowMe();
+    auto w = openList(s, r);
     selectKeys(*w, {QStringLiteral("Acme's"), QStringLiteral("Beta")});
     QStringList mixed = copiesOf(s, r, QStringLiteral("T-M"));
     const int current = w->ctList1->currentRow();
@@ -391,11 +387,8 @@ void TestRegisterLists::deleteNeedsASelection()
 {
     QFETCH(QString, window);
     CV_START_UP(s);
-    logInAsGuest(s);
     const Register &r = registerNamed(window);
-    addRegisterRows(s, r);
-    auto w = makeList(s, r);
-    w->ShowMe();
+    auto w = openList(s, r);
     w->ctList1->setCurrentRow(-1);
     s.ctx.messages.expect(MsgAnswer::Ok);
     w->cmd_delete->click();
@@ -412,9 +405,8 @@ void TestRegisterLists::refusedRowStaysWhole()
 {
     QFETCH(QString, window);
     CV_START_UP(s);
-    logInAsGuest(s);
     const Register &r = registerNamed(window);
-    addRegisterRows(s, r);
+    auto w = openList(s, r);
     if (s.isPostgres()) {
         s.backEnd(QStringLiteral("CREATE FUNCTION cv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                                  "RAISE EXCEPTION 'refused'; END $$"));
@@ -426,8 +418,6 @@ void TestRegisterLists::refusedRowStaysWhole()
                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                       .arg(QLatin1String(r.table), QLatin1String(r.keyColumn)));
     }
-    auto w = makeList(s, r);
-    w->ShowMe();
     selectKeys(*w, Keys);
     const QStringList before = shownKeys(*w);
 
@@ -454,13 +444,10 @@ void TestRegisterLists::addAndEditOpenTheRecordWindow()
 {
     QFETCH(QString, window);
     CV_START_UP(s);
-    logInAsGuest(s);
     const Register &r = registerNamed(window);
-    addRegisterRows(s, r);
+    auto w = openList(s, r);
     QStringList opened;
     s.session->setWindowOpener(QLatin1String(r.recordWindow), [&opened](const QStringList &args) { opened << args; });
-    auto w = makeList(s, r);
-    w->ShowMe();
     w->cmd_add->click();
     selectKeys(*w, {QStringLiteral("Beta")});
     w->cmd_edit->click();
