@@ -42,13 +42,13 @@ lists::ListDefinition RegisterList::familyDefinition(lists::ListDefinition defin
 void RegisterList::cmd_delete_Click()
 {
     frm_control &s = session();
-    std::optional<ctl::WaitCursor> wait;
     if (ctList1->cellText(ctList1->currentRow(), 1).isEmpty()) {
         s.ctx.messages.msgBox(QStringLiteral("No selection was made."), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
         return;
     }
     const ctl::MsgAnswer answer
         = s.ctx.messages.msgBox(DeleteQuestion, ctl::MsgButtons::YesNoCancel, ctl::MsgIcon::Question, ctl::MsgDefault::Button2);
+    std::optional<ctl::WaitCursor> wait;
     try {
         if (answer == ctl::MsgAnswer::Yes) {
             wait.emplace();
