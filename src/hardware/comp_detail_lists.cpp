@@ -1,11 +1,11 @@
 #include "comp_detail_lists.h"
 
+#include "bas_changeHistory.h"
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "bas_listBox.h"
 #include "frm_control.h"
 #include "list_control.h"
-#include "list_export.h"
 #include "message_service.h"
 #include "send_keys.h"
 #include "waiting.h"
@@ -462,9 +462,7 @@ void CompDetailLists::cmd_removePeripheral_Click()
                                      &detached);
             if (detached > 0)
                 m_host.appendPendingHistory(QStringLiteral("Removed Peripheral Tagged ") + periphTag + CrLf);
-            const QString block = QStringLiteral("TIME STAMP: ")
-                                  + lists::plainText(QDateTime::currentDateTime(), db::adType::DBTimeStamp)
-                                  + QStringLiteral(" -- Modified by ") + m_session.state.txt_userID + CrLf
+            const QString block = bas_changeHistory::header(QDateTime::currentDateTime(), m_session.state.txt_userID)
                                   + QStringLiteral("Peripheral Removed from Computer Tagged ") + m_host.compTag() + CrLf;
             m_session.dbConn.execute(QStringLiteral("UPDATE Peripheral SET PeriphHistory = ")
                                      + db::Dialect::joinTexts({QStringLiteral("PeriphHistory"),

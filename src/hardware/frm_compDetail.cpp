@@ -190,6 +190,7 @@ frm_compDetail::frm_compDetail(frm_control &session, QWidget *parent)
     : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_compDetail"), parent), m_session(session)
 {
     setWindowTitle(QStringLiteral("Computer Details"));
+    setListWindowName(QStringLiteral("frm_compList"));
     m_lists = new hardware::CompDetailLists(session, *this, this);
     buildPages();
     wireFields();
@@ -698,8 +699,7 @@ void frm_compDetail::cmd_add_Click()
         focusTag();
         return;
     }
-    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_compList"))))
-        list->ListBoxSource();
+    refillListWindow();
     try {
         row.addNew();
         refreshComputerDetail(true);
@@ -838,8 +838,6 @@ void frm_compDetail::closeEvent(QCloseEvent *event)
     setObjectName(QString());
     m_loaded = false;
     ctl::RecordWindow::closeEvent(event);
-    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_compList"))))
-        list->ListBoxSource();
 }
 
 void frm_compDetail::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "frm_poDetail.h"
 
+#include "bas_changeHistory.h"
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
@@ -68,19 +69,6 @@ struct ComboSource {
     const char *secondColumn;
 };
 
-// Old and new values differ when exactly one is Null or both differ, texts without
-// regard to letter case, as the back-end compares them.
-bool valueChanged(const QVariant &before, const QVariant &after)
-{
-    const bool nullBefore = db::isNull(before);
-    const bool nullAfter = db::isNull(after);
-    if (nullBefore || nullAfter)
-        return nullBefore != nullAfter;
-    if (before.typeId() == QMetaType::QString && after.typeId() == QMetaType::QString)
-        return !db::sameText(before.toString(), after.toString());
-    return before != after;
-}
-
 QString errorText(const db::Error &e)
 {
     return QString::number(e.number()) + QStringLiteral("\n\n") + e.description();
@@ -102,36 +90,11 @@ frm_poDetail &frm_poDetail::open(frm_control &session)
     return *window;
 }
 
-QString frm_poDetail::historyText(const QVariant &value)
-{
-    if (db::isNull(value))
-        return {};
-    const QLocale locale;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::QDateTime:
-    case QMetaType::QDate: {
-        const QDateTime at = value.toDateTime();
-        QString text = locale.toString(at.date(), ctl::DateBoxEditor::shortDateFormat(locale));
-        if (at.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + locale.toString(at.time(), QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
-        return text;
-    }
-    case QMetaType::Double: {
-        QLocale plain = locale;
-        plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        return plain.toString(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    }
-    default:
-        return value.toString();
-    }
-}
-
 frm_poDetail::frm_poDetail(frm_control &session, QWidget *parent)
     : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_poDetail"), parent), m_session(session)
 {
     setWindowTitle(QStringLiteral("Purchase Order Details"));
+    setListWindowName(QStringLiteral("frm_poList"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
 
     tab_poDetail = new QTabWidget(this);
@@ -937,27 +900,18 @@ void frm_poDetail::appendPoHistory()
     const QVariant stored = history.originalValue();
     if (history.value() != stored)
         history.setValue(stored);
-    QString lines = newHist;
-    for (int i = 0; i < row.fieldCount(); ++i) {
-        db::Field f = row.field(i);
-        if (f.name().compare(QLatin1String("poHistory"), Qt::CaseInsensitive) == 0)
-            continue;
-        const QVariant before = f.originalValue();
-        const QVariant after = f.value();
-        if (!valueChanged(before, after))
-            continue;
-        lines += bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("po"), f.name()) + QStringLiteral(": ")
-                 + historyText(before) + QStringLiteral(" --> ") + historyText(after) + CrLf;
-    }
-    if (lines.isEmpty())
+    // A change of letter case alone is not an order's change.
+    const QString block = bas_changeHistory::block(
+        newHist
+            + bas_changeHistory::changeLines(row, m_session.translationRs, QStringLiteral("po"), QStringLiteral("poHistory"),
+                                             Qt::CaseInsensitive),
+        QDateTime::currentDateTime(), m_session.state.txt_userID);
+    if (block.isEmpty())
         return;
     QString text = db::isNull(stored) ? QString() : stored.toString();
     if (!text.isEmpty())
         text += CrLf;
-    const QDateTime now = QDateTime::currentDateTime();
-    text += QStringLiteral("TIME STAMP: ") + historyText(now) + QStringLiteral(" -- Modified by ")
-            + m_session.state.txt_userID + CrLf + lines;
-    history.setValue(text);
+    history.setValue(text + block);
 }
 
 void frm_poDetail::offerWriteBack(const Group &group)
@@ -1025,8 +979,6 @@ void frm_poDetail::closeEvent(QCloseEvent *event)
     bas_cvSQL::updatePoClosed(m_session, txt_poNumber->text(), true);
     // Unloaded: the window answers to its name no more.
     setObjectName(QString());
-    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_poList"))))
-        list->ListBoxSource();
     for (QString &value : m_remembered)
         value.clear();
     ctl::RecordWindow::closeEvent(event);

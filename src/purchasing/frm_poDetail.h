@@ -45,11 +45,6 @@ public:
     // The loaded window; nullptr when none is.
     static frm_poDetail *loaded();
 
-    // A value as the order's change history writes it: Null as nothing, flags as True
-    // or False, numbers in their shortest form without grouping, dates as the short
-    // date with the time unless it is midnight.
-    static QString historyText(const QVariant &value);
-
     explicit frm_poDetail(frm_control &session, QWidget *parent = nullptr);
     ~frm_poDetail() override;
 

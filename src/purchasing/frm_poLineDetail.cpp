@@ -1,5 +1,6 @@
 #include "frm_poLineDetail.h"
 
+#include "bas_changeHistory.h"
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
@@ -398,7 +399,7 @@ QString frm_poLineDetail::fieldLines()
         else
             due = old.toString() != shown;
         if (due)
-            lines += caption->text() + QStringLiteral(": ") + frm_poDetail::historyText(old) + QStringLiteral(" --> ") + shown
+            lines += caption->text() + QStringLiteral(": ") + bas_changeHistory::valueText(old) + QStringLiteral(" --> ") + shown
                      + CrLf;
     }
     return lines;

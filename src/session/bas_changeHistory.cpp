@@ -2,8 +2,10 @@
 
 #include "bas_cvFunctions.h"
 #include "bas_cvSQL.h"
+#include "bindings.h"
 #include "connection.h"
 #include "recordset.h"
+#include "text_case.h"
 #include "types.h"
 
 #include <QLocale>
@@ -27,14 +29,15 @@ bool isText(const QVariant &v)
     return v.typeId() == QMetaType::QString;
 }
 
-bool sameValue(const QVariant &before, const QVariant &now)
+bool sameValue(const QVariant &before, const QVariant &now, Qt::CaseSensitivity textCase)
 {
     const bool nullBefore = db::isNull(before);
     const bool nullNow = db::isNull(now);
     if (nullBefore || nullNow)
         return nullBefore == nullNow;
     if (isText(before) || isText(now))
-        return before.toString() == now.toString();
+        return textCase == Qt::CaseSensitive ? before.toString() == now.toString()
+                                             : db::sameText(before.toString(), now.toString());
     if (before.typeId() == QMetaType::QDateTime || now.typeId() == QMetaType::QDateTime)
         return before.toDateTime() == now.toDateTime();
     if (before.typeId() == QMetaType::Bool || now.typeId() == QMetaType::Bool)
@@ -47,7 +50,7 @@ bool sameValue(const QVariant &before, const QVariant &now)
 QString momentText(const QDateTime &moment)
 {
     const QLocale locale;
-    QString text = locale.toString(moment.date(), QLocale::ShortFormat);
+    QString text = locale.toString(moment.date(), ctl::DateBoxEditor::shortDateFormat(locale));
     if (moment.time() != QTime(0, 0))
         text += QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
     return text;
@@ -79,8 +82,13 @@ QString valueText(const QVariant &value)
     }
 }
 
+QString header(const QDateTime &moment, const QString &userID)
+{
+    return QStringLiteral("TIME STAMP: ") + momentText(moment) + QStringLiteral(" -- Modified by ") + userID + CrLf;
+}
+
 QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QString &tableWord,
-                    const QString &historyColumn)
+                    const QString &historyColumn, Qt::CaseSensitivity textCase)
 {
     QString lines;
     for (int i = 0; i < row.fieldCount(); ++i) {
@@ -89,7 +97,7 @@ QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QStr
             continue;
         const QVariant before = field.originalValue();
         const QVariant now = field.value();
-        if (sameValue(before, now))
+        if (sameValue(before, now, textCase))
             continue;
         lines += bas_cvSQL::getFieldCaption(translationRs, tableWord, field.name()) + QStringLiteral(": ")
             + valueText(before) + QStringLiteral(" --> ") + valueText(now) + CrLf;
@@ -101,8 +109,7 @@ QString block(const QString &lines, const QDateTime &moment, const QString &user
 {
     if (lines.isEmpty())
         return {};
-    return QStringLiteral("TIME STAMP: ") + momentText(moment) + QStringLiteral(" -- Modified by ") + userID + CrLf
-        + lines;
+    return header(moment, userID) + lines;
 }
 
 void appendBlock(db::Connection &connection, const QString &table, const QString &historyColumn,

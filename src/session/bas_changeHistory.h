@@ -20,16 +20,22 @@ namespace bas_changeHistory {
 // midnight), yes/no as True or False, Null as nothing.
 QString valueText(const QVariant &value);
 
-// The moment as the header writes it: the regional short date, a blank and the
-// long time without its time zone; the date alone at midnight.
+// The moment as the header writes it: the regional short date with its four-digit
+// year, as the date boxes show it, a blank and the long time without its time zone;
+// the date alone at midnight.
 QString momentText(const QDateTime &moment);
 
+// The header line of a block, the same in every history of the program:
+// "TIME STAMP: ", the moment, " -- Modified by ", the user, CR LF.
+QString header(const QDateTime &moment, const QString &userID);
+
 // One line per column of the row's current record whose value differs from the one
-// read (texts exactly, so that letter case counts; numbers and dates by value; one
-// Null against a value), in the table's column order, captioned from the field
-// translations of the table word. The history column itself is never listed.
+// read (one Null against a value; numbers and dates by value; texts exactly, so that
+// letter case counts, unless textCase says the window ignores it), in the table's
+// column order, captioned from the field translations of the table word. The
+// history column itself is never listed.
 QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QString &tableWord,
-                    const QString &historyColumn);
+                    const QString &historyColumn, Qt::CaseSensitivity textCase = Qt::CaseSensitive);
 
 // The block for the lines (queued lines first, then the changes); empty when there
 // are no lines, so that a save without a change writes no block.

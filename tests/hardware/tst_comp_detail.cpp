@@ -315,7 +315,7 @@ void TestCompDetail::savingThreeFieldsWritesOneBlock()
     verifyOneBlock(first, from, to,
                    caption(s, QStringLiteral("compSN")) + QStringLiteral(": SN-1 --> \r\n")
                        + caption(s, QStringLiteral("compRAM")) + QStringLiteral(": 512 --> 1024\r\n")
-                       + caption(s, QStringLiteral("compMfgDate")) + QStringLiteral(":  --> 1/31/03\r\n"));
+                       + caption(s, QStringLiteral("compMfgDate")) + QStringLiteral(":  --> 1/31/2003\r\n"));
     QCOMPARE(value(s, QStringLiteral("SELECT compSN FROM Computer WHERE compTag = 'NEW-1'")), QStringLiteral("<Null>"));
 
     // Saved without a change: the history stays as it was, byte for byte.

@@ -214,10 +214,15 @@ void RecordWindow::closeEvent(QCloseEvent *event)
     saveLayout();
     QWidget::closeEvent(event);
     // The list shows the row as it was saved, or as it stayed.
-    if (!m_listWindowName.isEmpty()) {
-        if (QWidget *list = findForm(m_listWindowName))
-            QMetaObject::invokeMethod(list, "ListBoxSource", Qt::DirectConnection);
-    }
+    refillListWindow();
+}
+
+void RecordWindow::refillListWindow()
+{
+    if (m_listWindowName.isEmpty())
+        return;
+    if (QWidget *list = findForm(m_listWindowName))
+        QMetaObject::invokeMethod(list, "ListBoxSource", Qt::DirectConnection);
 }
 
 }

@@ -72,6 +72,8 @@ public:
     // window, saved or not, refills that list (its ListBoxSource) when it is loaded.
     void setListWindowName(const QString &name) { m_listWindowName = name; }
     const QString &listWindowName() const { return m_listWindowName; }
+    // Refills that list now, when it is loaded: for a save that keeps the window open.
+    void refillListWindow();
 
     // A text box (single or multi-line) of the window that selects its whole text
     // when it gets the focus, so that the first key typed replaces the value.
