@@ -196,6 +196,10 @@ private slots:
     void warrantyExpiry();
     void calendarStepKeysAndLaterWindows_data() { testdb::addEngineRows(); }
     void calendarStepKeysAndLaterWindows();
+    void deletedDriveJoinsTheSaveBlock_data() { testdb::addEngineRows(); }
+    void deletedDriveJoinsTheSaveBlock();
+    void driveAddStoresAChangedTagFirst_data();
+    void driveAddStoresAChangedTagFirst();
 };
 
 void TestCompDetail::opensInEachMode_data()
@@ -675,6 +679,97 @@ void TestCompDetail::calendarStepKeysAndLaterWindows()
     QTest::keyClick(w->txt_compMfgDate, Qt::Key_Escape);
     QTRY_VERIFY(!w);
     QCOMPARE(value(s, QStringLiteral("SELECT compMfgDate FROM Computer WHERE compTag = 'PC-0001'")), QStringLiteral("<Null>"));
+}
+
+// A drive deleted on the drives page is gone at once; its line waits for the save,
+// which writes it in the same block as the fields changed.
+void TestCompDetail::deletedDriveJoinsTheSaveBlock()
+{
+    CV_COMPUTER_SESSION(s);
+    addComputerWithReferences(s, QStringLiteral("PC-7"));
+    CompList list(s);
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-7"));
+    hardware::CompDetailLists &lists = w->lists();
+    w->tab_compDetail->setCurrentIndex(3);
+    const int x = lists.lst_compDrives->findRow(QStringLiteral("X:"), -1, 1, false, true);
+    QVERIFY(x >= 0);
+    lists.lst_compDrives->setSelectedRow(x);
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    lists.cmd_deleteDrive->click();
+    QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("Are you sure you wish to delete the selected item(s)?")});
+    QCOMPARE(value(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'PC-7'")), QStringLiteral("1"));
+    QCOMPARE(lists.lst_compDrives->rowCount(), 1);
+    QCOMPARE(history(s, QStringLiteral("PC-7")), QStringLiteral("<Null>"));
+
+    w->txt_compName->setText(QStringLiteral("CRATE"));
+    const QDateTime from = QDateTime::currentDateTime();
+    w->cmd_close->click();
+    const QDateTime to = QDateTime::currentDateTime();
+    QTRY_VERIFY(!w);
+    verifyOneBlock(history(s, QStringLiteral("PC-7")), from, to,
+                   QStringLiteral("Removed Computer Disk Drive X:\r\n") + caption(s, QStringLiteral("compName"))
+                       + QStringLiteral(": BOX --> CRATE\r\n"));
+}
+
+void TestCompDetail::driveAddStoresAChangedTagFirst_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("newTag");
+    QTest::addColumn<bool>("stored");
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QStringLiteral(" free tag"))) << e << "WS-0007" << true;
+        QTest::newRow(qPrintable(e + QStringLiteral(" taken tag"))) << e << "PC-0001" << false;
+    }
+}
+
+// The drive dialog finds the computer by its tag, so Add stores a changed tag first,
+// as Change/Close would: every reference follows and one block is written, in one
+// transaction. A tag another computer holds is refused and nothing moves or opens.
+void TestCompDetail::driveAddStoresAChangedTagFirst()
+{
+    QFETCH(QString, newTag);
+    QFETCH(bool, stored);
+    CV_COMPUTER_SESSION(s);
+    QList<QStringList> opened;
+    s.session->setWindowOpener(QStringLiteral("frm_ComputerDiskDetail"),
+                               [&opened](const QStringList &args) { opened << args; });
+    addComputerWithReferences(s, QStringLiteral("PC-7"));
+    CompList list(s);
+    const QString takenHistory = history(s, QStringLiteral("PC-0001"));
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-7"));
+    w->txt_compTag->setText(newTag);
+    w->tab_compDetail->setCurrentIndex(3);
+
+    if (!stored)
+        s.ctx.messages.expect(MsgAnswer::Ok);
+    const QDateTime from = QDateTime::currentDateTime();
+    w->lists().cmd_addDrive->click();
+    const QDateTime to = QDateTime::currentDateTime();
+    QVERIFY(w && w->isVisible());
+    if (!stored) {
+        const ctl::Prompt box = s.ctx.messages.prompts().value(0);
+        QVERIFY2(box.text.startsWith(QStringLiteral("3022\n\n")), qPrintable(box.text));
+        QCOMPARE(box.buttons, ctl::MsgButtons::OkOnly);
+        QCOMPARE(opened, QList<QStringList>{});
+        QCOMPARE(referenceTags(s), QStringList(6, QStringLiteral("PC-7")));
+        QCOMPARE(history(s, QStringLiteral("PC-7")), QStringLiteral("<Null>"));
+        QCOMPARE(history(s, QStringLiteral("PC-0001")), takenHistory);
+        // The change stays in the window, the tag in view to be corrected.
+        QCOMPARE(w->txt_compTag->text(), newTag);
+        QCOMPARE(w->tab_compDetail->currentIndex(), 0);
+        return;
+    }
+    QCOMPARE(s.ctx.messages.texts(), QStringList{});
+    QCOMPARE(opened, QList<QStringList>{QStringList{QStringLiteral("AddMode")}});
+    QCOMPARE(referenceTags(s), QStringList(6, newTag));
+    const QString block = history(s, newTag);
+    verifyOneBlock(block, from, to,
+                   caption(s, QStringLiteral("compTag")) + QStringLiteral(": PC-7 --> ") + newTag + QStringLiteral("\r\n"));
+    // Stored: closing without a further change writes nothing more.
+    QCOMPARE(w->cmd_close->text(), QStringLiteral("Change/Close"));
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(history(s, newTag), block);
 }
 
 QTEST_MAIN(TestCompDetail)
