@@ -17,18 +17,6 @@
 
 using hardware::frm_compList;
 
-namespace {
-
-QAction *toolbarButton(const frm_MDI &mdi, const QString &caption)
-{
-    for (QAction *a : mdi.ctToolBar1->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
-}
-
-}
-
 class TestAssetListsMainWindow : public QObject {
     Q_OBJECT
 

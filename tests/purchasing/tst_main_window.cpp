@@ -46,10 +46,7 @@ void TestPurchasingMainWindow::toolbarAndMenuOpenTheOrderList()
     m.login(QStringLiteral("mjones"));
     frm_MDI &mdi = *m.mdi;
 
-    QAction *button = nullptr;
-    for (QAction *a : mdi.ctToolBar1->actions())
-        if (a->text() == QLatin1String("Purchase Orders"))
-            button = a;
+    QAction *button = toolbarButton(mdi, QStringLiteral("Purchase Orders"));
     QVERIFY(button);
     QVERIFY(mdi.mnu_dataPurchaseOrders->isVisible());
 

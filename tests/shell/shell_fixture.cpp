@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolBar>
 
 MainWindowStartUp::MainWindowStartUp(const QString &engine)
     : s(engine)
@@ -35,6 +36,14 @@ void MainWindowStartUp::login(const QString &user)
 {
     s.loginWith(user, QString());
     s.session->load();
+}
+
+QAction *toolbarButton(const frm_MDI &mdi, const QString &caption)
+{
+    for (QAction *a : mdi.ctToolBar1->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
 }
 
 QStringList visibleItems(const QMenu *menu)

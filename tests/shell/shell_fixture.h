@@ -33,5 +33,8 @@ public:
     if (!var.s.ready())                                                                                        \
         QSKIP(qPrintable(var.s.skipReason()))
 
+// The main window's toolbar button of that caption; none when it has none.
+QAction *toolbarButton(const frm_MDI &mdi, const QString &caption);
+
 // The object names of a menu's visible items, in their order.
 QStringList visibleItems(const QMenu *menu);
