@@ -653,11 +653,7 @@ void frm_compDetail::showError(const db::Error &e)
 
 void frm_compDetail::showSaveError(const db::Error &e)
 {
-    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-        QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
-            + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
-        ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
-    if (answer == ctl::MsgAnswer::Yes) {
+    if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
         cmd_cancel_Click();
         return;
     }
@@ -712,11 +708,7 @@ void frm_compDetail::cmd_add_Click()
 
 void frm_compDetail::cmd_cancel_Click()
 {
-    try {
-        if (dataControl().editMode() != db::adEditNone)
-            dataControl().recordset().cancelUpdate();
-    } catch (const db::Error &) {
-    }
+    discardPendingEdit();
     unloadMe();
 }
 
@@ -828,11 +820,7 @@ void frm_compDetail::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    try {
-        if (dataControl().editMode() != db::adEditNone)
-            dataControl().recordset().cancelUpdate();
-    } catch (const db::Error &) {
-    }
+    discardPendingEdit();
     bas_cvSQL::saveFormLayout(m_session, *this);
     // Unloaded: no longer found by its name while it waits to be deleted.
     setObjectName(QString());

@@ -69,11 +69,6 @@ struct ComboSource {
     const char *secondColumn;
 };
 
-QString errorText(const db::Error &e)
-{
-    return QString::number(e.number()) + QStringLiteral("\n\n") + e.description();
-}
-
 }
 
 frm_poDetail *frm_poDetail::loaded()
@@ -880,10 +875,7 @@ void frm_poDetail::savePurchaseOrder()
 
 void frm_poDetail::saveFailed(const db::Error &e)
 {
-    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-        errorText(e) + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"), ctl::MsgButtons::YesNo,
-        ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
-    if (answer == ctl::MsgAnswer::Yes) {
+    if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
         cmd_cancel_Click();
         return;
     }
@@ -1143,5 +1135,6 @@ void frm_poDetail::cmd_preview_Click()
 
 void frm_poDetail::showError(const db::Error &e)
 {
-    m_session.ctx.messages.msgBox(errorText(e), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }

@@ -212,6 +212,14 @@ bool isFormLoaded(const QString &name)
     return ctl::isFormLoaded(name);
 }
 
+bool cancelAfterSaveError(frm_control &session, const db::Error &e)
+{
+    return session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
+                                           + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
+                                       ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
+        == ctl::MsgAnswer::Yes;
+}
+
 bool show_form_ok(frm_control &session, const QString &formName)
 {
     QWidget *form = ctl::findForm(formName);

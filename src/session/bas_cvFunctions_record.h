@@ -20,6 +20,7 @@ class RecordWindow;
 }
 namespace db {
 class DataControl;
+class Error;
 }
 
 // What every record window shares about editing one record: the unsaved-change check
@@ -31,6 +32,12 @@ class DataControl;
 // Key codes are the character codes of RecordWindow::keyAscii (13 Enter, 27 Esc,
 // 43 "+", 45 "-"); a routine that swallows a key sets the code to 0.
 namespace bas_cvFunctions {
+
+// The box of a record window's save button after a failed save: the error number, a
+// blank line, the description, a blank line and "Do you wish to cancel this update
+// and close the form?", Yes and No with No preselected. True for Yes: the caller
+// drops the edit and closes; No keeps the edit to be corrected.
+bool cancelAfterSaveError(frm_control &session, const db::Error &e);
 
 // True when a window of that name is loaded (hidden ones too), compared without regard
 // to case. Never loads a window.

@@ -78,8 +78,7 @@ QPointer<frm_compDetail> editFromList(frm_compList &list, const QString &tag, co
         QTest::keyClick(list.ctList1, Qt::Key_Return);
     }
     // The list presses its Edit button once its own event is over.
-    QTest::qWaitFor([] { return computerWindow() != nullptr; });
-    return computerWindow();
+    return QTest::qWaitFor([] { return computerWindow() != nullptr; }) ? computerWindow() : nullptr;
 }
 
 QString caption(MainWindowStartUp &m, const QString &field)
