@@ -718,11 +718,7 @@ void frm_periphDetail::cmd_close_Click()
 
 void frm_periphDetail::showSaveError(const db::Error &e)
 {
-    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-        QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
-            + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
-        ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
-    if (answer == ctl::MsgAnswer::Yes)
+    if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
         closeWindow();
     else
         firstPageAndTag();
@@ -741,8 +737,7 @@ void frm_periphDetail::cmd_add_Click()
         firstPageAndTag();
         return;
     }
-    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_periphList"))))
-        list->ListBoxSource();
+    refillListWindow();
     try {
         rs.addNew();
     } catch (const db::Error &e) {
@@ -776,12 +771,7 @@ void frm_periphDetail::closeEvent(QCloseEvent *event)
     if (m_loaded) {
         m_loaded = false;
         // What was not saved is dropped with the window.
-        try {
-            db::Recordset &rs = ado_periphDetail->recordset();
-            if (rs.isOpen() && rs.editMode() != db::adEditNone)
-                rs.cancelUpdate();
-        } catch (const db::Error &) {
-        }
+        dropPendingEdit();
         bas_cvSQL::saveFormLayout(m_session, *this);
         setObjectName(QString());
         // The computer window shows its peripherals as they are now; the record
