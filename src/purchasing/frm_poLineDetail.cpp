@@ -468,10 +468,7 @@ void frm_poLineDetail::adoptCostCenter()
 
 void frm_poLineDetail::saveFailed(const db::Error &e)
 {
-    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-        errorText(e) + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"), ctl::MsgButtons::YesNo,
-        ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
-    if (answer == ctl::MsgAnswer::Yes)
+    if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
         cmd_cancel_Click();
     else
         txt_lineItemNo->setFocus(Qt::OtherFocusReason);
