@@ -771,7 +771,7 @@ void frm_periphDetail::closeEvent(QCloseEvent *event)
     if (m_loaded) {
         m_loaded = false;
         // What was not saved is dropped with the window.
-        dropPendingEdit();
+        discardPendingEdit();
         bas_cvSQL::saveFormLayout(m_session, *this);
         setObjectName(QString());
         // The computer window shows its peripherals as they are now; the record
