@@ -287,11 +287,7 @@ void RegisterWindow::cmd_close_Click()
             transaction.commit();
         }
     } catch (const db::Error &e) {
-        const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-            QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
-                + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
-            ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
-        if (answer == ctl::MsgAnswer::Yes)
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
             cmd_cancel_Click();
         else
             keyBox()->setFocus(Qt::OtherFocusReason);
