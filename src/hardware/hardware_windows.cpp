@@ -1,11 +1,13 @@
 #include "hardware_windows.h"
 
+#include "frm_ComputerDiskDetail.h"
 #include "frm_compDetail.h"
 #include "frm_compList.h"
 #include "frm_dispose.h"
 #include "frm_periphDetail.h"
 #include "frm_periphList.h"
 #include "window_openers.h"
+#include "window_registry.h"
 
 #include <QApplication>
 
@@ -25,6 +27,12 @@ void registerWindows(frm_control &session)
                                                         w.ShowMe(args.value(0));
                                                 });
     lists::registerRecordWindow<frm_compDetail>(session);
+
+    // The drive dialog is made for each opening, over the computer window that opens it.
+    session.setWindowOpener(QStringLiteral("frm_ComputerDiskDetail"), [&session](const QStringList &args) {
+        frm_ComputerDiskDetail dialog(session, ctl::findForm(QLatin1String(frm_compDetail::WindowName)));
+        dialog.ShowMe(args.value(0));
+    });
 
     // The disposal dialog is made for each opening, over the window that opened it,
     // and keeps nothing between openings.

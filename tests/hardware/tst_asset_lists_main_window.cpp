@@ -1,3 +1,5 @@
+#include "frm_ComputerDiskDetail.h"
+#include "frm_compDetail.h"
 #include "frm_compList.h"
 #include "frm_dispose.h"
 #include "hardware_windows.h"
@@ -7,11 +9,13 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -25,6 +29,8 @@ private slots:
     void openedFromTheMainWindow();
     void disposeFromTheList_data() { testdb::addEngineRows(); }
     void disposeFromTheList();
+    void addDriveFromTheComputerWindow_data() { testdb::addEngineRows(); }
+    void addDriveFromTheComputerWindow();
 };
 
 void TestAssetListsMainWindow::openedFromTheMainWindow_data()
@@ -134,6 +140,52 @@ void TestAssetListsMainWindow::disposeFromTheList()
     rs.moveNext();
     QVERIFY(rs.eof());
     QVERIFY(m.s.ctx.messages.prompts().isEmpty());
+}
+
+// In the shipped program the computer window, opened from the computer list, adds a
+// drive through the drive dialog from the page of its drives.
+void TestAssetListsMainWindow::addDriveFromTheComputerWindow()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    hardware::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    toolbarButton(*m.mdi, QStringLiteral("Computers"))->trigger();
+    auto *list = qobject_cast<frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    QVERIFY(list);
+    list->ctList1->setSelectedRow(3);
+    QCOMPARE(list->ctList1->cellText(3, 1), QStringLiteral("SRV-0001"));
+    list->cmd_edit->click();
+    auto *computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
+    QVERIFY(computer && computer->isVisible());
+    computer->tab_compDetail->setCurrentIndex(3);
+
+    m.s.ctx.modals.expect([computer](QDialog &d) {
+        auto *dialog = qobject_cast<hardware::frm_ComputerDiskDetail *>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        [&] {
+            QCOMPARE(dialog->parentWidget(), computer);
+            QCOMPARE(dialog->cmd_close->text(), QStringLiteral("Add/Close"));
+        }();
+        dialog->txt_cdLetter->setText(QStringLiteral("E:"));
+        dialog->cmd_close->click();
+        return d.result();
+    });
+    computer->lists().cmd_addDrive->click();
+
+    QCOMPARE(m.s.ctx.modals.shown().last(), QStringLiteral("frm_ComputerDiskDetail"));
+    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT cdLetter FROM ComputerDisk WHERE cdCompTag = 'SRV-0001' ORDER BY cdLetter"),
+            m.s.backEndConnection());
+    QStringList letters;
+    for (; !rs.eof(); rs.moveNext())
+        letters << rs.value(QStringLiteral("cdLetter")).toString();
+    QCOMPARE(letters, (QStringList{"D:", "E:"}));
+    QCOMPARE(computer->newHist, QStringLiteral("Drive Letter:  --> E:\r\n"));
+    computer->cmd_cancel->click();
 }
 
 QTEST_MAIN(TestAssetListsMainWindow)
