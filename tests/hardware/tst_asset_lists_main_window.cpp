@@ -21,6 +21,26 @@
 
 using hardware::frm_compList;
 
+namespace {
+
+// The shipped program logged in as a user with the inventory right, its computer list
+// opened by the toolbar's "Computers" with SRV-0001 selected; none when it did not open.
+void openComputerList(MainWindowStartUp &m, frm_compList *&list)
+{
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    hardware::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    toolbarButton(*m.mdi, QStringLiteral("Computers"))->trigger();
+    auto *found = qobject_cast<frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    QVERIFY(found);
+    found->ctList1->setSelectedRow(3);
+    QCOMPARE(found->ctList1->cellText(3, 1), QStringLiteral("SRV-0001"));
+    list = found;
+}
+
+}
+
 class TestAssetListsMainWindow : public QObject {
     Q_OBJECT
 
@@ -107,15 +127,9 @@ void TestAssetListsMainWindow::openedFromTheMainWindow()
 void TestAssetListsMainWindow::disposeFromTheList()
 {
     CV_MAIN_WINDOW(m);
-    m.prepare();
-    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
-    hardware::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    toolbarButton(*m.mdi, QStringLiteral("Computers"))->trigger();
-    auto *list = qobject_cast<frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    frm_compList *list = nullptr;
+    openComputerList(m, list);
     QVERIFY(list);
-    list->ctList1->setSelectedRow(3);
-    QCOMPARE(list->ctList1->cellText(3, 1), QStringLiteral("SRV-0001"));
 
     m.s.ctx.modals.expect([](QDialog &d) {
         auto *dialog = qobject_cast<hardware::frm_dispose *>(&d);
@@ -147,15 +161,9 @@ void TestAssetListsMainWindow::disposeFromTheList()
 void TestAssetListsMainWindow::addDriveFromTheComputerWindow()
 {
     CV_MAIN_WINDOW(m);
-    m.prepare();
-    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
-    hardware::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    toolbarButton(*m.mdi, QStringLiteral("Computers"))->trigger();
-    auto *list = qobject_cast<frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    frm_compList *list = nullptr;
+    openComputerList(m, list);
     QVERIFY(list);
-    list->ctList1->setSelectedRow(3);
-    QCOMPARE(list->ctList1->cellText(3, 1), QStringLiteral("SRV-0001"));
     list->cmd_edit->click();
     auto *computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
     QVERIFY(computer && computer->isVisible());
