@@ -11,6 +11,7 @@
 #include "program_services.h"
 #include "purchasing_windows.h"
 #include "qt_message_service.h"
+#include "software_windows.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -86,6 +87,7 @@ int main(int argc, char *argv[])
                         [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
     hardware::registerWindows(session);
     purchasing::registerWindows(session);
+    software::registerWindows(session);
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();

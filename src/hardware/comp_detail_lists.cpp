@@ -300,13 +300,8 @@ void CompDetailLists::colourFlaggedSoftware()
     if (exeColumn == 0 || lst_compSoftware->rowCount() == 0)
         return;
 
+    openDetectableSoftware(m_session);
     db::Recordset &signatures = m_session.detectableSoftwareRs;
-    if (!signatures.isOpen()) {
-        ctl::WaitCursor wait;
-        signatures.setCursorLocation(db::adUseClient);
-        signatures.open(QStringLiteral("SELECT * FROM DetectableSoftware"), m_session.dbConn, db::adOpenStatic,
-                        db::adLockReadOnly);
-    }
     const long flagColour = m_session.state.txt_sftFlag.toLong();
     db::FilterGuard unfiltered(signatures);
     for (int r = 0; r < lst_compSoftware->rowCount(); ++r) {

@@ -513,3 +513,15 @@ bool frm_control::openWindow(const QString &name, const QStringList &args)
     (*opener)(args);
     return true;
 }
+
+void openDetectableSoftware(frm_control &session)
+{
+    db::Recordset &signatures = session.detectableSoftwareRs;
+    if (signatures.isOpen())
+        return;
+    ctl::WaitCursor wait;
+    bas_cvFunctions::setCacheSize(signatures);
+    signatures.setCursorLocation(db::adUseClient);
+    signatures.open(QStringLiteral("SELECT * FROM DetectableSoftware"), session.dbConn, db::adOpenStatic,
+                    db::adLockReadOnly);
+}

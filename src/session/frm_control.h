@@ -120,3 +120,9 @@ private:
     std::unique_ptr<spell::SpellChecker> m_spell;
     bool m_loaded = false;
 };
+
+// Opens the program-wide recordset over the signatures of detectable software when it
+// is still closed: every row, client-side, so that the audit import and the computer
+// window's software list look signatures up in memory. Whichever needs it first opens
+// it; it then stays open for the session.
+void openDetectableSoftware(frm_control &session);

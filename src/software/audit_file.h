@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The files that the auditing agent writes, one per audit of a computer: text in the
+// workstation's code page, one record a line, a key and its values joined by "::".
+// This reader knows nothing of the database; the import applies what it reads.
+namespace software {
+
+// A fault found while reading, with the number the import's error question shows:
+// 9 for a value that a key needs and the line lacks, 6 for a whole number outside 32
+// bits, 53 and 75 for a file that cannot be opened, 54 for a file that is no audit file
+// at all (binary bytes, text of another code page, two computers in one file).
+struct AuditError {
+    long number;
+    QString description;
+};
+
+namespace auditError {
+constexpr long Overflow = 6;
+constexpr long SubscriptOutOfRange = 9;
+constexpr long FileNotFound = 53;
+constexpr long BadFileMode = 54;
+constexpr long PathFileAccess = 75;
+}
+
+// The keys, in the order the import compares them; Other is every line whose key is
+// not one of them (an empty line, a key with a blank before or after it).
+enum class AuditKey {
+    Cust, AuditDate, ComputerName, MacAddr, Os, Ip, Cpu, CpuCount, Mhz, UserId, OsSerialNo, Nic,
+    BiosManufacturer, BiosDate, BiosVersion, Keyboard, Modem, Mouse, Display, Ram, Disk, SwExe, Other
+};
+
+// The key of a line's first piece, compared without regard to case but otherwise exactly.
+AuditKey auditKey(const QString &piece);
+
+// One line as it stands in the file and its pieces, cut at every "::" from left to
+// right and taken exactly as they stand: pieces[0] is the key, pieces[n] value n.
+struct AuditLine {
+    QString text;
+    QStringList pieces;
+    AuditKey key = AuditKey::Other;
+
+    bool hasValue(int n) const { return n < pieces.size(); }
+    // Value n; a value the line lacks throws error 9, as every key that reads one needs it.
+    const QString &value(int n) const;
+};
+
+AuditLine parseAuditLine(const QString &text);
+
+// The lines of a whole file, checked before anything of it is applied. A line ends
+// with CR LF or with a CR alone; a LF alone stays inside the line; the last line is
+// read with or without a line end. Throws AuditError 54 for a file holding control
+// bytes other than tabs and line ends (a binary file), for bytes that are no text in
+// the workstation's code page, and for a second COMPUTERNAME line (two audits run
+// together, whose lines would be mixed into one computer).
+std::vector<AuditLine> readAuditLines(const QByteArray &bytes);
+// The same from a file; throws 53 when it does not exist and 75 when it cannot be read.
+std::vector<AuditLine> readAuditFile(const QString &path);
+
+// Value forms.
+// The value without blanks at both ends, "Service Pack" in any letter case made "SP".
+QString osText(const QString &value);
+// The part before the first "|", blanks at both ends removed (mouse and display), or
+// for a MAC address the trimmed value cut before its first "|" and not trimmed again.
+QString firstDevice(const QString &value);
+QString firstMacAddress(const QString &value);
+// A whole number read under the workstation's number conventions and rounded to the
+// nearest whole number, a half to the even one; nothing for a value that is no number.
+// A number outside 32 bits throws error 6.
+std::optional<qint32> wholeNumber(const QString &value);
+// A date read under the workstation's date conventions; nothing for a value that is no date.
+std::optional<QDate> auditDate(const QString &value);
+// The agent's words for a product it could not name: "x " (either case) or no value 4.
+bool isUnnamedProduct(const AuditLine &line);
+
+}

@@ -1,0 +1,466 @@
+#include "audit_import.h"
+
+#include "bas_cvFunctions.h"
+#include "bas_cvSQL.h"
+#include "connection.h"
+#include "dialect.h"
+#include "error.h"
+#include "frm_control.h"
+#include "message_service.h"
+#include "recordset.h"
+
+#include <QFile>
+
+namespace software {
+
+using bas_cvFunctions::fixQuotes;
+
+const QString AuditImport::Added = QStringLiteral("Added");
+const QString AuditImport::Updated = QStringLiteral("Updated");
+const QString AuditImport::Failed = QStringLiteral("failed");
+
+namespace {
+
+constexpr int MaxCustSlots = 6;
+constexpr int NameLength = 15;
+
+// The value that a key left out of the file writes into compUpdated.
+const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
+
+// Runs a step whose failures the import passes over: the statement has no effect and
+// the next one runs.
+template <typename Step>
+void quietly(Step step)
+{
+    try {
+        step();
+    } catch (const db::Error &) {
+    } catch (const AuditError &) {
+    }
+}
+
+// A text cut to the width of its column as the open row reports it.
+QString fitted(db::Field field, const QString &text)
+{
+    const long width = field.definedSize();
+    return width > 0 && text.size() > width ? text.left(width) : text;
+}
+
+bool isBlank(const QVariant &value)
+{
+    return db::isNull(value) || value.toString().trimmed().isEmpty();
+}
+
+std::optional<bool> truthValue(const QVariant &value)
+{
+    const QString text = value.toString().trimmed();
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (const std::optional<double> n = bas_cvFunctions::toNumber(value))
+        return *n != 0;
+    return std::nullopt;
+}
+
+}
+
+// What one file has read so far; nothing of it outlives the file.
+struct AuditImport::FileState {
+    bool allocateUsers = false;
+    bool isNew = false;    // the name matched no computer
+    QString name;          // the first 15 characters of COMPUTERNAME
+    QString currentTag;    // the tag drives and software are written under
+    QString matchedTag;    // the tag of the matched row
+    QHash<AuditKey, QString> texts;
+    qint32 cpuCount = 0;
+    qint32 mhz = 0;
+    qint32 ram = 0;
+    QDate biosDate;
+    QDateTime auditTime = ZeroDate;
+    QString userId;
+    std::vector<Slot> custSlots;
+    QString result;
+};
+
+AuditImport::AuditImport(frm_control &session) : m_session(session)
+{
+    db::Recordset &rs = session.detectableSoftwareRs;
+    db::FilterGuard unfiltered(rs);
+    for (rs.setFilter(QString()); !rs.eof(); rs.moveNext()) {
+        const QVariant ignore = rs.value(QStringLiteral("dsIgnore"));
+        // A signature that does not say False is one to ignore.
+        m_signatures.insert(rs.value(QStringLiteral("dsEXE")).toString().toCaseFolded(),
+                            Signature{rs.value(QStringLiteral("dsProduct")).toString(),
+                                      db::isNull(ignore) || ignore.toBool(),
+                                      rs.value(QStringLiteral("dsOverride")).toBool()});
+    }
+}
+
+QString AuditImport::importAuditFile(const QString &path, bool deleteAfter, bool allocateUsers)
+{
+    try {
+        std::vector<AuditLine> lines;
+        try {
+            // The whole file is read and checked before anything of it is applied.
+            lines = readAuditFile(path);
+        } catch (const AuditError &e) {
+            ask(e, path);
+            return QString();
+        }
+
+        FileState file;
+        file.allocateUsers = allocateUsers;
+        {
+            db::Transaction transaction(m_session.dbConn);
+            for (const AuditLine &line : lines)
+                applyLine(file, line);
+            transaction.commit();
+        }
+        if (deleteAfter && !QFile::remove(path))
+            ask(auditError::PathFileAccess, QStringLiteral("Path/File access error"), path);
+        return file.result;
+    } catch (const GiveUp &) {
+        return Failed;
+    }
+}
+
+void AuditImport::applyLine(FileState &file, const AuditLine &line)
+{
+    auto text = [&](auto form) {
+        try {
+            file.texts[line.key] = form(line.value(1));
+        } catch (const AuditError &e) {
+            ask(e, line.text);
+        }
+    };
+    auto number = [&](qint32 &target) {
+        try {
+            if (const std::optional<qint32> n = wholeNumber(line.value(1)))
+                target = *n;
+        } catch (const AuditError &e) {
+            ask(e, line.text);
+        }
+    };
+    const auto trimmed = [](const QString &v) { return v.trimmed(); };
+
+    try {
+        switch (line.key) {
+        case AuditKey::Cust:
+            if (int(file.custSlots.size()) >= MaxCustSlots)
+                throw AuditError{auditError::SubscriptOutOfRange, QStringLiteral("Subscript out of range")};
+            file.custSlots.push_back(
+                {line.value(1), line.value(2).trimmed().isEmpty() ? QVariant() : QVariant(line.value(2))});
+            break;
+        case AuditKey::AuditDate:
+            file.auditTime = QDateTime::currentDateTime();
+            break;
+        case AuditKey::ComputerName:
+            // An unnamed computer gives the file up at once, without a question.
+            if (line.value(1).isEmpty())
+                throw GiveUp{};
+            lookUpComputer(file, line.value(1).left(NameLength));
+            break;
+        case AuditKey::MacAddr:
+            text(firstMacAddress);
+            break;
+        case AuditKey::Os:
+            text(osText);
+            break;
+        case AuditKey::Mouse:
+        case AuditKey::Display:
+            text(firstDevice);
+            break;
+        case AuditKey::Ip:
+        case AuditKey::Cpu:
+        case AuditKey::OsSerialNo:
+        case AuditKey::Nic:
+        case AuditKey::BiosManufacturer:
+        case AuditKey::BiosVersion:
+        case AuditKey::Keyboard:
+        case AuditKey::Modem:
+            text(trimmed);
+            break;
+        case AuditKey::CpuCount:
+            number(file.cpuCount);
+            break;
+        case AuditKey::Mhz:
+            number(file.mhz);
+            break;
+        case AuditKey::BiosDate:
+            if (line.hasValue(1))
+                if (const std::optional<QDate> date = auditDate(line.pieces[1]))
+                    file.biosDate = *date;
+            break;
+        case AuditKey::UserId:
+            file.userId = line.value(1).trimmed();
+            if (file.allocateUsers && !file.userId.isEmpty())
+                lookUpUser(file.userId);
+            break;
+        case AuditKey::Ram:
+            number(file.ram);
+            try {
+                writeComputer(file);
+            } catch (const db::Error &e) {
+                ask(e, line.text);
+            } catch (const AuditError &e) {
+                ask(e, line.text);
+            }
+            break;
+        case AuditKey::Disk:
+            addDrive(file, line);
+            break;
+        case AuditKey::SwExe:
+            addSoftware(file, line);
+            break;
+        case AuditKey::Other:
+            break;
+        }
+    } catch (const db::Error &e) {
+        ask(e, line.text);
+    } catch (const AuditError &e) {
+        ask(e, line.text);
+    }
+}
+
+void AuditImport::lookUpComputer(FileState &file, const QString &name)
+{
+    db::Recordset rs;
+    bas_cvFunctions::setCacheSize(rs);
+    rs.open(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName='") + fixQuotes(name)
+                + QLatin1Char('\''),
+            m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+    file.name = name;
+    file.isNew = rs.eof();
+    file.matchedTag = file.isNew ? name : rs.value(QStringLiteral("compTag")).toString();
+    file.currentTag = file.matchedTag;
+}
+
+void AuditImport::lookUpUser(const QString &userId)
+{
+    db::Recordset rs;
+    bas_cvFunctions::setCacheSize(rs);
+    rs.open(QStringLiteral("SELECT UserID, UserActive FROM tbl_user WHERE (UserID = '") + fixQuotes(userId)
+                + QStringLiteral("')"),
+            m_session.dbConn, db::adOpenKeyset, db::adLockOptimistic);
+    quietly([&] {
+        if (rs.eof()) {
+            rs.addNew();
+            rs.field(QStringLiteral("UserID")).setValue(userId);
+            rs.field(QStringLiteral("UserActive")).setValue(true);
+            rs.update();
+        } else if (!rs.value(QStringLiteral("UserActive")).toBool()) {
+            rs.field(QStringLiteral("UserActive")).setValue(true);
+            rs.update();
+        }
+    });
+}
+
+void AuditImport::writeComputer(FileState &file)
+{
+    db::Connection &conn = m_session.dbConn;
+    db::Recordset row;
+    if (file.isNew) {
+        row.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag Is Null)"), conn, db::adOpenKeyset,
+                 db::adLockOptimistic);
+        row.addNew();
+        writeColumns(file, row, true);
+        db::Field tag = row.field(QStringLiteral("compTag"));
+        const QString unique = uniqueTag(tag.value().toString());
+        if (unique != tag.value().toString())
+            tag.setValue(unique);
+        file.currentTag = unique;
+    } else {
+        const QString matched = QLatin1Char('\'') + fixQuotes(file.matchedTag) + QLatin1Char('\'');
+        conn.execute(QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = ") + matched
+                     + QStringLiteral(" AND cdProtect IN(0))"));
+        conn.execute(QStringLiteral("DELETE FROM SftLicense WHERE (compTag = ") + matched + QLatin1Char(')'));
+        // The row is found again by the tag it matched by: names need not be unique.
+        row.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag = ") + matched + QLatin1Char(')'), conn,
+                 db::adOpenKeyset, db::adLockOptimistic);
+        if (row.eof())
+            throw db::Error(db::err::BofOrEof, QStringLiteral("No computer is recorded under the tag \"%1\".")
+                                                   .arg(file.matchedTag));
+        const QVariant storedTag = row.value(QStringLiteral("compTag"));
+        writeColumns(file, row, false);
+        // No CUST line changes the tag of a recorded computer.
+        row.field(QStringLiteral("compTag")).setValue(storedTag);
+        file.currentTag = storedTag.toString();
+    }
+    bas_cvFunctions::blanksToNull(row);
+    row.update();
+    file.result = file.isNew ? Added : Updated;
+}
+
+void AuditImport::writeColumns(FileState &file, db::Recordset &row, bool isNew)
+{
+    // CUST values first, so that the columns the import itself writes win.
+    for (const Slot &slot : file.custSlots) {
+        quietly([&] {
+            if (!row.hasField(slot.column))
+                return;
+            db::Field field = row.field(slot.column);
+            const QString type = bas_cvSQL::getFieldType(m_session.translationRs, QStringLiteral("computer"), slot.column);
+            if (type.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
+                field.setValue(db::isNull(slot.value) ? QVariant() : QVariant(fitted(field, slot.value.toString())));
+            } else if (db::isNull(slot.value)) {
+                return;
+            } else if (type.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0) {
+                if (const auto date = bas_cvFunctions::toDate(slot.value))
+                    field.setValue(*date);
+            } else if (type.compare(QLatin1String("Long"), Qt::CaseInsensitive) == 0) {
+                if (const auto n = bas_cvFunctions::toNumber(slot.value))
+                    field.setValue(*n);
+            } else if (type.compare(QLatin1String("Bool"), Qt::CaseInsensitive) == 0) {
+                if (const auto truth = truthValue(slot.value))
+                    field.setValue(*truth);
+            }
+        });
+    }
+    auto put = [&row](const char *column, const QVariant &value) {
+        quietly([&] {
+            db::Field field = row.field(QLatin1String(column));
+            field.setValue(value.typeId() == QMetaType::QString ? QVariant(fitted(field, value.toString())) : value);
+        });
+    };
+    if (isNew) {
+        if (isBlank(row.value(QStringLiteral("compTag"))))
+            put("compTag", file.name);
+        put("compName", file.name);
+    }
+    put("compIPAddr", file.texts.value(AuditKey::Ip));
+    put("compCPUType", file.texts.value(AuditKey::Cpu));
+    put("compCPUSpeed", file.mhz);
+    put("compNoCPUs", file.cpuCount);
+    put("compOS", file.texts.value(AuditKey::Os));
+    put("compRAM", file.ram);
+    put("compUpdated", file.auditTime);
+    put("compOSsn", file.texts.value(AuditKey::OsSerialNo));
+    put("compMACAddr", file.texts.value(AuditKey::MacAddr));
+    put("compNIC", file.texts.value(AuditKey::Nic));
+    put("compBIOSManufacturer", file.texts.value(AuditKey::BiosManufacturer));
+    put("compBIOSDate", file.biosDate.isValid() && file.biosDate.year() > 1990
+                            ? QVariant(QDateTime(file.biosDate, QTime(0, 0)))
+                            : QVariant());
+    put("compBIOSVersion", file.texts.value(AuditKey::BiosVersion));
+    put("compKeyboard", file.texts.value(AuditKey::Keyboard));
+    put("compModem", file.texts.value(AuditKey::Modem));
+    put("compMouse", file.texts.value(AuditKey::Mouse));
+    put("compDispAdapter", file.texts.value(AuditKey::Display));
+    if (file.allocateUsers)
+        put("compUserID", file.userId.isEmpty() ? QVariant() : QVariant(file.userId));
+    addLookupValues(row);
+}
+
+void AuditImport::addLookupValues(db::Recordset &row)
+{
+    // A value already in its table refuses the insert, which leaves that row, active
+    // or not, as it is.
+    auto add = [&](const char *column, const QString &insert) {
+        quietly([&] {
+            const QVariant value = row.value(QLatin1String(column));
+            if (!isBlank(value))
+                m_session.dbConn.execute(insert + QStringLiteral("('") + fixQuotes(value.toString())
+                                         + QStringLiteral("',1)"));
+        });
+    };
+    add("compLocation", QStringLiteral("INSERT INTO Location (location, locationActive) VALUES "));
+    add("compVendor", QStringLiteral("INSERT INTO Vendor (vendor, vendActive) VALUES "));
+    add("compManufacturer", QStringLiteral("INSERT INTO Vendor (vendor, vendActive) VALUES "));
+}
+
+// A tag no other computer has: the tag itself, else its first 12 characters followed
+// by "_" and a number, each candidate made from the one before; the 99th is taken
+// whether it is free or not, and then its save fails like any other.
+QString AuditImport::uniqueTag(const QString &tag)
+{
+    QString candidate = tag;
+    auto taken = [this](const QString &t) {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT compTag FROM Computer WHERE compTag='") + fixQuotes(t) + QLatin1Char('\''),
+                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        return !rs.eof();
+    };
+    for (int n = 1; n <= 99 && taken(candidate); ++n)
+        candidate = candidate.left(12) + QLatin1Char('_') + QString::number(n);
+    return candidate;
+}
+
+void AuditImport::addDrive(const FileState &file, const AuditLine &line)
+{
+    // A line that lacks a value, does not fit its columns or names a letter the
+    // computer already has is dropped: a drive entered by hand wins over the audit.
+    if (!line.hasValue(2))
+        return;
+    const QString head = QStringLiteral("'") + fixQuotes(file.currentTag) + QStringLiteral("','")
+        + fixQuotes(line.pieces[1]) + QStringLiteral("','") + fixQuotes(line.pieces[2]) + QLatin1Char('\'');
+    QString sql;
+    if (line.pieces[2].compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0) {
+        if (!line.hasValue(5))
+            return;
+        const std::optional<double> space = bas_cvFunctions::toNumber(line.pieces[3]);
+        const std::optional<double> free = bas_cvFunctions::toNumber(line.pieces[4]);
+        if (!space || !free)
+            return;
+        sql = QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) "
+                             "VALUES (")
+            + head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
+            + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
+            + QStringLiteral("',0)");
+    } else {
+        sql = QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdProtect) VALUES (") + head
+            + QStringLiteral(",0)");
+    }
+    quietly([&] { m_session.dbConn.execute(sql); });
+}
+
+void AuditImport::addSoftware(const FileState &file, const AuditLine &line)
+{
+    const QString &exe = line.value(1);
+    QString key = exe + QLatin1Char('_') + line.value(2);
+    const Signature *found = signature(key);
+    if (!found) {
+        key = exe;
+        found = signature(key);
+    }
+    if (!found || found->ignore)
+        return;
+    QString product;
+    if (isUnnamedProduct(line) || found->override)
+        product = found->product.isEmpty() ? exe : found->product;
+    else
+        product = line.pieces[4];
+    // The key of SftLicense is the computer and the product: the first line of each
+    // product wins.
+    quietly([&] {
+        m_session.dbConn.execute(QStringLiteral("INSERT INTO SftLicense (sftProduct,sftEXE,compTag) VALUES ('")
+                                 + fixQuotes(product) + QStringLiteral("','") + fixQuotes(key)
+                                 + QStringLiteral("','") + fixQuotes(file.currentTag) + QStringLiteral("')"));
+    });
+}
+
+const AuditImport::Signature *AuditImport::signature(const QString &key) const
+{
+    const auto it = m_signatures.constFind(key.toCaseFolded());
+    return it == m_signatures.constEnd() ? nullptr : &*it;
+}
+
+void AuditImport::ask(long number, const QString &description, const QString &line)
+{
+    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
+        QStringLiteral("Unexpected Error ") + QString::number(number) + QStringLiteral("\n\n") + description
+            + QStringLiteral("\n\nCurrent Import Line: ") + line
+            + QStringLiteral("\n\nWould you like to continue this process?"),
+        ctl::MsgButtons::YesNo, ctl::MsgIcon::Critical);
+    if (answer != ctl::MsgAnswer::Yes)
+        throw GiveUp{};
+}
+
+void AuditImport::ask(const db::Error &e, const QString &line)
+{
+    ask(e.number(), e.description(), line);
+}
+
+}
