@@ -117,6 +117,8 @@ private slots:
     void failedSave();
     void reopensTheMatchedTag_data() { testdb::addEngineRows(); }
     void reopensTheMatchedTag();
+    void shippedSamples_data() { testdb::addEngineRows(); }
+    void shippedSamples();
 };
 
 // 200 files, 50 of them re-audits of recorded computers, through the import window:
@@ -395,6 +397,29 @@ void TestAuditImport::reopensTheMatchedTag()
                                          "JOIN SftLicense l ON l.compTag = c.compTag WHERE c.compTag = '")
                               + other + QStringLiteral("'")),
              (std::vector<QStringList>{{"512", "C:", "Contoso Office Writer"}}));
+}
+
+// The audit files shipped in the program folder's default audit folder import on the
+// sample back-end without a question: two re-audits and two new computers.
+void TestAuditImport::shippedSamples()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    QTemporaryDir folder;
+    const QDir shipped(qEnvironmentVariable("CORVANE_HOME") + QStringLiteral("/cvdata"));
+    const QStringList files = shipped.entryList({QStringLiteral("*.aud")}, QDir::Files);
+    QCOMPARE(files.size(), 4);
+    for (const QString &f : files)
+        QVERIFY(QFile::copy(shipped.filePath(f), folder.filePath(f)));
+    frm_ImportAudits w(*s.session);
+    s.ctx.messages.answerFile(folder.filePath(files.first()));
+    w.cmd_browse_Click();
+    w.cmd_import_Click();
+    QCOMPARE(w.lbl_addedVal->text(), QStringLiteral("2"));
+    QCOMPARE(w.lbl_updatedVal->text(), QStringLiteral("2"));
+    QCOMPARE(s.ctx.messages.texts(), QStringList{});
+    QCOMPARE(one(s, QStringLiteral("SELECT sftProduct FROM SftLicense WHERE compTag = 'RECEPT01'")),
+             QStringLiteral("Unlicensed Games Pack"));
 }
 
 QTEST_MAIN(TestAuditImport)
