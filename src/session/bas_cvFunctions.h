@@ -20,6 +20,10 @@
 // (QLocale::system()) unless the program has set another default; tests pass their own.
 namespace bas_cvFunctions {
 
+// The workstations' ANSI code page: the single-byte text of the files the program
+// reads from its neighbours (audit files, signature files) and of stored passwords.
+inline constexpr const char *AnsiCodePage = "windows-1252";
+
 // Compare modes of the text searches.
 enum CompareMode { BinaryCompare = 0, TextCompare = 1 };
 

@@ -1,5 +1,6 @@
 #include "bas_cvcrypt.h"
 
+#include "bas_cvFunctions.h"
 #include "error.h"
 #include "types.h"
 
@@ -18,7 +19,7 @@ constexpr int highestCode = 255;
 // The code page of the stored form: Windows-1252, the ANSI code page of Western
 // European workstations, which holds "€" and the typographic signs where Latin-1 has
 // control characters. Qt's converter (backed by ICU) reads and writes it.
-constexpr const char *CodePage = "windows-1252";
+constexpr const char *CodePage = bas_cvFunctions::AnsiCodePage;
 
 // The code-page byte of each character; nothing when one has no code there.
 std::optional<QByteArray> codePageBytes(const QString &text)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -108,6 +109,20 @@ AuditLine parseAuditLine(const QString &text)
     return line;
 }
 
+namespace {
+
+// Whether the bytes hold characters beyond ASCII that are valid UTF-8 throughout.
+bool isUtf8Text(QByteArrayView bytes)
+{
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
+}
+
+}
+
 std::vector<AuditLine> readAuditLines(const QByteArray &bytes)
 {
     if (isBinary(bytes))
@@ -117,9 +132,13 @@ std::vector<AuditLine> readAuditLines(const QByteArray &bytes)
     lines.reserve(raw.size());
     bool named = false;
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        // The workstation's code page: a byte sequence that is no text in it means the
-        // file was written for another one, and its values would be stored garbled.
-        QStringDecoder decode(QStringConverter::System);
+        // Single-byte text in the workstation's ANSI code page. Accented letters there
+        // never form the byte sequences of UTF-8, so a line that does was written in
+        // UTF-8 by an agent set up otherwise: read as ANSI its values would be stored
+        // garbled ("JÃ©rÃ´me"), so the file is refused instead.
+        if (isUtf8Text(raw[i]))
+            throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(i + 1));
+        QStringDecoder decode(bas_cvFunctions::AnsiCodePage);
         const QString text = decode(raw[i]);
         if (decode.hasError())
             throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(i + 1));

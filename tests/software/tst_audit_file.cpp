@@ -212,7 +212,7 @@ void TestAuditFile::refusedFiles_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("binary") << QByteArray("COMPUTERNAME::PC1\r\nRAM::5\0\1\2", 28) << "binary data";
     QTest::newRow("two-byte text") << QByteArray("C\0O\0M\0", 6) << "binary data";
-    QTest::newRow("other code page") << QByteArray("COMPUTERNAME::PC1\r\nUSERID::J\xe9r\xf4me\r\n")
+    QTest::newRow("UTF-8") << QByteArray("COMPUTERNAME::PC1\r\nUSERID::J\xc3\xa9r\xc3\xb4me\r\n")
                                      << "line 2 is not text in this workstation's code page";
     QTest::newRow("second computer") << QByteArray("COMPUTERNAME::PC1\r\nRAM::512\r\ncomputername::PC2\r\n")
                                      << "line 3 names a second computer";
@@ -241,14 +241,14 @@ void TestAuditFile::unreadableFile()
     } catch (const AuditError &e) {
         QCOMPARE(e.number, auditError::FileNotFound);
     }
-    // Text in the code page, UTF-8 here, is read as it stands.
+    // Text in the workstations' code page, Windows-1252, is read as it stands.
     QFile file(dir.filePath(QStringLiteral("ok.aud")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("COMPUTERNAME::PC1\r\nUSERID::J\xc3\xa9r\xc3\xb4me\r\n");
+    file.write("COMPUTERNAME::PC1\r\nUSERID::J\xe9r\xf4me\x80\r\n");
     file.close();
     const std::vector<AuditLine> lines = readAuditFile(file.fileName());
     QCOMPARE(lines.size(), size_t(2));
-    QCOMPARE(lines[1].value(1), QStringLiteral("Jérôme"));
+    QCOMPARE(lines[1].value(1), QStringLiteral("Jérôme€"));
 }
 
 QTEST_GUILESS_MAIN(TestAuditFile)

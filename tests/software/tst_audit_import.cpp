@@ -1,4 +1,5 @@
 #include "audit_import.h"
+#include "bas_cvFunctions.h"
 #include "frm_ImportAudits.h"
 #include "list_fixture.h"
 
@@ -9,12 +10,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStringEncoder>
 #include <QTest>
 
 using software::AuditImport;
 using software::frm_ImportAudits;
 
 namespace {
+
+// The text as the auditing agent writes it: in the workstations' code page.
+QByteArray ansi(const QString &text)
+{
+    QStringEncoder encode(bas_cvFunctions::AnsiCodePage);
+    return encode(text);
+}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -97,7 +106,7 @@ QByteArray auditText(int i)
     };
     if (i % 3 == 0)
         lines << QStringLiteral("SWEXE::tool.exe::1.0::x::x ");
-    return lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    return ansi(lines.join(QStringLiteral("\r\n"))) + "\r\n";
 }
 
 }
@@ -283,7 +292,7 @@ void TestAuditImport::singleFiles()
     openDetectableSoftware(*s.session);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("one.aud"));
-    writeFile(path, text.toUtf8());
+    writeFile(path, ansi(text));
     for (const QChar a : answers)
         s.ctx.messages.expect(a == QLatin1Char('Y') ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No);
     AuditImport import(*s.session);
@@ -305,7 +314,7 @@ void TestAuditImport::corruptFiles_data()
         QTest::addRow("%s, binary", qPrintable(e)) << e << good + QByteArray("\0\0\x7f\x01", 4)
                                                    << "Unexpected Error 54\n\nThis is not an audit file: it holds binary data.";
         QTest::addRow("%s, code page", qPrintable(e))
-            << e << good + "USERID::J\xe9r\xf4me\r\n"
+            << e << good + "USERID::J\xc3\xa9r\xc3\xb4me\r\n"
             << "Unexpected Error 54\n\nThis is not an audit file: line 5 is not text in this workstation's code page.";
         QTest::addRow("%s, key twice", qPrintable(e)) << e << good + "COMPUTERNAME::SALES01\r\nRAM::1\r\n"
                                                       << "Unexpected Error 54\n\nThis is not an audit file: line 5 names a second computer.";
