@@ -1,7 +1,9 @@
 #include "software_windows.h"
 
 #include "frm_ImportAudits.h"
-#include "frm_control.h"
+#include "frm_dsDetail.h"
+#include "frm_dsList.h"
+#include "window_openers.h"
 
 namespace software {
 
@@ -9,6 +11,8 @@ void registerWindows(frm_control &session)
 {
     session.setWindowOpener(QLatin1String(frm_ImportAudits::WindowName),
                             [&session](const QStringList &) { frm_ImportAudits::open(session).ShowMe(); });
+    lists::registerKeptWindow<frm_dsList>(session, QLatin1String(frm_dsList::WindowName));
+    lists::registerRecordWindow<frm_dsDetail>(session);
 }
 
 }
