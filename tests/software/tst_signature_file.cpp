@@ -1,0 +1,124 @@
+#include "error.h"
+#include "signature_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using software::readSignatureFile;
+using software::SignatureFile;
+
+class TestSignatureFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsAndChecksEveryLine_data();
+    void readsAndChecksEveryLine();
+    void unreadableFileIsAnError_data();
+    void unreadableFileIsAnError();
+
+private:
+    QString write(const QByteArray &content);
+    QTemporaryDir m_dir;
+};
+
+QString TestSignatureFile::write(const QByteArray &content)
+{
+    const QString path = m_dir.filePath(QStringLiteral("signatures.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        qFatal("cannot write the test file");
+    return path;
+}
+
+void TestSignatureFile::readsAndChecksEveryLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("signatures"); // key|product|protect|ignore|override
+    QTest::addColumn<int>("skipped");
+    const QByteArray h = "exe::product::protect::ignore::override\r\n";
+    const QByteArray key30(30, 'K');
+    const QByteArray product70(70, 'p');
+
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
+    QTest::newRow("header only") << QByteArray("header") << QStringList{} << 0;
+    QTest::newRow("header and line end") << h << QStringList{} << 0;
+    QTest::newRow("last line of the file is not read")
+        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0" << QStringList{"A.EXE|Alpha|0|0|0"} << 0;
+    QTest::newRow("ending with a line end, every line is read")
+        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0\r\n"
+        << QStringList{"A.EXE|Alpha|0|0|0", "B.EXE|Beta|1|1|0"} << 0;
+    QTest::newRow("a CR alone ends a line") << QByteArray("h\rA.EXE::Alpha::-1::0::1\r") << QStringList{"A.EXE|Alpha|1|0|1"} << 0;
+    QTest::newRow("a LF alone does not") << QByteArray("h\nA.EXE::Alpha::0::0::0\n") << QStringList{} << 0;
+    QTest::newRow("further fields ignored")
+        << h + "A.EXE::Alpha::0::1::0::extra::more\r\n" << QStringList{"A.EXE|Alpha|0|1|0"} << 0;
+    QTest::newRow("empty product") << h + "SETUP.EXE::::0::-1::0\r\n" << QStringList{"SETUP.EXE||0|1|0"} << 0;
+    QTest::newRow("apostrophes kept") << h + "O'NEIL.EXE::Bob's ''Tool''::0::0::0\r\n"
+                                      << QStringList{"O'NEIL.EXE|Bob's ''Tool''|0|0|0"} << 0;
+    QTest::newRow("fields are not trimmed") << h + " A.EXE :: Alpha ::0::0::0\r\n" << QStringList{" A.EXE | Alpha |0|0|0"} << 0;
+    QTest::newRow("Windows-1252") << h + "CAF\xc9.EXE::Caf\xe9 \x80 Suite::0::0::0\r\n"
+                                  << QStringList{QStringLiteral("CAF\u00c9.EXE|Caf\u00e9 \u20ac Suite|0|0|0")} << 0;
+    QTest::newRow("longest key and product")
+        << h + key30 + "::" + product70 + "::0::0::0\r\n"
+        << QStringList{QString::fromLatin1(key30) + QLatin1Char('|') + QString::fromLatin1(product70) + QStringLiteral("|0|0|0")}
+        << 0;
+    QTest::newRow("bad lines skipped and counted, good ones kept")
+        << h + "A.EXE::Alpha::0::0::0\r\n"
+               "\r\n"                                  // empty
+               "B.EXE::Beta::0::0\r\n"                 // four fields
+               "::Nameless::0::0::0\r\n"               // no key
+               + key30 + "X::Long key::0::0::0\r\n"    // 31 characters
+               + "C.EXE::" + product70 + "x::0::0::0\r\n" // product of 71
+               + "D.EXE::Delta::yes::0::0\r\n"         // not a flag
+               + "E.EXE::Echo::0::2::0\r\n"
+               + "F.EXE::Foxtrot::0::0:: 0\r\n"
+               + "G.EXE::Golf::-1::-1::-1\r\n"
+        << QStringList{"A.EXE|Alpha|0|0|0", "G.EXE|Golf|1|1|1"} << 8;
+    QTest::newRow("a key twice: the first line holds")
+        << h + "A.EXE::First::0::0::0\r\na.exe::Second::1::1::1\r\n" << QStringList{"A.EXE|First|0|0|0"} << 1;
+}
+
+// The header and the file's last line are not signatures; every other line is
+// checked field by field, and a line that fails any check is counted, never kept.
+void TestSignatureFile::readsAndChecksEveryLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, signatures);
+    QFETCH(int, skipped);
+    const SignatureFile file = readSignatureFile(write(content));
+    QStringList got;
+    for (const software::Signature &s : file.signatures)
+        got << QStringList{s.exe, s.product, QString::number(s.protect), QString::number(s.ignore),
+                           QString::number(s.overrideProduct)}
+                   .join(QLatin1Char('|'));
+    QCOMPARE(got, signatures);
+    QCOMPARE(file.skipped, skipped);
+}
+
+void TestSignatureFile::unreadableFileIsAnError_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("missing") << "missing.txt" << 53 << "File not found: %1";
+    QTest::newRow("a folder") << "folder.txt" << 75 << "Path/File access error: %1";
+}
+
+void TestSignatureFile::unreadableFileIsAnError()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.txt")));
+    const QString path = m_dir.filePath(name);
+    try {
+        readSignatureFile(path);
+        QFAIL("no error");
+    } catch (const db::Error &e) {
+        QTEST(int(e.number()), "number");
+        QFETCH(QString, description);
+        QCOMPARE(e.description(), description.arg(path));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSignatureFile)
+#include "tst_signature_file.moc"
