@@ -1,5 +1,7 @@
 #include "frm_ImportAudits.h"
 #include "frm_compList.h"
+#include "frm_dsDetail.h"
+#include "frm_dsList.h"
 #include "hardware_windows.h"
 #include "list_control.h"
 #include "shell_fixture.h"
@@ -17,6 +19,8 @@
 #include <QTest>
 
 using software::frm_ImportAudits;
+using software::frm_dsDetail;
+using software::frm_dsList;
 
 class TestSoftwareMainWindow : public QObject {
     Q_OBJECT
@@ -24,6 +28,8 @@ class TestSoftwareMainWindow : public QObject {
 private slots:
     void importAuditsFromTheToolsMenu_data() { testdb::addEngineRows(); }
     void importAuditsFromTheToolsMenu();
+    void dataMenuOpensTheSignatureList_data() { testdb::addEngineRows(); }
+    void dataMenuOpensTheSignatureList();
 };
 
 // An inventory user opens the import window from Tools, Import Audits: the options
@@ -75,6 +81,56 @@ void TestSoftwareMainWindow::importAuditsFromTheToolsMenu()
     w->cmd_close->click();
     QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_ImportAudits")));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+}
+
+// A user with the inventory right opens the signature list from the Data menu of the
+// real main window, in its workspace; its Edit and Add open the signature window on
+// the current signature and on a new one; a second command brings the same list
+// forward, and after closing it opens again as the same window.
+void TestSoftwareMainWindow::dataMenuOpensTheSignatureList()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    software::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    frm_MDI &mdi = *m.mdi;
+    QAction *command = mdi.mnu_dataDetectableSoftware;
+    QVERIFY(command->isVisible() && command->isEnabled());
+
+    command->trigger();
+    auto *list = qobject_cast<frm_dsList *>(ctl::findForm(QStringLiteral("frm_dsList")));
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Detectable Software List"));
+    QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("2 record(s)"));
+    QCOMPARE(list->ctList1->cellText(0, 1), QStringLiteral("GAMES.EXE"));
+    command->trigger();
+    QCOMPARE(mdi.mdiArea()->subWindowList().size(), 1);
+
+    list->ctList1->setSelectedRow(1);
+    list->cmd_edit->click();
+    auto *record = qobject_cast<frm_dsDetail *>(ctl::findForm(QStringLiteral("frm_dsDetail")));
+    QVERIFY(record && record->isVisible());
+    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), record);
+    QCOMPARE(record->txt_dsEXE->text(), QStringLiteral("WINWORD.EXE"));
+    QCOMPARE(record->cmd_close->text(), QStringLiteral("Change/Close"));
+    record->cmd_cancel->click();
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_dsDetail")));
+
+    list->cmd_add->click();
+    record = qobject_cast<frm_dsDetail *>(ctl::findForm(QStringLiteral("frm_dsDetail")));
+    QVERIFY(record && record->isVisible());
+    QCOMPARE(record->txt_dsEXE->text(), QString());
+    QCOMPARE(record->cmd_close->text(), QStringLiteral("Add/Close"));
+    record->cmd_cancel->click();
+
+    list->cmd_close->click();
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_dsList")));
+    command->trigger();
+    QCOMPARE(ctl::findForm(QStringLiteral("frm_dsList")), list);
+    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 
 QTEST_MAIN(TestSoftwareMainWindow)
