@@ -86,6 +86,10 @@ void frm_dsList::importSignatureFile()
         != ctl::MsgAnswer::Yes)
         return;
 
+    // The progress count gives way to the list's own count again.
+    const auto showRowCount = [this] {
+        lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
+    };
     SignatureImport done;
     int skippedLines = 0;
     try {
@@ -100,17 +104,16 @@ void frm_dsList::importSignatureFile()
         });
     } catch (const db::Error &e) {
         // Rolled back: the list still shows the table as it is.
-        lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
+        showRowCount();
         messages.msgBox(QString::number(e.number()) + QLatin1Char(' ') + e.description());
         return;
     }
     const QString counts = QString::number(done.imported) + QStringLiteral(" signature(s) imported, ")
                            + QString::number(skippedLines + done.skipped) + QStringLiteral(" line(s) skipped.");
     if (done.imported == 0) {
-        lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
-        messages.msgBox(QStringLiteral("No signature could be imported from ") + *path + QStringLiteral("; the signatures are "
-                                                                                                    "unchanged.\n\n")
-                            + counts,
+        showRowCount();
+        messages.msgBox(QStringLiteral("No signature could be imported from ") + *path
+                            + QStringLiteral("; the signatures are unchanged.\n\n") + counts,
                         ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         return;
     }
