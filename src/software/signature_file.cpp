@@ -65,7 +65,7 @@ SignatureFile readSignatureFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(path));
 
-    QStringDecoder decoder("windows-1252");
+    QStringDecoder decoder(bas_cvFunctions::AnsiCodePage);
     const QString text = decoder(bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n?"));
     const QStringList lines = text.split(lineEnd);
