@@ -158,12 +158,13 @@ void TestPurchasingMainWindow::miscellaneousTablesOpenTheRegisterLists()
         const char *window;
         const char *caption;
         QStringList keys;
+        const char *recordWindow;
     };
     const Command commands[] = {
         {mdi.mnu_dataGenVendors, "frm_vendorList", "Vendor/Manufacturer List",
-         {"Contoso Software", "Fabrikam Printers", "Northwind Computers"}},
-        {mdi.mnu_dataGenShipToAddresses, "frm_shipToList", " Ship to List", {"Head Office"}},
-        {mdi.mnu_dataGenCostCenters, "frm_costCenterList", "Cost Center List", {"IT-100"}},
+         {"Contoso Software", "Fabrikam Printers", "Northwind Computers"}, "frm_vendorDetail"},
+        {mdi.mnu_dataGenShipToAddresses, "frm_shipToList", " Ship to List", {"Head Office"}, "frm_shipToDetail"},
+        {mdi.mnu_dataGenCostCenters, "frm_costCenterList", "Cost Center List", {"IT-100"}, "frm_costCenterDetail"},
     };
     for (const Command &c : commands) {
         QVERIFY2(c.action->isVisible(), c.window);
@@ -185,6 +186,19 @@ void TestPurchasingMainWindow::miscellaneousTablesOpenTheRegisterLists()
         QVERIFY(!ctl::isFormLoaded(QLatin1String(c.window)));
         c.action->trigger();
         QCOMPARE(ctl::findForm(QLatin1String(c.window)), list);
+
+        // Add and Edit open the list's record window, new and on the current row.
+        for (QPushButton *command : {list->cmd_add, list->cmd_edit}) {
+            list->ctList1->setCurrentRow(0);
+            command->click();
+            auto *record = qobject_cast<purchasing::RegisterWindow *>(ctl::findForm(QLatin1String(c.recordWindow)));
+            QVERIFY2(record, c.recordWindow);
+            QCOMPARE(mdi.findChild<QMdiArea *>()->activeSubWindow()->widget(), record);
+            QCOMPARE(record->cmd_close->text(),
+                     command == list->cmd_add ? QStringLiteral("Add/Close") : QStringLiteral("Change/Close"));
+            record->cmd_cancel->click();
+            QVERIFY(!ctl::isFormLoaded(QLatin1String(c.recordWindow)));
+        }
     }
     QVERIFY(qobject_cast<frm_vendorList *>(ctl::findForm(QStringLiteral("frm_vendorList"))));
     QVERIFY(qobject_cast<frm_costCenterList *>(ctl::findForm(QStringLiteral("frm_costCenterList"))));
