@@ -301,6 +301,31 @@ void ListWindow::editSelected()
         cmd_edit->click();
 }
 
+int ListWindow::deleteSelectedRows(const QString &statementHead)
+{
+    if (selectedKey().isEmpty())
+        return 0;
+    ctl::MessageService &messages = m_session.ctx.messages;
+    if (messages.msgBox(QStringLiteral("Are you sure you wish to delete the selected item(s)?"), ctl::MsgButtons::YesNo,
+                        ctl::MsgIcon::Question)
+        != ctl::MsgAnswer::Yes)
+        return 0;
+    int deleted = 0;
+    try {
+        ctl::WaitCursor wait;
+        for (const QString &key : selectedKeys()) {
+            m_session.dbConn.execute(statementHead + bas_cvFunctions::fixQuotes(key) + QStringLiteral("')"));
+            ++deleted;
+        }
+        ListBoxSource();
+    } catch (const db::Error &e) {
+        messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(), ctl::MsgButtons::OkOnly,
+                        ctl::MsgIcon::Exclamation);
+        cmd_delete->setFocus(Qt::OtherFocusReason);
+    }
+    return deleted;
+}
+
 void ListWindow::cmd_add_Click()
 {
     openRecord(QStringLiteral("AddMode"));

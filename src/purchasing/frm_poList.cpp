@@ -150,21 +150,6 @@ void frm_poList::cmd_receiveItems_Click()
 
 void frm_poList::cmd_delete_Click()
 {
-    frm_control &s = session();
-    if (selectedKey().isEmpty())
-        return;
-    const ctl::MsgAnswer answer = s.ctx.messages.msgBox(QStringLiteral("Are you sure you wish to delete the selected item(s)?"),
-                                                        ctl::MsgButtons::YesNo, ctl::MsgIcon::Question);
-    if (answer != ctl::MsgAnswer::Yes)
-        return;
-    try {
-        ctl::WaitCursor wait;
-        for (const QString &number : selectedKeys())
-            s.dbConn.execute(QStringLiteral("DELETE FROM po WHERE (ponumber = '") + bas_cvFunctions::fixQuotes(number)
-                             + QStringLiteral("')"));
-        ListBoxSource();
-    } catch (const db::Error &e) {
-        showError(s, e);
-        cmd_delete->setFocus(Qt::OtherFocusReason);
-    }
+    // The order's lines go with it through the schema's cascade.
+    deleteSelectedRows(QStringLiteral("DELETE FROM po WHERE (ponumber = '"));
 }

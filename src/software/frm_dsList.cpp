@@ -47,28 +47,10 @@ frm_dsList::~frm_dsList() = default;
 
 void frm_dsList::cmd_delete_Click()
 {
-    frm_control &s = session();
-    if (selectedKey().isEmpty())
-        return;
-    const ctl::MsgAnswer answer = s.ctx.messages.msgBox(QStringLiteral("Are you sure you wish to delete the selected item(s)?"),
-                                                        ctl::MsgButtons::YesNo, ctl::MsgIcon::Question);
-    if (answer != ctl::MsgAnswer::Yes)
-        return;
-    try {
-        ctl::WaitCursor wait;
-        for (const QString &key : selectedKeys()) {
-            s.dbConn.execute(QStringLiteral("DELETE FROM DetectableSoftware WHERE (dsEXE = '")
-                             + bas_cvFunctions::fixQuotes(key) + QStringLiteral("')"));
-            // Each deletion stands on its own, so the signatures have changed even
-            // when a later one fails.
-            pubNeedRequery = true;
-        }
-        ListBoxSource();
-    } catch (const db::Error &e) {
-        s.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                              ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
-        cmd_delete->setFocus(Qt::OtherFocusReason);
-    }
+    // Each deletion stands on its own, so the signatures have changed even when a
+    // later one fails.
+    if (deleteSelectedRows(QStringLiteral("DELETE FROM DetectableSoftware WHERE (dsEXE = '")) > 0)
+        pubNeedRequery = true;
 }
 
 void frm_dsList::importSignatureFile()
