@@ -3,6 +3,7 @@
 #include "frm_ImportAudits.h"
 #include "frm_dsDetail.h"
 #include "frm_dsList.h"
+#include "frm_softwareList.h"
 #include "window_openers.h"
 
 namespace software {
@@ -13,6 +14,7 @@ void registerWindows(frm_control &session)
                             [&session](const QStringList &) { frm_ImportAudits::open(session).ShowMe(); });
     lists::registerKeptWindow<frm_dsList>(session, QLatin1String(frm_dsList::WindowName));
     lists::registerRecordWindow<frm_dsDetail>(session);
+    lists::registerKeptWindow<frm_softwareList>(session, QLatin1String(frm_softwareList::WindowName));
 }
 
 }
