@@ -2,6 +2,7 @@
 #include "frm_compList.h"
 #include "frm_dsDetail.h"
 #include "frm_dsList.h"
+#include "frm_softwareList.h"
 #include "hardware_windows.h"
 #include "list_control.h"
 #include "shell_fixture.h"
@@ -21,6 +22,7 @@
 using software::frm_ImportAudits;
 using software::frm_dsDetail;
 using software::frm_dsList;
+using software::frm_softwareList;
 
 class TestSoftwareMainWindow : public QObject {
     Q_OBJECT
@@ -30,6 +32,8 @@ private slots:
     void importAuditsFromTheToolsMenu();
     void dataMenuOpensTheSignatureList_data() { testdb::addEngineRows(); }
     void dataMenuOpensTheSignatureList();
+    void softwareListFromTheMainWindow_data();
+    void softwareListFromTheMainWindow();
 };
 
 // An inventory user opens the import window from Tools, Import Audits: the options
@@ -130,6 +134,73 @@ void TestSoftwareMainWindow::dataMenuOpensTheSignatureList()
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_dsList")));
     command->trigger();
     QCOMPARE(ctl::findForm(QStringLiteral("frm_dsList")), list);
+    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
+}
+
+void TestSoftwareMainWindow::softwareListFromTheMainWindow_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command"); // the toolbar button, or the menu command's name
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, toolbar", qPrintable(e)) << e << "toolbar";
+        QTest::addRow("%s, menu", qPrintable(e)) << e << "mnu_dataSoftwareAssets";
+    }
+}
+
+// An inventory user opens the software asset list from the toolbar's "Software
+// Assets" and from Data, Software Assets, in the workspace; Add and Edit open the
+// software item window by name in their modes; Assign opens the computer list as a
+// picker, whose Assign allocates the current item and shows the allocation below.
+void TestSoftwareMainWindow::softwareListFromTheMainWindow()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, command);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    hardware::registerWindows(*m.s.session);
+    software::registerWindows(*m.s.session);
+    QStringList itemWindow;
+    m.s.session->setWindowOpener(QStringLiteral("frm_spiDetail"),
+                                 [&itemWindow](const QStringList &args) { itemWindow << args.value(0); });
+    m.login(QStringLiteral("mjones"));
+    frm_MDI &mdi = *m.mdi;
+    QAction *open = command == QLatin1String("toolbar") ? toolbarButton(mdi, QStringLiteral("Software Assets"))
+                                                        : mdi.findChild<QAction *>(command);
+    QVERIFY(open && open->isVisible() && open->isEnabled());
+
+    open->trigger();
+    auto *list = qobject_cast<frm_softwareList *>(ctl::findForm(QStringLiteral("frm_softwareList")));
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Software Asset List"));
+    QCOMPARE(list->lbl_spiListInfo->text(), QStringLiteral("2 record(s)"));
+    QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("3 record(s)"));
+    open->trigger();
+    QCOMPARE(mdi.mdiArea()->subWindowList().size(), 1);
+
+    list->cmd_spiAdd->click();
+    list->ctList1->setSelectedRow(1);
+    emit list->ctList1->selectionMoved(1);
+    QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("0 record(s)"));
+    list->cmd_spiEdit->click();
+    QCOMPARE(itemWindow, (QStringList{"AddMode", "EditMode"}));
+
+    list->cmd_add->click();
+    auto *picker = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    QVERIFY(picker && picker->isVisible());
+    QCOMPARE(picker->cmd_edit->text(), QStringLiteral("&Assign"));
+    picker->ctList1->setSelectedRow(3);
+    QCOMPARE(picker->ctList1->cellText(3, 1), QStringLiteral("SRV-0001"));
+    picker->cmd_edit->click();
+    QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_compList")));
+    QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("1 record(s)"));
+    QCOMPARE(list->ctList2->cellText(0, 1), QStringLiteral("SRV-0001"));
+
+    list->cmd_close->click();
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_softwareList")));
+    open->trigger();
+    QCOMPARE(ctl::findForm(QStringLiteral("frm_softwareList")), list);
     QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 
