@@ -214,22 +214,11 @@ void frm_softwareList::unassignSoftware()
 
 void frm_softwareList::cmd_spiDelete_Click()
 {
-    frm_control &s = session();
-    try {
-        if (!selectedKey().isEmpty()
-            && s.ctx.messages.msgBox(DeleteQuestion, ctl::MsgButtons::YesNo, ctl::MsgIcon::Question)
-                   == ctl::MsgAnswer::Yes) {
-            ctl::WaitCursor wait;
-            // The items' allocations go with them by the cascade of spiAllocated.
-            for (const QString &key : selectedKeys())
-                s.dbConn.execute(QStringLiteral("DELETE FROM SftProductItem WHERE (SpiTag = '")
-                                 + bas_cvFunctions::fixQuotes(key) + QStringLiteral("')"));
-        }
-        // Whatever the answer, both lists show the register as it is now.
+    // The items' allocations go with them by the cascade of spiAllocated. When
+    // nothing was deleted (no item, No, or the first statement refused) both lists
+    // are filled again too, so that they show the register as it is now.
+    if (deleteSelectedRows(QStringLiteral("DELETE FROM SftProductItem WHERE (SpiTag = '")) == 0)
         ListBoxSource();
-    } catch (const db::Error &e) {
-        showError(e, cmd_spiDelete);
-    }
 }
 
 void frm_softwareList::showError(const db::Error &e, QWidget *button)

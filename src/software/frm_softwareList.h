@@ -41,7 +41,8 @@ public:
     // list, each by a statement of its own; an error ends the run and leaves those
     // before it removed.
     void unassignSoftware();
-    // Deletes the selected items, each by a statement of its own, and refills.
+    // Deletes the selected items, each by a statement of its own, and refills both
+    // lists.
     void cmd_spiDelete_Click();
 
     // State kept for the whole run, as the item list's own.
