@@ -2,8 +2,9 @@
 // (the computer's keys, two drives and thirty programs, half of them recognised),
 // once as new computers and once as re-audits, beside the commit rate of the same
 // number of one-statement transactions on the same connection, and the rate at which
-// the files are read and checked alone. The import is bound by the database when its
-// rate is near the commit rate and far below the reading rate.
+// the files are read and checked alone, each over several rounds with the processor
+// time it took. The import is bound by the database when its rate is near the commit
+// rate, far below the reading rate, and its processor time a small part of its elapsed time.
 
 #include "audit_file.h"
 #include "audit_import.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -49,7 +51,42 @@ double perSecond(long files, double ms)
     return ms > 0 ? files * 1000.0 / ms : 0;
 }
 
-void measure(const bench::Backend &b, const QString &folder, long files)
+// The processor time this process has spent, in ms: beside the elapsed time it shows
+// how much of a file's cost is the program's own work and how much waiting for the
+// database to make its commits durable.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// One kind of work measured round by round: its rate per round and its processor time.
+struct Rates {
+    std::vector<double> perSecond;
+    double cpu = 0; // ms
+    long files = 0;
+
+    template <typename Work>
+    void measure(long count, Work work)
+    {
+        const double cpuStart = cpuMs();
+        const std::int64_t start = bench::nowNs();
+        work();
+        perSecond.push_back(::perSecond(count, bench::msSince(start)));
+        cpu += cpuMs() - cpuStart;
+        files += count;
+    }
+
+    void print(const char *label, const char *unit) const
+    {
+        const bench::Spread s = bench::spreadOf(perSecond);
+        std::printf("  %-26s %7.0f %s (%.0f to %.0f over %zu rounds)  %.2f ms processor time each\n", label,
+                    s.median, unit, s.min, s.max, s.count, files ? cpu / files : 0.0);
+    }
+};
+
+void measure(const bench::Backend &b, const QString &folder, long files, int rounds)
 {
     bench::prepareListBackend(b, folder, 0);
     bench::Program program(folder, b.connectionString);
@@ -58,47 +95,48 @@ void measure(const bench::Backend &b, const QString &folder, long files)
         session.dbConn.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsIgnore, dsOverride) "
                                               "VALUES ('prog%1.exe', 'Product %1', 0, 0)")
                                    .arg(s * 2));
+    session.dbConn.execute(QStringLiteral("CREATE TABLE bench_commit (n integer)"));
+    openDetectableSoftware(session);
+    software::AuditImport import(session);
     QDir audits(folder);
     audits.mkdir(QStringLiteral("audits"));
     audits.cd(QStringLiteral("audits"));
-    QStringList paths;
-    for (long i = 0; i < files; ++i) {
-        paths << audits.filePath(QStringLiteral("a%1.aud").arg(i));
-        QFile f(paths.last());
-        f.open(QIODevice::WriteOnly);
-        f.write(auditText(int(i)));
+
+    Rates reading, added, updated, commits;
+    for (int round = 0; round < rounds; ++round) {
+        // Each round's files name computers no earlier round has recorded.
+        QStringList paths;
+        for (long i = 0; i < files; ++i) {
+            paths << audits.filePath(QStringLiteral("a%1.aud").arg(i));
+            QFile f(paths.last());
+            f.open(QIODevice::WriteOnly);
+            f.write(auditText(int(round * files + i)));
+        }
+        reading.measure(files, [&] {
+            for (const QString &p : paths)
+                software::readAuditFile(p);
+        });
+        for (Rates *rates : {&added, &updated})
+            rates->measure(files, [&] {
+                for (const QString &p : paths)
+                    if (import.importAuditFile(p, false, true) == software::AuditImport::Failed)
+                        throw std::runtime_error("an audit file failed");
+            });
+        commits.measure(files, [&] {
+            for (long i = 0; i < files; ++i) {
+                db::Transaction t(session.dbConn);
+                session.dbConn.execute(QStringLiteral("INSERT INTO bench_commit (n) VALUES (%1)").arg(i));
+                t.commit();
+            }
+        });
     }
 
-    std::int64_t start = bench::nowNs();
-    for (const QString &p : paths)
-        software::readAuditFile(p);
-    const double readMs = bench::msSince(start);
-
-    openDetectableSoftware(session);
-    software::AuditImport import(session);
-    double importMs[2];
-    for (double &ms : importMs) {
-        start = bench::nowNs();
-        for (const QString &p : paths)
-            if (import.importAuditFile(p, false, true) == software::AuditImport::Failed)
-                throw std::runtime_error("an audit file failed");
-        ms = bench::msSince(start);
-    }
-
-    session.dbConn.execute(QStringLiteral("CREATE TABLE bench_commit (n integer)"));
-    start = bench::nowNs();
-    for (long i = 0; i < files; ++i) {
-        db::Transaction t(session.dbConn);
-        session.dbConn.execute(QStringLiteral("INSERT INTO bench_commit (n) VALUES (%1)").arg(i));
-        t.commit();
-    }
-    const double commitMs = bench::msSince(start);
-
-    std::printf("%s: %ld audit files of %d lines\n", b.name(), files, int(auditText(0).count('\n')));
-    std::printf("  import, new computers     %9.0f files/s  (%.0f ms)\n", perSecond(files, importMs[0]), importMs[0]);
-    std::printf("  import, re-audits         %9.0f files/s  (%.0f ms)\n", perSecond(files, importMs[1]), importMs[1]);
-    std::printf("  commits of one INSERT     %9.0f per s    (%.0f ms)\n", perSecond(files, commitMs), commitMs);
-    std::printf("  reading and checking only %9.0f files/s  (%.0f ms)\n", perSecond(files, readMs), readMs);
+    std::printf("%s: %ld audit files of %d lines a round\n", b.name(), files, int(auditText(0).count('\n')));
+    added.print("import, new computers", "files/s");
+    updated.print("import, re-audits", "files/s");
+    commits.print("commits of one INSERT", "per s  ");
+    reading.print("reading and checking only", "files/s");
+    bench::printMachine();
 }
 
 }
@@ -109,19 +147,20 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const long files = argc > 1 ? std::atol(argv[1]) : 1000;
-    if (files <= 0) {
-        std::fprintf(stderr, "usage: bench_audit_import [files]\n");
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (files <= 0 || rounds <= 0) {
+        std::fprintf(stderr, "usage: bench_audit_import [files [rounds]]\n");
         return 2;
     }
     try {
         {
             QTemporaryDir folder;
-            measure(bench::sqliteBackend(folder.path()), folder.path(), files);
+            measure(bench::sqliteBackend(folder.path()), folder.path(), files, rounds);
         }
         if (const std::optional<QString> server = bench::postgresServer()) {
             const QString database = QStringLiteral("cv_bench_audit_import");
             QTemporaryDir folder;
-            measure(bench::postgresBackend(*server, database), folder.path(), files);
+            measure(bench::postgresBackend(*server, database), folder.path(), files, rounds);
             bench::dropPostgres(*server, database);
         }
     } catch (const std::exception &e) {
