@@ -450,9 +450,15 @@ public:
         finishStream();
         // Inside a transaction each statement runs under a savepoint, so a failing
         // statement is undone alone and the transaction goes on, as on the file
-        // back-end; the caller decides whether to roll the whole back.
-        if (m_inTransaction)
-            simple("SAVEPOINT cv_statement");
+        // back-end; the caller decides whether to roll the whole back. The savepoint of
+        // the statement before is released in the same round trip that sets this one's:
+        // a file's import runs a few dozen statements, and each round trip to the
+        // server costs more than the statement.
+        if (m_inTransaction) {
+            simple(m_savepointHeld ? "RELEASE SAVEPOINT cv_statement; SAVEPOINT cv_statement"
+                                   : "SAVEPOINT cv_statement");
+            m_savepointHeld = true;
+        }
         ResultPtr res;
         std::vector<Wire> wires;
         try {
@@ -475,8 +481,6 @@ public:
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
             throw;
         }
-        if (m_inTransaction)
-            simple("RELEASE SAVEPOINT cv_statement");
         if (isDdl(sql))
             clearCatalogue();
 
@@ -500,15 +504,18 @@ public:
         // Row locks come from SELECT ... FOR UPDATE; the transaction itself needs none.
         simple("BEGIN");
         m_inTransaction = true;
+        m_savepointHeld = false;
     }
     void commit() override
     {
         m_inTransaction = false;
+        m_savepointHeld = false;
         simple("COMMIT");
     }
     void rollback() override
     {
         m_inTransaction = false;
+        m_savepointHeld = false;
         simple("ROLLBACK");
     }
     bool inTransaction() const override { return m_inTransaction; }
@@ -857,6 +864,7 @@ private:
     PGconn *m_conn = nullptr;
     bool m_exclusive = false;
     bool m_inTransaction = false;
+    bool m_savepointHeld = false; // the last statement's savepoint, kept until the next statement
     Oid m_citext = InvalidOid + 1; // not looked up yet
     PostgresDialect m_dialect;
     QHash<Oid, TableInfo> m_tables;
