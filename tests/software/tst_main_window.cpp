@@ -1,4 +1,7 @@
+#include "comp_detail_lists.h"
 #include "frm_ImportAudits.h"
+#include "frm_allocateSft.h"
+#include "frm_compDetail.h"
 #include "frm_compList.h"
 #include "frm_dsDetail.h"
 #include "frm_dsList.h"
@@ -16,6 +19,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +39,8 @@ private slots:
     void dataMenuOpensTheSignatureList();
     void softwareListFromTheMainWindow_data();
     void softwareListFromTheMainWindow();
+    void computerWindowAllocatesSoftware_data() { testdb::addEngineRows(); }
+    void computerWindowAllocatesSoftware();
 };
 
 // An inventory user opens the import window from Tools, Import Audits: the options
@@ -202,6 +209,50 @@ void TestSoftwareMainWindow::softwareListFromTheMainWindow()
     open->trigger();
     QCOMPARE(ctl::findForm(QStringLiteral("frm_softwareList")), list);
     QVERIFY(m.s.ctx.messages.prompts().isEmpty());
+}
+
+// An inventory user opens a computer from the Computers list of the real main window
+// and, on its software page, allocates an item through the allocation dialog; the
+// page's list of allocated software then shows it.
+void TestSoftwareMainWindow::computerWindowAllocatesSoftware()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    hardware::registerWindows(*m.s.session);
+    software::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    frm_MDI &mdi = *m.mdi;
+
+    mdi.mnu_dataComputers->trigger();
+    auto *list = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    QVERIFY(list);
+    list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("SRV-0001"), -1, 1, false, true));
+    list->cmd_edit->click();
+    QPointer<frm_compDetail> computer;
+    QTRY_VERIFY((computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")))));
+    QCOMPARE(computer->txt_compTag->text(), QStringLiteral("SRV-0001"));
+    computer->tab_compDetail->setCurrentIndex(2);
+    hardware::CompDetailLists &page = computer->lists();
+    page.opt_sftAllocated->click();
+    QCOMPARE(page.lst_compSoftware->rowCount(), 0);
+
+    QString caption;
+    m.s.ctx.modals.expect([&](QDialog &d) {
+        auto &dialog = static_cast<software::frm_allocateSft &>(d);
+        caption = dialog.windowTitle();
+        dialog.ctList1->setSelectedRow(dialog.ctList1->findRow(QStringLiteral("SW-0002"), -1, 1, false, true));
+        dialog.cmd_allocate->click();
+        return dialog.result();
+    });
+    page.cmd_sftAdd->click();
+
+    QCOMPARE(m.s.ctx.modals.shown().last(), QStringLiteral("frm_allocateSft"));
+    QCOMPARE(caption, QStringLiteral(" Allocate Software"));
+    QCOMPARE(page.lst_compSoftware->rowCount(), 1);
+    QCOMPARE(page.lst_compSoftware->cellText(0, 1), QStringLiteral("SW-0002"));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+    computer->close();
 }
 
 QTEST_MAIN(TestSoftwareMainWindow)
