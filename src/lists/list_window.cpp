@@ -32,7 +32,7 @@
 
 namespace lists {
 
-namespace {
+namespace buttons {
 
 QToolButton *pictureButton(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap picture)
 {
@@ -53,6 +53,9 @@ QPushButton *commandButton(QWidget *parent, const char *name, const QString &cap
 }
 
 }
+
+using buttons::commandButton;
+using buttons::pictureButton;
 
 ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget *parent)
     : QWidget(parent), m_session(session), m_definition(std::move(definition))

@@ -5,6 +5,7 @@
 #include <QFlags>
 #include <QPointer>
 #include <QSize>
+#include <QStyle>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -23,6 +24,15 @@ class ListControl;
 }
 
 namespace lists {
+
+// The buttons of the list windows and of the dialogs that show a list the same way:
+// a flat picture button with its tool tip, and a command button that Enter does not
+// press as a default button. In a namespace of their own, so that the windows
+// derived from ListWindow keep helpers of these names without ambiguity.
+namespace buttons {
+QToolButton *pictureButton(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap picture);
+QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption);
+}
 
 // What a list window is: its window name and caption, the table it lists (the same
 // text goes to the loader, the column settings, the sort and width routines and the

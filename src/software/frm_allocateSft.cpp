@@ -11,7 +11,9 @@
 #include "frm_control.h"
 #include "frm_listFilter.h"
 #include "list_control.h"
+#include "list_window.h"
 #include "message_service.h"
+#include "pictures.h"
 #include "waiting.h"
 #include "window_registry.h"
 
@@ -32,25 +34,6 @@ namespace {
 const QString Table = QStringLiteral("SftProductItem");
 constexpr int HelpContext = 1007;
 
-QToolButton *pictureButton(QWidget *parent, const char *name, const QString &tip, QStyle::StandardPixmap picture)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setToolTip(tip);
-    button->setIcon(parent->style()->standardIcon(picture));
-    button->setAutoRaise(true);
-    return button;
-}
-
-QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    // Enter in the list allocates through the list itself, never through a default button.
-    button->setAutoDefault(false);
-    return button;
-}
-
 }
 
 frm_allocateSft::frm_allocateSft(frm_control &session, QWidget *parent) : QDialog(parent), m_session(session)
@@ -65,11 +48,14 @@ frm_allocateSft::frm_allocateSft(frm_control &session, QWidget *parent) : QDialo
     lbl_listInfo = new QLabel(QStringLiteral("updating list..."), this);
     lbl_listInfo->setObjectName(QStringLiteral("lbl_listInfo"));
     lbl_listInfo->setAlignment(Qt::AlignCenter);
+    using lists::buttons::commandButton;
+    using lists::buttons::pictureButton;
     cmd_addFilters = pictureButton(this, "cmd_addFilters", QStringLiteral("Add Filters"), QStyle::SP_FileDialogContentsView);
     cmd_removeFilters = pictureButton(this, "cmd_removeFilters", QStringLiteral("Remove Filters"),
                                       QStyle::SP_DialogResetButton);
     cmd_removeFilters->setEnabled(false);
     cmd_help = pictureButton(this, "cmd_help", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_help->setIcon(ctl::helpIcon());
     cmd_allocate = commandButton(this, "cmd_allocate", QStringLiteral("&Allocate"));
     cmd_cancel = commandButton(this, "cmd_cancel", QStringLiteral("&Cancel"));
 
