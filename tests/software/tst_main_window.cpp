@@ -29,6 +29,21 @@ using software::frm_dsDetail;
 using software::frm_dsList;
 using software::frm_softwareList;
 
+namespace {
+
+// With the hardware and software windows registered, mjones logs in and opens the
+// computer list from the Data menu.
+hardware::frm_compList *openComputerList(MainWindowStartUp &m)
+{
+    hardware::registerWindows(*m.s.session);
+    software::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    m.mdi->mnu_dataComputers->trigger();
+    return qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+}
+
+}
+
 class TestSoftwareMainWindow : public QObject {
     Q_OBJECT
 
@@ -59,14 +74,9 @@ void TestSoftwareMainWindow::importAuditsFromTheToolsMenu()
     file.write("COMPUTERNAME::LAB01\r\nOS::Windows XP\r\nRAM::256\r\n");
     file.close();
     m.s.setLocal(QStringLiteral("CVauditPath = '") + folder.path() + QStringLiteral("'"));
-    hardware::registerWindows(*m.s.session);
-    software::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    frm_MDI &mdi = *m.mdi;
-
-    mdi.mnu_dataComputers->trigger();
-    auto *list = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    auto *list = openComputerList(m);
     QVERIFY(list);
+    frm_MDI &mdi = *m.mdi;
     QCOMPARE(list->ctList1->rowCount(), 4);
 
     QVERIFY(mdi.mnu_ToolsImportAudits->isVisible() && mdi.mnu_ToolsImportAudits->isEnabled());
@@ -219,13 +229,7 @@ void TestSoftwareMainWindow::computerWindowAllocatesSoftware()
     CV_MAIN_WINDOW(m);
     m.prepare();
     m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
-    hardware::registerWindows(*m.s.session);
-    software::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    frm_MDI &mdi = *m.mdi;
-
-    mdi.mnu_dataComputers->trigger();
-    auto *list = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    auto *list = openComputerList(m);
     QVERIFY(list);
     list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("SRV-0001"), -1, 1, false, true));
     list->cmd_edit->click();
