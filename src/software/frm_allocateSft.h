@@ -45,9 +45,6 @@ public:
     // Refills the list from the filter rows in the current sort.
     void ListBoxSource();
 
-    // The filter dialog, made by ShowMe.
-    frm_listFilter *filterDialog() const { return m_filter; }
-
     // lists::FilterOwner
     QWidget *filterOwnerWindow() override { return this; }
     QAbstractButton *removeFiltersButton() override;
