@@ -5,6 +5,7 @@
 #include "frm_dsDetail.h"
 #include "frm_dsList.h"
 #include "frm_softwareList.h"
+#include "frm_spiDetail.h"
 #include "window_openers.h"
 #include "window_registry.h"
 
@@ -22,6 +23,7 @@ void registerWindows(frm_control &session)
         frm_allocateSft dialog(session, ctl::findForm(QStringLiteral("frm_compDetail")));
         dialog.ShowMe();
     });
+    lists::registerRecordWindow<frm_spiDetail>(session);
 }
 
 }

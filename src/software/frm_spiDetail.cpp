@@ -1,0 +1,681 @@
+#include "frm_spiDetail.h"
+
+#include "bas_changeHistory.h"
+#include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
+#include "bas_cvSQL_lookup.h"
+#include "bas_cvSQL_numbers.h"
+#include "bas_listBox.h"
+#include "calendar_popup.h"
+#include "drop_down.h"
+#include "error.h"
+#include "frm_control.h"
+#include "list_control.h"
+#include "list_window.h"
+#include "message_service.h"
+#include "waiting.h"
+#include "window_registry.h"
+#include "workspace.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace software {
+
+namespace {
+
+const QString ChangeClose = QStringLiteral("Change/Close");
+const QString TableWord = QStringLiteral("sftProductItem");
+const QString ListWindowName = QStringLiteral("frm_softwareList");
+
+template <typename Widget>
+Widget *named(Widget *w, const QString &name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength = 0)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+
+QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &tip, QStyle::StandardPixmap picture)
+{
+    auto *b = named(new QToolButton(parent), name);
+    b->setToolTip(tip);
+    b->setIcon(parent->style()->standardIcon(picture));
+    return b;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *b = named(new QPushButton(caption, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A label, its control and the button beside it on one line of a form.
+void addRow(QFormLayout *form, QLabel *label, QWidget *control, QWidget *beside = nullptr)
+{
+    if (!beside) {
+        form->addRow(label, control);
+        return;
+    }
+    auto *line = new QHBoxLayout;
+    line->addWidget(control, 1);
+    line->addWidget(beside);
+    form->addRow(label, line);
+}
+
+// The tag of the software list's current row; empty without the list or a row.
+QString softwareListTag()
+{
+    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(ListWindowName));
+    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
+}
+
+}
+
+frm_spiDetail &frm_spiDetail::open(frm_control &session)
+{
+    if (auto *loaded = qobject_cast<frm_spiDetail *>(ctl::findForm(QLatin1String(WindowName))))
+        return *loaded;
+    auto *window = new frm_spiDetail(session);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return *window;
+}
+
+frm_spiDetail::frm_spiDetail(frm_control &session, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_spiDetail"), parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("Software Product Item Details"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    ado_spiDetail = &dataControl();
+    buildPages();
+    wireEvents();
+}
+
+frm_spiDetail::~frm_spiDetail() = default;
+
+void frm_spiDetail::buildPages()
+{
+    tab_spiDetail = named(new QTabWidget(this), QStringLiteral("tab_spiDetail"));
+    const auto label = [](QWidget *page, const QString &column) {
+        return named(new QLabel(page), QStringLiteral("lbl_") + column);
+    };
+    const auto dropDown = [](QWidget *page, const QString &column) {
+        return named(new ctl::DropDown(page), QStringLiteral("cmb_") + column);
+    };
+
+    auto *info = new QWidget;
+    lbl_spiTag = label(info, QStringLiteral("spiTag"));
+    lbl_spiTag->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
+    txt_spiTag = textBox(info, QStringLiteral("txt_spiTag"), 15);
+    cmd_suggest = button(info, QStringLiteral("cmd_suggest"), QStringLiteral("Suggest"));
+    lbl_spiProduct = label(info, QStringLiteral("spiProduct"));
+    cmb_spiProduct = dropDown(info, QStringLiteral("spiProduct"));
+    // The products in use are only suggestions: any other is kept as typed.
+    cmb_spiProduct->setLimitToList(false);
+    lbl_spiLicenses = label(info, QStringLiteral("spiLicenses"));
+    txt_spiLicenses = textBox(info, QStringLiteral("txt_spiLicenses"));
+    txt_spiLicenses->setToolTip(QStringLiteral("Press + or - to quickly adjust this field."));
+    lbl_spiManufacturer = label(info, QStringLiteral("spiManufacturer"));
+    cmb_spiManufacturer = dropDown(info, QStringLiteral("spiManufacturer"));
+    lbl_spiCategory = label(info, QStringLiteral("spiCategory"));
+    cmb_spiCategory = dropDown(info, QStringLiteral("spiCategory"));
+    lbl_spiSN = label(info, QStringLiteral("spiSN"));
+    txt_spiSN = textBox(info, QStringLiteral("txt_spiSN"), 50);
+    lbl_spiInstallKey = label(info, QStringLiteral("spiInstallKey"));
+    txt_spiInstallKey = textBox(info, QStringLiteral("txt_spiInstallKey"), 50);
+    lbl_spiMediaType = label(info, QStringLiteral("spiMediaType"));
+    cmb_spiMediaType = dropDown(info, QStringLiteral("spiMediaType"));
+    lbl_spiLocation = label(info, QStringLiteral("spiLocation"));
+    cmb_spiLocation = dropDown(info, QStringLiteral("spiLocation"));
+    lbl_spiPONumber = label(info, QStringLiteral("spiPONumber"));
+    cmb_spiPONumber = named(new QComboBox(info), QStringLiteral("cmb_spiPONumber"));
+    cmb_spiPONumber->setEditable(true);
+    cmb_spiPONumber->setInsertPolicy(QComboBox::NoInsert);
+    cmd_gotoPO = pictureButton(info, QStringLiteral("cmd_gotoPO"), QStringLiteral("View Purchase Order"),
+                               QStyle::SP_FileDialogContentsView);
+    lbl_spiValue = label(info, QStringLiteral("spiValue"));
+    txt_spiValue = textBox(info, QStringLiteral("txt_spiValue"));
+    lbl_spiYear = label(info, QStringLiteral("spiYear"));
+    txt_spiYear = textBox(info, QStringLiteral("txt_spiYear"), 4);
+    lbl_spiCheckedOutTo = label(info, QStringLiteral("spiCheckedOutTo"));
+    cmb_spiCheckedOutTo = dropDown(info, QStringLiteral("spiCheckedOutTo"));
+    cmd_userInfo = pictureButton(info, QStringLiteral("cmd_userInfo"), QStringLiteral("Click to View User Details"),
+                                 QStyle::SP_FileDialogInfoView);
+    lbl_spiCheckedDate = label(info, QStringLiteral("spiCheckedDate"));
+    txt_spiCheckedDate = textBox(info, QStringLiteral("txt_spiCheckedDate"));
+    cmd_spiCheckedDateCal = pictureButton(info, QStringLiteral("cmd_spiCheckedDateCal"), QStringLiteral("Calendar Control"),
+                                          QStyle::SP_FileDialogDetailedView);
+    lbl_spiCheckedOutBy = label(info, QStringLiteral("spiCheckedOutBy"));
+    txt_spiCheckedOutBy = textBox(info, QStringLiteral("txt_spiCheckedOutBy"));
+    txt_spiCheckedOutBy->setEnabled(false);
+    lbl_spiNotes = label(info, QStringLiteral("spiNotes"));
+    txt_spiNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_spiNotes"));
+    cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
+
+    auto *left = new QFormLayout;
+    addRow(left, lbl_spiTag, txt_spiTag, cmd_suggest);
+    addRow(left, lbl_spiProduct, cmb_spiProduct);
+    addRow(left, lbl_spiLicenses, txt_spiLicenses);
+    addRow(left, lbl_spiManufacturer, cmb_spiManufacturer);
+    addRow(left, lbl_spiCategory, cmb_spiCategory);
+    addRow(left, lbl_spiSN, txt_spiSN);
+    addRow(left, lbl_spiInstallKey, txt_spiInstallKey);
+    addRow(left, lbl_spiMediaType, cmb_spiMediaType);
+    addRow(left, lbl_spiLocation, cmb_spiLocation);
+    auto *right = new QFormLayout;
+    addRow(right, lbl_spiPONumber, cmb_spiPONumber, cmd_gotoPO);
+    addRow(right, lbl_spiValue, txt_spiValue);
+    addRow(right, lbl_spiYear, txt_spiYear);
+    addRow(right, lbl_spiCheckedOutTo, cmb_spiCheckedOutTo, cmd_userInfo);
+    addRow(right, lbl_spiCheckedDate, txt_spiCheckedDate, cmd_spiCheckedDateCal);
+    addRow(right, lbl_spiCheckedOutBy, txt_spiCheckedOutBy);
+    right->addRow(lbl_spiNotes);
+    right->addRow(txt_spiNotes);
+    right->addRow(cmd_spell);
+    auto *infoLayout = new QHBoxLayout(info);
+    infoLayout->addLayout(left);
+    infoLayout->addLayout(right);
+    tab_spiDetail->addTab(info, QStringLiteral("&Software Asset Info"));
+
+    auto *custom = new QWidget;
+    auto *customLeft = new QFormLayout;
+    auto *customRight = new QFormLayout;
+    lbl_spiUserDrop1 = label(custom, QStringLiteral("spiUserDrop1"));
+    cmb_spiUserDrop1 = dropDown(custom, QStringLiteral("spiUserDrop1"));
+    lbl_spiUserDrop2 = label(custom, QStringLiteral("spiUserDrop2"));
+    cmb_spiUserDrop2 = dropDown(custom, QStringLiteral("spiUserDrop2"));
+    addRow(customLeft, lbl_spiUserDrop1, cmb_spiUserDrop1);
+    addRow(customLeft, lbl_spiUserDrop2, cmb_spiUserDrop2);
+    for (int i = 0; i < 4; ++i) {
+        const QString column = QStringLiteral("spiUserTxt%1").arg(i + 1);
+        lbl_spiUserTxt[i] = label(custom, column);
+        txt_spiUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
+        addRow(customLeft, lbl_spiUserTxt[i], txt_spiUserTxt[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString column = QStringLiteral("spiUserNum%1").arg(i + 1);
+        lbl_spiUserNum[i] = label(custom, column);
+        txt_spiUserNum[i] = textBox(custom, QStringLiteral("txt_") + column);
+        addRow(customRight, lbl_spiUserNum[i], txt_spiUserNum[i]);
+    }
+    cmd_spiUserDate1Cal = pictureButton(custom, QStringLiteral("cmd_spiUserDate1Cal"), QStringLiteral("Calendar Control"),
+                                        QStyle::SP_FileDialogDetailedView);
+    cmd_spiUserDate2 = pictureButton(custom, QStringLiteral("cmd_spiUserDate2"), QStringLiteral("Calendar Control"),
+                                     QStyle::SP_FileDialogDetailedView);
+    for (int i = 0; i < 2; ++i) {
+        const QString column = QStringLiteral("spiUserDate%1").arg(i + 1);
+        lbl_spiUserDate[i] = label(custom, column);
+        txt_spiUserDate[i] = textBox(custom, QStringLiteral("txt_") + column);
+        addRow(customRight, lbl_spiUserDate[i], txt_spiUserDate[i], i == 0 ? cmd_spiUserDate1Cal : cmd_spiUserDate2);
+    }
+    auto *customLayout = new QHBoxLayout(custom);
+    customLayout->addLayout(customLeft);
+    customLayout->addLayout(customRight);
+    tab_spiDetail->addTab(custom, QStringLiteral("Custom Fields"));
+
+    auto *history = new QWidget;
+    lbl_eventHistory = named(new QLabel(QStringLiteral("Ticket History"), history), QStringLiteral("lbl_eventHistory"));
+    lst_problemHistory = named(new ctl::ListControl(history), QStringLiteral("lst_problemHistory"));
+    // Run by its access key Alt+M and by a double click on the tickets; not drawn.
+    cmd_editTicket = button(history, QStringLiteral("cmd_editTicket"), QStringLiteral("c&md_editTicket"));
+    cmd_editTicket->hide();
+    lbl_spiHistory = label(history, QStringLiteral("spiHistory"));
+    txt_spiHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_spiHistory"));
+    txt_spiHistory->setReadOnly(true);
+    auto *historyLayout = new QVBoxLayout(history);
+    historyLayout->addWidget(lbl_eventHistory);
+    historyLayout->addWidget(lst_problemHistory, 1);
+    historyLayout->addWidget(lbl_spiHistory);
+    historyLayout->addWidget(txt_spiHistory, 1);
+    tab_spiDetail->addTab(history, QStringLiteral("History"));
+
+    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
+    cmd_close = button(this, QStringLiteral("cmd_close"), ChangeClose);
+    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_help);
+    bottom->addStretch();
+    bottom->addWidget(cmd_add);
+    bottom->addWidget(cmd_close);
+    bottom->addWidget(cmd_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tab_spiDetail, 1);
+    layout->addLayout(bottom);
+    // 9000 by 5175 twips.
+    resize(600, 345);
+
+    frame_cal = new ctl::CalendarPopup(this);
+    frame_cal->setObjectName(QStringLiteral("frame_cal"));
+    setCalendarPopup(frame_cal, frame_cal->calendar());
+}
+
+void frm_spiDetail::wireEvents()
+{
+    ctl::Bindings &b = bindings();
+    b.bindText(txt_spiTag, QStringLiteral("spiTag"));
+    b.bind(*cmb_spiProduct, QStringLiteral("spiProduct"));
+    b.bindNumber(txt_spiLicenses, QStringLiteral("spiLicenses"));
+    b.bind(*cmb_spiManufacturer, QStringLiteral("spiManufacturer"));
+    b.bind(*cmb_spiCategory, QStringLiteral("spiCategory"));
+    b.bindText(txt_spiSN, QStringLiteral("spiSN"));
+    b.bindText(txt_spiInstallKey, QStringLiteral("spiInstallKey"));
+    b.bind(*cmb_spiMediaType, QStringLiteral("spiMediaType"));
+    b.bind(*cmb_spiLocation, QStringLiteral("spiLocation"));
+    b.bindDropDown(cmb_spiPONumber, QStringLiteral("spiPONumber"));
+    b.bindNumber(txt_spiValue, QStringLiteral("spiValue"));
+    b.bindText(txt_spiYear, QStringLiteral("spiYear"));
+    b.bind(*cmb_spiCheckedOutTo, QStringLiteral("spiCheckedOutTo"));
+    b.bindDate(txt_spiCheckedDate, QStringLiteral("spiCheckedDate"));
+    b.bindText(txt_spiCheckedOutBy, QStringLiteral("spiCheckedOutBy"));
+    b.bindNote(txt_spiNotes, QStringLiteral("spiNotes"));
+    b.bind(*cmb_spiUserDrop1, QStringLiteral("spiUserDrop1"));
+    b.bind(*cmb_spiUserDrop2, QStringLiteral("spiUserDrop2"));
+    for (int i = 0; i < 4; ++i)
+        b.bindText(txt_spiUserTxt[i], QStringLiteral("spiUserTxt%1").arg(i + 1));
+    for (int i = 0; i < 2; ++i) {
+        b.bindNumber(txt_spiUserNum[i], QStringLiteral("spiUserNum%1").arg(i + 1));
+        b.bindDate(txt_spiUserDate[i], QStringLiteral("spiUserDate%1").arg(i + 1));
+    }
+    b.bindNote(txt_spiHistory, QStringLiteral("spiHistory"));
+
+    using bas_cvFunctions::dateOrNumberField;
+    for (QLineEdit *box : {txt_spiCheckedDate, txt_spiUserDate[0], txt_spiUserDate[1]})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
+    for (QLineEdit *box : {txt_spiLicenses, txt_spiYear, txt_spiUserNum[0], txt_spiUserNum[1]})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
+    dateOrNumberField(m_session, *this, *txt_spiValue, QStringLiteral("spiValue"), QStringLiteral("number"), false);
+    for (QLineEdit *box : {txt_spiTag, txt_spiSN, txt_spiInstallKey, txt_spiUserTxt[0], txt_spiUserTxt[1],
+                           txt_spiUserTxt[2], txt_spiUserTxt[3]})
+        selectAllOnFocus(box);
+    selectAllOnFocus(txt_spiNotes);
+    setCausesValidation(cmd_cancel, false);
+    setCausesValidation(cmd_editTicket, false);
+    // Closing the window, saved or not, refills the software list.
+    setListWindowName(ListWindowName);
+
+    // The typing limits, the lookup tables a typed value is offered to, and the page
+    // each drop-down passes the focus on from while it is hidden.
+    using bas_cvFunctions::lookupDropDown;
+    lookupDropDown(m_session, *cmb_spiProduct, 50, QString(), lbl_spiProduct);
+    lookupDropDown(m_session, *cmb_spiManufacturer, 25, QStringLiteral("vendor"), lbl_spiManufacturer);
+    lookupDropDown(m_session, *cmb_spiCategory, 15, QStringLiteral("sftCategory"), lbl_spiCategory);
+    lookupDropDown(m_session, *cmb_spiMediaType, 15, QStringLiteral("mediaType"), lbl_spiMediaType, tab_spiDetail, 0);
+    lookupDropDown(m_session, *cmb_spiLocation, 15, QStringLiteral("location"), lbl_spiLocation, tab_spiDetail, 0);
+    lookupDropDown(m_session, *cmb_spiCheckedOutTo, 25, QStringLiteral("user"), lbl_spiCheckedOutTo, tab_spiDetail, 0);
+    lookupDropDown(m_session, *cmb_spiUserDrop1, 50, QStringLiteral("spiUserDrop1"), lbl_spiUserDrop1, tab_spiDetail, 1);
+    lookupDropDown(m_session, *cmb_spiUserDrop2, 50, QStringLiteral("spiUserDrop2"), lbl_spiUserDrop2, tab_spiDetail, 1);
+    connect(cmb_spiPONumber, &QComboBox::editTextChanged, this,
+            [this] { bas_cvFunctions::limitComboLength(*cmb_spiPONumber, 10); });
+    cmb_spiPONumber->installEventFilter(this);
+    cmb_spiCheckedOutTo->installEventFilter(this);
+
+    connect(cmd_close, &QPushButton::clicked, this, &frm_spiDetail::cmd_close_Click);
+    connect(cmd_add, &QPushButton::clicked, this, &frm_spiDetail::cmd_add_Click);
+    connect(cmd_cancel, &QPushButton::clicked, this, &frm_spiDetail::cmd_cancel_Click);
+    connect(cmd_suggest, &QPushButton::clicked, this, &frm_spiDetail::cmd_suggest_Click);
+    connect(cmd_gotoPO, &QToolButton::clicked, this, &frm_spiDetail::cmd_gotoPO_Click);
+    connect(cmd_userInfo, &QToolButton::clicked, this, &frm_spiDetail::cmd_userInfo_Click);
+    connect(cmd_editTicket, &QPushButton::clicked, this, &frm_spiDetail::cmd_editTicket_Click);
+    connect(cmd_spell, &QPushButton::clicked, this, &frm_spiDetail::cmd_spell_Click);
+    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1018); });
+    connect(lst_problemHistory, &ctl::ListControl::rowDoubleClicked, this, [this] { cmd_editTicket_Click(); });
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+            &QShortcut::activated, this, &frm_spiDetail::cmd_editTicket_Click);
+
+    using bas_cvFunctions::calendarButton;
+    calendarButton(m_session, *this, *cmd_spiCheckedDateCal, *txt_spiCheckedDate, QStringLiteral("spiCheckedDate"), 1);
+    calendarButton(m_session, *this, *cmd_spiUserDate1Cal, *txt_spiUserDate[0], QStringLiteral("spiUserDate1"), 2);
+    calendarButton(m_session, *this, *cmd_spiUserDate2, *txt_spiUserDate[1], QStringLiteral("spiUserDate2"), 2);
+}
+
+void frm_spiDetail::ShowMe(const QString &myOpenArgs)
+{
+    // The mode word is compared exactly: any other word, "editmode" too, adds.
+    const bool editing = myOpenArgs == QLatin1String("EditMode");
+    {
+        ctl::WaitCursor wait;
+        try {
+            // Opened again on another item: the software list has asked about the change.
+            discardPendingEdit();
+            setObjectName(QLatin1String(WindowName));
+            m_loaded = true;
+            lists::placeInWorkspace(m_session, *this, m_frame, false);
+            bas_cvSQL::loadFormLayout(m_session, *this);
+            setSoftwareAssetCaptions();
+            fillSoftwareAssetCombos();
+            newHist = QVariant();
+            // The data control names the back-end connection, so it works on that
+            // connection itself and its store joins the history's transaction.
+            ado_spiDetail->setConnectionString(m_session.dbConn.connectionString());
+            ado_spiDetail->setRecordSource(QStringLiteral("SELECT * FROM SftProductItem WHERE spiTag = '")
+                                           + bas_cvFunctions::fixQuotes(softwareListTag()) + QLatin1Char('\''));
+            ado_spiDetail->refresh();
+            cmd_close->setText(editing ? ChangeClose : QStringLiteral("Add/Close"));
+            cmd_add->setVisible(!editing);
+            cmd_suggest->setEnabled(!editing);
+            if (!editing)
+                ado_spiDetail->recordset().addNew();
+            initSoftwareAssetForm();
+            fill_list_spiTickets();
+        } catch (const db::Error &e) {
+            showError(e);
+            // The window is not shown: it goes, with the frame made for it.
+            m_loaded = false;
+            setObjectName(QString());
+            if (m_frame)
+                m_frame->deleteLater();
+            else
+                deleteLater();
+            return;
+        }
+    }
+    lists::showInWorkspace(m_session, *this, m_frame, false);
+    txt_spiTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_spiDetail::setSoftwareAssetCaptions()
+{
+    // Every label named after a column shows that column's caption; the messages of
+    // the window name the fields by these captions.
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (name.startsWith(QLatin1String("lbl_spi")))
+            label->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, name.mid(4)));
+    }
+}
+
+void frm_spiDetail::fillSoftwareAssetCombos()
+{
+    for (ctl::DropDown *combo : findChildren<ctl::DropDown *>())
+        combo->clear();
+    cmb_spiPONumber->clear();
+    const auto fill = [this](const QString &sql, const auto &add) {
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(sql, m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        for (; !rs.eof(); rs.moveNext())
+            add(rs.field(0).value().toString());
+    };
+    const auto into = [](ctl::DropDown *combo) { return [combo](const QString &v) { combo->addItem(v); }; };
+    // An empty entry first, so that an item can be returned to nobody by a pick.
+    cmb_spiCheckedOutTo->addItem(QString());
+    try {
+        fill(QStringLiteral("SELECT DISTINCT MediaType FROM MediaType WHERE (MediaTypeActive IN(1,-1)) ORDER BY MediaType"),
+             into(cmb_spiMediaType));
+        fill(QStringLiteral("SELECT DISTINCT PONumber FROM PO ORDER BY PONumber"),
+             [this](const QString &v) { ctl::DropDownEditor::addEntry(*cmb_spiPONumber, v); });
+        fill(QStringLiteral("SELECT DISTINCT Location FROM Location WHERE (LocationActive IN(1,-1)) ORDER BY Location"),
+             into(cmb_spiLocation));
+        fill(QStringLiteral("SELECT DISTINCT UserID FROM tbl_user WHERE (UserActive IN(1,-1)) ORDER BY UserID"),
+             into(cmb_spiCheckedOutTo));
+        fill(QStringLiteral("SELECT DISTINCT spiUserDrop1 FROM spiUserDrop1 WHERE (spiUserDrop1Active IN(1,-1)) ORDER BY "
+                            "spiUserDrop1"),
+             into(cmb_spiUserDrop1));
+        fill(QStringLiteral("SELECT DISTINCT spiUserDrop2 FROM spiUserDrop2 WHERE (spiUserDrop2Active IN(1,-1)) ORDER BY "
+                            "spiUserDrop2"),
+             into(cmb_spiUserDrop2));
+        fill(QStringLiteral("SELECT DISTINCT SftCategory FROM SftCategory WHERE (SftCategoryActive IN(1,-1)) ORDER BY "
+                            "SftCategory"),
+             into(cmb_spiCategory));
+        fill(QStringLiteral("SELECT DISTINCT Vendor FROM Vendor WHERE (vendActive IN (1,-1)) ORDER BY Vendor"),
+             into(cmb_spiManufacturer));
+        fill(QStringLiteral("SELECT DISTINCT spiProduct FROM SftProductItem WHERE (spiProduct Is Not Null) ORDER BY "
+                            "spiProduct"),
+             into(cmb_spiProduct));
+    } catch (const db::Error &e) {
+        // The window opens with the lists as far as they were filled.
+        showError(e);
+    }
+}
+
+void frm_spiDetail::initSoftwareAssetForm()
+{
+    enableGotoPO();
+    firstPageAndTag();
+}
+
+void frm_spiDetail::enableGotoPO()
+{
+    cmd_gotoPO->setEnabled(bas_cvSQL::poNumberExists(m_session, cmb_spiPONumber->currentText()));
+}
+
+void frm_spiDetail::fill_list_spiTickets()
+{
+    // The tickets of the item's product, as it was when the window opened.
+    QString sql;
+    bas_listBox::loadListBox(m_session, *lst_problemHistory, QStringLiteral("event"),
+                             QStringLiteral("WHERE (EventSftProduct = '")
+                                 + bas_cvFunctions::fixQuotes(cmb_spiProduct->currentText()) + QStringLiteral("')"),
+                             QStringLiteral(" ORDER BY eventDate DESC"), sql);
+}
+
+void frm_spiDetail::stampCheckOut()
+{
+    db::Recordset &rs = ado_spiDetail->recordset();
+    if (!rs.isOpen() || rs.eof())
+        return;
+    try {
+        // Whoever leaves the drop-down holding a user is recorded, changed or not; the
+        // date alone, never the time of day.
+        const bool given = !cmb_spiCheckedOutTo->currentText().isEmpty();
+        rs.field(QStringLiteral("spiCheckedDate")).setValue(given ? QVariant(QDate::currentDate()) : QVariant());
+        rs.field(QStringLiteral("spiCheckedOutBy"))
+            .setValue(given ? QVariant(m_session.state.txt_userID) : QVariant());
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+bool frm_spiDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == cmb_spiPONumber)
+            enableGotoPO();
+        else if (watched == cmb_spiCheckedOutTo)
+            stampCheckOut();
+    }
+    return ctl::RecordWindow::eventFilter(watched, event);
+}
+
+void frm_spiDetail::cmd_suggest_Click()
+{
+    try {
+        ado_spiDetail->recordset().field(QStringLiteral("spiTag"))
+            .setValue(bas_cvSQL::suggestTagNumber(m_session, TableWord, QStringLiteral("spiTag")));
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+    cmd_suggest->setEnabled(false);
+    txt_spiLicenses->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_spiDetail::cmd_gotoPO_Click()
+{
+    ctl::WaitCursor wait;
+    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_poDetail")))
+        m_session.openWindow(QStringLiteral("frm_poDetail"), {QStringLiteral("EditModeSPI")});
+}
+
+void frm_spiDetail::cmd_userInfo_Click()
+{
+    const QString user = cmb_spiCheckedOutTo->currentText();
+    if (user.isEmpty()) {
+        m_session.ctx.messages.msgBox(QStringLiteral("No ") + lbl_spiCheckedOutTo->text() + QStringLiteral(" was selected!"),
+                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        return;
+    }
+    m_session.openWindow(QStringLiteral("frm_userSnapshot"), {user});
+}
+
+void frm_spiDetail::cmd_editTicket_Click()
+{
+    if (!SessionState::flag(m_session.state.chk_tech))
+        return;
+    const QString ticket = lst_problemHistory->cellText(lst_problemHistory->selectedRow(), 1);
+    if (ticket.isEmpty()) {
+        m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
+        return;
+    }
+    ctl::WaitCursor wait;
+    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_helpDeskDetail")))
+        m_session.openWindow(QStringLiteral("frm_helpDeskDetail"), {QStringLiteral("EditModeSoft")});
+}
+
+void frm_spiDetail::cmd_spell_Click()
+{
+    db::Recordset &rs = ado_spiDetail->recordset();
+    if (rs.isOpen() && !rs.eof())
+        bas_cvFunctions::spellCheckField(m_session, *txt_spiNotes, rs.field(QStringLiteral("spiNotes")));
+}
+
+bool frm_spiDetail::requiredFieldsGiven()
+{
+    commitPendingEdits();
+    db::Recordset &rs = ado_spiDetail->recordset();
+    const auto missing = [&rs](const QString &column, const QString &shown) {
+        const QVariant value = rs.value(column);
+        return shown.isEmpty() || db::isNull(value) || value.toString().isEmpty();
+    };
+    QLabel *label = nullptr;
+    QWidget *box = nullptr;
+    if (missing(QStringLiteral("spiTag"), txt_spiTag->text())) {
+        label = lbl_spiTag;
+        box = txt_spiTag;
+    } else if (missing(QStringLiteral("spiProduct"), cmb_spiProduct->currentText())) {
+        label = lbl_spiProduct;
+        box = cmb_spiProduct;
+    } else {
+        return true;
+    }
+    m_session.ctx.messages.msgBox(label->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
+                                  ctl::MsgIcon::Information);
+    box->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void frm_spiDetail::cmd_close_Click()
+{
+    db::Recordset &rs = ado_spiDetail->recordset();
+    try {
+        if (!requiredFieldsGiven())
+            return;
+        ctl::WaitCursor wait;
+        // The block is built afresh from the row as read on every attempt and added to
+        // the history as stored, never kept in the row: a save retried after a refusal
+        // writes one block and never lists the history itself. It is made before the
+        // empty texts become Null, so a box emptied to nothing is still listed.
+        const QString block = bas_changeHistory::block(
+            bas_changeHistory::changeLines(rs, m_session.translationRs, TableWord, QStringLiteral("spiHistory")),
+            QDateTime::currentDateTime(), m_session.state.txt_userID);
+        newHist = block.isEmpty() ? QVariant() : QVariant(block);
+        bas_cvFunctions::blanksToNull(rs);
+        const QString tag = rs.value(QStringLiteral("spiTag")).toString();
+        // The row and its block go in together or not at all. A new tag is stored with
+        // the row alone: the allocations follow it through the schema's cascade.
+        db::Transaction transaction(m_session.dbConn);
+        rs.update();
+        if (!block.isEmpty())
+            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("SftProductItem"),
+                                           QStringLiteral("spiHistory"), QStringLiteral("spiTag"), tag, block);
+        transaction.commit();
+    } catch (const db::Error &e) {
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
+            cmd_cancel_Click();
+        else
+            firstPageAndTag();
+        return;
+    }
+    unload();
+}
+
+void frm_spiDetail::cmd_add_Click()
+{
+    db::Recordset &rs = ado_spiDetail->recordset();
+    try {
+        if (!requiredFieldsGiven())
+            return;
+        bas_cvFunctions::blanksToNull(rs);
+        rs.update();
+    } catch (const db::Error &e) {
+        // The row being entered stays pending, to be corrected or cancelled.
+        showError(e);
+        firstPageAndTag();
+        return;
+    }
+    refillListWindow();
+    try {
+        rs.addNew();
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+    initSoftwareAssetForm();
+    cmd_suggest->setEnabled(true);
+}
+
+void frm_spiDetail::cmd_cancel_Click()
+{
+    discardPendingEdit();
+    unload();
+}
+
+void frm_spiDetail::firstPageAndTag()
+{
+    tab_spiDetail->setCurrentIndex(0);
+    if (isVisible())
+        txt_spiTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_spiDetail::unload()
+{
+    lists::closeInWorkspace(*this, m_frame);
+}
+
+void frm_spiDetail::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded) {
+        m_loaded = false;
+        // What was not saved is dropped with the window.
+        discardPendingEdit();
+        bas_cvSQL::saveFormLayout(m_session, *this);
+        setObjectName(QString());
+    }
+    ctl::RecordWindow::closeEvent(event);
+}
+
+void frm_spiDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_spiDetail) == QLatin1String("close")) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+    }
+}
+
+void frm_spiDetail::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+}
