@@ -14,6 +14,7 @@
 #include "list_control.h"
 #include "list_window.h"
 #include "message_service.h"
+#include "record_controls.h"
 #include "waiting.h"
 #include "window_registry.h"
 #include "workspace.h"
@@ -41,48 +42,11 @@ const QString ChangeClose = QStringLiteral("Change/Close");
 const QString TableWord = QStringLiteral("sftProductItem");
 const QString ListWindowName = QStringLiteral("frm_softwareList");
 
-template <typename Widget>
-Widget *named(Widget *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength = 0)
-{
-    auto *box = named(new QLineEdit(parent), name);
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
-    return box;
-}
-
-QToolButton *pictureButton(QWidget *parent, const QString &name, const QString &tip, QStyle::StandardPixmap picture)
-{
-    auto *b = named(new QToolButton(parent), name);
-    b->setToolTip(tip);
-    b->setIcon(parent->style()->standardIcon(picture));
-    return b;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = named(new QPushButton(caption, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// A label, its control and the button beside it on one line of a form.
-void addRow(QFormLayout *form, QLabel *label, QWidget *control, QWidget *beside = nullptr)
-{
-    if (!beside) {
-        form->addRow(label, control);
-        return;
-    }
-    auto *line = new QHBoxLayout;
-    line->addWidget(control, 1);
-    line->addWidget(beside);
-    form->addRow(label, line);
-}
+using ctl::addRow;
+using ctl::button;
+using ctl::named;
+using ctl::pictureButton;
+using ctl::textBox;
 
 // The tag of the software list's current row; empty without the list or a row.
 QString softwareListTag()
