@@ -6,6 +6,7 @@
 #include "frm_dsDetail.h"
 #include "frm_dsList.h"
 #include "frm_softwareList.h"
+#include "frm_spiDetail.h"
 #include "hardware_windows.h"
 #include "list_control.h"
 #include "shell_fixture.h"
@@ -56,6 +57,8 @@ private slots:
     void softwareListFromTheMainWindow();
     void computerWindowAllocatesSoftware_data() { testdb::addEngineRows(); }
     void computerWindowAllocatesSoftware();
+    void softwareListOpensTheItemWindow_data() { testdb::addEngineRows(); }
+    void softwareListOpensTheItemWindow();
 };
 
 // An inventory user opens the import window from Tools, Import Audits: the options
@@ -257,6 +260,40 @@ void TestSoftwareMainWindow::computerWindowAllocatesSoftware()
     QCOMPARE(page.lst_compSoftware->cellText(0, 1), QStringLiteral("SW-0002"));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
     computer->close();
+}
+
+// From the software asset list of the real main window, Add opens the software item
+// window on a new item and Edit on the list's current item.
+void TestSoftwareMainWindow::softwareListOpensTheItemWindow()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    hardware::registerWindows(*m.s.session);
+    software::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    toolbarButton(*m.mdi, QStringLiteral("Software Assets"))->trigger();
+    auto *list = qobject_cast<frm_softwareList *>(ctl::findForm(QStringLiteral("frm_softwareList")));
+    QVERIFY(list);
+
+    list->cmd_spiAdd->click();
+    auto *item = qobject_cast<software::frm_spiDetail *>(ctl::findForm(QStringLiteral("frm_spiDetail")));
+    QVERIFY(item && item->isVisible());
+    QCOMPARE(item->cmd_close->text(), QStringLiteral("Add/Close"));
+    QCOMPARE(item->txt_spiTag->text(), QString());
+    item->cmd_cancel->click();
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_spiDetail")));
+
+    list->ctList1->setSelectedRow(1);
+    const QString tag = list->ctList1->cellText(1, 1);
+    list->cmd_spiEdit->click();
+    item = qobject_cast<software::frm_spiDetail *>(ctl::findForm(QStringLiteral("frm_spiDetail")));
+    QVERIFY(item && item->isVisible());
+    QCOMPARE(item->cmd_close->text(), QStringLiteral("Change/Close"));
+    QCOMPARE(item->txt_spiTag->text(), tag);
+    item->cmd_cancel->click();
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_spiDetail")));
+    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 
 QTEST_MAIN(TestSoftwareMainWindow)
