@@ -200,11 +200,7 @@ frm_compDetail::~frm_compDetail() = default;
 
 frm_compDetail &frm_compDetail::open(frm_control &session)
 {
-    if (auto *loaded = qobject_cast<frm_compDetail *>(ctl::findForm(QLatin1String(WindowName))))
-        return *loaded;
-    auto *window = new frm_compDetail(session);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return *window;
+    return ctl::loadedOrNew<frm_compDetail>(QLatin1String(WindowName), session);
 }
 
 void frm_compDetail::buildPages()

@@ -78,11 +78,7 @@ frm_poDetail *frm_poDetail::loaded()
 
 frm_poDetail &frm_poDetail::open(frm_control &session)
 {
-    if (frm_poDetail *window = loaded())
-        return *window;
-    auto *window = new frm_poDetail(session);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return *window;
+    return ctl::loadedOrNew<frm_poDetail>(QLatin1String(WindowName), session);
 }
 
 frm_poDetail::frm_poDetail(frm_control &session, QWidget *parent)

@@ -45,11 +45,6 @@ RegisterWindow::RegisterWindow(frm_control &session, RegisterDefinition definiti
 
 RegisterWindow::~RegisterWindow() = default;
 
-QWidget *RegisterWindow::loadedWindow(const char *name)
-{
-    return ctl::findForm(QLatin1String(name));
-}
-
 void RegisterWindow::buildControls()
 {
     auto *frame = new QFrame(this);
@@ -170,7 +165,7 @@ void RegisterWindow::setCaptions()
 // loaded or has no current row.
 QString RegisterWindow::keyOfListRow() const
 {
-    auto *list = qobject_cast<lists::ListWindow *>(loadedWindow(m_definition.listWindow));
+    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QLatin1String(m_definition.listWindow)));
     return list ? list->ctList1->cellText(list->ctList1->currentRow(), 1) : QString();
 }
 
@@ -241,7 +236,7 @@ bool RegisterWindow::readyToSave()
 
 void RegisterWindow::refillList()
 {
-    if (auto *list = qobject_cast<lists::ListWindow *>(loadedWindow(m_definition.listWindow)))
+    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QLatin1String(m_definition.listWindow))))
         list->ListBoxSource();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_window.h"
+#include "window_registry.h"
 
 #include <QPointer>
 #include <QString>
@@ -100,7 +101,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    static QWidget *loadedWindow(const char *name);
     void buildControls();
     void setCaptions();
     QString keyOfListRow() const;
@@ -124,11 +124,7 @@ private:
 template <typename Window>
 Window &RegisterWindow::open(frm_control &session)
 {
-    if (auto *loaded = qobject_cast<Window *>(loadedWindow(Window::WindowName)))
-        return *loaded;
-    auto *window = new Window(session);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return *window;
+    return ctl::loadedOrNew<Window>(QLatin1String(Window::WindowName), session);
 }
 
 }

@@ -47,11 +47,7 @@ frm_dsList *loadedList()
 
 frm_dsDetail &frm_dsDetail::open(frm_control &session)
 {
-    if (auto *loaded = qobject_cast<frm_dsDetail *>(ctl::findForm(QLatin1String(WindowName))))
-        return *loaded;
-    auto *window = new frm_dsDetail(session);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return *window;
+    return ctl::loadedOrNew<frm_dsDetail>(QLatin1String(WindowName), session);
 }
 
 frm_dsDetail::frm_dsDetail(frm_control &session, QWidget *parent)

@@ -59,11 +59,7 @@ QString softwareListTag()
 
 frm_spiDetail &frm_spiDetail::open(frm_control &session)
 {
-    if (auto *loaded = qobject_cast<frm_spiDetail *>(ctl::findForm(QLatin1String(WindowName))))
-        return *loaded;
-    auto *window = new frm_spiDetail(session);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return *window;
+    return ctl::loadedOrNew<frm_spiDetail>(QLatin1String(WindowName), session);
 }
 
 frm_spiDetail::frm_spiDetail(frm_control &session, QWidget *parent)
