@@ -5,7 +5,9 @@
 #include "frm_fldTranslations.h"
 #include "frm_genericList.h"
 #include "hardware_windows.h"
+#include "helpdesk_windows.h"
 #include "help_window.h"
+#include "people_windows.h"
 #include "pictures.h"
 #include "platform_services.h"
 #include "program_services.h"
@@ -88,6 +90,8 @@ int main(int argc, char *argv[])
     hardware::registerWindows(session);
     purchasing::registerWindows(session);
     software::registerWindows(session);
+    helpdesk::registerWindows(session);
+    people::registerWindows(session);
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();
