@@ -23,7 +23,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -131,7 +130,8 @@ frm_dispose::frm_dispose(frm_control &session, QWidget *parent)
         control->installEventFilter(this);
     bas_cvFunctions::checkFieldOnLeave(session, *txt_dispSaleAmount, QStringLiteral("number"));
 
-    connect(txt_dispNotes, &QPlainTextEdit::textChanged, this, &frm_dispose::keepNotesWithinColumn);
+    connect(txt_dispNotes, &QPlainTextEdit::textChanged, this,
+            [this] { bas_cvFunctions::limitNoteLength(*txt_dispNotes, NotesLength); });
     connect(cmd_spell, &QPushButton::clicked, this, &frm_dispose::cmd_spell_Click);
     connect(cmd_dispose, &QPushButton::clicked, this, &frm_dispose::cmd_dispose_Click);
     connect(cmd_cancel, &QPushButton::clicked, this, &frm_dispose::cmd_cancel_Click);
@@ -283,27 +283,6 @@ void frm_dispose::cmd_spell_Click()
 {
     if (const std::optional<QString> corrected = bas_cvFunctions::spellCheckText(m_session, *txt_dispNotes))
         txt_dispNotes->setPlainText(*corrected);
-}
-
-void frm_dispose::keepNotesWithinColumn()
-{
-    // Each line break is stored as CR LF, two characters of the column. What does not
-    // fit is taken back before the caret, where it was just typed or pasted.
-    const QString text = txt_dispNotes->toPlainText();
-    qsizetype excess = text.size() + text.count(QLatin1Char('\n')) - NotesLength;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor = txt_dispNotes->textCursor();
-    const int end = cursor.position();
-    int start = end;
-    while (excess > 0 && start > 0) {
-        --start;
-        excess -= text.at(start) == QLatin1Char('\n') ? 2 : 1;
-    }
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    txt_dispNotes->setTextCursor(cursor);
 }
 
 bool frm_dispose::eventFilter(QObject *watched, QEvent *event)

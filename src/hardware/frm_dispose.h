@@ -60,7 +60,6 @@ private:
     // Disposes of one item in its own transaction; false when the item is no longer
     // there, in which case nothing was changed. Throws db::Error, with nothing changed.
     bool disposeOf(const Kind &kind, const QString &tag, const Disposal &disposal);
-    void keepNotesWithinColumn();
 
     frm_control &m_session;
     const Kind *m_kind = nullptr; // the kind ShowMe was given; none for a word it does not know

@@ -304,13 +304,14 @@ void ListWindow::editSelected()
         cmd_edit->click();
 }
 
-int ListWindow::deleteSelectedRows(const QString &statementHead)
+int ListWindow::deleteSelectedRows(const QString &statementHead, const QString &question)
 {
     if (selectedKey().isEmpty())
         return 0;
     ctl::MessageService &messages = m_session.ctx.messages;
-    if (messages.msgBox(QStringLiteral("Are you sure you wish to delete the selected item(s)?"), ctl::MsgButtons::YesNo,
-                        ctl::MsgIcon::Question)
+    if (messages.msgBox(question.isEmpty() ? QStringLiteral("Are you sure you wish to delete the selected item(s)?")
+                                           : question,
+                        ctl::MsgButtons::YesNo, ctl::MsgIcon::Question)
         != ctl::MsgAnswer::Yes)
         return 0;
     int deleted = 0;

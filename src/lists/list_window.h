@@ -189,12 +189,12 @@ protected:
     // The Delete key on a selected row: the window's delete command.
     virtual void deleteSelected() {}
     // Delete for the lists whose rows go one statement each: with a selected row, asks
-    // "Are you sure you wish to delete the selected item(s)?" and on Yes runs
-    // statementHead + the row's key (quotes doubled) + "')" for every selected row,
-    // first to last, then refills the list. A refusal shows its number and
-    // description and puts the focus back on Delete; the rows deleted before it stay
-    // deleted. Returns how many statements ran.
-    int deleteSelectedRows(const QString &statementHead);
+    // the question (by default "Are you sure you wish to delete the selected
+    // item(s)?") and on Yes runs statementHead + the row's key (quotes doubled) + "')"
+    // for every selected row, first to last, then refills the list. A refusal shows
+    // its number and description and puts the focus back on Delete; the rows deleted
+    // before it stay deleted. Returns how many statements ran.
+    int deleteSelectedRows(const QString &statementHead, const QString &question = QString());
     // The framework's tool windows: the datasheet options (shared by every list, not
     // modal), the export (modal) and the duplication of the selected record (modal).
     virtual void showDatasheet(const HandOver &list);
