@@ -244,13 +244,16 @@ void TestKbDetail::addSavesAndStartsTheNext()
 
 // A save without an id names the id's caption and saves nothing; an id in use is
 // refused by the back-end, and No keeps the article open to change the id, which
-// then saves.
+// then saves. The title is kept to what its column holds as it is typed.
 void TestKbDetail::requiredAndDuplicateId()
 {
     CV_START_UP(s);
     KbSession k(s);
     frm_kbDetail &w = k.detail(QStringLiteral("AddMode"));
-    QTest::keyClicks(w.txt_kbTitle, QStringLiteral("Printer prints slowly"));
+    // The title box takes no more than the column holds.
+    const QString title = QStringLiteral("Printer prints slowly ") + QString(240, u'x');
+    QTest::keyClicks(w.txt_kbTitle, title);
+    QCOMPARE(w.txt_kbTitle->toPlainText(), title.left(255));
 
     s.ctx.messages.expect(MsgAnswer::Ok);
     w.cmd_close->click();
@@ -273,8 +276,7 @@ void TestKbDetail::requiredAndDuplicateId()
     retype(w.txt_kbID, QStringLiteral("KB-2000"));
     w.cmd_close->click();
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_kbDetail")));
-    QCOMPARE(k.article(QStringLiteral("KB-2000"), QStringLiteral("kbTitle")),
-             QVariantList{QStringLiteral("Printer prints slowly")});
+    QCOMPARE(k.article(QStringLiteral("KB-2000"), QStringLiteral("kbTitle")), QVariantList{title.left(255)});
 }
 
 // An article whose id holds an apostrophe opens from the list, and its change is
