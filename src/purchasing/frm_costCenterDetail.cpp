@@ -1,6 +1,6 @@
 #include "frm_costCenterDetail.h"
 
-purchasing::RegisterDefinition frm_costCenterDetail::costCenterDefinition()
+lists::RegisterDefinition frm_costCenterDetail::costCenterDefinition()
 {
     // The expiry is kept as typed: no date check.
     return {WindowName,
@@ -22,7 +22,7 @@ purchasing::RegisterDefinition frm_costCenterDetail::costCenterDefinition()
 }
 
 frm_costCenterDetail::frm_costCenterDetail(frm_control &session, QWidget *parent)
-    : purchasing::RegisterWindow(session, costCenterDefinition(), parent),
+    : lists::RegisterWindow(session, costCenterDefinition(), parent),
       txt_costCenter(textBox(QStringLiteral("txt_costCenter"))),
       txt_costCenterDesc(textBox(QStringLiteral("txt_costCenterDesc"))),
       txt_costCardType(textBox(QStringLiteral("txt_costCardType"))), txt_costCardNo(textBox(QStringLiteral("txt_costCardNo"))),

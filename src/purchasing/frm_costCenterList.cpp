@@ -14,7 +14,7 @@ lists::ListDefinition frm_costCenterList::costCenterListDefinition()
 }
 
 frm_costCenterList::frm_costCenterList(frm_control &session)
-    : RegisterList(session, costCenterListDefinition(), QStringLiteral("costcenterActive"), QStringLiteral("Inactive"),
+    : lists::RegisterList(session, costCenterListDefinition(), QStringLiteral("costcenterActive"), QStringLiteral("Inactive"),
                    {{
                         QStringLiteral("UPDATE poLine SET lineItemCostCenter=Null WHERE(lineItemCostCenter = '%1')"),
                         QStringLiteral("UPDATE PO SET poCostCenter=Null WHERE(poCostCenter = '%1')"),

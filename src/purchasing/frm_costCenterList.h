@@ -5,7 +5,7 @@
 // The cost-center list: the active or the inactive cost centers. Deleting a cost
 // center clears it from the order lines and the orders charged to it; the orders keep
 // the card data copied from it.
-class frm_costCenterList : public RegisterList {
+class frm_costCenterList : public lists::RegisterList {
     Q_OBJECT
 
 public:

@@ -1,6 +1,6 @@
 #include "frm_shipToDetail.h"
 
-purchasing::RegisterDefinition frm_shipToDetail::shipToDefinition()
+lists::RegisterDefinition frm_shipToDetail::shipToDefinition()
 {
     return {WindowName,
             "Ship to Details",
@@ -21,7 +21,7 @@ purchasing::RegisterDefinition frm_shipToDetail::shipToDefinition()
 }
 
 frm_shipToDetail::frm_shipToDetail(frm_control &session, QWidget *parent)
-    : purchasing::RegisterWindow(session, shipToDefinition(), parent), txt_shipID(textBox(QStringLiteral("txt_shipID"))),
+    : lists::RegisterWindow(session, shipToDefinition(), parent), txt_shipID(textBox(QStringLiteral("txt_shipID"))),
       txt_shipCompany(textBox(QStringLiteral("txt_shipCompany"))),
       txt_shipAttention(textBox(QStringLiteral("txt_shipAttention"))), txt_shipAdd1(textBox(QStringLiteral("txt_shipAdd1"))),
       txt_shipAdd2(textBox(QStringLiteral("txt_shipAdd2"))), txt_shipAdd3(textBox(QStringLiteral("txt_shipAdd3"))),

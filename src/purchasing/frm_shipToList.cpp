@@ -1,7 +1,5 @@
 #include "frm_shipToList.h"
 
-#include "calendar_popup.h"
-
 #include <QPushButton>
 
 lists::ListDefinition frm_shipToList::shipToListDefinition()
@@ -16,7 +14,7 @@ lists::ListDefinition frm_shipToList::shipToListDefinition()
 }
 
 frm_shipToList::frm_shipToList(frm_control &session)
-    : RegisterList(session, shipToListDefinition(), QStringLiteral("shipActive"), QStringLiteral("Inactive "),
+    : lists::RegisterList(session, shipToListDefinition(), QStringLiteral("shipActive"), QStringLiteral("Inactive "),
                    {{
                         QStringLiteral("UPDATE PO SET poShipCompany=Null WHERE(poShipCompany='%1')"),
                         QStringLiteral("DELETE FROM tbl_shipTo WHERE (shipID='%1')"),
@@ -29,9 +27,5 @@ frm_shipToList::frm_shipToList(frm_control &session)
     cmd_delete->setText(QStringLiteral("Delete"));
     cmd_edit->setText(QStringLiteral("Edit"));
     cmd_close->setText(QStringLiteral("Close"));
-    // A fixed border: the workspace gives it a frame that cannot be resized, minimized
-    // or maximized, and a restored layout only moves it.
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(ctl::CalendarPopup::twipsToPixels(8325), ctl::CalendarPopup::twipsToPixels(3390));
+    setFixedBorder(8325, 3390);
 }

@@ -7,7 +7,7 @@
 // and Close: no filters, sort, count, column settings, export, datasheet or help, and
 // the rows in the order the back-end gives them. Deleting an address clears it from
 // the orders that name it; they keep the address lines copied from it.
-class frm_shipToList : public RegisterList {
+class frm_shipToList : public lists::RegisterList {
     Q_OBJECT
 
 public:

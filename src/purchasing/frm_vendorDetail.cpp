@@ -1,6 +1,6 @@
 #include "frm_vendorDetail.h"
 
-purchasing::RegisterDefinition frm_vendorDetail::vendorDefinition()
+lists::RegisterDefinition frm_vendorDetail::vendorDefinition()
 {
     return {WindowName,
             "Vendor & Manufacturer Details",
@@ -33,7 +33,7 @@ purchasing::RegisterDefinition frm_vendorDetail::vendorDefinition()
 }
 
 frm_vendorDetail::frm_vendorDetail(frm_control &session, QWidget *parent)
-    : purchasing::RegisterWindow(session, vendorDefinition(), parent), txt_vendor(textBox(QStringLiteral("txt_vendor"))),
+    : lists::RegisterWindow(session, vendorDefinition(), parent), txt_vendor(textBox(QStringLiteral("txt_vendor"))),
       txt_vendAccountNo(textBox(QStringLiteral("txt_vendAccountNo"))),
       txt_vendOfficePhone(textBox(QStringLiteral("txt_vendOfficePhone"))),
       txt_vendOfficeFax(textBox(QStringLiteral("txt_vendOfficeFax"))),

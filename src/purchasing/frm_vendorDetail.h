@@ -6,7 +6,7 @@
 // manufacturer and publisher at once, so a rename rewrites its name on documentation,
 // computers, peripherals, software items and purchase orders; a disposal record keeps
 // the name it was written with.
-class frm_vendorDetail : public purchasing::RegisterWindow {
+class frm_vendorDetail : public lists::RegisterWindow {
     Q_OBJECT
 
 public:
@@ -14,7 +14,7 @@ public:
 
     explicit frm_vendorDetail(frm_control &session, QWidget *parent = nullptr);
 
-    static purchasing::RegisterDefinition vendorDefinition();
+    static lists::RegisterDefinition vendorDefinition();
 
     QLineEdit *txt_vendor, *txt_vendAccountNo, *txt_vendOfficePhone, *txt_vendOfficeFax, *txt_vendTechPhone;
     QLineEdit *txt_vendContact, *txt_vendContactExt, *txt_vendAddr1, *txt_vendAddr2, *txt_vendAddr3;

@@ -14,7 +14,7 @@ lists::ListDefinition frm_vendorList::vendorListDefinition()
 }
 
 frm_vendorList::frm_vendorList(frm_control &session)
-    : RegisterList(session, vendorListDefinition(), QStringLiteral("vendActive"), QStringLiteral("Inactive"),
+    : lists::RegisterList(session, vendorListDefinition(), QStringLiteral("vendActive"), QStringLiteral("Inactive"),
                    {{
                         QStringLiteral("UPDATE Computer SET compVendor=Null WHERE(compVendor='%1')"),
                         QStringLiteral("UPDATE Computer SET compManufacturer=Null WHERE(compManufacturer='%1')"),

@@ -13,19 +13,6 @@
 
 namespace purchasing {
 
-namespace {
-
-// A register's record window, opened by its list with "AddMode" or "EditMode".
-template <typename Window>
-void registerRegisterWindow(frm_control &session)
-{
-    session.setWindowOpener(QLatin1String(Window::WindowName), [&session](const QStringList &args) {
-        RegisterWindow::open<Window>(session).ShowMe(args.value(0));
-    });
-}
-
-}
-
 void registerWindows(frm_control &session)
 {
     lists::registerKeptWindow<frm_poList>(session, QStringLiteral("frm_poList"));
@@ -40,9 +27,9 @@ void registerWindows(frm_control &session)
             dialog.ShowMe(args.value(0));
         }
     });
-    registerRegisterWindow<frm_vendorDetail>(session);
-    registerRegisterWindow<frm_shipToDetail>(session);
-    registerRegisterWindow<frm_costCenterDetail>(session);
+    lists::registerRegisterWindow<frm_vendorDetail>(session);
+    lists::registerRegisterWindow<frm_shipToDetail>(session);
+    lists::registerRegisterWindow<frm_costCenterDetail>(session);
 }
 
 }

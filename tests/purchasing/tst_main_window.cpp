@@ -129,7 +129,7 @@ void TestPurchasingMainWindow::registerWindowsOpenInTheWorkspace()
                                                              {"frm_costCenterDetail", "Cost Center Details"}};
     for (const auto &[name, caption] : windows) {
         QVERIFY(m.s.session->openWindow(QLatin1String(name), {QStringLiteral("AddMode")}));
-        auto *window = qobject_cast<purchasing::RegisterWindow *>(ctl::findForm(QLatin1String(name)));
+        auto *window = qobject_cast<lists::RegisterWindow *>(ctl::findForm(QLatin1String(name)));
         QVERIFY2(window, name);
         QCOMPARE(area->activeSubWindow()->widget(), window);
         QCOMPARE(window->windowTitle(), QLatin1String(caption));
@@ -169,7 +169,7 @@ void TestPurchasingMainWindow::miscellaneousTablesOpenTheRegisterLists()
     for (const Command &c : commands) {
         QVERIFY2(c.action->isVisible(), c.window);
         c.action->trigger();
-        auto *list = qobject_cast<RegisterList *>(ctl::findForm(QLatin1String(c.window)));
+        auto *list = qobject_cast<lists::RegisterList *>(ctl::findForm(QLatin1String(c.window)));
         QVERIFY2(list, c.window);
         QVERIFY(list->isVisible());
         QMdiSubWindow *frame = mdi.findChild<QMdiArea *>()->activeSubWindow();
@@ -191,7 +191,7 @@ void TestPurchasingMainWindow::miscellaneousTablesOpenTheRegisterLists()
         for (QPushButton *command : {list->cmd_add, list->cmd_edit}) {
             list->ctList1->setCurrentRow(0);
             command->click();
-            auto *record = qobject_cast<purchasing::RegisterWindow *>(ctl::findForm(QLatin1String(c.recordWindow)));
+            auto *record = qobject_cast<lists::RegisterWindow *>(ctl::findForm(QLatin1String(c.recordWindow)));
             QVERIFY2(record, c.recordWindow);
             QCOMPARE(mdi.findChild<QMdiArea *>()->activeSubWindow()->widget(), record);
             QCOMPARE(record->cmd_close->text(),

@@ -118,11 +118,11 @@ void addRegisterRows(StartUp &s, const Register &r)
 }
 
 // Logged in as guest, with the register's rows above, the register's list open.
-std::unique_ptr<RegisterList> openList(StartUp &s, const Register &r)
+std::unique_ptr<lists::RegisterList> openList(StartUp &s, const Register &r)
 {
     logInAsGuest(s);
     addRegisterRows(s, r);
-    std::unique_ptr<RegisterList> w;
+    std::unique_ptr<lists::RegisterList> w;
     const QString window = QLatin1String(r.window);
     if (window == QLatin1String("frm_vendorList"))
         w = std::make_unique<frm_vendorList>(*s.session);
@@ -179,7 +179,7 @@ QStringList sorted(QStringList keys)
 }
 
 // The first key becomes the current row, the others are selected with it.
-void selectKeys(RegisterList &w, const QStringList &keys)
+void selectKeys(lists::RegisterList &w, const QStringList &keys)
 {
     w.ctList1->setCurrentRow(w.ctList1->findRow(keys.value(0), -1, 1, false));
     for (const QString &k : keys)
@@ -304,8 +304,8 @@ void TestRegisterLists::filterRowsJoinTheOption()
 void TestRegisterLists::shipToListShowsOnlyItsOptionsListAndButtons()
 {
     CV_START_UP(s);
-    const std::unique_ptr<RegisterList> list = openList(s, registerNamed(QStringLiteral("frm_shipToList")));
-    RegisterList &w = *list;
+    const std::unique_ptr<lists::RegisterList> list = openList(s, registerNamed(QStringLiteral("frm_shipToList")));
+    lists::RegisterList &w = *list;
     QCOMPARE(w.opt_inActive->text(), QStringLiteral("Inactive "));
     QStringList visible;
     for (QAbstractButton *b : w.findChildren<QAbstractButton *>())

@@ -153,13 +153,13 @@ void prepare(StartUp &s, const Register &r, const QString &key)
         s.backEnd(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(c.table, c.column, lit(key), c.markedRows));
 }
 
-purchasing::RegisterWindow *openWindow(StartUp &s, const Register &r, const QString &mode)
+lists::RegisterWindow *openWindow(StartUp &s, const Register &r, const QString &mode)
 {
     s.session->openWindow(r.window, {mode});
-    return qobject_cast<purchasing::RegisterWindow *>(ctl::findForm(r.window));
+    return qobject_cast<lists::RegisterWindow *>(ctl::findForm(r.window));
 }
 
-purchasing::RegisterWindow *editKey(StartUp &s, const Register &r, TestListWindow &list, const QString &key)
+lists::RegisterWindow *editKey(StartUp &s, const Register &r, TestListWindow &list, const QString &key)
 {
     list.ctList1->setCurrentRow(int(list.keys().indexOf(key)));
     return openWindow(s, r, QStringLiteral("EditMode"));
@@ -174,11 +174,11 @@ private slots:
     // A window left open by a failed test must not serve the next test's session.
     void cleanup()
     {
-        QList<QPointer<purchasing::RegisterWindow>> left;
+        QList<QPointer<lists::RegisterWindow>> left;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *window = qobject_cast<purchasing::RegisterWindow *>(w))
+            if (auto *window = qobject_cast<lists::RegisterWindow *>(w))
                 left << window;
-        for (const QPointer<purchasing::RegisterWindow> &window : left)
+        for (const QPointer<lists::RegisterWindow> &window : left)
             delete window.data();
     }
     void renameRewritesEveryCopy_data();
@@ -228,7 +228,7 @@ void TestRegisterWindows::renameRewritesEveryCopy()
     }
     auto list = openList(s, r);
 
-    purchasing::RegisterWindow *w = editKey(s, r, *list, oldKey);
+    lists::RegisterWindow *w = editKey(s, r, *list, oldKey);
     QVERIFY(w);
     QCOMPARE(w->cmd_close->text(), QStringLiteral("Change/Close"));
     QVERIFY(w->cmd_add->isHidden());
@@ -294,7 +294,7 @@ void TestRegisterWindows::failedRenameChangesNothing()
         taken << int(copiesOf(s, c, newKey).size());
     }
     auto list = openList(s, r);
-    purchasing::RegisterWindow *w = editKey(s, r, *list, oldKey);
+    lists::RegisterWindow *w = editKey(s, r, *list, oldKey);
     QVERIFY(w);
     w->keyBox()->setText(newKey);
     s.ctx.messages.expect(answer);
@@ -361,7 +361,7 @@ void TestRegisterWindows::unchangedKeySavesTheRowAlone()
     for (const QString &table : tables)
         refuseUpdates(s, table);
     auto list = openList(s, r);
-    purchasing::RegisterWindow *w = editKey(s, r, *list, QStringLiteral("Old Key"));
+    lists::RegisterWindow *w = editKey(s, r, *list, QStringLiteral("Old Key"));
     QVERIFY(w);
     w->textBox(r.plainBox)->clear();
     w->cmd_close->click();
@@ -395,7 +395,7 @@ void TestRegisterWindows::addAndNext()
     logInAsGuest(s);
     purchasing::registerWindows(*s.session);
     auto list = openList(s, r);
-    purchasing::RegisterWindow *w = openWindow(s, r, QStringLiteral("AddMode"));
+    lists::RegisterWindow *w = openWindow(s, r, QStringLiteral("AddMode"));
     QVERIFY(w);
     QCOMPARE(w->cmd_close->text(), QStringLiteral("Add/Close"));
     QVERIFY(!w->cmd_add->isHidden());
@@ -463,7 +463,7 @@ void TestRegisterWindows::escapeAsksOnlyAboutChanges()
     purchasing::registerWindows(*s.session);
     auto list = openList(s, r);
     list->ctList1->setCurrentRow(0);
-    purchasing::RegisterWindow *w = openWindow(s, r, mode);
+    lists::RegisterWindow *w = openWindow(s, r, mode);
     QVERIFY(w);
     if (asks) {
         s.ctx.messages.expect(MsgAnswer::No);

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <algorithm>
 
 namespace ctl {
@@ -113,6 +114,27 @@ QVariant NoteBoxEditor::enteredValue() const
     QString text = m_box->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     return text;
+}
+
+void limitNoteLength(QPlainTextEdit &box, int maximum)
+{
+    if (maximum <= 0)
+        return;
+    QObject::connect(&box, &QPlainTextEdit::textChanged, &box, [&box, maximum] {
+        const QString text = box.toPlainText();
+        qsizetype excess = text.size() + text.count(QLatin1Char('\n')) - maximum;
+        if (excess <= 0)
+            return;
+        // What was just added stands before the caret.
+        QTextCursor cursor = box.textCursor();
+        int from = cursor.position();
+        while (excess > 0 && from > 0)
+            excess -= text.at(--from) == QLatin1Char('\n') ? 2 : 1;
+        cursor.setPosition(from);
+        cursor.setPosition(box.textCursor().position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        box.setTextCursor(cursor);
+    });
 }
 
 QWidget *CheckBoxEditor::editorWidget() const { return m_box; }

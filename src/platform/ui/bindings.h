@@ -64,6 +64,11 @@ private:
     QPlainTextEdit *m_box;
 };
 
+// Keeps a multi-line box within a field of that many characters (none when 0), the
+// text counted as stored, a line break as the two characters CR LF: what typing or
+// pasting adds beyond it is cut off before the caret.
+void limitNoteLength(QPlainTextEdit &box, int maximum);
+
 // A check box over a yes/no field. Null shows unticked.
 class CheckBoxEditor : public BoundEditor {
 public:

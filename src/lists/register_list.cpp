@@ -1,6 +1,7 @@
 #include "register_list.h"
 
 #include "bas_cvFunctions.h"
+#include "calendar_popup.h"
 #include "connection.h"
 #include "error.h"
 #include "frm_control.h"
@@ -13,6 +14,8 @@
 
 #include <optional>
 
+namespace lists {
+
 namespace {
 
 const QString DeleteQuestion = QStringLiteral(
@@ -23,20 +26,27 @@ const QString DeleteQuestion = QStringLiteral(
 
 }
 
-RegisterList::RegisterList(frm_control &session, lists::ListDefinition definition, const QString &activeFlag,
+RegisterList::RegisterList(frm_control &session, ListDefinition definition, const QString &activeFlag,
                            const QString &inactiveCaption, Statements statements)
-    : lists::ListWindow(session, std::move(definition), nullptr), m_statements(std::move(statements))
+    : ListWindow(session, std::move(definition), nullptr), m_statements(std::move(statements))
 {
     opt_active = addOption(QStringLiteral("opt_active"), QStringLiteral("Active"), activeFlag + QStringLiteral("::Bool::=::true"));
     opt_inActive = addOption(QStringLiteral("opt_inActive"), inactiveCaption, activeFlag + QStringLiteral("::Bool::=::false"));
 }
 
-lists::ListDefinition RegisterList::familyDefinition(lists::ListDefinition definition)
+ListDefinition RegisterList::familyDefinition(ListDefinition definition)
 {
-    definition.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily) & ~lists::ListDefinition::DuplicateRecord;
+    definition.features = ListDefinition::Features(ListDefinition::FullFamily) & ~ListDefinition::DuplicateRecord;
     definition.helpContext = 1007;
     definition.minimumTwips = QSize(6650, 2400);
     return definition;
+}
+
+void RegisterList::setFixedBorder(int widthTwips, int heightTwips)
+{
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(ctl::CalendarPopup::twipsToPixels(widthTwips), ctl::CalendarPopup::twipsToPixels(heightTwips));
 }
 
 void RegisterList::cmd_delete_Click()
@@ -73,4 +83,6 @@ void RegisterList::cmd_delete_Click()
         return;
     }
     ListBoxSource();
+}
+
 }

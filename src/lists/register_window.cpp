@@ -5,6 +5,7 @@
 #include "bas_cvSQL.h"
 #include "calendar_popup.h"
 #include "data_control.h"
+#include "drop_down.h"
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
@@ -25,7 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace purchasing {
+namespace lists {
 
 RegisterWindow::RegisterWindow(frm_control &session, RegisterDefinition definition, QWidget *parent)
     : ctl::RecordWindow(session.sharedConnections(), QLatin1String(definition.dataControl), parent), m_session(session),
@@ -60,21 +61,68 @@ void RegisterWindow::buildControls()
         m_labels.push_back(l);
         return l;
     };
+    auto colored = [](QLabel *l, const QColor &color) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, color);
+        l->setPalette(p);
+    };
+    auto makeMemo = [this, frame](const RegisterDefinition::Field &f) {
+        auto *memo = new QPlainTextEdit(frame);
+        memo->setObjectName(QLatin1String(f.control));
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setFixedHeight(ctl::CalendarPopup::twipsToPixels(735));
+        ctl::limitNoteLength(*memo, f.maxLength);
+        bindings().bindNote(memo, QLatin1String(f.column));
+        selectAllOnFocus(memo);
+        return memo;
+    };
+    std::vector<QWidget *> order;
     int row = 0;
     for (const RegisterDefinition::Field &f : m_definition.fields) {
+        const QString column = QLatin1String(f.column);
+        grid->addWidget(makeLabel(f.label), row, 0, Qt::AlignTop);
+        if (f.kind == RegisterDefinition::Field::Memo) {
+            QPlainTextEdit *memo = makeMemo(f);
+            m_memos.push_back(memo);
+            order.push_back(memo);
+            grid->addWidget(sized(memo, f.widthTwips), row, 1, 2, 1, Qt::AlignLeft);
+            if (m_definition.memoNote && m_memos.size() == 1) {
+                auto *note = new QLabel(QLatin1String(m_definition.memoNote), frame);
+                note->setObjectName(QStringLiteral("lbl_note"));
+                note->setWordWrap(true);
+                colored(note, QColor(0, 0, 192));
+                grid->addWidget(note, row + 1, 0, Qt::AlignTop);
+            }
+            row += 2;
+            continue;
+        }
+        if (f.kind == RegisterDefinition::Field::Choice) {
+            auto *choice = new ctl::DropDown(frame);
+            choice->setObjectName(QLatin1String(f.control));
+            choice->setPickOnly(true);
+            choice->setMaxVisibleItems(8);
+            bindings().bind(*choice, column);
+            m_choices.push_back(choice);
+            order.push_back(choice);
+            grid->addWidget(sized(choice, f.widthTwips), row++, 1, Qt::AlignLeft);
+            continue;
+        }
         auto *box = new QLineEdit(frame);
         box->setObjectName(QLatin1String(f.control));
         box->setMaxLength(f.maxLength);
-        bindings().bindText(box, QLatin1String(f.column));
-        selectAllOnFocus(box);
+        if (f.kind == RegisterDefinition::Field::Number) {
+            bindings().bindNumber(box, column);
+            bas_cvFunctions::dateOrNumberField(m_session, *this, *box, column, QStringLiteral("number"));
+        } else {
+            bindings().bindText(box, column);
+            selectAllOnFocus(box);
+        }
         m_boxes.push_back(box);
-        grid->addWidget(makeLabel(f.label), row, 0);
+        order.push_back(box);
         grid->addWidget(sized(box, f.widthTwips), row++, 1, Qt::AlignLeft);
     }
     // The one required field: its caption is dark red.
-    QPalette required = m_labels.front()->palette();
-    required.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    m_labels.front()->setPalette(required);
+    colored(m_labels.front(), QColor(192, 0, 0));
 
     flagBox = new QCheckBox(frame);
     flagBox->setObjectName(QLatin1String(m_definition.flag.control));
@@ -84,12 +132,7 @@ void RegisterWindow::buildControls()
     notesBox = nullptr;
     cmd_spell = nullptr;
     if (const RegisterDefinition::Field &n = m_definition.notes; n.control) {
-        notesBox = new QPlainTextEdit(frame);
-        notesBox->setObjectName(QLatin1String(n.control));
-        notesBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        notesBox->setFixedHeight(ctl::CalendarPopup::twipsToPixels(735));
-        bindings().bindNote(notesBox, QLatin1String(n.column));
-        selectAllOnFocus(notesBox);
+        notesBox = makeMemo(n);
         grid->addWidget(makeLabel(n.label), row++, 0, 1, 2);
         grid->addWidget(notesBox, row++, 0, 1, 2);
         cmd_spell = new QPushButton(QStringLiteral("S&pell Check"), frame);
@@ -118,7 +161,6 @@ void RegisterWindow::buildControls()
     layout->addWidget(frame);
     layout->addLayout(buttons);
 
-    std::vector<QWidget *> order(m_boxes.begin(), m_boxes.end());
     if (!m_definition.flagAfterButtons)
         order.push_back(flagBox);
     if (notesBox)
@@ -135,6 +177,22 @@ void RegisterWindow::buildControls()
 QLineEdit *RegisterWindow::textBox(const QString &name) const
 {
     for (QLineEdit *box : m_boxes)
+        if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return box;
+    return nullptr;
+}
+
+QPlainTextEdit *RegisterWindow::memoBox(const QString &name) const
+{
+    for (QPlainTextEdit *box : m_memos)
+        if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return box;
+    return nullptr;
+}
+
+ctl::DropDown *RegisterWindow::choiceBox(const QString &name) const
+{
+    for (ctl::DropDown *box : m_choices)
         if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return box;
     return nullptr;
@@ -165,20 +223,21 @@ void RegisterWindow::setCaptions()
 // loaded or has no current row.
 QString RegisterWindow::keyOfListRow() const
 {
-    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QLatin1String(m_definition.listWindow)));
+    auto *list = qobject_cast<ListWindow *>(ctl::findForm(QLatin1String(m_definition.listWindow)));
     return list ? list->ctList1->cellText(list->ctList1->currentRow(), 1) : QString();
 }
 
 void RegisterWindow::ShowMe(const QString &myOpenArgs)
 {
     ctl::WaitCursor wait;
-    const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0;
+    const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), m_definition.modeWordCase) == 0;
     db::DataControl &data = dataControl();
     try {
         // Opened again: the caller has asked about the unsaved edit.
         if (data.editMode() != db::adEditNone)
             data.recordset().cancelUpdate();
         setCaptions();
+        fillChoices();
         // The data control names the back-end connection, so it works on that
         // connection itself and a rename's save joins the rename's transaction.
         data.setConnectionString(m_session.dbConn.connectionString());
@@ -190,6 +249,7 @@ void RegisterWindow::ShowMe(const QString &myOpenArgs)
         if (editing) {
             cmd_close->setText(QStringLiteral("Change/Close"));
             cmd_add->hide();
+            offerStoredChoices();
         } else {
             cmd_close->setText(QStringLiteral("Add/Close"));
             cmd_add->show();
@@ -206,10 +266,46 @@ void RegisterWindow::ShowMe(const QString &myOpenArgs)
     }
     setObjectName(QLatin1String(m_definition.windowName));
     m_unloading = false;
-    lists::placeInWorkspace(m_session, *this, m_frame, true);
+    placeInWorkspace(m_session, *this, m_frame, true);
     bas_cvSQL::loadFormLayout(m_session, *this);
-    lists::showInWorkspace(m_session, *this, m_frame, true);
+    showInWorkspace(m_session, *this, m_frame, true);
     keyBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void RegisterWindow::fillChoices()
+{
+    for (ctl::DropDown *choice : m_choices)
+        choice->clear();
+    try {
+        for (size_t i = 0, c = 0; i < m_definition.fields.size(); ++i) {
+            const RegisterDefinition::Field &f = m_definition.fields[i];
+            if (f.kind != RegisterDefinition::Field::Choice)
+                continue;
+            ctl::DropDown *choice = m_choices[c++];
+            db::Recordset rs;
+            bas_cvFunctions::setCacheSize(rs);
+            rs.open(QLatin1String(f.entries), m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+            for (; !rs.eof(); rs.moveNext())
+                choice->addItem(rs.field(0).value().toString());
+        }
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+void RegisterWindow::offerStoredChoices()
+{
+    db::Recordset &row = dataControl().recordset();
+    if (row.eof())
+        return;
+    for (ctl::DropDown *choice : m_choices) {
+        ctl::FieldBinding *binding = bindings().bindingOf(choice);
+        const QVariant stored = row.field(binding->field()).value();
+        if (!db::isNull(stored) && choice->findRow(stored.toString()) < 0) {
+            choice->addItem(stored.toString());
+            binding->refresh();
+        }
+    }
 }
 
 void RegisterWindow::startNewRow()
@@ -236,7 +332,7 @@ bool RegisterWindow::readyToSave()
 
 void RegisterWindow::refillList()
 {
-    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(QLatin1String(m_definition.listWindow))))
+    if (auto *list = qobject_cast<ListWindow *>(ctl::findForm(QLatin1String(m_definition.listWindow))))
         list->ListBoxSource();
 }
 
@@ -310,7 +406,7 @@ void RegisterWindow::cmd_spell_Click()
 void RegisterWindow::unload()
 {
     m_unloading = true;
-    lists::closeInWorkspace(*this, m_frame);
+    closeInWorkspace(*this, m_frame);
 }
 
 void RegisterWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frm_control.h"
 #include "record_window.h"
 #include "window_registry.h"
 
@@ -9,27 +10,40 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class frm_control;
+namespace ctl {
+class DropDown;
+}
 namespace db {
 class Error;
 }
 
-namespace purchasing {
+namespace lists {
 
 // What sets one register's record window apart from another's: its names, its
 // fields and the columns of other tables that hold a copy of its key.
 struct RegisterDefinition {
     struct Field {
+        enum Kind {
+            Text,   // a text box
+            Number, // a number box: "+" and "-" step it, a text that is no number is refused as it is left
+            Memo,   // a multi-line box with a vertical scroll bar; Enter starts a new line
+            Choice, // a drop-down whose value is picked from its entries, never typed
+        };
         const char *control; // "txt_vendor"
         const char *label;   // "lbl_vendor"; the check box carries its caption itself
         const char *column;  // the bound column, spelt as the captions know it ("vendor")
-        int maxLength;       // 0: none
+        int maxLength;       // 0: none; a memo counts a line break as two characters, as stored
         int widthTwips;
+        Kind kind = Text;
+        // Choice: the query whose first column gives the entries, in its order.
+        const char *entries = nullptr;
     };
     // A column of another table that holds a copy of the register's key, with the
     // table's name as the rename statement spells it.
@@ -44,15 +58,19 @@ struct RegisterDefinition {
     const char *table;        // of the record source: "Vendor"
     const char *captionTable; // of the field captions: "vendor"
     const char *listWindow;   // "frm_vendorList": where the key is read, and refilled
-    std::vector<Field> fields; // the text boxes in tab order; the first is the key
+    std::vector<Field> fields; // the boxes in tab order; the first is the key, a text box
     Field flag;               // the active flag's check box, ticked on every new row
     bool flagAfterButtons;    // the check box comes after the buttons in tab order
     Field notes;              // a note with a spell-check button; none when control is null
     std::vector<Copy> copies; // rewritten by a rename, in this order
+    // A note drawn in dark blue under the first memo's label ("lbl_note"); none when null.
+    const char *memoNote = nullptr;
+    // How the mode word "EditMode" is recognised.
+    Qt::CaseSensitivity modeWordCase = Qt::CaseInsensitive;
 };
 
-// The record window of a register (vendors, ship-to addresses, cost centers): one row
-// of the register's table, added or changed.
+// The record window of a register (vendors, ship-to addresses, cost centers, ticket
+// priorities and types): one row of the register's table, added or changed.
 //
 // ShowMe("EditMode") opens the row whose key stands in the first column of the current
 // row of the register's list window; any other word starts a new, active row, and
@@ -84,8 +102,10 @@ public:
     void cmd_cancel_Click();
 
     const RegisterDefinition &definition() const { return m_definition; }
-    // A text box, label or check box of the window by its control name.
+    // A text box, multi-line box, drop-down or label of the window by its control name.
     QLineEdit *textBox(const QString &name) const;
+    QPlainTextEdit *memoBox(const QString &name) const;
+    ctl::DropDown *choiceBox(const QString &name) const;
     QLabel *label(const QString &name) const;
     QLineEdit *keyBox() const { return m_boxes.front(); }
 
@@ -103,6 +123,12 @@ protected:
 private:
     void buildControls();
     void setCaptions();
+    // The drop-downs' entries, read anew at every opening; a failed query is shown and
+    // leaves the entries read so far.
+    void fillChoices();
+    // A stored value that is no longer among the entries stays on offer, so that
+    // saving the row keeps it.
+    void offerStoredChoices();
     QString keyOfListRow() const;
     void startNewRow();
     // The first steps of both saves: the entries into the row, the required key
@@ -116,6 +142,8 @@ private:
     frm_control &m_session;
     RegisterDefinition m_definition;
     std::vector<QLineEdit *> m_boxes;
+    std::vector<QPlainTextEdit *> m_memos;
+    std::vector<ctl::DropDown *> m_choices;
     std::vector<QLabel *> m_labels;
     QPointer<QMdiSubWindow> m_frame;
     bool m_unloading = false;
@@ -125,6 +153,16 @@ template <typename Window>
 Window &RegisterWindow::open(frm_control &session)
 {
     return ctl::loadedOrNew<Window>(QLatin1String(Window::WindowName), session);
+}
+
+// Registers a register's record window under its WindowName, opened by its list with
+// "AddMode" or "EditMode".
+template <typename Window>
+void registerRegisterWindow(frm_control &session)
+{
+    session.setWindowOpener(QLatin1String(Window::WindowName), [&session](const QStringList &args) {
+        RegisterWindow::open<Window>(session).ShowMe(args.value(0));
+    });
 }
 
 }
