@@ -80,12 +80,13 @@ void RegisterWindow::buildControls()
     int row = 0;
     for (const RegisterDefinition::Field &f : m_definition.fields) {
         const QString column = QLatin1String(f.column);
-        grid->addWidget(makeLabel(f.label), row, 0, Qt::AlignTop);
-        if (f.kind == RegisterDefinition::Field::Memo) {
-            QPlainTextEdit *memo = makeMemo(f);
-            m_memos.push_back(memo);
-            order.push_back(memo);
-            grid->addWidget(sized(memo, f.widthTwips), row, 1, 2, 1, Qt::AlignLeft);
+        const bool memo = f.kind == RegisterDefinition::Field::Memo;
+        grid->addWidget(makeLabel(f.label), row, 0, memo ? Qt::AlignTop : Qt::Alignment());
+        if (memo) {
+            QPlainTextEdit *box = makeMemo(f);
+            m_memos.push_back(box);
+            order.push_back(box);
+            grid->addWidget(sized(box, f.widthTwips), row, 1, 2, 1, Qt::AlignLeft);
             if (m_definition.memoNote && m_memos.size() == 1) {
                 auto *note = new QLabel(QLatin1String(m_definition.memoNote), frame);
                 note->setObjectName(QStringLiteral("lbl_note"));
@@ -102,7 +103,7 @@ void RegisterWindow::buildControls()
             choice->setPickOnly(true);
             choice->setMaxVisibleItems(8);
             bindings().bind(*choice, column);
-            m_choices.push_back(choice);
+            m_choices.push_back({choice, f.entries});
             order.push_back(choice);
             grid->addWidget(sized(choice, f.widthTwips), row++, 1, Qt::AlignLeft);
             continue;
@@ -192,9 +193,9 @@ QPlainTextEdit *RegisterWindow::memoBox(const QString &name) const
 
 ctl::DropDown *RegisterWindow::choiceBox(const QString &name) const
 {
-    for (ctl::DropDown *box : m_choices)
-        if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return box;
+    for (const Choice &c : m_choices)
+        if (c.box->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return c.box;
     return nullptr;
 }
 
@@ -274,19 +275,15 @@ void RegisterWindow::ShowMe(const QString &myOpenArgs)
 
 void RegisterWindow::fillChoices()
 {
-    for (ctl::DropDown *choice : m_choices)
-        choice->clear();
+    for (const Choice &c : m_choices)
+        c.box->clear();
     try {
-        for (size_t i = 0, c = 0; i < m_definition.fields.size(); ++i) {
-            const RegisterDefinition::Field &f = m_definition.fields[i];
-            if (f.kind != RegisterDefinition::Field::Choice)
-                continue;
-            ctl::DropDown *choice = m_choices[c++];
+        for (const Choice &c : m_choices) {
             db::Recordset rs;
             bas_cvFunctions::setCacheSize(rs);
-            rs.open(QLatin1String(f.entries), m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+            rs.open(QLatin1String(c.entries), m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
             for (; !rs.eof(); rs.moveNext())
-                choice->addItem(rs.field(0).value().toString());
+                c.box->addItem(rs.field(0).value().toString());
         }
     } catch (const db::Error &e) {
         showError(e);
@@ -298,11 +295,11 @@ void RegisterWindow::offerStoredChoices()
     db::Recordset &row = dataControl().recordset();
     if (row.eof())
         return;
-    for (ctl::DropDown *choice : m_choices) {
-        ctl::FieldBinding *binding = bindings().bindingOf(choice);
+    for (const Choice &c : m_choices) {
+        ctl::FieldBinding *binding = bindings().bindingOf(c.box);
         const QVariant stored = row.field(binding->field()).value();
-        if (!db::isNull(stored) && choice->findRow(stored.toString()) < 0) {
-            choice->addItem(stored.toString());
+        if (!db::isNull(stored) && c.box->findRow(stored.toString()) < 0) {
+            c.box->addItem(stored.toString());
             binding->refresh();
         }
     }

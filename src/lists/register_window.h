@@ -72,9 +72,10 @@ struct RegisterDefinition {
 // The record window of a register (vendors, ship-to addresses, cost centers, ticket
 // priorities and types): one row of the register's table, added or changed.
 //
-// ShowMe("EditMode") opens the row whose key stands in the first column of the current
-// row of the register's list window; any other word starts a new, active row, and
-// "Add" then saves it and starts the next one in the same window. "Add/Close" saves
+// ShowMe("EditMode") (in any letter case unless the definition says otherwise) opens
+// the row whose key stands in the first column of the current row of the register's
+// list window, its drop-downs filled anew and still offering the row's own values;
+// any other word starts a new, active row, and "Add" then saves it and starts the next one in the same window. "Add/Close" saves
 // and closes; "Change/Close" saves and closes, and when the key changed (a change of
 // letter case alone counts) it first rewrites every copy of the old key in the other
 // tables, all of it and the row's own save in one transaction on the back-end
@@ -143,7 +144,11 @@ private:
     RegisterDefinition m_definition;
     std::vector<QLineEdit *> m_boxes;
     std::vector<QPlainTextEdit *> m_memos;
-    std::vector<ctl::DropDown *> m_choices;
+    struct Choice {
+        ctl::DropDown *box;
+        const char *entries;
+    };
+    std::vector<Choice> m_choices;
     std::vector<QLabel *> m_labels;
     QPointer<QMdiSubWindow> m_frame;
     bool m_unloading = false;

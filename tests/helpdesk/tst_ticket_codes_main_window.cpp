@@ -2,6 +2,7 @@
 #include "frm_eventTypeList.h"
 #include "helpdesk_windows.h"
 #include "list_control.h"
+#include "register_window.h"
 #include "shell_fixture.h"
 #include "window_registry.h"
 
