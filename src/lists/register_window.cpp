@@ -77,6 +77,7 @@ void RegisterWindow::buildControls()
         return memo;
     };
     std::vector<QWidget *> order;
+    const char *note = m_definition.memoNote; // under the first memo's label
     int row = 0;
     for (const RegisterDefinition::Field &f : m_definition.fields) {
         const QString column = QLatin1String(f.column);
@@ -84,15 +85,15 @@ void RegisterWindow::buildControls()
         grid->addWidget(makeLabel(f.label), row, 0, memo ? Qt::AlignTop : Qt::Alignment());
         if (memo) {
             QPlainTextEdit *box = makeMemo(f);
-            m_memos.push_back(box);
             order.push_back(box);
             grid->addWidget(sized(box, f.widthTwips), row, 1, 2, 1, Qt::AlignLeft);
-            if (m_definition.memoNote && m_memos.size() == 1) {
-                auto *note = new QLabel(QLatin1String(m_definition.memoNote), frame);
-                note->setObjectName(QStringLiteral("lbl_note"));
-                note->setWordWrap(true);
-                colored(note, QColor(0, 0, 192));
-                grid->addWidget(note, row + 1, 0, Qt::AlignTop);
+            if (note) {
+                auto *l = new QLabel(QLatin1String(note), frame);
+                l->setObjectName(QStringLiteral("lbl_note"));
+                l->setWordWrap(true);
+                colored(l, QColor(0, 0, 192));
+                grid->addWidget(l, row + 1, 0, Qt::AlignTop);
+                note = nullptr;
             }
             row += 2;
             continue;
@@ -175,36 +176,39 @@ void RegisterWindow::buildControls()
         setTabOrder(order[i - 1], order[i]);
 }
 
+namespace {
+
+// The window's control of that name, compared without regard to case as the program's
+// names are.
+template <typename Widget>
+Widget *namedChild(const QWidget &window, const QString &name)
+{
+    for (Widget *w : window.findChildren<Widget *>())
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+}
+
 QLineEdit *RegisterWindow::textBox(const QString &name) const
 {
-    for (QLineEdit *box : m_boxes)
-        if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return box;
-    return nullptr;
+    return namedChild<QLineEdit>(*this, name);
 }
 
 QPlainTextEdit *RegisterWindow::memoBox(const QString &name) const
 {
-    for (QPlainTextEdit *box : m_memos)
-        if (box->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return box;
-    return nullptr;
+    return namedChild<QPlainTextEdit>(*this, name);
 }
 
 ctl::DropDown *RegisterWindow::choiceBox(const QString &name) const
 {
-    for (const Choice &c : m_choices)
-        if (c.box->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return c.box;
-    return nullptr;
+    return namedChild<ctl::DropDown>(*this, name);
 }
 
 QLabel *RegisterWindow::label(const QString &name) const
 {
-    for (QLabel *l : m_labels)
-        if (l->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return l;
-    return nullptr;
+    return namedChild<QLabel>(*this, name);
 }
 
 void RegisterWindow::setCaptions()

@@ -143,7 +143,6 @@ private:
     frm_control &m_session;
     RegisterDefinition m_definition;
     std::vector<QLineEdit *> m_boxes;
-    std::vector<QPlainTextEdit *> m_memos;
     struct Choice {
         ctl::DropDown *box;
         const char *entries;

@@ -152,9 +152,14 @@ void refuse(StartUp &s, const QString &when, const QString &table, const QString
     }
 }
 
-// One row per engine and kind for each case: its name, then its further columns' texts.
-void addKindRows(const QList<QStringList> &cases)
+// The columns engine, kind and the extra ones, and one row per engine and kind for
+// each case: its name, then its extra columns' texts.
+void addKindRows(std::initializer_list<const char *> extraColumns, const QList<QStringList> &cases)
 {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("kind");
+    for (const char *column : extraColumns)
+        QTest::addColumn<QString>(column);
     for (const QString &engine : testdb::engines())
         for (const char *kind : {"priority", "type"})
             for (const QStringList &values : cases) {
@@ -191,9 +196,9 @@ private slots:
     void failedRenameChangesNothing();
     void deleteNullsOrDeactivates_data();
     void deleteNullsOrDeactivates();
-    void refusedDeleteKeepsItsTickets_data();
+    void refusedDeleteKeepsItsTickets_data() { addKindRows({}, {{"refused at the second name"}}); }
     void refusedDeleteKeepsItsTickets();
-    void newNameStartsActiveAndIsRequired_data();
+    void newNameStartsActiveAndIsRequired_data() { addKindRows({}, {{"add and next"}}); }
     void newNameStartsActiveAndIsRequired();
     void rankStepsAndIsANumber_data() { testdb::addEngineRows(); }
     void rankStepsAndIsANumber();
@@ -242,10 +247,7 @@ void TestTicketCodes::listsShowActiveOrInactive()
 
 void TestTicketCodes::renameRewritesEveryTicket_data()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("newName");
-    addKindRows({{"renamed", "Critical"}, {"letter case only", "ALPHA'S"}, {"apostrophes", "Now 'Now'"}});
+    addKindRows({"newName"}, {{"renamed", "Critical"}, {"letter case only", "ALPHA'S"}, {"apostrophes", "Now 'Now'"}});
 }
 
 // Change/Close with a new name rewrites it, exactly as typed, on every ticket that
@@ -403,13 +405,6 @@ void TestTicketCodes::deleteNullsOrDeactivates()
     QCOMPARE(s.ctx.messages.texts().size(), 1);
 }
 
-void TestTicketCodes::refusedDeleteKeepsItsTickets_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("kind");
-    addKindRows({{"refused at the second name"}});
-}
-
 // The back-end refuses to delete Beta after its ticket was cleared: Alpha's, before
 // it, stays deleted with its tickets cleared; Beta and its ticket are as they were.
 // The error is shown and the list is not refilled.
@@ -439,13 +434,6 @@ void TestTicketCodes::refusedDeleteKeepsItsTickets()
     rows.removeOne(QStringLiteral("Alpha's active"));
     QCOMPARE(codeRows(s, c), rows);
     QCOMPARE(shownKeys(*w), shown);
-}
-
-void TestTicketCodes::newNameStartsActiveAndIsRequired_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("kind");
-    addKindRows({{"add and next"}});
 }
 
 // Add saves the new name and starts the next one, active, in the same window; an
