@@ -130,8 +130,7 @@ frm_dispose::frm_dispose(frm_control &session, QWidget *parent)
         control->installEventFilter(this);
     bas_cvFunctions::checkFieldOnLeave(session, *txt_dispSaleAmount, QStringLiteral("number"));
 
-    connect(txt_dispNotes, &QPlainTextEdit::textChanged, this,
-            [this] { bas_cvFunctions::limitNoteLength(*txt_dispNotes, NotesLength); });
+    ctl::limitNoteLength(*txt_dispNotes, NotesLength);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_dispose::cmd_spell_Click);
     connect(cmd_dispose, &QPushButton::clicked, this, &frm_dispose::cmd_dispose_Click);
     connect(cmd_cancel, &QPushButton::clicked, this, &frm_dispose::cmd_cancel_Click);

@@ -2,6 +2,7 @@
 
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
+#include "bindings.h"
 #include "bas_cvSQL.h"
 #include "bas_cvSQL_numbers.h"
 #include "calendar_popup.h"
@@ -179,8 +180,7 @@ frm_kbDetail::frm_kbDetail(frm_control &session, QWidget *parent)
     bas_cvFunctions::calendarButton(m_session, *this, *cmd_compLeaseReturnDateCal, *txt_kbDate, QStringLiteral("kbDate"),
                                     1);
     bas_cvFunctions::lookupDropDown(m_session, *cmb_kbType, TypeLength, QStringLiteral("kbType"), lbl_kbType);
-    connect(txt_kbTitle, &QPlainTextEdit::textChanged, this,
-            [this] { bas_cvFunctions::limitNoteLength(*txt_kbTitle, TitleLength); });
+    ctl::limitNoteLength(*txt_kbTitle, TitleLength);
     setCausesValidation(cmd_cancel, false);
     setListWindowName(ListWindowName);
 

@@ -426,25 +426,6 @@ void limitComboLength(QComboBox &combo, int maximum)
     });
 }
 
-void limitNoteLength(QPlainTextEdit &box, int maximum)
-{
-    const QString text = box.toPlainText();
-    qsizetype excess = text.size() + text.count(QLatin1Char('\n')) - maximum;
-    if (excess <= 0)
-        return;
-    QTextCursor cursor = box.textCursor();
-    const int end = cursor.position();
-    int start = end;
-    while (excess > 0 && start > 0) {
-        --start;
-        excess -= text.at(start) == QLatin1Char('\n') ? 2 : 1;
-    }
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    box.setTextCursor(cursor);
-}
-
 void skipOtherTabControl(QTabWidget &tabs, int page)
 {
     if (tabs.currentIndex() != page)

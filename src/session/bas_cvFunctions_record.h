@@ -92,11 +92,6 @@ void calendarPicked(frm_control &session, QWidget &window, db::DataControl &data
 // cut to it and the caret put after it.
 void limitDbComboLength(ctl::DropDown &combo, int maximum);
 void limitComboLength(QComboBox &combo, int maximum);
-// A multi-line box over a text column of that many characters. Each line break is
-// stored as CR LF, two characters of the column; what does not fit is taken back
-// before the caret, where it was just typed or pasted.
-void limitNoteLength(QPlainTextEdit &box, int maximum);
-
 // A control on a page of a tab control that is not the page shown passes the focus
 // on to the next control (Tab, not waited for); the page does not change.
 void skipOtherTabControl(QTabWidget &tabs, int page);
