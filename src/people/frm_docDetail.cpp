@@ -1,0 +1,537 @@
+#include "frm_docDetail.h"
+
+#include "bas_changeHistory.h"
+#include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
+#include "bas_cvSQL_numbers.h"
+#include "calendar_popup.h"
+#include "drop_down.h"
+#include "error.h"
+#include "frm_control.h"
+#include "list_control.h"
+#include "list_window.h"
+#include "message_service.h"
+#include "record_controls.h"
+#include "text_case.h"
+#include "waiting.h"
+#include "window_registry.h"
+#include "workspace.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace people {
+
+namespace {
+
+const QString ChangeClose = QStringLiteral("Change/Close");
+const QString ListWindowName = QStringLiteral("frm_docList");
+
+using ctl::addRow;
+using ctl::button;
+using ctl::named;
+using ctl::pictureButton;
+using ctl::textBox;
+
+// The tag of the documentation list's current row; empty without the list or a row.
+QString documentationListTag()
+{
+    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(ListWindowName));
+    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
+}
+
+}
+
+frm_docDetail &frm_docDetail::open(frm_control &session)
+{
+    return ctl::loadedOrNew<frm_docDetail>(QLatin1String(WindowName), session);
+}
+
+frm_docDetail::frm_docDetail(frm_control &session, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_docDetail"), parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("Documentation Details"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    ado_docDetail = &dataControl();
+    buildPages();
+    wireEvents();
+}
+
+frm_docDetail::~frm_docDetail() = default;
+
+void frm_docDetail::buildPages()
+{
+    tab_docDetail = named(new QTabWidget(this), QStringLiteral("tab_docDetail"));
+    const auto label = [](QWidget *page, const QString &column) {
+        return named(new QLabel(page), QStringLiteral("lbl_") + column);
+    };
+    const auto dropDown = [](QWidget *page, const QString &column) {
+        return named(new ctl::DropDown(page), QStringLiteral("cmb_") + column);
+    };
+    const auto calendar = [](QWidget *page, const QString &name) {
+        return pictureButton(page, name, QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
+    };
+
+    auto *info = new QWidget;
+    lbl_docTag = label(info, QStringLiteral("docTag"));
+    lbl_docTag->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
+    txt_docTag = textBox(info, QStringLiteral("txt_docTag"), 15);
+    cmd_suggest = button(info, QStringLiteral("cmd_suggest"), QStringLiteral("Suggest"));
+    cmd_suggest->setEnabled(false);
+    lbl_docPublisher = label(info, QStringLiteral("docPublisher"));
+    cmb_docPublisher = dropDown(info, QStringLiteral("docPublisher"));
+    lbl_docLocation = label(info, QStringLiteral("docLocation"));
+    cmb_docLocation = dropDown(info, QStringLiteral("docLocation"));
+    lbl_docType = label(info, QStringLiteral("docType"));
+    cmb_docType = dropDown(info, QStringLiteral("docType"));
+    lbl_docISBN = label(info, QStringLiteral("docISBN"));
+    txt_docISBN = textBox(info, QStringLiteral("txt_docISBN"), 50);
+    lbl_docDescription = label(info, QStringLiteral("docDescription"));
+    txt_docDescription = textBox(info, QStringLiteral("txt_docDescription"), 50);
+    lbl_docCheckedOutTo = label(info, QStringLiteral("docCheckedOutTo"));
+    cmb_docCheckedOutTo = dropDown(info, QStringLiteral("docCheckedOutTo"));
+    cmd_userInfo = pictureButton(info, QStringLiteral("cmd_userInfo"), QStringLiteral("Click to View User Details"),
+                                 QStyle::SP_FileDialogInfoView);
+    lbl_docCheckedOutDate = label(info, QStringLiteral("docCheckedOutDate"));
+    txt_docCheckedOutDate = textBox(info, QStringLiteral("txt_docCheckedOutDate"));
+    cmd_docCheckedOutDateCal = calendar(info, QStringLiteral("cmd_docCheckedOutDateCal"));
+    lbl_docCheckedOutBy = label(info, QStringLiteral("docCheckedOutBy"));
+    txt_docCheckedOutBy = textBox(info, QStringLiteral("txt_docCheckedOutBy"));
+    txt_docCheckedOutBy->setEnabled(false);
+    lbl_docNotes = label(info, QStringLiteral("docNotes"));
+    txt_docNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_docNotes"));
+    cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
+
+    auto *left = new QFormLayout;
+    addRow(left, lbl_docTag, txt_docTag, cmd_suggest);
+    addRow(left, lbl_docPublisher, cmb_docPublisher);
+    addRow(left, lbl_docLocation, cmb_docLocation);
+    addRow(left, lbl_docType, cmb_docType);
+    addRow(left, lbl_docISBN, txt_docISBN);
+    addRow(left, lbl_docDescription, txt_docDescription);
+    auto *right = new QFormLayout;
+    addRow(right, lbl_docCheckedOutTo, cmb_docCheckedOutTo, cmd_userInfo);
+    addRow(right, lbl_docCheckedOutDate, txt_docCheckedOutDate, cmd_docCheckedOutDateCal);
+    addRow(right, lbl_docCheckedOutBy, txt_docCheckedOutBy);
+    right->addRow(lbl_docNotes);
+    right->addRow(txt_docNotes);
+    right->addRow(cmd_spell);
+    auto *infoLayout = new QHBoxLayout(info);
+    infoLayout->addLayout(left);
+    infoLayout->addLayout(right);
+    tab_docDetail->addTab(info, QStringLiteral("Documentation Info"));
+
+    auto *custom = new QWidget;
+    auto *customLeft = new QFormLayout;
+    auto *customRight = new QFormLayout;
+    lbl_docUserDrop1 = label(custom, QStringLiteral("docUserDrop1"));
+    cmb_docUserDrop1 = dropDown(custom, QStringLiteral("docUserDrop1"));
+    lbl_docUserDrop2 = label(custom, QStringLiteral("docUserDrop2"));
+    cmb_docUserDrop2 = dropDown(custom, QStringLiteral("docUserDrop2"));
+    addRow(customLeft, lbl_docUserDrop1, cmb_docUserDrop1);
+    addRow(customLeft, lbl_docUserDrop2, cmb_docUserDrop2);
+    for (int i = 0; i < 4; ++i) {
+        const QString column = QStringLiteral("docUserTxt%1").arg(i + 1);
+        lbl_docUserTxt[i] = label(custom, column);
+        txt_docUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
+        addRow(customLeft, lbl_docUserTxt[i], txt_docUserTxt[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString column = QStringLiteral("docUserNum%1").arg(i + 1);
+        lbl_docUserNum[i] = label(custom, column);
+        txt_docUserNum[i] = textBox(custom, QStringLiteral("txt_") + column);
+        addRow(customRight, lbl_docUserNum[i], txt_docUserNum[i]);
+    }
+    cmd_docUserDate1Cal = calendar(custom, QStringLiteral("cmd_docUserDate1Cal"));
+    cmd_docUserDate2Cal = calendar(custom, QStringLiteral("cmd_docUserDate2Cal"));
+    for (int i = 0; i < 2; ++i) {
+        const QString column = QStringLiteral("docUserDate%1").arg(i + 1);
+        lbl_docUserDate[i] = label(custom, column);
+        txt_docUserDate[i] = textBox(custom, QStringLiteral("txt_") + column);
+        addRow(customRight, lbl_docUserDate[i], txt_docUserDate[i], i == 0 ? cmd_docUserDate1Cal : cmd_docUserDate2Cal);
+    }
+    auto *customLayout = new QHBoxLayout(custom);
+    customLayout->addLayout(customLeft);
+    customLayout->addLayout(customRight);
+    tab_docDetail->addTab(custom, QStringLiteral("Custom Fields"));
+
+    auto *history = new QWidget;
+    lbl_docHistory = label(history, QStringLiteral("docHistory"));
+    txt_docHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_docHistory"));
+    txt_docHistory->setReadOnly(true);
+    txt_docHistory->setStyleSheet(QStringLiteral("background-color: palette(window)"));
+    auto *historyLayout = new QVBoxLayout(history);
+    historyLayout->addWidget(lbl_docHistory);
+    historyLayout->addWidget(txt_docHistory, 1);
+    tab_docDetail->addTab(history, QStringLiteral("History"));
+
+    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
+    cmd_close = button(this, QStringLiteral("cmd_close"), ChangeClose);
+    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_help);
+    bottom->addStretch();
+    bottom->addWidget(cmd_add);
+    bottom->addWidget(cmd_close);
+    bottom->addWidget(cmd_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tab_docDetail, 1);
+    layout->addLayout(bottom);
+    // 9000 by 4785 twips.
+    resize(600, 319);
+
+    frame_cal = new ctl::CalendarPopup(this);
+    frame_cal->setObjectName(QStringLiteral("frame_cal"));
+    setCalendarPopup(frame_cal, frame_cal->calendar());
+}
+
+void frm_docDetail::wireEvents()
+{
+    ctl::Bindings &b = bindings();
+    b.bindText(txt_docTag, QStringLiteral("docTag"));
+    b.bind(*cmb_docPublisher, QStringLiteral("docPublisher"));
+    b.bind(*cmb_docLocation, QStringLiteral("docLocation"));
+    b.bind(*cmb_docType, QStringLiteral("docType"));
+    b.bindText(txt_docISBN, QStringLiteral("docISBN"));
+    b.bindText(txt_docDescription, QStringLiteral("docDescription"));
+    b.bind(*cmb_docCheckedOutTo, QStringLiteral("docCheckedOutTo"));
+    b.bindDate(txt_docCheckedOutDate, QStringLiteral("docCheckedOutDate"));
+    b.bindText(txt_docCheckedOutBy, QStringLiteral("docCheckedOutBy"));
+    b.bindNote(txt_docNotes, QStringLiteral("docNotes"));
+    b.bind(*cmb_docUserDrop1, QStringLiteral("docUserDrop1"));
+    b.bind(*cmb_docUserDrop2, QStringLiteral("docUserDrop2"));
+    for (int i = 0; i < 4; ++i)
+        b.bindText(txt_docUserTxt[i], QStringLiteral("docUserTxt%1").arg(i + 1));
+    for (int i = 0; i < 2; ++i) {
+        b.bindNumber(txt_docUserNum[i], QStringLiteral("docUserNum%1").arg(i + 1));
+        b.bindDate(txt_docUserDate[i], QStringLiteral("docUserDate%1").arg(i + 1));
+    }
+    b.bindNote(txt_docHistory, QStringLiteral("docHistory"));
+
+    using bas_cvFunctions::dateOrNumberField;
+    for (QLineEdit *box : {txt_docCheckedOutDate, txt_docUserDate[0], txt_docUserDate[1]})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
+    for (QLineEdit *box : {txt_docUserNum[0], txt_docUserNum[1]})
+        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
+    for (QLineEdit *box : {txt_docTag, txt_docISBN, txt_docDescription, txt_docUserTxt[0], txt_docUserTxt[1],
+                           txt_docUserTxt[2], txt_docUserTxt[3]})
+        selectAllOnFocus(box);
+    selectAllOnFocus(txt_docNotes);
+    setCausesValidation(cmd_cancel, false);
+    // Closing the window, saved or not, refills the documentation list.
+    setListWindowName(ListWindowName);
+
+    // The typing limits, the lookup tables a typed value is offered to, and the page
+    // each drop-down passes the focus on from while it is hidden.
+    using bas_cvFunctions::lookupDropDown;
+    lookupDropDown(m_session, *cmb_docPublisher, 25, QStringLiteral("vendor"), lbl_docPublisher, tab_docDetail, 0);
+    lookupDropDown(m_session, *cmb_docLocation, 15, QStringLiteral("location"), lbl_docLocation, tab_docDetail, 0);
+    lookupDropDown(m_session, *cmb_docType, 25, QStringLiteral("docType"), lbl_docType, tab_docDetail, 0);
+    lookupDropDown(m_session, *cmb_docCheckedOutTo, 25, QStringLiteral("user"), lbl_docCheckedOutTo, tab_docDetail, 0);
+    lookupDropDown(m_session, *cmb_docUserDrop1, 50, QStringLiteral("docUserDrop1"), lbl_docUserDrop1, tab_docDetail, 1);
+    lookupDropDown(m_session, *cmb_docUserDrop2, 50, QStringLiteral("docUserDrop2"), lbl_docUserDrop2, tab_docDetail, 1);
+    cmb_docCheckedOutTo->installEventFilter(this);
+
+    connect(cmd_close, &QPushButton::clicked, this, &frm_docDetail::cmd_close_Click);
+    connect(cmd_add, &QPushButton::clicked, this, &frm_docDetail::cmd_add_Click);
+    connect(cmd_cancel, &QPushButton::clicked, this, &frm_docDetail::cmd_cancel_Click);
+    connect(cmd_suggest, &QPushButton::clicked, this, &frm_docDetail::cmd_suggest_Click);
+    connect(cmd_userInfo, &QToolButton::clicked, this, &frm_docDetail::cmd_userInfo_Click);
+    connect(cmd_spell, &QPushButton::clicked, this, &frm_docDetail::cmd_spell_Click);
+    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1012); });
+
+    using bas_cvFunctions::calendarButton;
+    calendarButton(m_session, *this, *cmd_docCheckedOutDateCal, *txt_docCheckedOutDate, QStringLiteral("docCheckedOutDate"), 1);
+    calendarButton(m_session, *this, *cmd_docUserDate1Cal, *txt_docUserDate[0], QStringLiteral("docUserDate1"), 2);
+    calendarButton(m_session, *this, *cmd_docUserDate2Cal, *txt_docUserDate[1], QStringLiteral("docUserDate2"), 2);
+}
+
+void frm_docDetail::ShowMe(const QString &myOpenArgs)
+{
+    // The mode word is compared exactly: any other word, "editmode" too, adds.
+    const bool editing = myOpenArgs == QLatin1String("EditMode");
+    {
+        ctl::WaitCursor wait;
+        try {
+            // Opened again on another item: the documentation list has asked about the change.
+            discardPendingEdit();
+            setObjectName(QLatin1String(WindowName));
+            m_loaded = true;
+            lists::placeInWorkspace(m_session, *this, m_frame, false);
+            bas_cvSQL::loadFormLayout(m_session, *this);
+            setDocumentationCaptions();
+            fillDocumentationCombos();
+            // The data control names the back-end connection, so it works on that
+            // connection itself and its store joins the history's transaction.
+            ado_docDetail->setConnectionString(m_session.dbConn.connectionString());
+            ado_docDetail->setRecordSource(QStringLiteral("SELECT * FROM Documentation WHERE docTag = '")
+                                           + bas_cvFunctions::fixQuotes(documentationListTag()) + QLatin1Char('\''));
+            ado_docDetail->refresh();
+            cmd_close->setText(editing ? ChangeClose : QStringLiteral("Add/Close"));
+            cmd_add->setVisible(!editing);
+            cmd_suggest->setEnabled(!editing);
+            if (!editing)
+                ado_docDetail->recordset().addNew();
+            rememberBorrower();
+            firstPageAndTag();
+        } catch (const db::Error &e) {
+            showError(e);
+            // The window is not shown: it goes, with the frame made for it.
+            m_loaded = false;
+            setObjectName(QString());
+            if (m_frame)
+                m_frame->deleteLater();
+            else
+                deleteLater();
+            return;
+        }
+    }
+    lists::showInWorkspace(m_session, *this, m_frame, false);
+    txt_docTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_docDetail::setDocumentationCaptions()
+{
+    // Every label named after a column shows that column's caption; the messages of
+    // the window name the fields by these captions.
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (name.startsWith(QLatin1String("lbl_doc")))
+            label->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("Documentation"), name.mid(4)));
+    }
+}
+
+void frm_docDetail::fillDocumentationCombos()
+{
+    // Emptied first, so that opening the loaded window again does not list every
+    // value twice.
+    for (ctl::DropDown *combo : findChildren<ctl::DropDown *>())
+        combo->clear();
+    // The empty entry first, through which the item is returned by nobody's name.
+    cmb_docCheckedOutTo->addItem(QString());
+    const std::pair<ctl::DropDown *, const char *> lists[] = {
+        {cmb_docType, "SELECT DISTINCT docType FROM docType WHERE (docTypeActive IN(1,-1)) ORDER BY docType"},
+        {cmb_docLocation, "SELECT DISTINCT Location FROM Location WHERE (LocationActive IN(1,-1)) ORDER BY Location"},
+        {cmb_docPublisher, "SELECT DISTINCT Vendor FROM Vendor WHERE (vendActive IN(1,-1)) ORDER BY Vendor"},
+        {cmb_docCheckedOutTo, "SELECT DISTINCT UserID FROM tbl_user WHERE (UserActive IN(1,-1)) ORDER BY UserID"},
+        {cmb_docUserDrop1,
+         "SELECT DISTINCT docUserDrop1 FROM docUserDrop1 WHERE (docUserDrop1Active IN(1,-1)) ORDER BY docUserDrop1"},
+        {cmb_docUserDrop2,
+         "SELECT DISTINCT docUserDrop2 FROM docUserDrop2 WHERE (docUserDrop2Active IN(1,-1)) ORDER BY docUserDrop2"},
+    };
+    try {
+        for (const auto &[combo, sql] : lists) {
+            db::Recordset rs;
+            bas_cvFunctions::setCacheSize(rs);
+            rs.open(QLatin1String(sql), m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+            for (; !rs.eof(); rs.moveNext())
+                combo->addItem(rs.field(0).value().toString());
+        }
+    } catch (const db::Error &e) {
+        // The window opens with the lists as far as they were filled.
+        showError(e);
+    }
+}
+
+void frm_docDetail::rememberBorrower()
+{
+    db::Recordset &rs = ado_docDetail->recordset();
+    m_borrower = rs.isOpen() && !rs.eof() ? rs.value(QStringLiteral("docCheckedOutTo")).toString() : QString();
+}
+
+void frm_docDetail::stampCheckOut()
+{
+    db::Recordset &rs = ado_docDetail->recordset();
+    if (!rs.isOpen() || rs.eof())
+        return;
+    const QString borrower = cmb_docCheckedOutTo->currentText();
+    // Only another borrower is stamped: tabbing through the drop-down keeps who
+    // checked the item out and when, and a date put right by hand. User ids compare
+    // as the keys do, without regard to case.
+    if (db::sameText(borrower, m_borrower))
+        return;
+    m_borrower = borrower;
+    try {
+        db::Field date = rs.field(QStringLiteral("docCheckedOutDate"));
+        db::Field by = rs.field(QStringLiteral("docCheckedOutBy"));
+        if (db::sameText(borrower, rs.field(QStringLiteral("docCheckedOutTo")).originalValue().toString())) {
+            // Back to the borrower as stored: the stored stamp is still true.
+            date.setValue(date.originalValue());
+            by.setValue(by.originalValue());
+        } else {
+            // The date alone, never the time of day; no borrower, no stamp.
+            const bool given = !borrower.isEmpty();
+            date.setValue(given ? QVariant(QDate::currentDate()) : QVariant());
+            by.setValue(given ? QVariant(m_session.state.txt_userID) : QVariant());
+        }
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+bool frm_docDetail::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cmb_docCheckedOutTo && event->type() == QEvent::FocusOut)
+        stampCheckOut();
+    return ctl::RecordWindow::eventFilter(watched, event);
+}
+
+void frm_docDetail::cmd_suggest_Click()
+{
+    try {
+        ado_docDetail->recordset().field(QStringLiteral("docTag"))
+            .setValue(bas_cvSQL::suggestTagNumber(m_session, QStringLiteral("documentation"), QStringLiteral("docTag")));
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+    cmd_suggest->setEnabled(false);
+    cmb_docPublisher->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_docDetail::cmd_userInfo_Click()
+{
+    // The card of the borrower, not of the user who checked the item out.
+    const QString user = cmb_docCheckedOutTo->currentText();
+    if (user.isEmpty()) {
+        m_session.ctx.messages.msgBox(QStringLiteral("No ") + lbl_docCheckedOutTo->text() + QStringLiteral(" was selected!"),
+                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        return;
+    }
+    m_session.openWindow(QStringLiteral("frm_userSnapshot"), {user});
+}
+
+void frm_docDetail::cmd_spell_Click()
+{
+    db::Recordset &rs = ado_docDetail->recordset();
+    if (rs.isOpen() && !rs.eof())
+        bas_cvFunctions::spellCheckField(m_session, *txt_docNotes, rs.field(QStringLiteral("docNotes")));
+}
+
+bool frm_docDetail::tagGiven()
+{
+    commitPendingEdits();
+    const QVariant tag = ado_docDetail->recordset().value(QStringLiteral("docTag"));
+    if (!txt_docTag->text().isEmpty() && !db::isNull(tag) && !tag.toString().isEmpty())
+        return true;
+    m_session.ctx.messages.msgBox(lbl_docTag->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
+                                  ctl::MsgIcon::Information);
+    txt_docTag->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void frm_docDetail::cmd_close_Click()
+{
+    db::Recordset &rs = ado_docDetail->recordset();
+    try {
+        if (!tagGiven())
+            return;
+        ctl::WaitCursor wait;
+        // The block is built afresh from the row as read on every attempt and added to
+        // the history as stored, never kept in the row: a save retried after a refusal
+        // writes one block and never lists the history itself. It is made before the
+        // empty texts become Null, so a box emptied to nothing is still listed.
+        const QString block = bas_changeHistory::block(
+            bas_changeHistory::changeLines(rs, m_session.translationRs, QStringLiteral("documentation"),
+                                           QStringLiteral("docHistory")),
+            QDateTime::currentDateTime(), m_session.state.txt_userID);
+        bas_cvFunctions::blanksToNull(rs);
+        const QString tag = rs.value(QStringLiteral("docTag")).toString();
+        // The row and its block go in together or not at all.
+        db::Transaction transaction(m_session.dbConn);
+        rs.update();
+        if (!block.isEmpty())
+            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("Documentation"), QStringLiteral("docHistory"),
+                                           QStringLiteral("docTag"), tag, block);
+        transaction.commit();
+    } catch (const db::Error &e) {
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
+            cmd_cancel_Click();
+        else
+            firstPageAndTag();
+        return;
+    }
+    unload();
+}
+
+void frm_docDetail::cmd_add_Click()
+{
+    db::Recordset &rs = ado_docDetail->recordset();
+    try {
+        if (!tagGiven())
+            return;
+        bas_cvFunctions::blanksToNull(rs);
+        rs.update();
+    } catch (const db::Error &e) {
+        // The item being entered stays pending, to be corrected (a tag in use) or cancelled.
+        showError(e);
+        firstPageAndTag();
+        return;
+    }
+    refillListWindow();
+    try {
+        rs.addNew();
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+    rememberBorrower();
+    cmd_suggest->setEnabled(true);
+    firstPageAndTag();
+}
+
+void frm_docDetail::cmd_cancel_Click()
+{
+    discardPendingEdit();
+    unload();
+}
+
+void frm_docDetail::firstPageAndTag()
+{
+    tab_docDetail->setCurrentIndex(0);
+    if (isVisible())
+        txt_docTag->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_docDetail::unload()
+{
+    lists::closeInWorkspace(*this, m_frame);
+}
+
+void frm_docDetail::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded) {
+        m_loaded = false;
+        // What was not saved is dropped with the window.
+        discardPendingEdit();
+        bas_cvSQL::saveFormLayout(m_session, *this);
+        setObjectName(QString());
+    }
+    ctl::RecordWindow::closeEvent(event);
+}
+
+void frm_docDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_docDetail) == QLatin1String("close")) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+    }
+}
+
+void frm_docDetail::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+}

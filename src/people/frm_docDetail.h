@@ -1,0 +1,133 @@
+#pragma once
+
+#include "record_window.h"
+
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class frm_control;
+namespace ctl {
+class CalendarPopup;
+class DropDown;
+}
+namespace db {
+class Error;
+}
+
+namespace people {
+
+// "Documentation Details": one row of Documentation, added or changed, on three pages
+// (the item with its borrower, its custom fields, its change history), bound through
+// ado_docDetail to the back-end connection itself.
+//
+// It opens on the documentation list's current row ("EditMode", exactly) or starts a
+// new item (any other word). "Change/Close" and "Add/Close" store the row and one
+// history block in one transaction; Add stores a new item without history and starts
+// the next. Choosing another borrower stamps the check-out date and the user who
+// checked the item out. Closing the window in any way refills the documentation list.
+class frm_docDetail : public ctl::RecordWindow {
+    Q_OBJECT
+
+public:
+    static constexpr const char *WindowName = "frm_docDetail";
+
+    // The loaded window, or a new one (deleted when it closes).
+    static frm_docDetail &open(frm_control &session);
+
+    explicit frm_docDetail(frm_control &session, QWidget *parent = nullptr);
+    ~frm_docDetail() override;
+
+    void ShowMe(const QString &myOpenArgs);
+
+    QTabWidget *tab_docDetail;
+    QLabel *lbl_docTag;
+    QLineEdit *txt_docTag;
+    QPushButton *cmd_suggest;
+    QLabel *lbl_docPublisher;
+    ctl::DropDown *cmb_docPublisher;
+    QLabel *lbl_docLocation;
+    ctl::DropDown *cmb_docLocation;
+    QLabel *lbl_docType;
+    ctl::DropDown *cmb_docType;
+    QLabel *lbl_docISBN;
+    QLineEdit *txt_docISBN;
+    QLabel *lbl_docDescription;
+    QLineEdit *txt_docDescription;
+    QLabel *lbl_docCheckedOutTo;
+    ctl::DropDown *cmb_docCheckedOutTo;
+    QToolButton *cmd_userInfo;
+    QLabel *lbl_docCheckedOutDate;
+    QLineEdit *txt_docCheckedOutDate;
+    QToolButton *cmd_docCheckedOutDateCal;
+    QLabel *lbl_docCheckedOutBy;
+    QLineEdit *txt_docCheckedOutBy;
+    QLabel *lbl_docNotes;
+    QPlainTextEdit *txt_docNotes;
+    QPushButton *cmd_spell;
+
+    QLabel *lbl_docUserDrop1;
+    ctl::DropDown *cmb_docUserDrop1;
+    QLabel *lbl_docUserDrop2;
+    ctl::DropDown *cmb_docUserDrop2;
+    QLabel *lbl_docUserTxt[4];
+    QLineEdit *txt_docUserTxt[4];
+    QLabel *lbl_docUserNum[2];
+    QLineEdit *txt_docUserNum[2];
+    QLabel *lbl_docUserDate[2];
+    QLineEdit *txt_docUserDate[2];
+    QToolButton *cmd_docUserDate1Cal;
+    QToolButton *cmd_docUserDate2Cal;
+
+    QLabel *lbl_docHistory;
+    QPlainTextEdit *txt_docHistory;
+
+    QToolButton *cmd_help;
+    QPushButton *cmd_add;
+    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
+    QPushButton *cmd_cancel;
+    db::DataControl *ado_docDetail;
+
+    void cmd_close_Click();
+    void cmd_add_Click();
+    void cmd_cancel_Click();
+    void cmd_suggest_Click();
+    void cmd_userInfo_Click();
+    void cmd_spell_Click();
+
+protected:
+    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildPages();
+    void wireEvents();
+    void setDocumentationCaptions();
+    void fillDocumentationCombos();
+    // Leaving the borrower drop-down with another borrower than before stamps the
+    // check-out; passing through it changes nothing.
+    void stampCheckOut();
+    // The borrower the row holds now, which the stamp compares with.
+    void rememberBorrower();
+    // Writes what is typed into the row; without a tag says so and gives false.
+    // Throws the row's refusals.
+    bool tagGiven();
+    void showError(const db::Error &e);
+    void firstPageAndTag();
+    void unload();
+
+    frm_control &m_session;
+    ctl::CalendarPopup *frame_cal;
+    QPointer<QMdiSubWindow> m_frame;
+    bool m_loaded = false;
+    QString m_borrower;
+};
+
+}
