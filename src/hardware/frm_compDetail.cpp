@@ -400,12 +400,7 @@ void frm_compDetail::wireFields()
 
 void frm_compDetail::setComputerCaptions()
 {
-    for (QLabel *label : findChildren<QLabel *>()) {
-        const QString name = label->objectName();
-        if (!name.startsWith(QLatin1String("lbl_comp")))
-            continue;
-        label->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, name.mid(4)));
-    }
+    bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("comp"), TableWord);
     chk_compLease->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, QStringLiteral("compLease")));
 }
 

@@ -408,16 +408,9 @@ void frm_periphDetail::open(Source source, bool adding)
 
 void frm_periphDetail::setPeripheralCaptions()
 {
-    const auto caption = [this](const QString &field) {
-        return bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, field);
-    };
-    for (QLabel *label : findChildren<QLabel *>()) {
-        const QString name = label->objectName();
-        // The labels named after a column of the row; the two others keep their texts.
-        if (name.startsWith(QLatin1String("lbl_periph")))
-            label->setText(caption(name.mid(4)));
-    }
-    chk_periphLease->setText(caption(QStringLiteral("periphLease")));
+    // The labels named after a column of the row; the two others keep their texts.
+    bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("periph"), TableWord);
+    chk_periphLease->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, QStringLiteral("periphLease")));
 }
 
 void frm_periphDetail::fillPeripheralCombos()
@@ -425,12 +418,8 @@ void frm_periphDetail::fillPeripheralCombos()
     for (ctl::DropDown *combo : findChildren<ctl::DropDown *>())
         combo->clear();
     cmb_periphPONumber->clear();
-    const auto fill = [this](const QString &sql, const auto &add) {
-        db::Recordset rs;
-        bas_cvFunctions::setCacheSize(rs);
-        rs.open(sql, m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-        for (; !rs.eof(); rs.moveNext())
-            add(rs.field(0).value().toString());
+    const auto fill = [this](const QString &sql, const std::function<void(const QString &)> &add) {
+        bas_cvFunctions::fillFromQuery(m_session, sql, add);
     };
     try {
         fill(QStringLiteral("SELECT DISTINCT Vendor FROM Vendor WHERE(VendActive IN(1,-1)) ORDER BY Vendor"),

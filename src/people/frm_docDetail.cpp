@@ -271,7 +271,7 @@ void frm_docDetail::ShowMe(const QString &myOpenArgs)
             m_loaded = true;
             lists::placeInWorkspace(m_session, *this, m_frame, false);
             bas_cvSQL::loadFormLayout(m_session, *this);
-            setDocumentationCaptions();
+            bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("doc"), QStringLiteral("Documentation"));
             fillDocumentationCombos();
             // The data control names the back-end connection, so it works on that
             // connection itself and its store joins the history's transaction.
@@ -302,17 +302,6 @@ void frm_docDetail::ShowMe(const QString &myOpenArgs)
     txt_docTag->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_docDetail::setDocumentationCaptions()
-{
-    // Every label named after a column shows that column's caption; the messages of
-    // the window name the fields by these captions.
-    for (QLabel *label : findChildren<QLabel *>()) {
-        const QString name = label->objectName();
-        if (name.startsWith(QLatin1String("lbl_doc")))
-            label->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("Documentation"), name.mid(4)));
-    }
-}
-
 void frm_docDetail::fillDocumentationCombos()
 {
     // Emptied first, so that opening the loaded window again does not list every
@@ -332,13 +321,8 @@ void frm_docDetail::fillDocumentationCombos()
          "SELECT DISTINCT docUserDrop2 FROM docUserDrop2 WHERE (docUserDrop2Active IN(1,-1)) ORDER BY docUserDrop2"},
     };
     try {
-        for (const auto &[combo, sql] : lists) {
-            db::Recordset rs;
-            bas_cvFunctions::setCacheSize(rs);
-            rs.open(QLatin1String(sql), m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-            for (; !rs.eof(); rs.moveNext())
-                combo->addItem(rs.field(0).value().toString());
-        }
+        for (const auto &[combo, sql] : lists)
+            bas_cvFunctions::fillFromQuery(m_session, QLatin1String(sql), [combo](const QString &v) { combo->addItem(v); });
     } catch (const db::Error &e) {
         // The window opens with the lists as far as they were filled.
         showError(e);
@@ -438,23 +422,10 @@ void frm_docDetail::cmd_close_Click()
         if (!tagGiven())
             return;
         ctl::WaitCursor wait;
-        // The block is built afresh from the row as read on every attempt and added to
-        // the history as stored, never kept in the row: a save retried after a refusal
-        // writes one block and never lists the history itself. It is made before the
-        // empty texts become Null, so a box emptied to nothing is still listed.
-        const QString block = bas_changeHistory::block(
-            bas_changeHistory::changeLines(rs, m_session.translationRs, QStringLiteral("documentation"),
-                                           QStringLiteral("docHistory")),
-            QDateTime::currentDateTime(), m_session.state.txt_userID);
-        bas_cvFunctions::blanksToNull(rs);
-        const QString tag = rs.value(QStringLiteral("docTag")).toString();
-        // The row and its block go in together or not at all.
-        db::Transaction transaction(m_session.dbConn);
-        rs.update();
-        if (!block.isEmpty())
-            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("Documentation"), QStringLiteral("docHistory"),
-                                           QStringLiteral("docTag"), tag, block);
-        transaction.commit();
+        bas_changeHistory::storeWithBlock(m_session.dbConn, rs, m_session.translationRs,
+                                          {QStringLiteral("Documentation"), QStringLiteral("documentation"),
+                                           QStringLiteral("docTag"), QStringLiteral("docHistory")},
+                                          m_session.state.txt_userID);
     } catch (const db::Error &e) {
         if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
             cmd_cancel_Click();

@@ -109,7 +109,6 @@ protected:
 private:
     void buildPages();
     void wireEvents();
-    void setDocumentationCaptions();
     void fillDocumentationCombos();
     // Leaving the borrower drop-down with another borrower than before stamps the
     // check-out; passing through it changes nothing.

@@ -123,4 +123,18 @@ void appendBlock(db::Connection &connection, const QString &table, const QString
                        + QStringLiteral(" = '") + bas_cvFunctions::fixQuotes(key) + QStringLiteral("')"));
 }
 
+void storeWithBlock(db::Connection &connection, db::Recordset &row, db::Recordset &translationRs,
+                    const HistoryTarget &target, const QString &userID)
+{
+    const QString lines = changeLines(row, translationRs, target.tableWord, target.historyColumn);
+    const QString history = block(lines, QDateTime::currentDateTime(), userID);
+    bas_cvFunctions::blanksToNull(row);
+    const QString key = row.value(target.keyColumn).toString();
+    db::Transaction transaction(connection);
+    row.update();
+    if (!history.isEmpty())
+        appendBlock(connection, target.table, target.historyColumn, target.keyColumn, key, history);
+    transaction.commit();
+}
+
 }

@@ -47,4 +47,22 @@ QString block(const QString &lines, const QDateTime &moment, const QString &user
 void appendBlock(db::Connection &connection, const QString &table, const QString &historyColumn,
                  const QString &keyColumn, const QString &key, const QString &block);
 
+// What a record window's Change/Close stores: the row's pending edit and, when a
+// column changed, one block of its changes (captioned from the table word) at the end
+// of the history column, in one transaction on the connection the row works on. The
+// block is made afresh from the row as read on every attempt and never kept in the
+// row, so a save retried after a refusal writes one block and never lists the
+// history itself; it is made before the empty texts become Null (blanksToNull), so a
+// box emptied to nothing is still listed. A changed key is stored with the row alone.
+// Throws the db::Error of a refusal, which leaves the row pending and the history as
+// it was.
+struct HistoryTarget {
+    QString table;         // "Documentation"
+    QString tableWord;     // "documentation", for the captions
+    QString keyColumn;     // "docTag"
+    QString historyColumn; // "docHistory"
+};
+void storeWithBlock(db::Connection &connection, db::Recordset &row, db::Recordset &translationRs,
+                    const HistoryTarget &target, const QString &userID);
+
 }

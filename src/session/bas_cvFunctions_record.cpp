@@ -1,6 +1,7 @@
 #include "bas_cvFunctions_record.h"
 
 #include "bas_cvFunctions.h"
+#include "bas_cvSQL.h"
 #include "bas_cvSQL_lookup.h"
 #include "calendar_popup.h"
 #include "correction_dialog.h"
@@ -538,6 +539,26 @@ void lookupDropDown(frm_control &session, ctl::DropDown &combo, int maxLength, c
             return false;
         });
     }
+}
+
+
+void captionColumnLabels(frm_control &session, QWidget &window, const QString &columnPrefix, const QString &tableWord)
+{
+    const QString labelPrefix = QStringLiteral("lbl_") + columnPrefix;
+    for (QLabel *label : window.findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (name.startsWith(labelPrefix))
+            label->setText(bas_cvSQL::getFieldCaption(session.translationRs, tableWord, name.mid(4)));
+    }
+}
+
+void fillFromQuery(frm_control &session, const QString &sql, const std::function<void(const QString &)> &add)
+{
+    db::Recordset rs;
+    setCacheSize(rs);
+    rs.open(sql, session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+    for (; !rs.eof(); rs.moveNext())
+        add(rs.field(0).value().toString());
 }
 
 }

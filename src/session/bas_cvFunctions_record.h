@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -136,5 +137,15 @@ void calendarButton(frm_control &session, ctl::RecordWindow &window, QAbstractBu
 // on while that page is not shown (skipOtherTabControl).
 void lookupDropDown(frm_control &session, ctl::DropDown &combo, int maxLength, const QString &lookupKey,
                     const QLabel *label, QTabWidget *tabs = nullptr, int page = -1);
+
+// Every label of the window named "lbl_" and a column that begins with columnPrefix
+// ("lbl_doc…") shows that column's caption from the field translations of the table
+// word; the window's messages name the fields by these captions.
+void captionColumnLabels(frm_control &session, QWidget &window, const QString &columnPrefix, const QString &tableWord);
+
+// Hands the first column of each row of a statement to `add`, read forward-only and
+// read-only on the back-end connection, as the drop-downs of the record windows are
+// filled. Throws the db::Error of the statement.
+void fillFromQuery(frm_control &session, const QString &sql, const std::function<void(const QString &)> &add);
 
 }

@@ -325,7 +325,6 @@ void frm_spiDetail::ShowMe(const QString &myOpenArgs)
             bas_cvSQL::loadFormLayout(m_session, *this);
             setSoftwareAssetCaptions();
             fillSoftwareAssetCombos();
-            newHist = QVariant();
             // The data control names the back-end connection, so it works on that
             // connection itself and its store joins the history's transaction.
             ado_spiDetail->setConnectionString(m_session.dbConn.connectionString());
@@ -357,13 +356,7 @@ void frm_spiDetail::ShowMe(const QString &myOpenArgs)
 
 void frm_spiDetail::setSoftwareAssetCaptions()
 {
-    // Every label named after a column shows that column's caption; the messages of
-    // the window name the fields by these captions.
-    for (QLabel *label : findChildren<QLabel *>()) {
-        const QString name = label->objectName();
-        if (name.startsWith(QLatin1String("lbl_spi")))
-            label->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, name.mid(4)));
-    }
+    bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("spi"), TableWord);
 }
 
 void frm_spiDetail::fillSoftwareAssetCombos()
@@ -371,12 +364,8 @@ void frm_spiDetail::fillSoftwareAssetCombos()
     for (ctl::DropDown *combo : findChildren<ctl::DropDown *>())
         combo->clear();
     cmb_spiPONumber->clear();
-    const auto fill = [this](const QString &sql, const auto &add) {
-        db::Recordset rs;
-        bas_cvFunctions::setCacheSize(rs);
-        rs.open(sql, m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-        for (; !rs.eof(); rs.moveNext())
-            add(rs.field(0).value().toString());
+    const auto fill = [this](const QString &sql, const std::function<void(const QString &)> &add) {
+        bas_cvFunctions::fillFromQuery(m_session, sql, add);
     };
     const auto into = [](ctl::DropDown *combo) { return [combo](const QString &v) { combo->addItem(v); }; };
     // An empty entry first, so that an item can be returned to nobody by a pick.
@@ -542,24 +531,12 @@ void frm_spiDetail::cmd_close_Click()
         if (!requiredFieldsGiven())
             return;
         ctl::WaitCursor wait;
-        // The block is built afresh from the row as read on every attempt and added to
-        // the history as stored, never kept in the row: a save retried after a refusal
-        // writes one block and never lists the history itself. It is made before the
-        // empty texts become Null, so a box emptied to nothing is still listed.
-        const QString block = bas_changeHistory::block(
-            bas_changeHistory::changeLines(rs, m_session.translationRs, TableWord, QStringLiteral("spiHistory")),
-            QDateTime::currentDateTime(), m_session.state.txt_userID);
-        newHist = block.isEmpty() ? QVariant() : QVariant(block);
-        bas_cvFunctions::blanksToNull(rs);
-        const QString tag = rs.value(QStringLiteral("spiTag")).toString();
-        // The row and its block go in together or not at all. A new tag is stored with
-        // the row alone: the allocations follow it through the schema's cascade.
-        db::Transaction transaction(m_session.dbConn);
-        rs.update();
-        if (!block.isEmpty())
-            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("SftProductItem"),
-                                           QStringLiteral("spiHistory"), QStringLiteral("spiTag"), tag, block);
-        transaction.commit();
+        // A new tag is stored with the row alone: the allocations follow it through the
+        // schema's cascade.
+        bas_changeHistory::storeWithBlock(m_session.dbConn, rs, m_session.translationRs,
+                                          {QStringLiteral("SftProductItem"), TableWord, QStringLiteral("spiTag"),
+                                           QStringLiteral("spiHistory")},
+                                          m_session.state.txt_userID);
     } catch (const db::Error &e) {
         if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
             cmd_cancel_Click();

@@ -49,9 +49,6 @@ public:
 
     void ShowMe(const QString &myOpenArgs);
 
-    // The change lines of the save in progress; Null from each opening.
-    QVariant newHist;
-
     QTabWidget *tab_spiDetail;
     QLabel *lbl_spiTag;
     QLineEdit *txt_spiTag;
