@@ -15,6 +15,7 @@
 #include "list_control.h"
 #include "message_service.h"
 #include "waiting.h"
+#include "window_registry.h"
 #include "workspace.h"
 
 #include <QApplication>
@@ -238,6 +239,12 @@ QString ListWindow::selectedKey()
     if (key.isEmpty())
         m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
     return key;
+}
+
+QString selectedKeyOf(const QString &listWindowName)
+{
+    auto *list = qobject_cast<ListWindow *>(ctl::findForm(listWindowName));
+    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
 }
 
 QStringList ListWindow::selectedKeys() const

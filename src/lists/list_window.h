@@ -257,6 +257,10 @@ private:
     QList<std::pair<QRadioButton *, QString>> m_options;
 };
 
+// Column 1 of the selected row of the loaded list window of that name, the key a
+// record window opened in "EditMode" shows; empty without that window or a row.
+QString selectedKeyOf(const QString &listWindowName);
+
 }
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(lists::ListDefinition::Features)

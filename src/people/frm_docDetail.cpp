@@ -44,13 +44,6 @@ using ctl::named;
 using ctl::pictureButton;
 using ctl::textBox;
 
-// The tag of the documentation list's current row; empty without the list or a row.
-QString documentationListTag()
-{
-    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(ListWindowName));
-    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
-}
-
 }
 
 frm_docDetail &frm_docDetail::open(frm_control &session)
@@ -277,7 +270,8 @@ void frm_docDetail::ShowMe(const QString &myOpenArgs)
             // connection itself and its store joins the history's transaction.
             ado_docDetail->setConnectionString(m_session.dbConn.connectionString());
             ado_docDetail->setRecordSource(QStringLiteral("SELECT * FROM Documentation WHERE docTag = '")
-                                           + bas_cvFunctions::fixQuotes(documentationListTag()) + QLatin1Char('\''));
+                                           + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName))
+                                           + QLatin1Char('\''));
             ado_docDetail->refresh();
             cmd_close->setText(editing ? ChangeClose : QStringLiteral("Add/Close"));
             cmd_add->setVisible(!editing);

@@ -48,13 +48,6 @@ using ctl::named;
 using ctl::pictureButton;
 using ctl::textBox;
 
-// The tag of the software list's current row; empty without the list or a row.
-QString softwareListTag()
-{
-    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(ListWindowName));
-    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
-}
-
 }
 
 frm_spiDetail &frm_spiDetail::open(frm_control &session)
@@ -329,7 +322,8 @@ void frm_spiDetail::ShowMe(const QString &myOpenArgs)
             // connection itself and its store joins the history's transaction.
             ado_spiDetail->setConnectionString(m_session.dbConn.connectionString());
             ado_spiDetail->setRecordSource(QStringLiteral("SELECT * FROM SftProductItem WHERE spiTag = '")
-                                           + bas_cvFunctions::fixQuotes(softwareListTag()) + QLatin1Char('\''));
+                                           + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName))
+                                           + QLatin1Char('\''));
             ado_spiDetail->refresh();
             cmd_close->setText(editing ? ChangeClose : QStringLiteral("Add/Close"));
             cmd_add->setVisible(!editing);
