@@ -9,7 +9,6 @@
 #include "drop_down.h"
 #include "error.h"
 #include "frm_control.h"
-#include "list_control.h"
 #include "list_window.h"
 #include "message_service.h"
 #include "record_controls.h"
