@@ -3,6 +3,7 @@
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "report.h"
 #include "waiting.h"
 
 #include <QCheckBox>
@@ -30,6 +31,16 @@ private:
     lists::ReportRenderer &m_vsr;
 };
 
+}
+
+void lists::EngineReport::setDoEvents(bool on)
+{
+    m_report.setDoEvents(on);
+}
+
+void lists::EngineReport::renderToFile(const QString &path, int formatCode)
+{
+    m_report.renderToFile(path, formatCode);
 }
 
 frm_exportVSR::frm_exportVSR(frm_control &session, lists::ReportRenderer &vsr, lists::ExportEmail *email, QWidget *parent)

@@ -10,6 +10,10 @@ class QPushButton;
 class QRadioButton;
 class frm_control;
 
+namespace rpt {
+class Report;
+}
+
 namespace lists {
 
 // The report shown in the report preview, as the export writes it to a file. The
@@ -25,6 +29,17 @@ public:
     // Writes the report to the file in the format. Throws db::Error; number 64 when
     // the file cannot be created.
     virtual void renderToFile(const QString &path, int formatCode) = 0;
+};
+
+// The report engine's report, as the export writes it.
+class EngineReport final : public ReportRenderer {
+public:
+    explicit EngineReport(rpt::Report &report) : m_report(report) {}
+    void setDoEvents(bool on) override;
+    void renderToFile(const QString &path, int formatCode) override;
+
+private:
+    rpt::Report &m_report;
 };
 
 // The e-mail window that sends an exported file as an attachment; ShowMe returns when

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace rpt {
+
+// One field of a report's query: its name, type code and defined size, as the
+// data layer reports them.
+struct FieldInfo {
+    QString name;
+    int type = 202;
+    long size = 255;
+};
+
+// The rows a report prints: fields and values, read whole before the layout starts,
+// since groups sort them and totals go over them.
+struct Table {
+    std::vector<FieldInfo> fields;
+    std::vector<std::vector<QVariant>> rows;
+    int indexOf(const QString &name) const; // without regard to case; -1 when absent
+};
+
+class DataSource {
+public:
+    virtual ~DataSource() = default;
+    // The fields of the query; empty when it has none or cannot be prepared.
+    virtual std::vector<FieldInfo> fields() = 0;
+    // Every row. Throws db::Error when the query fails.
+    virtual Table read() = 0;
+};
+
+// Rows held in memory, given by the caller.
+class MemorySource final : public DataSource {
+public:
+    explicit MemorySource(Table table) : m_table(std::move(table)) {}
+    std::vector<FieldInfo> fields() override { return m_table.fields; }
+    Table read() override { return m_table; }
+
+private:
+    Table m_table;
+};
+
+// A query on a back-end named by a connection string, opened for each read on a
+// connection of its own and closed again.
+class QuerySource final : public DataSource {
+public:
+    QuerySource(QString connectionString, QString sql)
+        : m_connectionString(std::move(connectionString)), m_sql(std::move(sql)) {}
+    std::vector<FieldInfo> fields() override;
+    Table read() override;
+
+private:
+    Table run(bool rows);
+    QString m_connectionString;
+    QString m_sql;
+};
+
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace rpt {
+
+// How a printed field looks, fixed when the report is rendered, so that the pages
+// outlive the report definition (the preview keeps showing them after a rebuild
+// fails).
+struct Style {
+    QFont font;            // pixel size in twips
+    double lineSpacing = 0; // twips
+    QColor foreColor = Qt::black;
+    QColor backColor;      // invalid: transparent
+    bool border = false;
+    QColor borderColor = Qt::black;
+    bool rule = false;     // a line drawn across the field
+    double lineWidth = 0;  // twips; 0 draws the thinnest line
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    double marginLeft = 0;
+    QImage picture;
+};
+
+// One field as printed: where (twips, relative to its band or absolute on a page),
+// in which style, and its text broken into lines.
+struct Placed {
+    std::shared_ptr<const Style> style;
+    QRectF rect;
+    QStringList lines;
+    int deferred = -1; // the page-number expression filled in once the pages are counted
+    QString text() const { return lines.join(u' '); }
+};
+
+// One printed instance of a section, in the order the report prints them.
+struct Band {
+    enum Kind { ReportHeader, PageHeader, GroupHeader, Detail, GroupFooter, ReportFooter, PageFooter };
+    Kind kind = Detail;
+    int level = -1; // the group's nesting level, 0 outermost
+    double height = 0;
+    std::vector<Placed> items;
+    int page = 0;   // the page on which it starts, 0-based
+};
+
+struct Page {
+    std::vector<Placed> items; // absolute, in twips from the page's top left corner
+};
+
+// A rendered report: its pages for printing, PDF and paged HTML, and its bands in
+// order for the flowing exports (page headers and footers apart).
+struct Document {
+    QSizeF pageSize; // twips
+    std::vector<Page> pages;
+    std::vector<Band> bands;
+    std::shared_ptr<Band> pageHeader; // as on the first page, for the flowing exports
+    QString name;
+    bool cancelled = false;
+};
+
+// Paints one page in twips; the painter's transform maps twips to the device.
+void paintPage(QPainter &painter, const Page &page);
+void paintItem(QPainter &painter, const Placed &item, QPointF offset = {});
+
+// A font of the given name, point size and weight, measured in twips.
+QFont twipsFont(const QString &name, double points, bool bold);
+
+}

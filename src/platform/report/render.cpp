@@ -1,0 +1,622 @@
+// Lays a report out: reads the rows, sorts them by the group keys, makes every band
+// in the order the report prints them, then fills pages with them.
+
+#include "error.h"
+#include "expression.h"
+#include "page_setup.h"
+#include "preview.h"
+#include "report.h"
+#include "values.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <optional>
+
+namespace rpt {
+
+namespace {
+
+struct Compiled {
+    Field *field = nullptr;
+    std::shared_ptr<Style> style;
+    std::shared_ptr<const Expression> expr; // a calculated field's expression, when it is one
+    double textWidth = 0;
+};
+
+struct CompiledSection {
+    const Section *section = nullptr;
+    std::vector<Compiled> fields;
+};
+
+struct Deferred {
+    std::shared_ptr<const Expression> expr;
+    QString format;
+    EvalContext ctx;
+};
+
+// Breaks a text into the lines that fit the width, at word boundaries where it can.
+QStringList wrap(const QString &text, const QFont &font, double width, const QFontMetricsF &metrics)
+{
+    QStringList out;
+    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+    for (const QString &paragraph : paragraphs) {
+        if (paragraph.isEmpty() || metrics.horizontalAdvance(paragraph) <= width) {
+            out << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            out << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return out;
+}
+
+// The part of a one-line text that fits the width.
+QString fitted(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    qsizetype lo = 0, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (metrics.horizontalAdvance(text.left(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return text.left(lo);
+}
+
+}
+
+class Renderer {
+public:
+    Renderer(Report &report, Preview *preview) : m_report(report), m_preview(preview) {}
+    std::shared_ptr<Document> run();
+
+private:
+    void compile();
+    CompiledSection compileSection(const Section &s, const QString &where);
+    void sortRows();
+    void buildBands();
+    Band makeBand(Band::Kind kind, int level, const CompiledSection &cs, const EvalContext &ctx);
+    void paginate();
+    void startPage();
+    void closePage();
+    void place(Band &band);
+    std::pair<Band, Band> split(const Band &band, double at) const;
+    void fillDeferred(std::vector<Placed> &items, int page);
+
+    Report &m_report;
+    Preview *m_preview;
+    std::shared_ptr<Document> m_doc = std::make_shared<Document>();
+    Table m_table;
+    QLocale m_locale;
+    CompiledSection m_sections[5];
+    std::vector<CompiledSection> m_groupHeaders, m_groupFooters;
+    std::vector<std::shared_ptr<const Expression>> m_groupKeys;
+    std::vector<int> m_groupEnd; // per flow band: for a group header, the index after its group
+    std::vector<Deferred> m_deferred;
+
+    // Page state
+    double m_top = 0, m_bodyBottom = 0, m_bodyTop = 0, m_y = 0, m_headerY = 0;
+    double m_headerReserve = 0, m_footerReserve = 0;
+    int m_firstRow = -1, m_lastRow = -1;
+    bool m_pageOpen = false;
+};
+
+std::shared_ptr<Document> Renderer::run()
+{
+    const Layout &l = m_report.layout;
+    const bool landscape = l.orientation == 2 || (l.orientation == 0 && m_preview && m_preview->orientation() == 1);
+    m_doc->pageSize = pageTwips(l.paperSize, landscape);
+    m_doc->name = m_report.documentName;
+    if (m_preview)
+        m_preview->startDocument(m_doc->pageSize);
+
+    if (m_report.m_source)
+        m_table = m_report.m_source->read();
+    else if (!m_report.recordSource.trimmed().isEmpty())
+        m_table = QuerySource(m_report.connectionString, m_report.recordSource).read();
+    compile();
+    sortRows();
+    buildBands();
+    paginate();
+    return m_doc;
+}
+
+CompiledSection Renderer::compileSection(const Section &s, const QString &where)
+{
+    CompiledSection cs;
+    cs.section = &s;
+    for (const auto &f : s.fields) {
+        Compiled c;
+        c.field = f.get();
+        auto style = std::make_shared<Style>();
+        style->font = twipsFont(f->fontName.isEmpty() ? m_report.fontName : f->fontName,
+                                f->fontSize > 0 ? f->fontSize : m_report.fontSize, f->bold);
+        style->lineSpacing = QFontMetricsF(style->font).lineSpacing();
+        style->foreColor = f->foreColor;
+        if (f->opaque)
+            style->backColor = f->backColor;
+        style->border = f->borderStyle != 0;
+        style->borderColor = f->borderColor;
+        style->rule = f->lineSlant;
+        style->lineWidth = f->lineWidth;
+        style->align = f->align;
+        style->marginLeft = f->marginLeft;
+        style->picture = f->picture;
+        c.style = style;
+        c.textWidth = f->width - f->marginLeft;
+        if (f->calculated) {
+            if (auto e = Expression::parse(f->text)) {
+                const QStringList missing = e->bind(m_table);
+                if (!missing.isEmpty())
+                    throw db::Error(err::BadLayout,
+                                    QStringLiteral("The field \"%1\" of the %2 names \"%3\", which is not a field of the "
+                                                   "report's data.")
+                                        .arg(f->name, where, missing.first()));
+                c.expr = std::make_shared<const Expression>(std::move(*e));
+            }
+        }
+        cs.fields.push_back(std::move(c));
+    }
+    return cs;
+}
+
+void Renderer::compile()
+{
+    static const char *const names[5] = {"detail", "report header", "report footer", "page header", "page footer"};
+    for (int i = 0; i < 5; ++i)
+        m_sections[i] = compileSection(m_report.m_sections[i], QLatin1String(names[i]));
+    for (const auto &g : m_report.m_groups) {
+        auto key = Expression::parse(g->expression);
+        if (!key)
+            throw db::Error(err::BadLayout,
+                            QStringLiteral("The group \"%1\" cannot group by \"%2\".").arg(g->name, g->expression));
+        const QStringList missing = key->bind(m_table);
+        if (!missing.isEmpty())
+            throw db::Error(err::BadLayout,
+                            QStringLiteral("The group \"%1\" groups by \"%2\", which is not a field of the report's data.")
+                                .arg(g->name, missing.first()));
+        m_groupKeys.push_back(std::make_shared<const Expression>(std::move(*key)));
+        m_groupHeaders.push_back(compileSection(g->header, QStringLiteral("header of group \"%1\"").arg(g->name)));
+        m_groupFooters.push_back(compileSection(g->footer, QStringLiteral("footer of group \"%1\"").arg(g->name)));
+    }
+}
+
+void Renderer::sortRows()
+{
+    const size_t groups = m_groupKeys.size();
+    const int n = int(m_table.rows.size());
+    if (groups == 0 || n < 2)
+        return;
+    std::vector<std::vector<QVariant>> keys(n, std::vector<QVariant>(groups));
+    for (int r = 0; r < n; ++r) {
+        EvalContext ctx{&m_table, r, r, r + 1};
+        for (size_t g = 0; g < groups; ++g)
+            keys[r][g] = m_groupKeys[g]->evaluate(ctx, m_locale);
+    }
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    // Stable, so that the query's own order holds inside each group.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t g = 0; g < groups; ++g) {
+            const int c = compareValues(keys[a][g], keys[b][g]);
+            if (c != 0)
+                return m_report.m_groups[g]->ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(n);
+    for (int r : order)
+        rows.push_back(std::move(m_table.rows[r]));
+    m_table.rows = std::move(rows);
+}
+
+Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, const EvalContext &ctx)
+{
+    Band band;
+    band.kind = kind;
+    band.level = level;
+    band.height = cs.section->height;
+    for (const Compiled &c : cs.fields) {
+        Field &f = *c.field;
+        if (!f.visible || f.width <= 0 || f.height < 0)
+            continue; // a field narrowed to nothing prints nothing
+        Placed p;
+        p.style = c.style;
+        p.rect = QRectF(f.left, f.top, f.width, f.height);
+        QString text;
+        if (c.expr) {
+            const QVariant v = c.expr->evaluate(ctx, m_locale);
+            text = formatValue(v, f.format, m_locale);
+            if (c.expr->usesPage()) {
+                p.deferred = int(m_deferred.size());
+                m_deferred.push_back({c.expr, f.format, ctx});
+            }
+        } else {
+            text = f.text;
+        }
+        f.m_value = text;
+        f.m_printed = true;
+        if (!f.picture.isNull()) {
+            if (f.canGrow && f.picture.width() > 0)
+                p.rect.setHeight(f.width * f.picture.height() / f.picture.width());
+        } else if (!text.isEmpty()) {
+            const QFontMetricsF metrics(c.style->font);
+            if (f.canGrow) {
+                p.lines = wrap(text, c.style->font, c.textWidth, metrics);
+                p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing));
+            } else {
+                p.lines << fitted(QString(text).replace(u'\n', u' ').remove(u'\r'), metrics, c.textWidth);
+            }
+        }
+        band.height = std::max(band.height, p.rect.bottom());
+        band.items.push_back(std::move(p));
+    }
+    if (cs.section->backColor.isValid()) {
+        Placed back;
+        auto style = std::make_shared<Style>();
+        style->backColor = cs.section->backColor;
+        back.style = style;
+        back.rect = QRectF(0, 0, m_report.layout.width > 0 ? m_report.layout.width
+                                                           : m_doc->pageSize.width() - m_report.layout.marginLeft
+                                                                 - m_report.layout.marginRight,
+                           band.height);
+        band.items.insert(band.items.begin(), std::move(back));
+    }
+    return band;
+}
+
+void Renderer::buildBands()
+{
+    const int n = int(m_table.rows.size());
+    const int groups = int(m_groupKeys.size());
+    auto &bands = m_doc->bands;
+    const auto visible = [](const CompiledSection &cs) { return cs.section->visible; };
+
+    if (visible(m_sections[Report::Header]))
+        bands.push_back(makeBand(Band::ReportHeader, -1, m_sections[Report::Header], {&m_table, n ? 0 : -1, 0, n, 0}));
+
+    // The level at which each row starts new groups (groups of that level and inside it).
+    std::vector<QVariant> previous(groups), current(groups);
+    std::vector<int> breakLevel(n, groups);
+    for (int r = 0; r < n; ++r) {
+        EvalContext ctx{&m_table, r, r, r + 1};
+        for (int g = 0; g < groups; ++g)
+            current[g] = m_groupKeys[g]->evaluate(ctx, m_locale);
+        if (r == 0) {
+            breakLevel[r] = 0;
+        } else {
+            for (int g = 0; g < groups; ++g)
+                if (compareValues(current[g], previous[g]) != 0) {
+                    breakLevel[r] = g;
+                    break;
+                }
+        }
+        previous.swap(current);
+    }
+    // Where each group that starts at a row ends.
+    std::vector<std::vector<int>> groupEnd(groups, std::vector<int>(n, n));
+    for (int g = 0; g < groups; ++g) {
+        int end = n;
+        for (int r = n - 1; r >= 0; --r)
+            if (breakLevel[r] <= g) {
+                groupEnd[g][r] = end;
+                end = r;
+            }
+    }
+
+    std::vector<int> start(groups, 0), headerBand(groups, -1);
+    m_groupEnd.assign(bands.size(), -1);
+    const auto push = [&](Band b) {
+        bands.push_back(std::move(b));
+        m_groupEnd.push_back(-1);
+    };
+    const auto closeGroup = [&](int g, int end) {
+        if (visible(m_groupFooters[g]))
+            push(makeBand(Band::GroupFooter, g, m_groupFooters[g], {&m_table, end - 1, start[g], end, 0}));
+        if (headerBand[g] >= 0)
+            m_groupEnd[headerBand[g]] = int(bands.size());
+        headerBand[g] = -1;
+    };
+    for (int r = 0; r < n; ++r) {
+        if (m_report.m_cancel)
+            break;
+        if (r > 0)
+            for (int g = groups - 1; g >= breakLevel[r]; --g)
+                closeGroup(g, r);
+        for (int g = breakLevel[r]; g < groups; ++g) {
+            start[g] = r;
+            if (visible(m_groupHeaders[g])) {
+                headerBand[g] = int(bands.size());
+                push(makeBand(Band::GroupHeader, g, m_groupHeaders[g], {&m_table, r, r, groupEnd[g][r], 0}));
+            }
+        }
+        if (visible(m_sections[Report::Detail])) {
+            Band b = makeBand(Band::Detail, groups, m_sections[Report::Detail], {&m_table, r, r, r + 1, 0});
+            b.page = r; // the row, until the band is placed
+            push(std::move(b));
+        }
+    }
+    if (n > 0)
+        for (int g = groups - 1; g >= 0; --g)
+            closeGroup(g, n);
+    if (visible(m_sections[Report::Footer]))
+        push(makeBand(Band::ReportFooter, -1, m_sections[Report::Footer], {&m_table, n - 1, 0, n, 0}));
+}
+
+void Renderer::startPage()
+{
+    m_doc->pages.emplace_back();
+    m_pageOpen = true;
+    m_firstRow = m_lastRow = -1;
+    m_y = m_top;
+    m_headerY = m_top;
+    // The report header opens the first page, above the page header.
+    const bool headerFirst = m_doc->pages.size() == 1 && !m_doc->bands.empty()
+                             && m_doc->bands.front().kind == Band::ReportHeader;
+    if (!headerFirst)
+        m_y += m_headerReserve;
+    m_bodyTop = m_y;
+}
+
+void Renderer::closePage()
+{
+    if (!m_pageOpen)
+        return;
+    m_pageOpen = false;
+    const int n = int(m_table.rows.size());
+    const int first = m_firstRow < 0 ? 0 : m_firstRow, end = m_lastRow < 0 ? 0 : m_lastRow + 1;
+    const int pageNo = int(m_doc->pages.size());
+    Page &page = m_doc->pages.back();
+    const auto putAt = [&](Band band, double y) {
+        for (Placed &p : band.items) {
+            p.rect.translate(m_report.layout.marginLeft, y);
+            page.items.push_back(std::move(p));
+        }
+    };
+    if (m_sections[Report::PageHeader].section->visible) {
+        Band header = makeBand(Band::PageHeader, -1, m_sections[Report::PageHeader],
+                               {&m_table, m_firstRow < 0 ? (n ? 0 : -1) : m_firstRow, first, end, pageNo, pageNo});
+        if (!m_doc->pageHeader)
+            m_doc->pageHeader = std::make_shared<Band>(header);
+        putAt(std::move(header), m_headerY);
+    }
+    if (m_sections[Report::PageFooter].section->visible)
+        putAt(makeBand(Band::PageFooter, -1, m_sections[Report::PageFooter],
+                       {&m_table, m_lastRow < 0 ? n - 1 : m_lastRow, first, end, pageNo, pageNo}),
+              m_bodyBottom);
+    if (m_preview) {
+        m_preview->addPage(page);
+        if (m_report.m_doEvents)
+            QCoreApplication::processEvents();
+    }
+}
+
+void Renderer::place(Band &band)
+{
+    Page &page = m_doc->pages.back();
+    const int row = band.kind == Band::Detail ? band.page : -1;
+    band.page = int(m_doc->pages.size()) - 1;
+    for (const Placed &p : band.items) {
+        Placed q = p;
+        q.rect.translate(m_report.layout.marginLeft, m_y);
+        page.items.push_back(std::move(q));
+    }
+    if (row >= 0) {
+        if (m_firstRow < 0)
+            m_firstRow = row;
+        m_lastRow = row;
+    }
+    m_y += band.height;
+    if (band.kind == Band::ReportHeader && m_doc->pages.size() == 1) {
+        m_headerY = m_y;
+        m_y += m_headerReserve;
+        m_bodyTop = m_y;
+    }
+}
+
+std::pair<Band, Band> Renderer::split(const Band &band, double at) const
+{
+    Band first = band, rest = band;
+    first.items.clear();
+    rest.items.clear();
+    first.height = at;
+    rest.height = 0;
+    for (const Placed &p : band.items) {
+        if (p.rect.bottom() <= at) {
+            first.items.push_back(p);
+        } else if (p.rect.top() >= at) {
+            Placed q = p;
+            q.rect.translate(0, -at);
+            rest.items.push_back(q);
+        } else if (p.lines.isEmpty() && p.style->picture.isNull() && !p.style->rule) {
+            // A background or a box: part above the break, part below.
+            Placed a = p, b = p;
+            a.rect.setBottom(at);
+            b.rect = QRectF(p.rect.left(), 0, p.rect.width(), p.rect.bottom() - at);
+            first.items.push_back(a);
+            rest.items.push_back(b);
+        } else {
+            const double spacing = p.style->lineSpacing;
+            const int fit = spacing > 0 ? int((at - p.rect.top()) / spacing) : 0;
+            if (p.lines.size() > 1 && fit >= 1) {
+                // Text that can grow goes on below the break with the lines that did not fit.
+                Placed a = p, b = p;
+                a.lines = p.lines.mid(0, fit);
+                a.rect.setHeight(fit * spacing);
+                b.lines = p.lines.mid(fit);
+                b.rect = QRectF(p.rect.left(), 0, p.rect.width(), b.lines.size() * spacing);
+                b.deferred = -1;
+                first.items.push_back(a);
+                rest.items.push_back(b);
+            } else {
+                Placed q = p;
+                q.rect.moveTop(0);
+                rest.items.push_back(q);
+            }
+        }
+    }
+    for (const Placed &p : rest.items)
+        rest.height = std::max(rest.height, p.rect.bottom());
+    rest.height = std::max(rest.height, band.height - at);
+    return {first, rest};
+}
+
+void Renderer::paginate()
+{
+    const Layout &l = m_report.layout;
+    m_top = l.marginTop;
+    const int n = int(m_table.rows.size());
+    if (m_sections[Report::PageHeader].section->visible)
+        m_headerReserve = makeBand(Band::PageHeader, -1, m_sections[Report::PageHeader], {&m_table, n ? 0 : -1, 0, n}).height;
+    if (m_sections[Report::PageFooter].section->visible)
+        m_footerReserve = makeBand(Band::PageFooter, -1, m_sections[Report::PageFooter], {&m_table, n ? 0 : -1, 0, n}).height;
+    m_bodyBottom = m_doc->pageSize.height() - l.marginBottom - m_footerReserve;
+    const double fullBody = m_bodyBottom - m_top - m_headerReserve;
+
+    auto &bands = m_doc->bands;
+    // A cancel given while a finished page was shown ends the rendering there.
+    const auto nextPage = [&] {
+        closePage();
+        if (m_report.m_cancel)
+            return false;
+        startPage();
+        return true;
+    };
+    std::vector<double> prefix(bands.size() + 1, 0);
+    for (size_t i = 0; i < bands.size(); ++i)
+        prefix[i + 1] = prefix[i] + bands[i].height;
+
+    startPage();
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (m_report.m_cancel) {
+            bands.resize(i);
+            m_doc->cancelled = true;
+            break;
+        }
+        Band band = bands[i];
+        int startedOn = -1;
+        const bool fresh = m_y <= m_bodyTop;
+        if (band.kind == Band::GroupHeader && m_report.m_groups[band.level]->keepTogether && !fresh
+            && m_groupEnd[i] > int(i)) {
+            const double whole = prefix[m_groupEnd[i]] - prefix[i];
+            const double avail = m_bodyBottom - m_y;
+            if (whole > avail) {
+                // The whole group on one page when it fits on one; else at least the
+                // header with the band after it.
+                const double start = band.height + (i + 1 < bands.size() ? bands[i + 1].height : 0);
+                if (whole <= fullBody || (start > avail && start <= fullBody)) {
+                    if (!nextPage()) {
+                        bands.resize(i);
+                        m_doc->cancelled = true;
+                        break;
+                    }
+                }
+            }
+        }
+        for (;;) {
+            const double avail = m_bodyBottom - m_y;
+            if (band.height <= avail) {
+                place(band);
+                if (startedOn < 0)
+                    startedOn = band.page;
+                break;
+            }
+            if (m_y > m_bodyTop && band.height <= fullBody) {
+                if (!nextPage())
+                    break;
+                continue;
+            }
+            auto [first, rest] = split(band, std::max(0.0, avail));
+            if (first.items.empty() || rest.height >= band.height) {
+                if (m_y > m_bodyTop) {
+                    if (!nextPage())
+                        break;
+                    continue;
+                }
+                place(band); // nothing can be cut off it: it runs over the page's foot
+                if (startedOn < 0)
+                    startedOn = band.page;
+                break;
+            }
+            place(first);
+            if (startedOn < 0)
+                startedOn = first.page;
+            if (!nextPage())
+                break;
+            band = std::move(rest);
+        }
+        if (startedOn < 0) { // cancelled before it was placed
+            bands.resize(i);
+            m_doc->cancelled = true;
+            break;
+        }
+        bands[i].page = startedOn;
+    }
+    closePage();
+
+    const int pages = int(m_doc->pages.size());
+    for (int p = 0; p < pages; ++p)
+        fillDeferred(m_doc->pages[p].items, p);
+    for (Band &b : bands)
+        fillDeferred(b.items, b.page);
+    if (m_doc->pageHeader)
+        fillDeferred(m_doc->pageHeader->items, 0);
+}
+
+void Renderer::fillDeferred(std::vector<Placed> &items, int page)
+{
+    for (Placed &p : items) {
+        if (p.deferred < 0)
+            continue;
+        const Deferred &d = m_deferred[p.deferred];
+        EvalContext ctx = d.ctx;
+        if (ctx.page == 0) // a band of the body: the page it landed on
+            ctx.page = page + 1;
+        ctx.pages = int(m_doc->pages.size());
+        p.lines = QStringList{formatValue(d.expr->evaluate(ctx, m_locale), d.format, m_locale)};
+    }
+}
+
+void Report::render(Preview *preview)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_cancel = false;
+    struct Done {
+        Report &r;
+        ~Done() { r.m_busy = false; }
+    } done{*this};
+    Renderer renderer(*this, preview);
+    std::shared_ptr<Document> doc;
+    try {
+        doc = renderer.run();
+    } catch (...) {
+        if (preview)
+            preview->finishDocument(nullptr);
+        throw;
+    }
+    m_document = doc;
+    if (preview)
+        preview->finishDocument(doc);
+    m_cancel = false;
+}
+
+}

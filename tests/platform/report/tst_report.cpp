@@ -1,0 +1,482 @@
+#include "error.h"
+#include "expression.h"
+#include "export.h"
+#include "money.h"
+#include "preview.h"
+#include "report.h"
+#include "report_fixture.h"
+#include "values.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using rpt::Report;
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void aggregates_data();
+    void aggregates();
+    void exportsMatchExpectedFiles_data();
+    void exportsMatchExpectedFiles();
+    void pageNumbersCountEveryPage();
+    void grownTextContinuesOnTheNextPage();
+    void keepTogetherMovesAWholeGroup_data();
+    void keepTogetherMovesAWholeGroup();
+    void pictureIsScaledIntoItsField();
+    void pdfHasItsPagesTextAndEmbeddedFonts();
+    void tenThousandRowsInTwoGroupsToPdf();
+    void badLayoutGivesAClearErrorAndRendersNothing_data();
+    void badLayoutGivesAClearErrorAndRendersNothing();
+    void renderingAddsPagesAndCanBeCancelled();
+    void exportCannotWriteGivesError64();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+// A report of `rows` detail lines of the given height with the page number in its
+// footer, on a Letter page with inch margins.
+void pagedReport(Report &r, int rows, double detailHeight)
+{
+    rpt::Table t;
+    t.fields = {{"Line", 3, 4}};
+    for (int i = 1; i <= rows; ++i)
+        t.rows.push_back({i});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1;
+    r.section(Report::Detail).height = detailHeight;
+    r.section(Report::Detail).add("Line", "\"Line \" & Line", 0, 0, 3000, detailHeight).calculated = true;
+    rpt::Field &f = r.section(Report::PageFooter).add("FldFtrRight", "\"Page \" & Page & \" of \" & Pages", 0, 0, 4000, 300);
+    f.calculated = true;
+    r.section(Report::PageFooter).height = 300;
+}
+
+QStringList pageTexts(const rpt::Page &page)
+{
+    QStringList out;
+    for (const rpt::Placed &p : page.items)
+        if (!p.lines.isEmpty())
+            out << p.text();
+    return out;
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<cannot read %1>").arg(path);
+    return QString::fromUtf8(f.readAll());
+}
+
+}
+
+void TestReport::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestReport::aggregates_data()
+{
+    QTest::addColumn<QString>("aggregate");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("expected"); // as "General Number" prints it
+
+    const QVariantList spread = {2, 4, 4, 4, 5, 5, 7, 9};
+    QTest::newRow("sum of cents is exact") << "Sum" << 6 << QVariantList{0.1, 0.2, 0.7} << "1";
+    // Seventeen digits: a binary double cannot hold the total, fixed point can.
+    QTest::newRow("sum beyond a double's digits") << "Sum" << 6 << QVariantList{"1234567890123.4567", "0.0001"}
+                                                 << "1234567890123.4568";
+    QTest::newRow("sum of integers") << "Sum" << 3 << QVariantList{1, 2, QVariant(), 4} << "7";
+    QTest::newRow("avg of currency") << "Avg" << 6 << QVariantList{1, 2} << "1.5";
+    QTest::newRow("avg of doubles") << "Avg" << 5 << QVariantList{0.5, 1.0, QVariant()} << "0.75";
+    QTest::newRow("count skips nulls") << "Count" << 202 << QVariantList{"a", QVariant(), "c"} << "2";
+    QTest::newRow("max of texts ignores case") << "Max" << 202 << QVariantList{"apple", "Cherry", "banana"} << "Cherry";
+    QTest::newRow("min of texts ignores case") << "Min" << 202 << QVariantList{"apple", "Cherry", "Banana"} << "apple";
+    QTest::newRow("max of currency") << "Max" << 6 << QVariantList{-3.5, 12.25, 7} << "12.25";
+    QTest::newRow("min of integers") << "Min" << 3 << QVariantList{9, -4, QVariant()} << "-4";
+    QTest::newRow("sample stdev") << "StDev" << 5 << spread << "2.1380899352994";
+    QTest::newRow("sample var") << "Var" << 5 << spread << "4.57142857142857";
+    QTest::newRow("sample var of currency") << "Var" << 6 << spread << "4.57142857142857";
+    QTest::newRow("stdev of one value is null") << "StDev" << 6 << QVariantList{3} << "";
+    QTest::newRow("sum of nulls is null") << "Sum" << 6 << QVariantList{QVariant(), QVariant()} << "";
+}
+
+// Every aggregate through the expression of a field, over one column.
+void TestReport::aggregates()
+{
+    QFETCH(QString, aggregate);
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    rpt::Table t;
+    t.fields = {{"V", type, 8}};
+    for (const QVariant &v : values)
+        t.rows.push_back({v});
+    auto e = rpt::Expression::parse(aggregate + "(V)");
+    QVERIFY(e);
+    QVERIFY(e->bind(t).isEmpty());
+    const QVariant v = e->evaluate({&t, 0, 0, int(t.rows.size())});
+    QCOMPARE(rpt::formatValue(v, "General Number"), expected);
+    if (aggregate == QLatin1String("Sum") && type == 6 && !expected.isEmpty())
+        QCOMPARE(v.metaType(), QMetaType::fromType<rpt::Money>());
+}
+
+void TestReport::exportsMatchExpectedFiles_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("delimited text") << 5 << "stock_report.txt";
+    QTest::newRow("HTML") << 1 << "stock_report.html";
+    QTest::newRow("paged HTML") << 2 << "stock_report_paged.html";
+    QTest::newRow("drill-down HTML") << 3 << "stock_report_drill.html";
+}
+
+// The stock report from its layout file: regions and departments sorted and nested,
+// totals per group and per report, every format written as the expected file holds it.
+void TestReport::exportsMatchExpectedFiles()
+{
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    Report r;
+    r.load(fixture("stock_layout.xml"), "STOCK");
+    r.setSource(std::make_unique<rpt::MemorySource>(stockRows()));
+    r.documentName = "Stock by Region";
+    const QString out = m_dir.filePath(expected);
+    r.renderToFile(out, code);
+    const QString written = readAll(out);
+    const QString want = readAll(expectedFile(expected.toLatin1().constData()));
+    if (written != want) {
+        // The lines of the first difference.
+        const QStringList a = written.split('\n'), b = want.split('\n');
+        for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+            QCOMPARE(a.value(i), b.value(i));
+    }
+    QCOMPARE(r.field("fTitle")->value(), QStringLiteral("Stock by Region"));
+}
+
+// Page and Pages: every page's footer counts the pages of the whole document, and a
+// field of the body knows the page it landed on.
+void TestReport::pageNumbersCountEveryPage()
+{
+    Report r;
+    pagedReport(r, 100, 300);
+    r.section(Report::Detail).add("OnPage", "Page", 4000, 0, 1000, 300).calculated = true;
+    r.render();
+    const auto doc = r.document();
+    const int pages = int(doc->pages.size());
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    for (int p = 0; p < pages; ++p) {
+        const QStringList texts = pageTexts(doc->pages[p]);
+        QVERIFY2(texts.contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages)), qPrintable(texts.join('|')));
+        QCOMPARE(texts.count(QString::number(p + 1)), texts.filter(QRegularExpression("^Line ")).size());
+    }
+    // Every line printed once, in order.
+    QStringList lines;
+    for (const auto &page : doc->pages)
+        for (const QString &t : pageTexts(page))
+            if (t.startsWith("Line "))
+                lines << t;
+    QCOMPARE(lines.size(), 100);
+    QCOMPARE(lines.first(), QStringLiteral("Line 1"));
+    QCOMPARE(lines.last(), QStringLiteral("Line 100"));
+}
+
+// A text that can grow beyond a whole page goes on at the top of the next page with
+// the lines that did not fit; no word is lost or repeated.
+void TestReport::grownTextContinuesOnTheNextPage()
+{
+    QStringList words;
+    for (int i = 1; i <= 900; ++i)
+        words << QStringLiteral("word%1").arg(i, 4, 10, QChar('0'));
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    t.rows.push_back({words.join(' ')});
+    Report r;
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1;
+    r.section(Report::Detail).height = 300;
+    rpt::Field &f = r.section(Report::Detail).add("Notes", "Notes", 0, 0, 3000, 300);
+    f.calculated = true;
+    f.canGrow = true;
+    r.render();
+    const auto doc = r.document();
+    QVERIFY2(doc->pages.size() >= 2, qPrintable(QString::number(doc->pages.size())));
+    QStringList printed;
+    for (const auto &page : doc->pages) {
+        QCOMPARE(page.items.size(), size_t(1));
+        const rpt::Placed &p = page.items.front();
+        QVERIFY(p.rect.top() >= r.layout.marginTop);
+        QVERIFY(p.rect.bottom() <= doc->pageSize.height() - r.layout.marginBottom + 0.5);
+        printed << p.lines;
+    }
+    QCOMPARE(printed.join(' ').split(' ', Qt::SkipEmptyParts), words);
+}
+
+void TestReport::keepTogetherMovesAWholeGroup_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("kept together") << true;
+    QTest::newRow("not kept") << false;
+}
+
+// A group that no longer fits on the page starts on the next one when it is kept
+// together, and is split at the page's foot when it is not.
+void TestReport::keepTogetherMovesAWholeGroup()
+{
+    QFETCH(bool, keep);
+    rpt::Table t;
+    t.fields = {{"G", 202, 10}, {"N", 3, 4}};
+    for (int i = 0; i < 10; ++i)
+        t.rows.push_back({"A", i});
+    for (int i = 0; i < 5; ++i)
+        t.rows.push_back({"B", i});
+    Report r;
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1; // Letter: a body of 15840 - 2 x 1440 = 12960
+    rpt::Group &g = r.addGroup("grp", "G");
+    g.keepTogether = keep;
+    g.header.height = 500;
+    g.header.add("head", "G", 0, 0, 2000, 500).calculated = true;
+    r.section(Report::Detail).height = 1000;
+    r.section(Report::Detail).add("n", "N", 0, 0, 2000, 1000).calculated = true;
+    r.render();
+    const auto doc = r.document();
+    std::vector<int> pagesOfB;
+    int headerOfB = -1;
+    for (const rpt::Band &b : doc->bands) {
+        if (b.kind == rpt::Band::GroupHeader && b.items.front().text() == QLatin1String("B"))
+            headerOfB = b.page;
+        if (b.kind == rpt::Band::Detail && headerOfB >= 0)
+            pagesOfB.push_back(b.page);
+    }
+    QCOMPARE(doc->pages.size(), size_t(2));
+    if (keep) {
+        QCOMPARE(headerOfB, 1);
+        QCOMPARE(pagesOfB, std::vector<int>(5, 1));
+    } else {
+        // A's header and rows take 10500; B's header and one row fit below them.
+        QCOMPARE(headerOfB, 0);
+        QCOMPARE(pagesOfB, (std::vector<int>{0, 1, 1, 1, 1}));
+    }
+}
+
+// A picture that can grow takes the field's width and the height of its proportions,
+// and is painted there; the HTML carries it inline.
+void TestReport::pictureIsScaledIntoItsField()
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    Report r;
+    r.layout.orientation = 1;
+    rpt::Field &f = r.section(Report::Header).add("fLogo", "txt_logo", 0, 0, 1800, 100);
+    f.picture = logo;
+    f.canGrow = true;
+    r.section(Report::Header).height = 720;
+    r.render();
+    const auto doc = r.document();
+    QCOMPARE(doc->pages.size(), size_t(1));
+    const rpt::Placed &p = doc->bands.front().items.front();
+    QCOMPARE(p.rect, QRectF(0, 0, 1800, 900));
+    QCOMPARE(doc->bands.front().height, 900.0);
+
+    QImage page(int(doc->pageSize.width() / 20), int(doc->pageSize.height() / 20), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(1 / 20.0, 1 / 20.0);
+    rpt::paintPage(painter, doc->pages.front());
+    painter.end();
+    // The picture's middle: (1440 + 900, 1440 + 450) twips.
+    QCOMPARE(page.pixelColor(117, 94), QColor(Qt::red));
+    QCOMPARE(page.pixelColor(117, 140), QColor(Qt::white));
+    QVERIFY(rpt::htmlOf(*doc, 1).contains("src=\"data:image/png;base64,"));
+}
+
+// The PDF has the document's pages, its text in reading order, and every font embedded.
+void TestReport::pdfHasItsPagesTextAndEmbeddedFonts()
+{
+    Report r;
+    pagedReport(r, 100, 300);
+    r.section(Report::Header).height = 720;
+    r.section(Report::Header).add("fTitle", "Numbered lines – ÄÖÜ", 0, 0, 6000, 720).fontSize = 16;
+    r.render();
+    const int pages = int(r.document()->pages.size());
+    const QString pdf = m_dir.filePath("lines.pdf");
+    r.renderToFile(pdf, 4);
+
+    const QString info = runTool("pdfinfo", {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))), qPrintable(info));
+
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+    QStringList wanted = {"Numbered lines – ÄÖÜ", "Line 1", "Line 2"};
+    for (int p = 1; p <= pages; ++p)
+        wanted << QStringLiteral("Page %1 of %2").arg(p).arg(pages);
+    wanted << "Line 100";
+    qsizetype at = 0;
+    for (const QString &w : wanted) {
+        const qsizetype found = w.startsWith("Page") ? text.indexOf(w) : text.indexOf(w, at);
+        QVERIFY2(found >= 0, qPrintable(w + " not found in:\n" + text.left(2000)));
+        if (!w.startsWith("Page"))
+            at = found + w.size();
+    }
+    QCOMPARE(text.count('\f'), pages);
+
+    const QStringList fonts = runTool("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(fonts.size() > 2, qPrintable(fonts.join('\n')));
+    for (const QString &line : fonts.mid(2)) {
+        // name, type, encoding, emb, sub, uni, object, id: emb is the fourth column from the end.
+        const QStringList cols = line.simplified().split(' ');
+        QVERIFY2(cols.size() >= 7 && cols.at(cols.size() - 5) == QLatin1String("yes"), qPrintable(line));
+    }
+}
+
+// Ten thousand rows in two nested groups render to a PDF of as many pages as the
+// document has, the last row on the last page.
+void TestReport::tenThousandRowsInTwoGroupsToPdf()
+{
+    rpt::Table t;
+    t.fields = {{"Region", 202, 20}, {"Dept", 202, 20}, {"Item", 202, 40}, {"Price", 6, 8}};
+    for (int i = 0; i < 10000; ++i)
+        t.rows.push_back({QStringLiteral("Region %1").arg(i % 7), QStringLiteral("Dept %1").arg(i % 13),
+                          QStringLiteral("Item %1").arg(i, 5, 10, QChar('0')), (i % 1000) / 100.0});
+    Report r;
+    r.load(fixture("stock_layout.xml"), "Stock");
+    // The stock layout prints these columns; Qty and Checked are left out of the rows.
+    for (const char *name : {"Qty", "Checked"})
+        r.field(name)->visible = false, r.field(name)->calculated = false;
+    r.field("lblQty")->visible = false;
+    r.field("totQty")->calculated = false;
+    r.field("rgnQty")->calculated = false;
+    r.field("deptQty")->calculated = false;
+    r.field("totStats")->text = "\"Max \" & Max(Price) & \", sd \" & StDev(Price)";
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.render();
+    const auto doc = r.document();
+    const QString pdf = m_dir.filePath("big.pdf");
+    r.renderToFile(pdf, 4);
+    const QString info = runTool("pdfinfo", {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc->pages.size()))),
+             qPrintable(info));
+    const QString last = runTool("pdftotext", {"-f", QString::number(doc->pages.size()), pdf, "-"});
+    // The groups sort the rows as texts: the last row printed is the last of Region 6,
+    // Dept 9.
+    QVERIFY2(last.contains("Item 09967"), qPrintable(last));
+    QVERIFY2(last.contains("Report totals"), qPrintable(last));
+}
+
+void TestReport::badLayoutGivesAClearErrorAndRendersNothing_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("atLoad");
+    QTest::addColumn<QString>("message");
+    const QString sections = "<section kind=\"reportHeader\"/><section kind=\"pageHeader\"/>"
+                             "<section kind=\"pageFooter\"/><section kind=\"reportFooter\"/>";
+    QTest::newRow("not XML") << "Region;Dept;Item" << true << "cannot be used";
+    QTest::newRow("broken XML") << "<reports><report name=\"R\"><section kind=\"detail\">" << true << "cannot be used";
+    QTest::newRow("missing section") << "<reports><report name=\"R\"><section kind=\"detail\"/>"
+                                        "<section kind=\"reportHeader\"/><section kind=\"pageHeader\"/>"
+                                        "<section kind=\"reportFooter\"/></report></reports>"
+                                     << true << "the report has no section \"pageFooter\"";
+    QTest::newRow("unknown attribute") << "<reports><report name=\"R\">" + sections
+                                              + "<section kind=\"detail\"><field name=\"a\" left=\"0\" top=\"0\" "
+                                                "width=\"10\" height=\"10\" colour=\"red\">x</field></section>"
+                                                "</report></reports>"
+                                       << true << "<field> has an unknown attribute \"colour\"";
+    QTest::newRow("no such report") << "<reports><report name=\"Other\">" + sections
+                                           + "<section kind=\"detail\"/></report></reports>"
+                                    << true << "holds no report named \"R\"";
+    QTest::newRow("unknown field") << "<reports><report name=\"R\">" + sections
+                                          + "<section kind=\"detail\"><field name=\"a\" left=\"0\" top=\"0\" width=\"900\" "
+                                            "height=\"200\" calculated=\"true\">Sum(Cost)</field></section>"
+                                            "</report></reports>"
+                                   << false << "The field \"a\" of the detail names \"Cost\", which is not a field";
+}
+
+// A layout file that is not XML, lacks a section or names a field the data lacks
+// is refused with a message naming the fault, and nothing reaches the preview.
+void TestReport::badLayoutGivesAClearErrorAndRendersNothing()
+{
+    QFETCH(QString, content);
+    QFETCH(bool, atLoad);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath("bad.xml");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content.toUtf8());
+    f.close();
+
+    Report r;
+    rpt::Preview preview;
+    try {
+        r.load(path, "R");
+        QVERIFY2(!atLoad, "the file was loaded");
+        r.setSource(std::make_unique<rpt::MemorySource>(stockRows()));
+        r.render(&preview);
+        QFAIL("the report rendered");
+    } catch (const db::Error &e) {
+        QVERIFY2(e.description().contains(message), qPrintable(e.description()));
+        QCOMPARE(e.number(), rpt::err::BadLayout);
+    }
+    QCOMPARE(preview.pageCount(), 0);
+    QVERIFY(!r.document());
+    if (atLoad)
+        QVERIFY(r.section(Report::Detail).fields.empty() && r.section(Report::PageFooter).fields.empty());
+}
+
+// Pages reach the preview one by one while the report is busy; a cancel stops the
+// rendering at the page it was given on, and the report is no longer busy.
+void TestReport::renderingAddsPagesAndCanBeCancelled()
+{
+    Report r;
+    pagedReport(r, 400, 300);
+    rpt::Preview preview;
+    int added = 0;
+    bool busyMeanwhile = true;
+    const auto watch = connect(&preview, &rpt::Preview::pageAdded, this, [&] {
+        ++added;
+        busyMeanwhile = busyMeanwhile && r.isBusy();
+        QCOMPARE(preview.pageCount(), added);
+        if (added == 3)
+            r.cancel();
+    });
+    r.render(&preview);
+    QVERIFY(busyMeanwhile);
+    QVERIFY(!r.isBusy());
+    QCOMPARE(added, 3);
+    QCOMPARE(preview.pageCount(), 3);
+    QVERIFY(r.document()->cancelled);
+
+    // Rendered again in full, the preview shows the whole document.
+    disconnect(watch);
+    r.render(&preview);
+    QVERIFY(!r.document()->cancelled);
+    QCOMPARE(preview.pageCount(), int(r.document()->pages.size()));
+    QVERIFY(preview.pageCount() > 3);
+}
+
+void TestReport::exportCannotWriteGivesError64()
+{
+    Report r;
+    pagedReport(r, 3, 300);
+    for (int code : {1, 4, 5}) {
+        try {
+            r.renderToFile(m_dir.filePath("no/such/folder/out.file"), code);
+            QFAIL("written");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), 64L);
+        }
+    }
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
