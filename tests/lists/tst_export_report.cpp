@@ -1,6 +1,7 @@
 #include "error.h"
 #include "frm_control.h"
 #include "frm_exportVSR.h"
+#include "report.h"
 #include "test_context.h"
 
 #include <QCheckBox>
@@ -97,6 +98,8 @@ private slots:
     void pathShownThenEmailWindow_data();
     void pathShownThenEmailWindow();
     void cancelAndErrorsKeepTheDialogOpen();
+    void engineReportWritesTheChosenFile_data();
+    void engineReportWritesTheChosenFile();
 };
 
 void TestExportReport::formatsGiveNameFilterAndCode_data()
@@ -241,6 +244,60 @@ void TestExportReport::cancelAndErrorsKeepTheDialogOpen()
     QCOMPARE(closed.count(), 1);
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(f.report.renders.size(), 2);
+}
+
+void TestExportReport::engineReportWritesTheChosenFile_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // the file's start; empty when it cannot be written
+    QTest::newRow("Excel") << "opt_Excel" << "Open Tickets_export.xls" << QByteArray("Open Tickets\nTicket\tHours\n1001\t2.5\n");
+    QTest::newRow("PDF") << "opt_PDF" << "Open Tickets_export.pdf" << QByteArray("%PDF-");
+    QTest::newRow("drill-down HTML") << "opt_DrillHTML" << "Open Tickets_export.html" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("folder missing") << "opt_Text" << "missing/Open Tickets_export.txt" << QByteArray();
+}
+
+// The report engine's report behind the dialog writes the format chosen; a file it
+// cannot create gives the dialog's error 64.
+void TestExportReport::engineReportWritesTheChosenFile()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    rpt::Report report;
+    rpt::Table rows;
+    rows.fields = {{"EventNo", 3, 4}, {"EventHours", 5, 8}};
+    rows.rows = {{1001, 2.5}};
+    report.setSource(std::make_unique<rpt::MemorySource>(rows));
+    report.section(rpt::Report::Header).add("fTitle", "Open Tickets", 0, 0, 4000, 300);
+    report.section(rpt::Report::PageHeader).add("lblFld 0", "Ticket", 0, 0, 1200, 300);
+    report.section(rpt::Report::PageHeader).add("lblFld 1", "Hours", 1220, 0, 1200, 300);
+    report.section(rpt::Report::Detail).add("Fld 0", "EventNo", 0, 0, 1200, 300).calculated = true;
+    report.section(rpt::Report::Detail).add("Fld 1", "EventHours", 1220, 0, 1200, 300).calculated = true;
+    lists::EngineReport vsr(report);
+
+    Fixture f;
+    frm_exportVSR d(f.session, vsr, &f.email);
+    const QString path = QDir(f.folder.path()).filePath(fileName);
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) {
+        e.findChild<QRadioButton *>(option)->setChecked(true);
+        e.chk_openFile->setChecked(false);
+        e.cmd_export->click();
+        if (content.isEmpty())
+            e.cmd_cancel->click();
+    });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QVERIFY(report.doEvents());
+    if (content.isEmpty()) {
+        QVERIFY(f.ctx.messages.texts().last().startsWith(QStringLiteral("Error 64: Unable to create export file.")));
+        return;
+    }
+    QCOMPARE(f.ctx.messages.texts().last(), path + QStringLiteral(" was created successfully"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(content.size()), content);
 }
 
 QTEST_MAIN(TestExportReport)
