@@ -1,3 +1,4 @@
+#include "db_fixtures.h"
 #include "error.h"
 #include "expression.h"
 #include "export.h"
@@ -36,6 +37,8 @@ private slots:
     void badLayoutGivesAClearErrorAndRendersNothing();
     void renderingAddsPagesAndCanBeCancelled();
     void exportCannotWriteGivesError64();
+    void queryOnTheBackEnd_data() { testdb::addEngineRows(); }
+    void queryOnTheBackEnd();
 
 private:
     QTemporaryDir m_dir;
@@ -476,6 +479,53 @@ void TestReport::exportCannotWriteGivesError64()
             QCOMPARE(e.number(), 64L);
         }
     }
+}
+
+// A report over a query on each back-end: the fields with their types, the amounts of
+// a currency column totalled to the cent per group, and a query the back-end refuses.
+void TestReport::queryOnTheBackEnd()
+{
+    CV_OPEN_TEST_DB(t);
+    t.createTable("Amounts", {{"aTag", db::ColumnType::Text, 10},
+                              {"aGroup", db::ColumnType::Text, 10},
+                              {"aAmount", db::ColumnType::Money},
+                              {"aPaid", db::ColumnType::Flag}});
+    const char *rows[][4] = {{"T1", "b", "0.10", "1"}, {"T2", "A", "0.20", "0"}, {"T3", "B", "19.99", "0"},
+                             {"T4", "a", "0.70", "1"}, {"T5", "b", "1000000.01", "1"}};
+    for (const auto &r : rows)
+        CV_CHECK(t.exec(QStringLiteral("INSERT INTO Amounts (aTag, aGroup, aAmount, aPaid) VALUES ('%1', '%2', %3, %4)")
+                            .arg(r[0], r[1], r[2], r[3])));
+    Report r;
+    r.connectionString = t.connectionString();
+    r.recordSource = "SELECT aTag, aGroup, aAmount, aPaid FROM Amounts ORDER BY aTag DESC";
+    const std::vector<rpt::FieldInfo> fields = r.dataFields();
+    QCOMPARE(fields.size(), size_t(4));
+    QCOMPARE(fields[2].name.toLower(), QStringLiteral("aamount")); // PostgreSQL keeps names in small letters
+    QCOMPARE(fields[2].type, 6);
+    QCOMPARE(fields[3].type, 11);
+
+    rpt::Group &g = r.addGroup("grp0", "aGroup");
+    g.header.add("head", "aGroup", 0, 0, 2000, 250).calculated = true;
+    rpt::Field &total = g.footer.add("sum", "Sum(aAmount)", 2020, 0, 2000, 250);
+    total.calculated = true;
+    total.format = "Currency";
+    rpt::Field &tag = r.section(Report::Detail).add("tag", "aTag", 0, 0, 1000, 250);
+    tag.calculated = true;
+    rpt::Field &amount = r.section(Report::Detail).add("amount", "aAmount", 2020, 0, 2000, 250);
+    amount.calculated = true;
+    amount.format = "Currency";
+    rpt::Field &paid = r.section(Report::Detail).add("paid", "aPaid", 4040, 0, 800, 250);
+    paid.calculated = true;
+    paid.format = "Yes/No";
+    CV_CHECK(r.render());
+    // Groups of either case are one group, headed by its first row's value.
+    QCOMPARE(rpt::delimitedTextOf(*r.document()), QStringLiteral("a\nT4\t$0.70\tYes\nT2\t$0.20\tNo\n$0.90\n"
+                                                                  "b\nT5\t$1,000,000.01\tYes\nT3\t$19.99\tNo\n"
+                                                                  "T1\t$0.10\tYes\n$1,000,020.10\n"));
+
+    r.recordSource = "SELECT aNothing FROM Amounts";
+    QVERIFY(r.dataFields().empty());
+    CV_EXPECT_ERROR(r.render(), db::err::NoValueGiven);
 }
 
 QTEST_MAIN(TestReport)
