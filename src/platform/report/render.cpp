@@ -602,7 +602,12 @@ void Report::render(Preview *preview)
     m_cancel = false;
     struct Done {
         Report &r;
-        ~Done() { r.m_busy = false; }
+        ~Done()
+        {
+            r.m_busy = false;
+            if (r.m_clearPending)
+                r.clear();
+        }
     } done{*this};
     Renderer renderer(*this, preview);
     std::shared_ptr<Document> doc;

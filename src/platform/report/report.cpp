@@ -23,6 +23,13 @@ Report::~Report() = default;
 
 void Report::clear()
 {
+    if (m_busy) {
+        // The rendering under way still reads the sections.
+        m_cancel = true;
+        m_clearPending = true;
+        return;
+    }
+    m_clearPending = false;
     for (Section &s : m_sections)
         s = Section();
     m_groups.clear();

@@ -59,8 +59,8 @@ private:
 struct Section {
     bool visible = true;
     double height = 0;
-    bool canGrow = false;
-    QColor backColor; // invalid: none
+    bool canGrow = false; // kept with the definition: a band always grows to hold its fields
+    QColor backColor;     // invalid: none
     std::vector<std::unique_ptr<Field>> fields;
 
     Field &add(const QString &name, const QString &text, double left, double top, double width, double height);
@@ -96,7 +96,9 @@ public:
     Report(const Report &) = delete;
     Report &operator=(const Report &) = delete;
 
-    // Removes the whole definition: fields, groups, data source and layout.
+    // Removes the whole definition: fields, groups, data source and layout. Called
+    // while the report renders (the window closing meanwhile), it cancels the
+    // rendering and clears once the rendering has stopped.
     void clear();
     // Replaces the whole definition by the report of that name in an XML layout file.
     // Throws db::Error (FileNotFound, BadLayout) naming the fault; the report is then
@@ -149,6 +151,7 @@ private:
     bool m_doEvents = true;
     bool m_busy = false;
     bool m_cancel = false;
+    bool m_clearPending = false;
 };
 
 }

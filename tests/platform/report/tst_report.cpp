@@ -465,6 +465,15 @@ void TestReport::renderingAddsPagesAndCanBeCancelled()
     QVERIFY(!r.document()->cancelled);
     QCOMPARE(preview.pageCount(), int(r.document()->pages.size()));
     QVERIFY(preview.pageCount() > 3);
+
+    // Cleared while it renders (its window closing), the report stops and is cleared
+    // once it has stopped; the preview keeps the page it got.
+    const auto closing = connect(&preview, &rpt::Preview::pageAdded, this, [&] { r.clear(); });
+    r.render(&preview);
+    disconnect(closing);
+    QVERIFY(!r.isBusy());
+    QCOMPARE(preview.pageCount(), 1);
+    QVERIFY(r.section(Report::Detail).fields.empty() && r.section(Report::PageFooter).fields.empty());
 }
 
 void TestReport::exportCannotWriteGivesError64()
