@@ -16,14 +16,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// The long time of the regional settings without the zone Qt's long form adds.
-QString longTimeFormat(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t'));
-    return format.trimmed();
-}
-
 bool isText(const QVariant &v)
 {
     return v.typeId() == QMetaType::QString;
@@ -52,7 +44,7 @@ QString momentText(const QDateTime &moment)
     const QLocale locale;
     QString text = locale.toString(moment.date(), ctl::DateBoxEditor::shortDateFormat(locale));
     if (moment.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(moment.time(), longTimeFormat(locale));
+        text += QLatin1Char(' ') + locale.toString(moment.time(), ctl::DateBoxEditor::longTimeFormat(locale));
     return text;
 }
 

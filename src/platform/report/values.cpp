@@ -1,5 +1,6 @@
 #include "values.h"
 
+#include "bindings.h"
 #include "money.h"
 
 #include <QDateTime>
@@ -18,10 +19,7 @@ bool isNull(const QVariant &v)
 // The short date with a four-digit year, as the program prints dates everywhere.
 QString shortDate(const QDate &date, const QLocale &locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(date, format);
+    return locale.toString(date, ctl::DateBoxEditor::shortDateFormat(locale));
 }
 
 std::optional<QDateTime> asDateTime(const QVariant &v)
@@ -127,7 +125,7 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
         const QDateTime d = value.toDateTime();
         if (d.time() == QTime(0, 0))
             return shortDate(d.date(), locale);
-        return shortDate(d.date(), locale) + u' ' + locale.toString(d.time(), QLocale::LongFormat);
+        return shortDate(d.date(), locale) + u' ' + locale.toString(d.time(), ctl::DateBoxEditor::longTimeFormat(locale));
     }
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

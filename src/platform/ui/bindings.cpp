@@ -212,6 +212,13 @@ QVariant DropDownEditor::enteredValue() const
 
 DateBoxEditor::DateBoxEditor(QLineEdit *box, const QLocale &locale) : m_box(box), m_locale(locale) {}
 
+QString DateBoxEditor::longTimeFormat(const QLocale &locale)
+{
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return format.trimmed();
+}
+
 QString DateBoxEditor::shortDateFormat(const QLocale &locale)
 {
     QString format = locale.dateFormat(QLocale::ShortFormat);

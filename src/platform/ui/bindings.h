@@ -122,6 +122,8 @@ public:
     void setFormatter(ValueFormatter formatter) { m_formatter = std::move(formatter); }
     // The short date format with a four-digit year, e.g. "M/d/yyyy" for en_US.
     static QString shortDateFormat(const QLocale &locale);
+    // The long time format without the time zone, e.g. "h:mm:ss AP" for en_US.
+    static QString longTimeFormat(const QLocale &locale);
 
 private:
     QLineEdit *m_box;

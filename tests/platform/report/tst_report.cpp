@@ -24,6 +24,8 @@ private slots:
     void initTestCase();
     void aggregates_data();
     void aggregates();
+    void displayFormats_data();
+    void displayFormats();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
@@ -133,6 +135,35 @@ void TestReport::aggregates()
     QCOMPARE(rpt::formatValue(v, "General Number"), expected);
     if (aggregate == QLatin1String("Sum") && type == 6 && !expected.isEmpty())
         QCOMPARE(v.metaType(), QMetaType::fromType<rpt::Money>());
+}
+
+void TestReport::displayFormats_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    const QDateTime moment(QDate(2003, 7, 4), QTime(13, 5, 9));
+    QTest::newRow("short date of a date and time") << QVariant(moment) << "Short Date" << "7/4/2003";
+    QTest::newRow("short date of stored text") << QVariant("2003-07-04 13:05:09") << "Short Date" << "7/4/2003";
+    QTest::newRow("date and time unformatted") << QVariant(moment) << "" << "7/4/2003 1:05:09 PM";
+    QTest::newRow("midnight unformatted") << QVariant(QDateTime(QDate(2003, 7, 4), QTime(0, 0))) << "" << "7/4/2003";
+    QTest::newRow("currency rounds half away from zero") << QVariant(-1234.565) << "Currency" << "($1,234.57)";
+    QTest::newRow("currency of fixed point") << QVariant::fromValue(rpt::Money::fromUnits(125)) << "Currency" << "$0.01";
+    QTest::newRow("yes") << QVariant(-1) << "Yes/No" << "Yes";
+    QTest::newRow("no from a flag") << QVariant(false) << "Yes/No" << "No";
+    QTest::newRow("no from stored text") << QVariant("0") << "Yes/No" << "No";
+    QTest::newRow("general number") << QVariant(2.50) << "General Number" << "2.5";
+    QTest::newRow("null under any format") << QVariant() << "Currency" << "";
+    QTest::newRow("text unformatted") << QVariant("O'Brien") << "" << "O'Brien";
+}
+
+// The display formats a field takes, in the workstation's regional settings.
+void TestReport::displayFormats()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(rpt::formatValue(value, format).replace(QChar(0x202f), ' '), expected);
 }
 
 void TestReport::exportsMatchExpectedFiles_data()
