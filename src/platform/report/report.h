@@ -43,7 +43,9 @@ struct Field {
     QString format;             // "Yes/No", "Currency", "General Number", "Short Date" or empty
     QImage picture;
     double marginLeft = 0;
-    bool calculated = false;    // the text is an expression over the data
+    // The text is an expression over the data; a text that is no expression at all
+    // (a fixed "Printed on …" line) still prints as written.
+    bool calculated = false;
 
     // The text as printed by the latest rendering; before one, the text of a field
     // that is not calculated.
