@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a throwaway PostgreSQL server and a private
-# LDAP directory on 127.0.0.1 and runs every test against them (and against SQLite).
-# The servers are stopped and their folders removed when the script ends, also on
-# failure.
+# Installs what is missing, builds, starts a throwaway PostgreSQL server, a private
+# LDAP directory and an SMTP sink on 127.0.0.1 and runs every test against them (and
+# against SQLite). The servers are stopped and their folders removed when the script
+# ends, also on failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,6 +16,8 @@ PGBIN=/usr/lib/postgresql/15/bin
 PGROOT=$(mktemp -d /tmp/corvane-pg.XXXXXX)
 PGDATA="$PGROOT/data"
 LDAPROOT=$(mktemp -d /tmp/corvane-ldap.XXXXXX)
+SMTPROOT=$(mktemp -d /tmp/corvane-smtp.XXXXXX)
+SMTPPID=
 stop_slapd() {
   local pid
   [ -f "$LDAPROOT/slapd.pid" ] || return 0
@@ -35,6 +37,11 @@ cleanup() {
   rm -rf "$PGROOT"
   stop_slapd
   rm -rf "$LDAPROOT"
+  if [ -n "$SMTPPID" ]; then
+    kill "$SMTPPID" 2>/dev/null || true
+    wait "$SMTPPID" 2>/dev/null || true
+  fi
+  rm -rf "$SMTPROOT"
 }
 trap cleanup EXIT INT TERM
 
@@ -84,6 +91,21 @@ slapadd -q -f "$LDAPROOT/slapd.conf" -l tests/platform/directory/domain.ldif
 slapd -f "$LDAPROOT/slapd.conf" -h "ldap://127.0.0.1:$LDAPPORT/"
 export CORVANE_TEST_LDAP="ldap://127.0.0.1:$LDAPPORT"
 export CORVANE_TEST_LDAP_BASE="$LDAPBASE"
+
+# The mail sink: a small SMTP server that keeps every message it receives as a file
+# of the spool folder. The mail tests point the program's sendmail command at msmtp
+# with a configuration of their own that relays to it.
+SMTPPORT=$(free_port)
+mkdir "$SMTPROOT/spool"
+python3 tests/support/smtp_sink.py --port "$SMTPPORT" --spool "$SMTPROOT/spool" &
+SMTPPID=$!
+for _ in $(seq 100); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$SMTPPORT") 2>/dev/null && break
+  kill -0 "$SMTPPID" 2>/dev/null || { echo "The SMTP sink did not start." >&2; exit 1; }
+  sleep 0.1
+done
+export CORVANE_TEST_SMTP="127.0.0.1:$SMTPPORT"
+export CORVANE_TEST_SMTP_SPOOL="$SMTPROOT/spool"
 
 cd build
 ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,166 @@
+#include "error.h"
+#include "mail_client.h"
+#include "mail_sink.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every byte value, so that an attachment altered on its way (line ends, a high bit)
+// shows.
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+}
+
+class TestMailClient : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deliversThroughTheSendmailInterface_data();
+    void deliversThroughTheSendmailInterface();
+    void failuresGiveMailClientNumbers_data();
+    void failuresGiveMailClientNumbers();
+    void commandComesFromTheEnvironment();
+};
+
+void TestMailClient::deliversThroughTheSendmailInterface_data()
+{
+    QTest::addColumn<bool>("withCc");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("attachmentName");
+    QTest::newRow("plain, no cc, no attachment") << false << "Corvane Ticket 1000" << "Ticket Details...\r\n\r\nNo: 1000"
+                                                 << QString();
+    QTest::newRow("cc and a binary attachment") << true << "Open Tickets" << "see attached" << "Open Tickets_export.pdf";
+    QTest::newRow("UTF-8 subject, body and file name")
+        << true << QStringLiteral("Störung – Drucker €") << QStringLiteral("Grüße\r\n\r\nBeschreibung: Papierstau ½")
+        << QStringLiteral("Bericht ä.txt");
+    // A line of a single dot ends an SMTP message unless it is stuffed on the way.
+    QTest::newRow("a line of a single dot") << false << "dots" << "before\r\n.\r\nafter" << QString();
+}
+
+// The message reaches the mail system with its subject, its text as written, the cc
+// address as a copy recipient (a Cc header and a recipient of the envelope, never a
+// second To) and the attachment byte for byte under its file name.
+void TestMailClient::deliversThroughTheSendmailInterface()
+{
+    QFETCH(bool, withCc);
+    QFETCH(QString, subject);
+    QFETCH(QString, note);
+    QFETCH(QString, attachmentName);
+    CV_OPEN_MAIL_SINK(sink);
+    QTemporaryDir dir;
+    mail::Message message{mailsink::Sink::uniqueAddress(QStringLiteral("to")),
+                          withCc ? mailsink::Sink::uniqueAddress(QStringLiteral("cc")) : QString(), subject, note, {}};
+    if (!attachmentName.isEmpty())
+        message.attachments << writeFile(dir, attachmentName, everyByte());
+
+    try {
+        mail::MailClient().send(message);
+    } catch (const db::Error &e) {
+        QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+    }
+
+    const std::optional<mailsink::ReceivedMail> received = sink.waitFor(message.to);
+    QVERIFY(received);
+    QCOMPARE(received->subject, subject);
+    QCOMPARE(received->text, note);
+    QCOMPARE(received->to, message.to);
+    QCOMPARE(received->hasCc, withCc);
+    QStringList envelope{message.to};
+    if (withCc) {
+        QCOMPARE(received->cc, message.cc);
+        envelope << message.cc;
+    }
+    QCOMPARE(received->envelopeRecipients, envelope);
+    if (attachmentName.isEmpty()) {
+        QVERIFY(received->attachments.isEmpty());
+    } else {
+        QCOMPARE(received->attachments.size(), 1);
+        QCOMPARE(received->attachments.at(0).fileName, attachmentName);
+        QCOMPARE(received->attachments.at(0).bytes, everyByte());
+    }
+}
+
+void TestMailClient::failuresGiveMailClientNumbers_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("missingAttachment");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("described");
+    const QString to = QStringLiteral("someone@example.com");
+    QTest::newRow("no command") << "" << to << false << 32003 << "No mail program";
+    QTest::newRow("no such program") << "/nonexistent/sendmail -t -i" << to << false << 32003 << "could not be started";
+    QTest::newRow("not set up (exit 78)") << "sh -c \"cat >/dev/null; echo no configuration >&2; exit 78\"" << to << false
+                                          << 32003 << "no configuration";
+    QTest::newRow("recipient refused (exit 67)") << "sh -c \"cat >/dev/null; exit 67\"" << to << false << 32014
+                                                 << "exit code 67";
+    QTest::newRow("other failure") << "sh -c \"cat >/dev/null; echo relay down >&2; exit 75\"" << to << false << 32002
+                                   << "relay down";
+    // It ends before it has read the message: the program must not die of the
+    // broken pipe.
+    QTest::newRow("ends without reading") << "sh -c \"exit 1\"" << to << false << 32002 << "exit code 1";
+    QTest::newRow("missing attachment") << "cat" << to << true << 32011 << "was not found";
+    QTest::newRow("address with a line break") << "cat" << "a@example.com\nBcc: b@example.com" << false << 32014
+                                               << "not a valid e-mail address";
+}
+
+// Every way the hand-over can fail is an error of the mail client's range, with what
+// the mail program said in the description.
+void TestMailClient::failuresGiveMailClientNumbers()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, to);
+    QFETCH(bool, missingAttachment);
+    QFETCH(int, number);
+    QFETCH(QString, described);
+    QTemporaryDir dir;
+    mail::Message message{to, QString(), QStringLiteral("subject"), QStringLiteral("text"), {}};
+    if (missingAttachment)
+        message.attachments << dir.filePath(QStringLiteral("gone.pdf"));
+    long thrown = 0;
+    QString description;
+    try {
+        mail::MailClient(command).send(message);
+    } catch (const db::Error &e) {
+        thrown = e.number();
+        description = e.description();
+    }
+    QCOMPARE(thrown, long(number));
+    QVERIFY2(description.contains(described), qPrintable(description));
+}
+
+void TestMailClient::commandComesFromTheEnvironment()
+{
+    const QByteArray old = qgetenv("CORVANE_SENDMAIL");
+    qunsetenv("CORVANE_SENDMAIL");
+    QCOMPARE(mail::sendmailCommand(), QStringLiteral("sendmail -t -i"));
+    qputenv("CORVANE_SENDMAIL", "msmtp -C /etc/corvane-msmtprc -t -i");
+    QCOMPARE(mail::sendmailCommand(), QStringLiteral("msmtp -C /etc/corvane-msmtprc -t -i"));
+    if (old.isNull())
+        qunsetenv("CORVANE_SENDMAIL");
+    else
+        qputenv("CORVANE_SENDMAIL", old);
+}
+
+QTEST_GUILESS_MAIN(TestMailClient)
+#include "tst_mail_client.moc"
