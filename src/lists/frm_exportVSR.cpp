@@ -176,8 +176,7 @@ void frm_exportVSR::exportReportFile(bool sendEmail)
         if (m_email)
             m_email->ShowMe(*path);
         else
-            m_session.ctx.messages.msgBox(QStringLiteral("This window is not available yet."), ctl::MsgButtons::OkOnly,
-                                          ctl::MsgIcon::Information);
+            m_session.openWindow(QStringLiteral("frm_exportEmail"), {*path});
     }
     accept();
 }

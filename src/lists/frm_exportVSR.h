@@ -55,8 +55,8 @@ public:
 // "Export Report": the previewed report written as standard, drill-down or paged
 // HTML, PDF, delimited text or delimited text under an .xls name, then opened or its
 // path shown, and with the e-mail button handed to the e-mail window as an
-// attachment. The rendering is the report's; without an e-mail window the e-mail step
-// says that the window is not available yet.
+// attachment. The rendering is the report's; the e-mail step opens the window given,
+// or else the session's window "frm_exportEmail" with the path.
 class frm_exportVSR : public QDialog {
     Q_OBJECT
 

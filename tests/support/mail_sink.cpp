@@ -71,6 +71,11 @@ ReceivedMail parse(const QByteArray &raw)
     return mail;
 }
 
+bool sameText(const QString &received, const QString &sent)
+{
+    return received == sent || (!sent.endsWith(QLatin1String("\r\n")) && received == sent + QLatin1String("\r\n"));
+}
+
 Sink::Sink()
 {
     const QString address = qEnvironmentVariable("CORVANE_TEST_SMTP");

@@ -31,6 +31,11 @@ struct ReceivedMail {
 
 ReceivedMail parse(const QByteArray &raw);
 
+// Whether a received text is the text sent. SMTP carries lines: a message whose last
+// line had no line break arrives with one, so a sent text that ended without one may
+// come back with a CR LF added, and with nothing else changed.
+bool sameText(const QString &received, const QString &sent);
+
 // Points the program's sendmail command (CORVANE_SENDMAIL) at msmtp with a
 // configuration of its own that relays to the sink, for as long as it lives.
 class Sink {

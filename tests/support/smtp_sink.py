@@ -62,13 +62,7 @@ async def session(reader, writer, spool):
                     if data_line.startswith(b".."):
                         data_line = data_line[1:]
                     lines.append(data_line)
-                data = b"".join(lines)
-                # The line break before the closing dot belongs to the terminator.
-                if data.endswith(b"\r\n"):
-                    data = data[:-2]
-                elif data.endswith(b"\n"):
-                    data = data[:-1]
-                store(spool, sender, recipients, data)
+                store(spool, sender, recipients, b"".join(lines))
                 await reply("250 OK stored")
             elif verb == b"RSET":
                 sender, recipients = "", []

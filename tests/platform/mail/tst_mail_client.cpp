@@ -82,7 +82,7 @@ void TestMailClient::deliversThroughTheSendmailInterface()
     const std::optional<mailsink::ReceivedMail> received = sink.waitFor(message.to);
     QVERIFY(received);
     QCOMPARE(received->subject, subject);
-    QCOMPARE(received->text, note);
+    QVERIFY2(mailsink::sameText(received->text, note), qPrintable(received->text));
     QCOMPARE(received->to, message.to);
     QCOMPARE(received->hasCc, withCc);
     QStringList envelope{message.to};
