@@ -56,11 +56,14 @@ QVariant ticketHistory(StartUp &s)
     return rs.value(QStringLiteral("eventHistory"));
 }
 
-QString clearSlots()
+// The template's ten slots set to these columns, every other slot Null.
+QString templateSlots(const QMap<int, QString> &columns)
 {
     QStringList sets;
-    for (int slot = 1; slot <= 10; ++slot)
-        sets << QStringLiteral("MAPIf%1 = NULL").arg(slot);
+    for (int slot = 1; slot <= 10; ++slot) {
+        const QString value = columns.contains(slot) ? db::Dialect::textLiteral(columns.value(slot)) : QStringLiteral("NULL");
+        sets << QStringLiteral("MAPIf%1 = %2").arg(slot).arg(value);
+    }
     return QStringLiteral("UPDATE tbl_MAPIMessage SET ") + sets.join(QStringLiteral(", "));
 }
 
@@ -93,9 +96,9 @@ void TestEmail::ticketMailFollowsTemplate_data()
         // The tenth block ends with its value; a Null value leaves its caption alone.
         *row("slots out of order, the tenth last")
             << e << true
-            << clearSlots() + QStringLiteral(", MAPIf2 = 'EventPriority', MAPIf5 = 'eventPeriphTag', MAPIf10 = 'EventUserID'")
+            << templateSlots({{2, "EventPriority"}, {5, "eventPeriphTag"}, {10, "EventUserID"}})
             << QStringLiteral("Priority: High\r\n\r\nLinked Peripheral: \r\n\r\nRequester: mjones");
-        *row("no slots") << e << false << clearSlots() << QString();
+        *row("no slots") << e << false << templateSlots({}) << QString();
     }
 }
 
