@@ -5,20 +5,18 @@
 #include "bas_cvSQL.h"
 #include "error.h"
 #include "frm_control.h"
+#include "key_preview.h"
 #include "mail_client.h"
 #include "message_service.h"
-#include "record_window.h"
 #include "recordset.h"
 #include "waiting.h"
 #include "window_registry.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,29 +35,20 @@ constexpr const char *SelectAllProperty = "corvaneSelectAll";
 
 }
 
-class DetailDialog::KeyPreview : public QObject {
-public:
-    explicit KeyPreview(DetailDialog &window) : QObject(&window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override { return m_window.preview(watched, event); }
-
-private:
-    DetailDialog &m_window;
-};
-
 DetailDialog::DetailDialog(frm_control &session, const QString &name, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_session(session)
 {
     setObjectName(name);
-    m_keyPreview = new KeyPreview(*this);
-    qApp->installEventFilter(m_keyPreview);
-}
-
-DetailDialog::~DetailDialog()
-{
-    qApp->removeEventFilter(m_keyPreview);
+    new ctl::WindowKeyPreview(*this, [this](int &ascii) {
+        if (!isVisible())
+            return false;
+        if (bas_cvFunctions::detailKeyPress(m_session, ascii, keyDataControl()) == QLatin1String("close")) {
+            cancel();
+            return true;
+        }
+        return ascii == 0;
+    });
 }
 
 void DetailDialog::reject()
@@ -105,27 +94,6 @@ bool DetailDialog::eventFilter(QObject *watched, QEvent *event)
         });
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool DetailDialog::preview(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !isVisible())
-        return false;
-    auto *target = static_cast<QWidget *>(watched);
-    if (target != this && !isAncestorOf(target))
-        return false;
-    // A key a control leaves alone travels on to its parents; it was previewed at the control.
-    QWidget *focus = focusWidget();
-    if (focus && target != focus && target->isAncestorOf(focus))
-        return false;
-    int ascii = ctl::RecordWindow::keyAscii(static_cast<const QKeyEvent &>(*event));
-    if (ascii == 0)
-        return false;
-    if (bas_cvFunctions::detailKeyPress(m_session, ascii, keyDataControl()) == QLatin1String("close")) {
-        cancel();
-        return true;
-    }
-    return ascii == 0;
 }
 
 MailWindow::MailWindow(frm_control &session, const QString &name, const QString &bodyCaption, QWidget *parent)

@@ -27,7 +27,6 @@ class DetailDialog : public QDialog {
 
 public:
     DetailDialog(frm_control &session, const QString &name, QWidget *parent);
-    ~DetailDialog() override;
 
     // Closing by the title bar or Esc is the window's Cancel.
     void reject() override;
@@ -47,10 +46,6 @@ protected:
     frm_control &m_session;
 
 private:
-    class KeyPreview;
-    bool preview(QObject *watched, QEvent *event);
-
-    KeyPreview *m_keyPreview;
     bool m_closing = false;
 };
 

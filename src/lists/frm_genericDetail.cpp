@@ -8,6 +8,7 @@
 #include "error.h"
 #include "frm_control.h"
 #include "frm_genericList.h"
+#include "key_preview.h"
 #include "list_control.h"
 #include "lookup_tables.h"
 #include "message_service.h"
@@ -15,29 +16,16 @@
 #include "text_case.h"
 #include "waiting.h"
 
-#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <optional>
-
-// The window sees every key before its controls, as the record windows do.
-class frm_genericDetail::KeyPreview : public QObject {
-public:
-    explicit KeyPreview(frm_genericDetail &window) : QObject(&window), m_window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override { return m_window.preview(watched, event); }
-
-private:
-    frm_genericDetail &m_window;
-};
 
 frm_genericDetail::frm_genericDetail(frm_control &session, frm_genericList &list, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -82,14 +70,19 @@ frm_genericDetail::frm_genericDetail(frm_control &session, frm_genericList &list
     connect(cmd_close, &QPushButton::clicked, this, &frm_genericDetail::cmd_close_Click);
     connect(cmd_cancel, &QPushButton::clicked, this, &frm_genericDetail::cmd_cancel_Click);
 
-    m_keyPreview = new KeyPreview(*this);
-    qApp->installEventFilter(m_keyPreview);
+    // The window sees every key before its controls, as the record windows do.
+    new ctl::WindowKeyPreview(*this, [this](int &ascii) {
+        if (m_unloaded)
+            return false;
+        if (bas_cvFunctions::detailKeyPress(m_session, ascii, ado_genericDetail) == QLatin1String("close")) {
+            cmd_cancel_Click();
+            return true;
+        }
+        return ascii == 0;
+    });
 }
 
-frm_genericDetail::~frm_genericDetail()
-{
-    qApp->removeEventFilter(m_keyPreview);
-}
+frm_genericDetail::~frm_genericDetail() = default;
 
 void frm_genericDetail::setGenericCaptions()
 {
@@ -243,27 +236,6 @@ void frm_genericDetail::showError(long number, const QString &description)
 {
     m_session.ctx.messages.msgBox(QString::number(number) + QStringLiteral("\n\n") + description, ctl::MsgButtons::OkOnly,
                                   ctl::MsgIcon::Exclamation);
-}
-
-bool frm_genericDetail::preview(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || m_unloaded)
-        return false;
-    auto *target = static_cast<QWidget *>(watched);
-    if (target != this && !isAncestorOf(target))
-        return false;
-    // A key a control leaves alone travels on to its parents; it was previewed at the control.
-    QWidget *focus = focusWidget();
-    if (focus && target != focus && target->isAncestorOf(focus))
-        return false;
-    int ascii = ctl::RecordWindow::keyAscii(static_cast<const QKeyEvent &>(*event));
-    if (ascii == 0)
-        return false;
-    if (bas_cvFunctions::detailKeyPress(m_session, ascii, ado_genericDetail) == QLatin1String("close")) {
-        cmd_cancel_Click();
-        return true;
-    }
-    return ascii == 0;
 }
 
 bool frm_genericDetail::eventFilter(QObject *watched, QEvent *event)

@@ -57,8 +57,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class KeyPreview;
-    bool preview(QObject *watched, QEvent *event);
     void setGenericCaptions();
     bool valueMissing();
     void startNewRow();
@@ -67,7 +65,6 @@ private:
     frm_control &m_session;
     frm_genericList &m_list;
     ctl::Bindings *m_bindings;
-    KeyPreview *m_keyPreview;
     QString m_table;
     QVariant m_storedValue; // the value as read when the window opened
     bool m_unloaded = false;

@@ -2,10 +2,8 @@
 #include "drop_down.h"
 #include "frm_email.h"
 #include "frm_emailTemplate.h"
-#include "helpdesk_windows.h"
-#include "list_fixture.h"
+#include "mail_fixture.h"
 #include "mail_sink.h"
-#include "mail_stand_ins.h"
 #include "window_registry.h"
 
 #include <QComboBox>
@@ -23,21 +21,11 @@ using helpdesk::frm_emailTemplate;
 
 namespace {
 
-const QString Delivered = QStringLiteral("Message was successfully delivered to your E-Mail program's Outbox.");
-const QString Hint =
-    QStringLiteral("\n\nVerfity there is a MAPI compatible eMail program that is properly installed and configured on this computer.");
-
 // The field text of ticket 1000 under the template the back-end is created with.
 const QString StockFields = QStringLiteral(
     "Ticket Number: 1000\r\n\r\nTechnician: jsmith\r\n\r\nResolved: True\r\n\r\nTicket Type: Hardware\r\n\r\n"
     "Priority: High\r\n\r\nDescription: The computer does not start after the power cut.\r\n\r\n"
     "Resolution: 06/07/2004 jsmith: replaced the power supply.\r\n\r\n");
-
-void logIn(StartUp &s)
-{
-    logInAsGuest(s);
-    helpdesk::registerWindows(*s.session);
-}
 
 // Opens the ticket e-mail window as the ticket window does and works it while it is shown.
 void withEmailWindow(StartUp &s, const std::function<void(frm_email &)> &work)
@@ -113,7 +101,7 @@ void TestEmail::ticketMailFollowsTemplate()
     QFETCH(QString, fieldText);
     CV_OPEN_MAIL_SINK(sink);
     CV_START_UP(s);
-    logIn(s);
+    logInWithMailWindows(s);
     const QString to = mailsink::Sink::uniqueAddress(QStringLiteral("requester"));
     const QString cc = withCc ? mailsink::Sink::uniqueAddress(QStringLiteral("copy")) : QString();
     if (withCc)
@@ -187,7 +175,7 @@ void TestEmail::failedSendKeepsWindowAndHistory()
     QFETCH(QString, start);
     QFETCH(bool, hint);
     CV_START_UP(s);
-    logIn(s);
+    logInWithMailWindows(s);
     if (!templateChange.isEmpty())
         s.backEnd(templateChange);
     TicketStandIn ticket(*s.session, QStringLiteral("1000"));
@@ -207,7 +195,7 @@ void TestEmail::failedSendKeepsWindowAndHistory()
     QCOMPARE(s.ctx.messages.prompts().size(), 1);
     const ctl::Prompt box = s.ctx.messages.prompts().at(0);
     QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
-    QCOMPARE(box.text.endsWith(Hint), hint);
+    QCOMPARE(box.text.endsWith(MailProgramHint), hint);
     QCOMPARE(box.icon, ctl::MsgIcon::Exclamation);
     QVERIFY(db::isNull(ticketHistory(s)));
 }
@@ -220,7 +208,7 @@ void TestEmail::failedSendKeepsWindowAndHistory()
 void TestEmail::loadAndSuggestedRecipients()
 {
     CV_START_UP(s);
-    logIn(s);
+    logInWithMailWindows(s);
     s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userEmail, userActive) VALUES ('former', 'former@example.com', 0)"));
     s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userEmail, userActive) VALUES ('jsmith2', 'jsmith@example.com', 1)"));
     TicketStandIn ticket(*s.session, QStringLiteral("1000"));
@@ -286,7 +274,7 @@ void TestEmail::templateEditor()
 {
     QFETCH(bool, save);
     CV_START_UP(s);
-    logIn(s);
+    logInWithMailWindows(s);
     TicketStandIn ticket(*s.session, QStringLiteral("1000"));
     const QStringList captions = firstColumn(s.backEndConnection(),
                                              QStringLiteral("SELECT ttTranslation FROM tbl_translation WHERE ttTable = 'Event'"));

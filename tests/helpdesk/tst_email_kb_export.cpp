@@ -1,10 +1,8 @@
 #include "frm_emailKB.h"
 #include "frm_exportEmail.h"
 #include "frm_exportVSR.h"
-#include "helpdesk_windows.h"
-#include "list_fixture.h"
+#include "mail_fixture.h"
 #include "mail_sink.h"
-#include "mail_stand_ins.h"
 #include "window_registry.h"
 
 #include <QCheckBox>
@@ -26,20 +24,6 @@ using helpdesk::frm_exportEmail;
 
 namespace {
 
-const QString Delivered = QStringLiteral("Message was successfully delivered to your E-Mail program's Outbox.");
-const QString Hint =
-    QStringLiteral("\n\nVerfity there is a MAPI compatible eMail program that is properly installed and configured on this computer.");
-
-// Every byte value: an attachment altered on its way shows.
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int round = 0; round < 4; ++round)
-        for (int b = 0; b < 256; ++b)
-            bytes.append(char(b));
-    return bytes;
-}
-
 // The report of the preview, writing every byte value as the exported file.
 class ExportingReport final : public lists::ReportRenderer {
 public:
@@ -48,15 +32,9 @@ public:
     {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
-            f.write(everyByte());
+            f.write(mailsink::everyByte());
     }
 };
-
-void logIn(StartUp &s)
-{
-    logInAsGuest(s);
-    helpdesk::registerWindows(*s.session);
-}
 
 template <typename Window>
 std::function<int(QDialog &)> working(const std::function<void(Window &)> &work)
@@ -102,7 +80,7 @@ void TestEmailKbExport::articleMail()
     QFETCH(bool, withCc);
     CV_OPEN_MAIL_SINK(sink);
     CV_START_UP(s);
-    logIn(s);
+    logInWithMailWindows(s);
     const std::vector<QStringList> article = db::textRows(
         s.backEndConnection(), QStringLiteral("SELECT kbID, kbTitle, kbDesc, kbResolution FROM KnowledgeBase WHERE kbID = 'KB-1000'"));
     QCOMPARE(article.size(), size_t(1));
@@ -172,7 +150,7 @@ void TestEmailKbExport::exportedReportMail()
     QFETCH(bool, fileGone);
     CV_OPEN_MAIL_SINK(sink);
     CV_START_UP(s);
-    logIn(s);
+    logInWithMailWindows(s);
     std::unique_ptr<PreviewStandIn> previewWindow;
     if (preview) {
         previewWindow = std::make_unique<PreviewStandIn>();
@@ -212,7 +190,7 @@ void TestEmailKbExport::exportedReportMail()
 
     if (fileGone) {
         const QString box = s.ctx.messages.texts().value(0);
-        QVERIFY2(box.startsWith(QStringLiteral("32011\n\n")) && box.endsWith(Hint), qPrintable(box));
+        QVERIFY2(box.startsWith(QStringLiteral("32011\n\n")) && box.endsWith(MailProgramHint), qPrintable(box));
         QVERIFY(!sink.received(to));
         return;
     }
@@ -224,7 +202,7 @@ void TestEmailKbExport::exportedReportMail()
     QCOMPARE(mail->cc, cc);
     QCOMPARE(mail->attachments.size(), 1);
     QCOMPARE(mail->attachments.at(0).fileName, QStringLiteral("Open Tickets_export.pdf"));
-    QCOMPARE(mail->attachments.at(0).bytes, everyByte());
+    QCOMPARE(mail->attachments.at(0).bytes, mailsink::everyByte());
 }
 
 QTEST_MAIN(TestEmailKbExport)

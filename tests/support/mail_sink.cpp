@@ -71,6 +71,15 @@ ReceivedMail parse(const QByteArray &raw)
     return mail;
 }
 
+QByteArray everyByte()
+{
+    QByteArray bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+    return bytes;
+}
+
 bool sameText(const QString &received, const QString &sent)
 {
     return received == sent || (!sent.endsWith(QLatin1String("\r\n")) && received == sent + QLatin1String("\r\n"));

@@ -31,6 +31,10 @@ struct ReceivedMail {
 
 ReceivedMail parse(const QByteArray &raw);
 
+// Every byte value a few times over: an attachment altered on its way (line ends, a
+// high bit) shows.
+QByteArray everyByte();
+
 // Whether a received text is the text sent. SMTP carries lines: a message whose last
 // line had no line break arrives with one, so a sent text that ended without one may
 // come back with a CR LF added, and with nothing else changed.

@@ -8,17 +8,6 @@
 
 namespace {
 
-// Every byte value, so that an attachment altered on its way (line ends, a high bit)
-// shows.
-QByteArray everyByte()
-{
-    QByteArray bytes;
-    for (int round = 0; round < 3; ++round)
-        for (int b = 0; b < 256; ++b)
-            bytes.append(char(b));
-    return bytes;
-}
-
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
@@ -71,7 +60,7 @@ void TestMailClient::deliversThroughTheSendmailInterface()
     mail::Message message{mailsink::Sink::uniqueAddress(QStringLiteral("to")),
                           withCc ? mailsink::Sink::uniqueAddress(QStringLiteral("cc")) : QString(), subject, note, {}};
     if (!attachmentName.isEmpty())
-        message.attachments << writeFile(dir, attachmentName, everyByte());
+        message.attachments << writeFile(dir, attachmentName, mailsink::everyByte());
 
     try {
         mail::MailClient().send(message);
@@ -96,7 +85,7 @@ void TestMailClient::deliversThroughTheSendmailInterface()
     } else {
         QCOMPARE(received->attachments.size(), 1);
         QCOMPARE(received->attachments.at(0).fileName, attachmentName);
-        QCOMPARE(received->attachments.at(0).bytes, everyByte());
+        QCOMPARE(received->attachments.at(0).bytes, mailsink::everyByte());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "data_control.h"
 #include "frm_control.h"
+#include "helpdesk_windows.h"
+#include "list_fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -9,6 +11,18 @@
 #include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
+
+// The texts the mail windows end a send with.
+inline const QString Delivered = QStringLiteral("Message was successfully delivered to your E-Mail program's Outbox.");
+inline const QString MailProgramHint = QStringLiteral(
+    "\n\nVerfity there is a MAPI compatible eMail program that is properly installed and configured on this computer.");
+
+// Logged in as "guest" on the sample back-end, with this part's windows registered.
+inline void logInWithMailWindows(StartUp &s)
+{
+    logInAsGuest(s);
+    helpdesk::registerWindows(*s.session);
+}
 
 // The windows the mail windows read, as far as they read them: top-level windows of
 // the program's names holding controls of the names the mail windows look for.

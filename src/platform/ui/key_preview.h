@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace ctl {
+
+// Lets a dialog see every key typed in any of its controls first, once, before the
+// control does, as the record windows do (RecordWindow::previewKeyPress). The handler
+// gets the key's character code (RecordWindow::keyAscii; keys that type nothing are
+// not previewed), may change it, and returns true to swallow the key.
+class WindowKeyPreview : public QObject {
+public:
+    using Handler = std::function<bool(int &keyAscii)>;
+
+    WindowKeyPreview(QWidget &window, Handler handler);
+    ~WindowKeyPreview() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget &m_window;
+    Handler m_handler;
+};
+
+}
