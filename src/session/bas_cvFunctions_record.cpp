@@ -34,6 +34,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace bas_cvFunctions {
@@ -66,15 +67,19 @@ const EditedWindow editedWindows[] = {
 };
 
 // The row is being edited, or a bound control holds an entry that has not reached
-// the row yet: Esc or another record would lose it either way.
+// the row yet: Esc or another record would lose it either way. The controls' bindings
+// are those of the data control's window, a record window or a dialog alike.
 bool hasUnsavedChanges(db::DataControl &dataControl)
 {
     if (dataControl.editMode() != db::adEditNone)
         return true;
-    for (QObject *o = dataControl.parent(); o; o = o->parent())
-        if (auto *window = qobject_cast<ctl::RecordWindow *>(o))
-            return window->bindings().hasPending();
-    return false;
+    QObject *window = dataControl.parent();
+    if (!window)
+        return false;
+    const QList<ctl::Bindings *> bindings = window->findChildren<ctl::Bindings *>();
+    return std::any_of(bindings.begin(), bindings.end(), [&](const ctl::Bindings *b) {
+        return b->dataControl() == &dataControl && b->hasPending();
+    });
 }
 
 bool isMultiLine(const QWidget *w)

@@ -69,6 +69,8 @@ private slots:
     void loadAndSuggestedRecipients();
     void templateEditor_data();
     void templateEditor();
+    void escapeCancels_data() { testdb::addEngineRows(); }
+    void escapeCancels();
 };
 
 void TestEmail::ticketMailFollowsTemplate_data()
@@ -323,6 +325,39 @@ void TestEmail::templateEditor()
         rs.open(QStringLiteral("SELECT MAPIf1 FROM tbl_MAPIMessage"), s.backEndConnection());
         QVERIFY(db::isNull(rs.value(QStringLiteral("MAPIf1"))));
     }
+}
+
+// Esc is Cancel in both windows: the e-mail window closes at once, the template editor
+// asks first when its row holds an edit, and No keeps it open with the edit.
+void TestEmail::escapeCancels()
+{
+    CV_START_UP(s);
+    logInWithMailWindows(s);
+    TicketStandIn ticket(*s.session, QStringLiteral("1000"));
+    const QString question = QStringLiteral("Are you sure you want to cancel this update and close the form?");
+    s.ctx.messages.expect(MsgAnswer::No);
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    const auto editTemplate = [&](frm_emailTemplate &t) {
+        QTest::keyClicks(t.txt_subject, QStringLiteral(" edited"));
+        QTest::keyClick(t.txt_subject, Qt::Key_Escape);
+        QVERIFY(t.isVisible());
+        QCOMPARE(t.txt_subject->text(), QStringLiteral("Corvane Ticket edited"));
+        QTest::keyClick(t.txt_subject, Qt::Key_Escape);
+        QVERIFY(!t.isVisible());
+    };
+    withEmailWindow(s, [&](frm_email &w) {
+        s.ctx.modals.expect([&](QDialog &shown) {
+            editTemplate(static_cast<frm_emailTemplate &>(shown));
+            return shown.result();
+        });
+        w.cmd_EditTemplate->click();
+        QTest::keyClick(w.txt_subject, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    });
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(s.ctx.messages.texts(), (QStringList{question, question}));
+    QCOMPARE(db::textRows(s.backEndConnection(), QStringLiteral("SELECT MAPIsubject FROM tbl_MAPIMessage")).at(0),
+             QStringList{QStringLiteral("Corvane Ticket")});
 }
 
 QTEST_MAIN(TestEmail)
