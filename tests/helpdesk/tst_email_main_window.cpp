@@ -1,0 +1,75 @@
+#include "frm_emailKB.h"
+#include "frm_kbDetail.h"
+#include "frm_kbList.h"
+#include "helpdesk_windows.h"
+#include "list_control.h"
+#include "mail_sink.h"
+#include "shell_fixture.h"
+#include "window_registry.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using helpdesk::frm_emailKB;
+using helpdesk::frm_kbDetail;
+using helpdesk::frm_kbList;
+
+class TestEmailMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void articleMailedFromTheMainWindow_data() { testdb::addEngineRows(); }
+    void articleMailedFromTheMainWindow();
+};
+
+// In the shipped program a technician opens the knowledge base from the toolbar, edits
+// an article, and its E-mail button mails the article as its window shows it.
+void TestEmailMainWindow::articleMailedFromTheMainWindow()
+{
+    CV_OPEN_MAIL_SINK(sink);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("technician")});
+    helpdesk::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    toolbarButton(*m.mdi, QStringLiteral("Knowledge Base"))->trigger();
+    auto *list = qobject_cast<frm_kbList *>(ctl::findForm(QStringLiteral("frm_kbList")));
+    QVERIFY(list);
+    list->ctList1->setSelectedRow(0);
+    list->cmd_edit->click();
+    auto *article = qobject_cast<frm_kbDetail *>(ctl::findForm(QStringLiteral("frm_kbDetail")));
+    QVERIFY(article && article->isVisible());
+    const QString to = mailsink::Sink::uniqueAddress(QStringLiteral("reader"));
+
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    m.s.ctx.modals.expect([&](QDialog &shown) {
+        auto &w = static_cast<frm_emailKB &>(shown);
+        w.cmb_to->setEditText(to);
+        w.txt_body->setPlainText(QStringLiteral("FYI"));
+        w.cmd_send->click();
+        return shown.result();
+    });
+    article->cmd_sendEmail->click();
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QCOMPARE(m.s.ctx.messages.texts(),
+             QStringList{QStringLiteral("Message was successfully delivered to your E-Mail program's Outbox.")});
+
+    const std::optional<mailsink::ReceivedMail> mail = sink.waitFor(to);
+    QVERIFY(mail);
+    QCOMPARE(mail->subject, QStringLiteral("Corvane KB article KB-1000"));
+    QVERIFY2(mail->text.startsWith(QStringLiteral("FYI\r\n\r\nArticle ID: KB-1000\r\n\r\nArticle Date: ")
+                                   + article->txt_kbDate->text() + QStringLiteral("\r\n\r\n")),
+             qPrintable(mail->text));
+    QVERIFY2(mail->text.endsWith(QStringLiteral("Solution: Check the power supply's fuse; replace the power supply if it "
+                                                "is blown.\r\n\r\n")),
+             qPrintable(mail->text));
+    article->cmd_cancel->click();
+}
+
+QTEST_MAIN(TestEmailMainWindow)
+#include "tst_email_main_window.moc"
