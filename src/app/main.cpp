@@ -13,6 +13,7 @@
 #include "program_services.h"
 #include "purchasing_windows.h"
 #include "qt_message_service.h"
+#include "reporting_windows.h"
 #include "software_windows.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
     software::registerWindows(session);
     helpdesk::registerWindows(session);
     people::registerWindows(session);
+    reporting::registerWindows(session);
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();

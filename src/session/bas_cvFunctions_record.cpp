@@ -64,6 +64,7 @@ const EditedWindow editedWindows[] = {
     {"frm_vendorDetail", "ado_vendorDetail", "You are currently editing a record in the Vendor List."},
     {"frm_reportDetail", "ado_reportDetail", "You are currently editing a report in the Report List."},
     {"frm_kbDetail", "ado_kbDetail", "You are currently editing a record in the Knowledge Base List."},
+    {"frm_graphDetail", "ado_graphDetail", "You are currently editing a graph in the Graph List."},
 };
 
 // The row is being edited, or a bound control holds an entry that has not reached

@@ -1,0 +1,156 @@
+#include "chart_commander.h"
+
+#include "chart.h"
+#include "message_service.h"
+#include "platform_services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QLegend>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace chart {
+
+namespace {
+
+struct Command {
+    int code;
+    const char *caption;
+    bool checkable;
+};
+
+const Command Commands[] = {
+    {0, "Reset View", false},     {2, "Zoom In", false},      {3, "Zoom Out", false},
+    {4, "Scroll Left", false},    {5, "Scroll Right", false}, {7, "Show Legend", true},
+    {8, "Copy", false},           {9, "Save Picture", false}, {10, "Print Preview", false},
+    {11, "Smooth Drawing", true},
+};
+
+const Command *command(int code)
+{
+    for (const Command &c : Commands)
+        if (c.code == code)
+            return &c;
+    return nullptr;
+}
+
+QChart *qtChart(Chart *chart)
+{
+    auto *view = chart ? chart->findChild<QChartView *>() : nullptr;
+    return view && chart->seriesKind() != SeriesKind::Pyramid ? view->chart() : nullptr;
+}
+
+}
+
+ChartPreviewer::ChartPreviewer(ctl::ModalRunner &modals, QObject *parent) : QObject(parent), m_modals(modals) {}
+
+void ChartPreviewer::showPreview()
+{
+    if (!m_chart)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog dialog(&printer, m_chart->window());
+    dialog.setObjectName(QStringLiteral("TeePreviewer1"));
+    dialog.setWindowTitle(m_title);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { printOn(*p); });
+    m_modals.runModal(dialog);
+}
+
+void ChartPreviewer::printOn(QPrinter &printer)
+{
+    if (!m_chart)
+        return;
+    QPainter painter(&printer);
+    m_chart->paintOn(painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(
+                                  -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
+}
+
+ChartCommander::ChartCommander(ctl::MessageService &messages, QWidget *parent) : QToolBar(parent), m_messages(messages)
+{
+}
+
+void ChartCommander::setButtons(const QList<int> &codes)
+{
+    clear();
+    m_codes = codes;
+    for (int code : codes) {
+        if (code == 1) {
+            addSeparator();
+            continue;
+        }
+        const Command *c = command(code);
+        if (!c)
+            continue;
+        QAction *action = addAction(QLatin1String(c->caption));
+        action->setData(code);
+        action->setCheckable(c->checkable);
+        // The chart starts drawn smoothly.
+        action->setChecked(code == 11);
+        connect(action, &QAction::triggered, this, [this, code](bool checked) { run(code, checked); });
+    }
+}
+
+QAction *ChartCommander::commandAction(int code) const
+{
+    const QList<QAction *> all = actions();
+    for (QAction *a : all)
+        if (!a->isSeparator() && a->data().toInt() == code)
+            return a;
+    return nullptr;
+}
+
+void ChartCommander::run(int code, bool checked)
+{
+    if (!m_chart)
+        return;
+    QChart *c = qtChart(m_chart);
+    switch (code) {
+    case 0:
+        if (c)
+            c->zoomReset();
+        break;
+    case 2:
+        if (c)
+            c->zoomIn();
+        break;
+    case 3:
+        if (c)
+            c->zoomOut();
+        break;
+    case 4:
+    case 5:
+        if (c)
+            c->scroll(code == 4 ? -c->plotArea().width() / 10 : c->plotArea().width() / 10, 0);
+        break;
+    case 7:
+        if (c)
+            c->legend()->setVisible(checked);
+        break;
+    case 8:
+        QApplication::clipboard()->setImage(m_chart->renderImage(m_chart->size()));
+        break;
+    case 9:
+        if (const auto path = m_messages.saveFile(QStringLiteral("Save Picture"), QStringLiteral("PNG Picture (*.png)|*.png"),
+                                                  QStringLiteral("graph.png")))
+            m_chart->renderImage(m_chart->size()).save(*path, "PNG");
+        break;
+    case 10:
+        if (m_previewer)
+            m_previewer->showPreview();
+        break;
+    case 11:
+        if (auto *view = m_chart->findChild<QChartView *>())
+            view->setRenderHint(QPainter::Antialiasing, checked);
+        break;
+    default:
+        break;
+    }
+}
+
+}

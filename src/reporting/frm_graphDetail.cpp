@@ -1,0 +1,560 @@
+#include "frm_graphDetail.h"
+
+#include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
+#include "bas_reports.h"
+#include "calendar_popup.h"
+#include "error.h"
+#include "frm_control.h"
+#include "frm_graphList.h"
+#include "graph_definition.h"
+#include "list_control.h"
+#include "message_service.h"
+#include "record_controls.h"
+#include "text_case.h"
+#include "waiting.h"
+#include "window_registry.h"
+#include "workspace.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace reporting {
+
+namespace {
+
+const QString Table = QStringLiteral("tbl_graph");
+const QString ListWindowName = QLatin1String(frm_graphList::WindowName);
+constexpr int TitleLength = 100;
+
+using ctl::named;
+
+frm_graphList *graphList()
+{
+    return qobject_cast<frm_graphList *>(ctl::findForm(ListWindowName));
+}
+
+QLabel *captionLabel(QWidget *parent, const char *column)
+{
+    return named(new QLabel(parent), QStringLiteral("lbl_") + QLatin1String(column));
+}
+
+// A drop-down list: an entry is picked, nothing typed.
+QComboBox *pickList(QWidget *parent, const char *name)
+{
+    auto *box = named(new QComboBox(parent), QLatin1String(name));
+    box->setMaxVisibleItems(8);
+    return box;
+}
+
+void fillOneColumn(QComboBox &box, const QStringList &entries)
+{
+    box.clear();
+    for (const QString &entry : entries)
+        ctl::DropDownEditor::addEntry(box, entry);
+}
+
+}
+
+frm_graphDetail &frm_graphDetail::open(frm_control &session)
+{
+    return ctl::loadedOrNew<frm_graphDetail>(QLatin1String(WindowName), session);
+}
+
+frm_graphDetail::frm_graphDetail(frm_control &session, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_graphDetail"), parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("Graph Details"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    ado_graphDetail = &dataControl();
+
+    tab_graphDetail = named(new QTabWidget(this), QStringLiteral("tab_graphDetail"));
+    auto *general = new QWidget(tab_graphDetail);
+    lbl_graphTitle = captionLabel(general, "graphTitle");
+    QPalette keyColour = lbl_graphTitle->palette();
+    keyColour.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    lbl_graphTitle->setPalette(keyColour);
+    txt_graphTitle = ctl::textBox(general, QStringLiteral("txt_graphTitle"), TitleLength);
+    lbl_graphCategory = captionLabel(general, "graphCategory");
+    cmb_graphCategory = pickList(general, "cmb_graphCategory");
+    lbl_graphOwner = captionLabel(general, "graphOwner");
+    cmb_graphOwner = pickList(general, "cmb_graphOwner");
+    lbl_owner = named(new QLabel(QStringLiteral("Selecting an owner will make the graph private."), general),
+                      QStringLiteral("lbl_owner"));
+    QPalette noteColour = lbl_owner->palette();
+    noteColour.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lbl_owner->setPalette(noteColour);
+
+    opt_single = named(new QRadioButton(general), QStringLiteral("opt_single"));
+    frame_single = named(new QGroupBox(QStringLiteral("Single Table Graph"), general), QStringLiteral("frame_single"));
+    lbl_graphBaseTable = captionLabel(frame_single, "graphBaseTable");
+    cmb_graphBaseTable = pickList(frame_single, "cmb_graphBaseTable");
+    auto *singleForm = new QFormLayout(frame_single);
+    singleForm->addRow(lbl_graphBaseTable, cmb_graphBaseTable);
+    opt_join = named(new QRadioButton(general), QStringLiteral("opt_join"));
+    frame_join = named(new QGroupBox(QStringLiteral("Joined Table Graph"), general), QStringLiteral("frame_join"));
+    lbl_graphJoinString = captionLabel(frame_join, "graphJoinString");
+    cmb_graphJoinString = pickList(frame_join, "cmb_graphJoinString");
+    lbl_graphJoinType = captionLabel(frame_join, "graphJoinType");
+    cmb_graphJoinType = pickList(frame_join, "cmb_graphJoinType");
+    auto *joinForm = new QFormLayout(frame_join);
+    joinForm->addRow(lbl_graphJoinString, cmb_graphJoinString);
+    joinForm->addRow(lbl_graphJoinType, cmb_graphJoinType);
+
+    auto *generalForm = new QFormLayout;
+    generalForm->addRow(lbl_graphTitle, txt_graphTitle);
+    generalForm->addRow(lbl_graphCategory, cmb_graphCategory);
+    generalForm->addRow(lbl_graphOwner, cmb_graphOwner);
+    generalForm->addRow(lbl_owner);
+    auto *sources = new QGridLayout;
+    sources->addWidget(opt_single, 0, 0, Qt::AlignTop);
+    sources->addWidget(frame_single, 0, 1);
+    sources->addWidget(opt_join, 1, 0, Qt::AlignTop);
+    sources->addWidget(frame_join, 1, 1);
+    sources->setColumnStretch(1, 1);
+    auto *generalLayout = new QVBoxLayout(general);
+    generalLayout->addLayout(generalForm);
+    generalLayout->addLayout(sources);
+    generalLayout->addStretch();
+    tab_graphDetail->addTab(general, QStringLiteral("General"));
+
+    auto *fields = new QWidget(tab_graphDetail);
+    lbl_graphChartType = captionLabel(fields, "graphChartType");
+    cmb_graphChartType = pickList(fields, "cmb_graphChartType");
+    lbl_graphGroupBy = captionLabel(fields, "graphGroupBy");
+    cmb_graphGroupBy = pickList(fields, "cmb_graphGroupBy");
+    lbl_graphCalculatedOn = captionLabel(fields, "graphCalculatedOn");
+    cmb_graphCalculatedOn = pickList(fields, "cmb_graphCalculatedOn");
+    lbl_graphCalculation = captionLabel(fields, "graphCalculation");
+    cmb_graphCalculation = pickList(fields, "cmb_graphCalculation");
+    chk_graphColorEach = named(new QCheckBox(fields), QStringLiteral("chk_graphColorEach"));
+    chk_graphPrompt = named(new QCheckBox(fields), QStringLiteral("chk_graphPrompt"));
+    auto *fieldsForm = new QFormLayout(fields);
+    fieldsForm->addRow(lbl_graphChartType, cmb_graphChartType);
+    fieldsForm->addRow(lbl_graphGroupBy, cmb_graphGroupBy);
+    fieldsForm->addRow(lbl_graphCalculatedOn, cmb_graphCalculatedOn);
+    fieldsForm->addRow(lbl_graphCalculation, cmb_graphCalculation);
+    fieldsForm->addRow(chk_graphColorEach);
+    fieldsForm->addRow(chk_graphPrompt);
+    tab_graphDetail->addTab(fields, QStringLiteral("Fields"));
+
+    cmd_help = ctl::pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_close = ctl::button(this, QStringLiteral("cmd_close"), QStringLiteral("Add/Close"));
+    cmd_cancel = ctl::button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_help);
+    bottom->addStretch();
+    bottom->addWidget(cmd_close);
+    bottom->addWidget(cmd_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tab_graphDetail, 1);
+    layout->addLayout(bottom);
+    // 7035 by 5430 twips.
+    setFixedSize(ctl::CalendarPopup::twipsToPixels(7035), ctl::CalendarPopup::twipsToPixels(5430));
+
+    ctl::Bindings &b = bindings();
+    b.bindText(txt_graphTitle, QStringLiteral("graphTitle"));
+    const std::pair<QComboBox *, const char *> bound[] = {
+        {cmb_graphCategory, "graphCategory"},     {cmb_graphOwner, "graphOwner"},
+        {cmb_graphBaseTable, "graphBaseTable"},   {cmb_graphJoinString, "graphJoinString"},
+        {cmb_graphJoinType, "graphJoinType"},     {cmb_graphChartType, "graphChartType"},
+        {cmb_graphGroupBy, "graphGroupBy"},       {cmb_graphCalculatedOn, "graphCalculatedOn"},
+        {cmb_graphCalculation, "graphCalculation"},
+    };
+    for (const auto &[box, column] : bound)
+        b.bindDropDown(box, QLatin1String(column));
+    b.bindCheck(chk_graphColorEach, QStringLiteral("graphColorEach"));
+    b.bindCheck(chk_graphPrompt, QStringLiteral("graphPrompt"));
+    selectAllOnFocus(txt_graphTitle);
+    setCausesValidation(cmd_cancel, false);
+    setListWindowName(ListWindowName);
+
+    // The bindings, connected first, have written a pick into the row before these run.
+    connect(cmb_graphBaseTable, &QComboBox::activated, this,
+            [this] { sourcePicked(cmb_graphBaseTable, lbl_graphBaseTable, "graphBaseTable"); });
+    connect(cmb_graphJoinString, &QComboBox::activated, this,
+            [this] { sourcePicked(cmb_graphJoinString, lbl_graphJoinString, "graphJoinString"); });
+    connect(cmb_graphCalculatedOn, &QComboBox::activated, this, [this] { fillCalculations(true); });
+    connect(opt_single, &QRadioButton::clicked, this, &frm_graphDetail::applyGraphType);
+    connect(opt_join, &QRadioButton::clicked, this, &frm_graphDetail::applyGraphType);
+    connect(cmd_close, &QPushButton::clicked, this, &frm_graphDetail::cmd_close_Click);
+    connect(cmd_cancel, &QPushButton::clicked, this, &frm_graphDetail::cmd_cancel_Click);
+    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1013); });
+}
+
+frm_graphDetail::~frm_graphDetail() = default;
+
+void frm_graphDetail::ShowMe(const QString &myOpenArgs)
+{
+    const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0;
+    {
+        ctl::WaitCursor wait;
+        try {
+            // Opened again on another graph: the graph list has asked about the change.
+            discardPendingEdit();
+            setObjectName(QLatin1String(WindowName));
+            m_unloading = false;
+            m_acceptedBaseTable.clear();
+            m_acceptedJoinTitle.clear();
+            lists::placeInWorkspace(m_session, *this, m_frame, true);
+            bas_cvSQL::loadFormLayout(m_session, *this);
+            setGraphCaptions();
+            fillGraphLists();
+            ado_graphDetail->setConnectionString(m_session.dbConn.connectionString());
+            QString title;
+            if (frm_graphList *list = graphList())
+                title = list->ctList1->cellText(list->ctList1->selectedRow(), 1);
+            ado_graphDetail->setRecordSource(editing ? QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle = '")
+                                                           + bas_cvFunctions::fixQuotes(title) + QLatin1Char('\'')
+                                                     : QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle Is Null"));
+            ado_graphDetail->refresh();
+            if (!editing)
+                ado_graphDetail->recordset().addNew();
+            cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
+            loadGraphDefinition(!editing);
+            if (ado_graphDetail->recordset().value(QStringLiteral("graphEditWarning")).toBool()
+                && m_session.ctx.messages.msgBox(
+                       QLatin1Char('\'') + rowText("graphTitle")
+                           + QStringLiteral("' is a built-in Corvane graph.  Any changes made to this graph will be "
+                                            "permanent.\r\n\r\nAre you sure you want to edit this graph?"),
+                       ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
+                       == ctl::MsgAnswer::No) {
+                discardPendingEdit();
+                unload();
+                return;
+            }
+        } catch (const db::Error &e) {
+            showError(e);
+            unload();
+            return;
+        }
+    }
+    tab_graphDetail->setCurrentIndex(0);
+    lists::showInWorkspace(m_session, *this, m_frame, true);
+    txt_graphTitle->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_graphDetail::setGraphCaptions()
+{
+    const auto caption = [this](const char *column) {
+        return bas_cvSQL::getFieldCaption(m_session.translationRs, Table, QLatin1String(column));
+    };
+    lbl_graphTitle->setText(caption("graphTitle"));
+    lbl_graphCategory->setText(caption("graphCategory"));
+    lbl_graphOwner->setText(caption("graphOwner"));
+    chk_graphColorEach->setText(caption("graphColorEach"));
+    chk_graphPrompt->setText(caption("graphPrompt"));
+    lbl_graphJoinString->setText(caption("graphJoinString"));
+    lbl_graphBaseTable->setText(caption("graphBaseTable"));
+    lbl_graphJoinType->setText(caption("graphJoinType"));
+    lbl_graphChartType->setText(caption("graphChartType"));
+    lbl_graphGroupBy->setText(caption("graphGroupBy"));
+    lbl_graphCalculatedOn->setText(caption("graphCalculatedOn"));
+    lbl_graphCalculation->setText(caption("graphCalculation"));
+}
+
+void frm_graphDetail::fillGraphLists()
+{
+    const SessionState &state = m_session.state;
+    QStringList categories;
+    if (SessionState::flag(state.chk_inventory))
+        categories << QStringLiteral("Inventory");
+    if (SessionState::flag(state.chk_purchaser))
+        categories << QStringLiteral("Purchasing");
+    if (SessionState::flag(state.chk_tech))
+        categories << QStringLiteral("Help Desk");
+    fillOneColumn(*cmb_graphCategory, categories);
+    fillOneColumn(*cmb_graphJoinType,
+                  {QStringLiteral("INNER JOIN"), QStringLiteral("LEFT JOIN"), QStringLiteral("RIGHT JOIN")});
+    fillOneColumn(*cmb_graphChartType, {QStringLiteral("Pie"), QStringLiteral("Bar"), QStringLiteral("Line"),
+                                        QStringLiteral("Point"), QStringLiteral("Pyramid"), QStringLiteral("Radar")});
+    cmb_graphBaseTable->clear();
+    cmb_graphJoinString->clear();
+    bas_reports::fill_list_reportSources(state, *cmb_graphBaseTable, *cmb_graphJoinString);
+
+    fillOneColumn(*cmb_graphOwner, {QString()});
+    try {
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(QStringLiteral("SELECT UserID FROM tbl_user WHERE (userAdministrator IN(1,-1) OR userPurchaser IN(1,-1) "
+                               "OR userTech IN(1,-1) OR userInventory IN(1,-1)) ORDER BY UserID"),
+                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        for (; !rs.eof(); rs.moveNext())
+            ctl::DropDownEditor::addEntry(*cmb_graphOwner, rs.field(0).value().toString());
+    } catch (const db::Error &e) {
+        // The window opens with the owners read so far.
+        showError(e);
+    }
+}
+
+void frm_graphDetail::loadGraphDefinition(bool newRow)
+{
+    try {
+        if (newRow) {
+            setField("graphPrompt", false);
+            opt_single->setChecked(true);
+            applyGraphType();
+            setField("graphEditWarning", false);
+            setField("graphColorEach", true);
+            if (frm_graphList *list = graphList())
+                setField("graphCategory", list->chosenCategory());
+        }
+        const QString type = rowText("graphType");
+        if (type.compare(QLatin1String("SINGLE"), Qt::CaseInsensitive) == 0) {
+            opt_single->setChecked(true);
+            applyGraphType();
+        } else if (type.compare(QLatin1String("JOIN"), Qt::CaseInsensitive) == 0) {
+            opt_join->setChecked(true);
+            applyGraphType();
+        }
+        if (!newRow) {
+            resetGraphFieldChoices(false);
+            fillCalculations(false);
+        }
+        m_acceptedBaseTable = rowText("graphBaseTable");
+        m_acceptedJoinTitle = rowText("graphJoinString");
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+void frm_graphDetail::resetGraphFieldChoices(bool clearChoices)
+{
+    ctl::WaitCursor wait;
+    try {
+        fillOneColumn(*cmb_graphGroupBy, {QString()});
+        fillOneColumn(*cmb_graphCalculatedOn, {QString()});
+        if (clearChoices) {
+            setField("graphGroupBy", QString());
+            setField("graphCalculatedOn", QString());
+        }
+        QString filter;
+        if (opt_single->isChecked()) {
+            filter = QStringLiteral("ttTable = '") + rowText("graphBaseTable") + QLatin1Char('\'');
+        } else if (opt_join->isChecked()) {
+            const QString clause = bas_reports::getJoinClause(rowText("graphJoinString"));
+            if (clause.contains(QLatin1Char('.')))
+                filter = QStringLiteral("ttTable = '") + bas_reports::joinedTable(clause)
+                         + QStringLiteral("' OR ttTable = '") + bas_reports::leftTable(clause) + QLatin1Char('\'');
+        }
+        if (!filter.isEmpty()) {
+            db::Recordset &translations = m_session.translationRs;
+            const QString sort = translations.sort();
+            db::FilterGuard unfiltered(translations);
+            translations.setFilter(filter);
+            translations.setSort(QStringLiteral("ttTable, ttTranslation"));
+            if (!translations.bof() || !translations.eof())
+                translations.moveFirst();
+            for (; !translations.eof(); translations.moveNext()) {
+                const QString table = translations.value(QStringLiteral("ttTable")).toString();
+                const QString reference = table + QLatin1Char('.') + translations.value(QStringLiteral("ttField")).toString();
+                const QString text = table + QLatin1Char('.') + translations.value(QStringLiteral("ttTranslation")).toString();
+                ctl::DropDownEditor::addEntry(*cmb_graphGroupBy, text, reference);
+                ctl::DropDownEditor::addEntry(*cmb_graphCalculatedOn, text, reference);
+            }
+            // The session's recordset keeps the order the rest of the program reads it in.
+            translations.setSort(sort);
+        }
+        for (QComboBox *box : {cmb_graphGroupBy, cmb_graphCalculatedOn})
+            bindings().bindingOf(box)->refresh();
+        if (opt_join->isChecked() && rowText("graphJoinType").isEmpty())
+            setField("graphJoinType", QStringLiteral("INNER JOIN"));
+        m_acceptedBaseTable = rowText("graphBaseTable");
+        m_acceptedJoinTitle = rowText("graphJoinString");
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+void frm_graphDetail::applyGraphType()
+{
+    try {
+        const bool joined = opt_join->isChecked();
+        chk_graphPrompt->setEnabled(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{frame_single, lbl_graphBaseTable, cmb_graphBaseTable})
+            w->setEnabled(!joined);
+        for (QWidget *w : std::initializer_list<QWidget *>{frame_join, lbl_graphJoinString, lbl_graphJoinType,
+                                                           cmb_graphJoinString, cmb_graphJoinType})
+            w->setEnabled(joined);
+        setField("graphType", joined ? QStringLiteral("JOIN") : QStringLiteral("SINGLE"));
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+void frm_graphDetail::fillCalculations(bool preselect)
+{
+    try {
+        const QString calculatedOn = rowText("graphCalculatedOn");
+        if (calculatedOn.isEmpty())
+            return;
+        const qsizetype point = calculatedOn.indexOf(QLatin1Char('.'));
+        const QString table = calculatedOn.left(point);
+        const QString field = calculatedOn.mid(point + 1);
+        db::Recordset &translations = m_session.translationRs;
+        const QString type =
+            bas_cvSQL::getCaptionType(translations, table, bas_cvSQL::getFieldCaption(translations, table, field));
+        fillOneColumn(*cmb_graphCalculation, graph::calculationsFor(type));
+        if (preselect)
+            ado_graphDetail->recordset().field(QStringLiteral("graphCalculation"))
+                .setValue(graph::preselectedCalculation(type));
+        bindings().bindingOf(cmb_graphCalculation)->refresh();
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+void frm_graphDetail::sourcePicked(QComboBox *box, const QLabel *label, const char *column)
+{
+    box->hidePopup();
+    if (!m_acceptedBaseTable.isEmpty() || !m_acceptedJoinTitle.isEmpty()) {
+        if (m_session.ctx.messages.msgBox(QStringLiteral("Changing the ") + label->text()
+                                              + QStringLiteral(" will reset the the graph fields.\r\n\r\n"
+                                                               "Are you sure you want to continue?"),
+                                          ctl::MsgButtons::YesNo, ctl::MsgIcon::Question)
+            == ctl::MsgAnswer::No) {
+            try {
+                const bool baseTable = box == cmb_graphBaseTable;
+                setField(column, baseTable ? m_acceptedBaseTable : m_acceptedJoinTitle);
+            } catch (const db::Error &e) {
+                showError(e);
+            }
+            return;
+        }
+    }
+    resetGraphFieldChoices(true);
+}
+
+void frm_graphDetail::setField(const char *column, const QVariant &value)
+{
+    db::Field field = ado_graphDetail->recordset().field(QLatin1String(column));
+    const QVariant now = field.value();
+    const bool same = value.typeId() == QMetaType::Bool
+                          ? !db::isNull(now) && now.toBool() == value.toBool()
+                          : !db::isNull(now) && now.toString() == value.toString();
+    if (!same)
+        field.setValue(value);
+}
+
+QString frm_graphDetail::rowText(const char *column)
+{
+    const QVariant value = ado_graphDetail->recordset().value(QLatin1String(column));
+    return db::isNull(value) ? QString() : value.toString();
+}
+
+void frm_graphDetail::cmd_close_Click()
+{
+    try {
+        commitPendingEdits();
+        db::Recordset &rs = ado_graphDetail->recordset();
+        if (rowText("graphTitle").isEmpty() || txt_graphTitle->text().isEmpty()) {
+            m_session.ctx.messages.msgBox(lbl_graphTitle->text() + QStringLiteral(" is a required field."),
+                                          ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+            tab_graphDetail->setCurrentIndex(0);
+            txt_graphTitle->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        graph::Choices choices;
+        choices.joined = opt_join->isChecked();
+        choices.baseTable = rowText("graphBaseTable");
+        choices.joinTitle = rowText("graphJoinString");
+        choices.joinType = rowText("graphJoinType");
+        choices.groupBy = rowText("graphGroupBy");
+        choices.calculation = rowText("graphCalculation");
+        choices.calculatedOn = rowText("graphCalculatedOn");
+        const std::optional<QString> query = graph::buildGraphString(choices);
+        if (!query)
+            m_session.ctx.messages.msgBox(
+                QStringLiteral("The graph definition is not complete.  The graph will be saved, but it will not work "
+                               "until you finish creating it."),
+                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+        rs.field(QStringLiteral("graphBuildString")).setValue(query ? QVariant(*query) : QVariant());
+        bas_cvFunctions::blanksToNull(rs);
+        rs.update();
+    } catch (const db::Error &e) {
+        // A title in use or a refusal of the back-end: the change stays pending, to be
+        // corrected, unless the user gives it up.
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
+            cmd_cancel_Click();
+        } else {
+            tab_graphDetail->setCurrentIndex(0);
+            txt_graphTitle->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    unload();
+}
+
+void frm_graphDetail::cmd_cancel_Click()
+{
+    discardPendingEdit();
+    unload();
+}
+
+void frm_graphDetail::unload()
+{
+    m_unloading = true;
+    if (m_frame && m_frame->isVisible()) {
+        lists::closeInWorkspace(*this, m_frame);
+        return;
+    }
+    // Never shown: the window goes with the frame made for it, and the list is
+    // refilled as at every closing.
+    setObjectName(QString());
+    refillListWindow();
+    if (m_frame)
+        m_frame->deleteLater();
+    else
+        deleteLater();
+}
+
+void frm_graphDetail::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloading) {
+        // The close box asks as Esc does while the graph has a change pending.
+        int key = 27;
+        if (bas_cvFunctions::detailKeyPress(m_session, key, ado_graphDetail) != QLatin1String("close")) {
+            event->ignore();
+            return;
+        }
+        discardPendingEdit();
+    }
+    m_unloading = true;
+    bas_cvSQL::saveFormLayout(m_session, *this);
+    m_acceptedBaseTable.clear();
+    m_acceptedJoinTitle.clear();
+    // Unloaded: the window answers to its name no more.
+    setObjectName(QString());
+    ctl::RecordWindow::closeEvent(event);
+}
+
+void frm_graphDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_graphDetail) == QLatin1String("close")) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+    }
+}
+
+void frm_graphDetail::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+}

@@ -1,0 +1,100 @@
+#include "chart.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+using chart::SeriesKind;
+
+namespace {
+
+// Pixels of the image within a few steps of the colour, as antialiasing leaves them.
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) < 8 && std::abs(c.green() - colour.green()) < 8
+                && std::abs(c.blue() - colour.blue()) < 8)
+                ++count;
+        }
+    return count;
+}
+
+}
+
+class TestChartRender : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyKindDraws_data();
+    void everyKindDraws();
+    void emptySeriesDraws();
+};
+
+void TestChartRender::everyKindDraws_data()
+{
+    QTest::addColumn<SeriesKind>("kind");
+    QTest::addColumn<bool>("colorEach");
+    QTest::newRow("line") << SeriesKind::Line << false;
+    QTest::newRow("bar") << SeriesKind::Bar << false;
+    QTest::newRow("bar, colour each") << SeriesKind::Bar << true;
+    QTest::newRow("point, colour each") << SeriesKind::Point << true;
+    QTest::newRow("pie, colour each") << SeriesKind::Pie << true;
+    QTest::newRow("radar") << SeriesKind::Radar << false;
+    QTest::newRow("pyramid, colour each") << SeriesKind::Pyramid << true;
+}
+
+// Offscreen, each kind draws its points in the series' colour, or in a colour per
+// point, with the header and footer texts beside them; the drawing keeps the points
+// as they were given.
+void TestChartRender::everyKindDraws()
+{
+    QFETCH(SeriesKind, kind);
+    QFETCH(bool, colorEach);
+    chart::Chart c;
+    c.setPanelColor(Qt::white);
+    c.addSeries(kind);
+    c.addHeaderLine(QStringLiteral("Computers by Location"));
+    c.setFooterFont(6, Qt::black);
+    c.addFooterLine(QStringLiteral("12/12/2026 11:00 PM"));
+    c.setColorEachPoint(colorEach);
+    c.addPoint(QStringLiteral("HQ 1st Floor"), 899);
+    c.addPoint(QStringLiteral("HQ 2nd Floor"), 2398);
+    c.addPoint(QStringLiteral("Server Room"), 4200);
+    c.setValueFormat(QStringLiteral("#,##0.00"));
+    QCOMPARE(c.seriesKind(), kind);
+    QCOMPARE(c.pointCount(), 3);
+    QCOMPARE(c.valueText(1), QStringLiteral("2,398.00"));
+
+    const QImage image = c.renderImage(QSize(640, 420));
+    QVERIFY(!image.isNull());
+    if (qEnvironmentVariableIsSet("CORVANE_CHART_PNG"))
+        image.save(QDir(qEnvironmentVariable("CORVANE_CHART_PNG")).filePath(QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+    QVERIFY2(pixelsOf(image, c.pointColor(0)) > 40, "the first point's colour is not drawn");
+    if (colorEach) {
+        QVERIFY(c.pointColor(1) != c.pointColor(0));
+        QVERIFY2(pixelsOf(image, c.pointColor(1)) > 40, "the second point's own colour is not drawn");
+    } else {
+        QCOMPARE(c.pointColor(2), c.pointColor(0));
+    }
+    QVERIFY2(pixelsOf(image, Qt::black) > 20, "no text is drawn");
+}
+
+// A query without rows gives an empty series: the header still draws.
+void TestChartRender::emptySeriesDraws()
+{
+    for (SeriesKind kind : {SeriesKind::Line, SeriesKind::Bar, SeriesKind::Point, SeriesKind::Pie, SeriesKind::Radar,
+                            SeriesKind::Pyramid}) {
+        chart::Chart c;
+        c.addSeries(kind);
+        c.addHeaderLine(QStringLiteral("Nothing"));
+        QCOMPARE(c.pointCount(), 0);
+        const QImage image = c.renderImage(QSize(300, 200));
+        QVERIFY(pixelsOf(image, Qt::black) > 0);
+    }
+}
+
+QTEST_MAIN(TestChartRender)
+#include "tst_chart_render.moc"
