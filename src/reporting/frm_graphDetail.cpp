@@ -12,7 +12,6 @@
 #include "list_control.h"
 #include "message_service.h"
 #include "record_controls.h"
-#include "text_case.h"
 #include "waiting.h"
 #include "window_registry.h"
 #include "workspace.h"

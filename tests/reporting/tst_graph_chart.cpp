@@ -2,7 +2,11 @@
 #include "frm_listFilter.h"
 #include "graph_fixture.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +33,8 @@ private slots:
     void promptShowsTheFilterFirst();
     void incompleteDefinitionIsRefused_data();
     void incompleteDefinitionIsRefused();
+    void printPreviewShowsTheChart_data() { testdb::addEngineRows(); }
+    void printPreviewShowsTheChart();
 };
 
 void TestGraphChart::calculationsGiveTheSeries_data()
@@ -255,6 +261,33 @@ void TestGraphChart::incompleteDefinitionIsRefused()
         QCOMPARE(shown.icon, ctl::MsgIcon::Information);
         QVERIFY(!GraphSession::chart());
     }
+}
+
+// The toolbar's Print Preview shows the preview under its title; the page it prints
+// holds the chart.
+void TestGraphChart::printPreviewShowsTheChart()
+{
+    CV_START_UP(s);
+    GraphSession g(s);
+    s.session->openWindow(QStringLiteral("frm_teeChart"), {QStringLiteral("Computers by Manufacturer")});
+    reporting::frm_teeChart *w = GraphSession::chart();
+    QVERIFY(w);
+    QString title;
+    s.ctx.modals.expect([&title](QDialog &d) {
+        title = d.windowTitle();
+        return 0;
+    });
+    QAction *preview = w->TeeCommander1->commandAction(10);
+    QVERIFY(preview);
+    preview->trigger();
+    QCOMPARE(title, QStringLiteral("Corvane Graph Preview"));
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("graph.pdf")));
+    w->TeePreviewer1->printOn(printer);
+    QVERIFY(QFileInfo(printer.outputFileName()).size() > 1000);
 }
 
 QTEST_MAIN(TestGraphChart)

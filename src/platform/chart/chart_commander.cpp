@@ -67,8 +67,9 @@ void ChartPreviewer::printOn(QPrinter &printer)
     if (!m_chart)
         return;
     QPainter painter(&printer);
-    m_chart->paintOn(painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-                                  -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
+    // The painter's origin is the printable area's corner.
+    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    m_chart->paintOn(painter, QRect(QPoint(0, 0), printable.size()));
 }
 
 ChartCommander::ChartCommander(ctl::MessageService &messages, QWidget *parent) : QToolBar(parent), m_messages(messages)
