@@ -11,6 +11,7 @@
 #include "frm_exportEmail.h"
 #include "frm_kbDetail.h"
 #include "frm_kbList.h"
+#include "frm_helpDeskDetail.h"
 #include "window_openers.h"
 #include "window_registry.h"
 
@@ -45,6 +46,7 @@ void registerWindows(frm_control &session)
     registerModalWindow<frm_emailKB>(session, "frm_kbDetail", [](frm_emailKB &w, const QStringList &) { w.ShowMe(); });
     registerModalWindow<frm_exportEmail>(session, nullptr,
                                          [](frm_exportEmail &w, const QStringList &args) { w.ShowMe(args.value(0)); });
+    lists::registerRecordWindow<frm_helpDeskDetail>(session);
 }
 
 }

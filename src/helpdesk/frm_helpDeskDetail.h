@@ -1,0 +1,184 @@
+#pragma once
+
+#include "record_window.h"
+
+#include <QPointer>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMdiSubWindow;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class frm_control;
+namespace ctl {
+class CalendarPopup;
+class DropDown;
+}
+namespace db {
+class Error;
+}
+
+namespace helpdesk {
+
+// What the ticket window asks of the asset link area it hosts in `fra_links`: a
+// prepared ticket shows the computers, and a requester looked up refills the list
+// for that requester. The area sets the ticket's three link columns in the bound row.
+class TicketLinkArea {
+public:
+    virtual ~TicketLinkArea() = default;
+    virtual void showComputers() = 0;
+    virtual void fill_list_eventRemember() = 0;
+};
+
+// "Ticket Details": one row of Event on five pages, bound through ado_eventDetail to
+// the back-end connection. There is one window for the program (open()); a further
+// ShowMe binds it to another ticket.
+//
+// A new ticket takes its number from the counter when it is prepared, so a ticket
+// cancelled later leaves a gap; when no number can be drawn the preparation stops
+// and the window closes, so no ticket is ever entered without one. The save writes
+// the creation line of a new ticket or one block of the watched fields that changed
+// into the history, then stores the row; a save that is refused takes the line or
+// block back out of the history, so a second attempt writes it once. After the first
+// successful save the window edits the stored ticket ("Change/Close").
+class frm_helpDeskDetail : public ctl::RecordWindow {
+    Q_OBJECT
+
+public:
+    static constexpr const char *WindowName = "frm_helpDeskDetail";
+
+    // The loaded window, or a new one (deleted when it closes).
+    static frm_helpDeskDetail &open(frm_control &session);
+
+    explicit frm_helpDeskDetail(frm_control &session, QWidget *parent = nullptr);
+    ~frm_helpDeskDetail() override;
+
+    // "EditMode" opens the ticket list's selected ticket, "EditModeComp",
+    // "EditModePeriph" and "EditModeSoft" the one selected in the ticket history of the
+    // computer, peripheral or software item window, all without regard to case; any
+    // other word starts a new ticket. The callers have asked show_form_ok first.
+    void ShowMe(const QString &myOpenArgs);
+
+    // The link area in fra_links; until one is set the window has no link list.
+    void setLinkArea(TicketLinkArea *area) { m_linkArea = area; }
+    void fill_list_eventRemember();
+
+    QTabWidget *tab_helpDeskDetail;
+    // Ticket Info
+    QLabel *lbl_eventNo;
+    QLineEdit *txt_eventNo;
+    QLabel *lbl_eventDate;
+    QLineEdit *txt_eventDate;
+    QLabel *lbl_eventTime;
+    QLineEdit *txt_eventTime;
+    QLabel *lbl_eventUserID;
+    ctl::DropDown *cmb_eventUserID;
+    QLabel *lbl_eventTech;
+    ctl::DropDown *cmb_eventTech;
+    QLabel *lbl_eventType;
+    ctl::DropDown *cmb_eventType;
+    QLabel *lbl_eventPriority;
+    ctl::DropDown *cmb_eventPriority;
+    QLabel *lbl_eventDueDate;
+    QLineEdit *txt_eventDueDate;
+    QToolButton *cmd_eventDueDateCal;
+    QLabel *lbl_eventDesc;
+    QPlainTextEdit *txt_eventDesc;
+    QPushButton *cmd_spellDesc;
+    // Work Info
+    QLabel *lbl_eventHours;
+    QLineEdit *txt_eventHours;
+    QCheckBox *chk_eventComplete;
+    QLineEdit *txt_eventResolvedDate;
+    QLabel *lbl_eventResolution;
+    QPlainTextEdit *txt_eventResolution;
+    QPlainTextEdit *txt_tmpResolution;
+    QPushButton *cmd_append;
+    QPushButton *cmd_spell;
+    // User Info: the requester's contact block, the link area and the link columns
+    QLineEdit *txt_userFname;
+    QLineEdit *txt_userLName;
+    QLineEdit *txt_userDept;
+    QLineEdit *txt_userEmail;
+    QLineEdit *txt_userPhone;
+    QLineEdit *txt_userExt;
+    QLineEdit *txt_userPagerNumber;
+    QLineEdit *txt_userCellularNumber;
+    QWidget *fra_links;
+    QLineEdit *txt_eventCompTag;
+    QLineEdit *txt_eventPeriphTag;
+    QLineEdit *txt_eventSftProduct;
+    // Custom Fields
+    QLineEdit *txt_eventUserTxt[4];
+    QLineEdit *txt_eventUserNum[2];
+    QLineEdit *txt_eventUserDate[2];
+    QToolButton *cmd_eventUserDate1Cal;
+    QToolButton *cmd_eventUserDate2Cal;
+    ctl::DropDown *cmb_eventUserDrop1;
+    ctl::DropDown *cmb_eventUserDrop2;
+    // History
+    QPlainTextEdit *txt_eventHistory;
+
+    QToolButton *cmd_help;
+    QToolButton *cmd_sendEmail;
+    QToolButton *cmd_preview;
+    QToolButton *cmd_kbAdd;
+    QPushButton *cmd_add;
+    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
+    QPushButton *cmd_cancel;
+    ctl::CalendarPopup *frame_cal;
+    db::DataControl *ado_eventDetail;
+
+    void cmd_close_Click();
+    void cmd_add_Click();
+    void cmd_cancel_Click();
+    void cmd_append_Click();
+    void chk_eventComplete_Click();
+    void cmd_preview_Click();
+    void cmd_sendEmail_Click();
+    void cmd_kbAdd_Click();
+    void cmd_spellDesc_Click();
+    void cmd_spell_Click();
+
+protected:
+    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildPages();
+    void wireEvents();
+    void setTicketCaptions();
+    void fillTicketCombos();
+    // The ticket number in column 1 of the selected row of the list the mode names;
+    // 0 when there is none.
+    int ticketOfMode(const QString &mode) const;
+    // False, after saying why, when the new ticket could not be given its number.
+    bool prepareTicket(bool isNew);
+    void lookupRequester();
+    // The question about a draft not appended: false for Cancel.
+    bool draftSettled();
+    // The save of the save button and of the e-mail command; false when nothing was
+    // stored (a refusal the user chose to keep or to drop, or Cancel to the draft).
+    bool saveTicket(bool closeAfter);
+    // Writes the creation line or the change block into the row's history and stores
+    // the row; a refusal puts the history back as it was and is thrown.
+    void storeWithHistory(bool created);
+    QString creationLine() const;
+    QString changeLines();
+    bool adding() const;
+    void editStoredTicket();
+    void showError(const db::Error &e);
+    void unload();
+
+    frm_control &m_session;
+    TicketLinkArea *m_linkArea = nullptr;
+    QPointer<QMdiSubWindow> m_frame;
+    bool m_loaded = false;
+};
+
+}

@@ -1,0 +1,82 @@
+#include "comp_detail_lists.h"
+#include "drop_down.h"
+#include "frm_compDetail.h"
+#include "frm_compList.h"
+#include "frm_helpDeskDetail.h"
+#include "hardware_windows.h"
+#include "helpdesk_windows.h"
+#include "list_control.h"
+#include "recordset.h"
+#include "shell_fixture.h"
+#include "window_registry.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using helpdesk::frm_helpDeskDetail;
+
+class TestTicketMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void ticketFromTheComputerWindow_data() { testdb::addEngineRows(); }
+    void ticketFromTheComputerWindow();
+};
+
+// In the shipped program a technician opens a computer from the computer list, and
+// from its ticket history the ticket window on the ticket selected there; a change
+// saved there goes into the ticket's history under the technician's name.
+void TestTicketMainWindow::ticketFromTheComputerWindow()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory"), QStringLiteral("technician")});
+    hardware::registerWindows(*m.s.session);
+    helpdesk::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    m.mdi->mnu_dataComputers->trigger();
+    auto *list = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+    QVERIFY(list);
+    list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("PC-0001"), -1, 1, false, true));
+    list->cmd_edit->click();
+    QTRY_VERIFY(ctl::findForm(QStringLiteral("frm_compDetail")));
+    auto *computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
+    QVERIFY(computer);
+    computer->tab_compDetail->setCurrentIndex(5);
+    ctl::ListControl *tickets = computer->lists().lst_problemHistory;
+    QCOMPARE(tickets->rowCount(), 1);
+    tickets->setSelectedRow(0);
+    computer->lists().cmd_editTicket->click();
+
+    QPointer<frm_helpDeskDetail> w =
+        qobject_cast<frm_helpDeskDetail *>(ctl::findForm(QLatin1String(frm_helpDeskDetail::WindowName)));
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(m.mdi->mdiArea()->activeSubWindow()->widget(), w.data());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Ticket Details"));
+    QCOMPARE(w->txt_eventNo->text(), QStringLiteral("1000"));
+    QCOMPARE(w->cmd_close->text(), QStringLiteral("Change/Close"));
+    QCOMPARE(w->txt_userLName->text(), QStringLiteral("Jones"));
+
+    w->cmb_eventTech->setCurrentIndex(w->cmb_eventTech->findRow(QStringLiteral("mjones")));
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT eventTech, eventHistory FROM Event WHERE EventNo = 1000"), m.s.backEndConnection());
+    QCOMPARE(rs.field(0).value().toString(), QStringLiteral("mjones"));
+    const QString history = rs.field(1).value().toString();
+    QVERIFY2(history.startsWith(QStringLiteral("TIME STAMP: ")), qPrintable(history));
+    QVERIFY2(history.endsWith(QStringLiteral(" -- Modified by mjones\r\nTechnician: jsmith --> mjones\r\n")),
+             qPrintable(history));
+    QVERIFY(computer->isVisible());
+    QVERIFY(m.s.ctx.messages.texts().isEmpty());
+}
+
+QTEST_MAIN(TestTicketMainWindow)
+#include "tst_ticket_main_window.moc"
