@@ -5,6 +5,7 @@
 #include "list_control.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,6 +59,13 @@ void enter(frm_helpDeskDetail &w, const QString &control, const QString &text)
     } else {
         CV_CHECK(w.ado_eventDetail->recordset().field(control.mid(4)).setValue(text));
     }
+}
+
+// The focus leaves the control for another one of the window.
+void leave(QWidget *control)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
 }
 
 QPointer<frm_helpDeskDetail> editTicket(StartUp &s, TicketSource &list, int ticket)
@@ -119,6 +127,8 @@ private slots:
     void resolvedDate();
     void resolutionLog_data() { testdb::addEngineRows(); }
     void resolutionLog();
+    void typedValuesOffered_data() { testdb::addEngineRows(); }
+    void typedValuesOffered();
     void commands_data() { testdb::addEngineRows(); }
     void commands();
 };
@@ -147,6 +157,8 @@ void TestTicketDetail::newTicket()
     QCOMPARE(w->lbl_eventNo->text(), QStringLiteral("Ticket Number"));
 
     enter(*w, QStringLiteral("cmb_eventUserID"), QStringLiteral("mjones"));
+    leave(w->cmb_eventUserID);
+    QCOMPARE(w->txt_userEmail->text(), QStringLiteral("mjones@example.com"));
     enter(*w, QStringLiteral("txt_eventDesc"), QStringLiteral("The scanner jams."));
     const QString created = creationLine(*w);
     w->cmd_add->click();
@@ -157,6 +169,7 @@ void TestTicketDetail::newTicket()
     QCOMPARE(list.refills, 1);
     QCOMPARE(w->txt_eventNo->text(), QStringLiteral("1004"));
     QCOMPARE(w->cmb_eventUserID->currentText(), QString());
+    QCOMPARE(w->txt_userEmail->text(), QString());
     QCOMPARE(w->cmd_close->text(), QStringLiteral("Add/Close"));
 
     w->cmd_cancel->click();
@@ -525,6 +538,39 @@ void TestTicketDetail::resolutionLog()
              resolution + third + QStringLiteral("Closed."));
     QCOMPARE(withoutMoments(ticketValue(s, 1000, QStringLiteral("eventHistory")), before, saved),
              history + third + QStringLiteral("Appended to Resolution --> Closed."));
+
+    // Where the site allows it, the resolution is typed into directly.
+    s.session->state.chk_CVallowEventEdit = QStringLiteral("1");
+    w = editTicket(s, list, 1000);
+    QVERIFY(w);
+    QVERIFY(!w->txt_eventResolution->isReadOnly());
+}
+
+// A type typed in full is offered and added with the 15 characters the type table
+// holds; an unknown requester becomes a user of that id alone, with an empty block.
+void TestTicketDetail::typedValuesOffered()
+{
+    CV_TICKET_SESSION(s);
+    QPointer<frm_helpDeskDetail> w = openTicket(s, QStringLiteral("AddMode"));
+    QVERIFY(w);
+    w->cmb_eventType->setText(QStringLiteral("Printer and Scanner Jams"));
+    QCOMPARE(w->cmb_eventType->currentText(), QStringLiteral("Printer and Scanner "));
+    s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    emit w->cmb_eventType->notInList(w->cmb_eventType->currentText());
+    QCOMPARE(s.ctx.messages.texts().value(0),
+             QStringLiteral("'Printer and Sca' is not registered Ticket Type in Corvane.  Would you like to add "
+                            "Printer and Sca?"));
+    QCOMPARE(w->cmb_eventType->currentText(), QStringLiteral("Printer and Sca"));
+    QCOMPARE(value(s, QStringLiteral("SELECT eventTypeActive FROM eventType WHERE eventType = 'Printer and Sca'")),
+             QStringLiteral("True"));
+
+    w->cmb_eventUserID->setText(QStringLiteral("newcomer"));
+    s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    emit w->cmb_eventUserID->notInList(QStringLiteral("newcomer"));
+    leave(w->cmb_eventUserID);
+    QCOMPARE(value(s, QStringLiteral("SELECT userActive FROM tbl_user WHERE userID = 'newcomer'")), QStringLiteral("True"));
+    QCOMPARE(w->txt_userFname->text(), QString());
+    QCOMPARE(w->cmb_eventUserID->currentText(), QStringLiteral("newcomer"));
 }
 
 // Preview stores a changed ticket without a history line and opens the ticket's
