@@ -71,18 +71,7 @@ inline QPointer<frm_compDetail> editComputer(StartUp &s, CompList &list, const Q
     return openDetail(s, QStringLiteral("EditMode"));
 }
 
-// The computer window goes before the session it works in, however a test ends.
-struct ComputerWindowGuard {
-    ~ComputerWindowGuard()
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget> &w : windows)
-            if (qobject_cast<frm_compDetail *>(w.data()))
-                delete w.data();
-    }
-};
+using ComputerWindowGuard = WindowGuard<frm_compDetail>;
 
 // A session logged in as guest on the sample back-end, with the windows of this part
 // of the program registered, whose computer window goes before it.

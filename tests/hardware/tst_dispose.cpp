@@ -21,7 +21,6 @@ using hardware::frm_dispose;
 
 namespace {
 
-const QString Refused = QStringLiteral("refused for the test");
 const QString NotANumber = QStringLiteral("Please insert a numeric value in this field.");
 
 // The rows a query gives, each as its values joined by "|", Null shown as "Null", a
@@ -80,30 +79,6 @@ QStringList traces(StartUp &s, const QString &kind, const QString &tag)
         found << q.section(QStringLiteral(" FROM "), 1).section(QLatin1Char(' '), 0, 0) + QStringLiteral(": ")
                      + rows(s, q.arg(t)).join(QLatin1Char(','));
     return found;
-}
-
-// A trigger that refuses one kind of statement on one row, as a real engine refuses
-// a statement: the failure the disposal must survive.
-void refuse(StartUp &s, const QString &statement, const QString &table, const QString &condition)
-{
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE FUNCTION refuse_for_test() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$ BEGIN RAISE EXCEPTION '%1'; END $$")
-                      .arg(Refused));
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) "
-                                 "EXECUTE FUNCTION refuse_for_test()")
-                      .arg(statement, table, condition));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE %1 ON %2 FOR EACH ROW WHEN %3 "
-                                 "BEGIN SELECT RAISE(ABORT, '%4'); END")
-                      .arg(statement, table, condition, Refused));
-    }
-}
-
-void stopRefusing(StartUp &s, const QString &table)
-{
-    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_for_test ON ") + table
-                             : QStringLiteral("DROP TRIGGER refuse_for_test"));
 }
 
 // The list the dialog works on, as the program has it: the computer list itself, or a
@@ -340,7 +315,7 @@ void TestDispose::failureLeavesTheItemWhole()
         [&] {
             const QList<ctl::Prompt> &shown = s.ctx.messages.prompts();
             QCOMPARE(shown.size(), 1);
-            QVERIFY2(shown.at(0).text.contains(QRegularExpression(QStringLiteral("^-?\\d+\n\n.*") + Refused)),
+            QVERIFY2(shown.at(0).text.contains(QRegularExpression(QStringLiteral("^-?\\d+\n\n.*") + RefusedForTest)),
                      qPrintable(shown.at(0).text));
             QCOMPARE(shown.at(0).icon, ctl::MsgIcon::None);
             QCOMPARE(d.result(), 0);

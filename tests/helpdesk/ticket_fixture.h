@@ -44,18 +44,7 @@ inline QPointer<frm_helpDeskDetail> openTicket(StartUp &s, const QString &mode)
     return ticketWindow();
 }
 
-// The ticket window goes before the session it works in, however a test ends.
-struct TicketWindowGuard {
-    ~TicketWindowGuard()
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            windows << w;
-        for (const QPointer<QWidget> &w : windows)
-            if (qobject_cast<frm_helpDeskDetail *>(w.data()))
-                delete w.data();
-    }
-};
+using TicketWindowGuard = WindowGuard<frm_helpDeskDetail>;
 
 // A session logged in as guest on the sample back-end, with the windows of the help
 // desk registered, whose ticket window goes before it.

@@ -138,20 +138,6 @@ lists::RegisterWindow *editKey(lists::RegisterList &list, const Code &c, const Q
     return qobject_cast<lists::RegisterWindow *>(ctl::findForm(c.window));
 }
 
-// A rule of the site's database that refuses the statement on the rows it names.
-void refuse(StartUp &s, const QString &when, const QString &table, const QString &condition)
-{
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE FUNCTION cv_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-                                 "RAISE EXCEPTION 'refused'; END $$"));
-        s.backEnd(QStringLiteral("CREATE TRIGGER cv_keep BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) EXECUTE FUNCTION cv_refuse()")
-                      .arg(when, table, condition));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER cv_keep BEFORE %1 ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                      .arg(when, table, condition));
-    }
-}
-
 // The columns engine, kind and the extra ones, and one row per engine and kind for
 // each case: its name, then its extra columns' texts.
 void addKindRows(std::initializer_list<const char *> extraColumns, const QList<QStringList> &cases)
@@ -338,7 +324,7 @@ void TestTicketCodes::failedRenameChangesNothing()
     }
     QCOMPARE(ctl::findForm(c.window), w);
     QCOMPARE(w->keyBox()->text(), newName);
-    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER cv_keep ON Event") : QStringLiteral("DROP TRIGGER cv_keep"));
+    stopRefusing(s, QStringLiteral("Event"));
     w->cmd_close->click();
     QVERIFY(!ctl::isFormLoaded(c.window));
     QStringList renamed = tickets;

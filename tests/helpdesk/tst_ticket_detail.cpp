@@ -79,27 +79,6 @@ QString block(const QString &lines)
     return QStringLiteral("TIME STAMP: <moment> -- Modified by guest\r\n") + lines;
 }
 
-// Every statement of that kind on the tickets is refused, as an engine refuses one.
-void refuseTickets(StartUp &s, const QString &statement)
-{
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE FUNCTION refuse_ticket() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_ticket BEFORE %1 ON Event FOR EACH ROW "
-                                 "EXECUTE FUNCTION refuse_ticket()")
-                      .arg(statement));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_ticket BEFORE %1 ON Event BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                      .arg(statement));
-    }
-}
-
-void acceptTickets(StartUp &s)
-{
-    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_ticket ON Event")
-                             : QStringLiteral("DROP TRIGGER refuse_ticket"));
-}
-
 }
 
 class TestTicketDetail : public QObject {
@@ -386,7 +365,7 @@ void TestTicketDetail::refusedSaveRetried()
     const int ticket = w->txt_eventNo->text().toInt();
     enter(*w, QStringLiteral("cmb_eventUserID"), QStringLiteral("mjones"));
     const QString created = creationLine(*w);
-    refuseTickets(s, statement);
+    refuse(s, statement, QStringLiteral("Event"));
     s.ctx.messages.expect(ctl::MsgAnswer::No);
     w->cmd_close->click();
     QVERIFY(w && w->isVisible());
@@ -396,7 +375,7 @@ void TestTicketDetail::refusedSaveRetried()
     QCOMPARE(w->txt_eventHistory->toPlainText(), QString());
     QVERIFY(w->ado_eventDetail->editMode() != db::adEditNone);
 
-    acceptTickets(s);
+    stopRefusing(s, QStringLiteral("Event"));
     const QDateTime before = QDateTime::currentDateTime();
     w->cmd_close->click();
     const QDateTime after = QDateTime::currentDateTime();

@@ -32,6 +32,28 @@ void showColumns(StartUp &s, const QString &table, const QStringList &fields)
     s.session->listColumnsRs.requery();
 }
 
+void refuse(StartUp &s, const QString &statement, const QString &table, const QString &condition)
+{
+    if (s.isPostgres()) {
+        s.backEnd(QStringLiteral("CREATE FUNCTION refuse_for_test() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$ BEGIN RAISE EXCEPTION '%1'; END $$")
+                      .arg(RefusedForTest));
+        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) "
+                                 "EXECUTE FUNCTION refuse_for_test()")
+                      .arg(statement, table, condition));
+    } else {
+        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE %1 ON %2 FOR EACH ROW WHEN %3 "
+                                 "BEGIN SELECT RAISE(ABORT, '%4'); END")
+                      .arg(statement, table, condition, RefusedForTest));
+    }
+}
+
+void stopRefusing(StartUp &s, const QString &table)
+{
+    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_for_test ON ") + table
+                             : QStringLiteral("DROP TRIGGER refuse_for_test"));
+}
+
 TestListWindow::TestListWindow(frm_control &session, lists::ListDefinition definition)
     : lists::ListWindow(session, std::move(definition))
 {

@@ -361,15 +361,7 @@ void TestAuditImport::failedSave()
     CV_START_UP(s);
     QFETCH(bool, goOn);
     logInAsGuest(s);
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE FUNCTION refuse_for_test() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$ BEGIN RAISE EXCEPTION 'refused'; END $$"));
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE INSERT ON Computer FOR EACH ROW "
-                                 "WHEN (NEW.compName = 'REFUSED') EXECUTE FUNCTION refuse_for_test()"));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE INSERT ON Computer FOR EACH ROW "
-                                 "WHEN NEW.compName = 'REFUSED' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    }
+    refuse(s, QStringLiteral("INSERT"), QStringLiteral("Computer"), QStringLiteral("NEW.compName = 'REFUSED'"));
     openDetectableSoftware(*s.session);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("r.aud"));
