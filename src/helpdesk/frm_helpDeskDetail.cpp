@@ -11,7 +11,6 @@
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
-#include "list_window.h"
 #include "message_service.h"
 #include "record_controls.h"
 #include "text_case.h"
