@@ -80,7 +80,7 @@ QString header(const QDateTime &moment, const QString &userID)
 }
 
 QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QString &tableWord,
-                    const QString &historyColumn, Qt::CaseSensitivity textCase)
+                    const QString &historyColumn, Qt::CaseSensitivity textCase, const QString &secretColumn)
 {
     QString lines;
     for (int i = 0; i < row.fieldCount(); ++i) {
@@ -91,8 +91,11 @@ QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QStr
         const QVariant now = field.value();
         if (sameValue(before, now, textCase))
             continue;
-        lines += bas_cvSQL::getFieldCaption(translationRs, tableWord, field.name()) + QStringLiteral(": ")
-            + valueText(before) + QStringLiteral(" --> ") + valueText(now) + CrLf;
+        const QString caption = bas_cvSQL::getFieldCaption(translationRs, tableWord, field.name());
+        if (!secretColumn.isEmpty() && field.name().compare(secretColumn, Qt::CaseInsensitive) == 0)
+            lines += caption + QStringLiteral(" was changed") + CrLf;
+        else
+            lines += caption + QStringLiteral(": ") + valueText(before) + QStringLiteral(" --> ") + valueText(now) + CrLf;
     }
     return lines;
 }

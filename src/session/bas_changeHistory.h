@@ -33,9 +33,11 @@ QString header(const QDateTime &moment, const QString &userID);
 // read (one Null against a value; numbers and dates by value; texts exactly, so that
 // letter case counts, unless textCase says the window ignores it), in the table's
 // column order, captioned from the field translations of the table word. The
-// history column itself is never listed.
+// history column itself is never listed; a changed secret column (a password) is
+// listed as its caption and " was changed", its values never written.
 QString changeLines(db::Recordset &row, db::Recordset &translationRs, const QString &tableWord,
-                    const QString &historyColumn, Qt::CaseSensitivity textCase = Qt::CaseSensitive);
+                    const QString &historyColumn, Qt::CaseSensitivity textCase = Qt::CaseSensitive,
+                    const QString &secretColumn = QString());
 
 // The block for the lines (queued lines first, then the changes); empty when there
 // are no lines, so that a save without a change writes no block.

@@ -1,0 +1,644 @@
+#include "frm_userDetail.h"
+
+#include "bas_changeHistory.h"
+#include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
+#include "bas_cvSQL_numbers.h"
+#include "calendar_popup.h"
+#include "drop_down.h"
+#include "error.h"
+#include "frm_changePassword.h"
+#include "frm_control.h"
+#include "list_control.h"
+#include "list_window.h"
+#include "logged_on_user.h"
+#include "main_window_host.h"
+#include "message_service.h"
+#include "program_services.h"
+#include "record_controls.h"
+#include "waiting.h"
+#include "window_registry.h"
+#include "workspace.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace people {
+
+namespace {
+
+const QString AddClose = QStringLiteral("Add/Close");
+const QString TableWord = QStringLiteral("tbl_user");
+const QString ListWindowName = QStringLiteral("frm_userList");
+
+// The columns of other tables that hold a copy of a user id, in the order a rename
+// rewrites them, with the tables as the statements write them.
+const std::pair<const char *, const char *> UserIDCopies[] = {
+    {"Computer", "compUserID"},          {"Event", "eventTech"},           {"Event", "eventUserID"},
+    {"sftProductItem", "spiCheckedOutTo"}, {"sftProductItem", "spiCheckedOutBy"}, {"PO", "poWriter"},
+    {"Documentation", "docCheckedOutTo"}, {"Documentation", "docCheckedOutBy"}, {"tbl_graph", "graphOwner"},
+    {"tbl_report", "repOwner"},
+};
+
+using ctl::addRow;
+using ctl::button;
+using ctl::named;
+using ctl::pictureButton;
+using ctl::textBox;
+
+// The user id of the user list's selected row; empty without the list or a row.
+QString userListID()
+{
+    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(ListWindowName));
+    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
+}
+
+}
+
+frm_userDetail &frm_userDetail::open(frm_control &session)
+{
+    return ctl::loadedOrNew<frm_userDetail>(QLatin1String(WindowName), session);
+}
+
+frm_userDetail::frm_userDetail(frm_control &session, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_userDetail"), parent), m_session(session)
+{
+    setWindowTitle(QStringLiteral("User Details"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    ado_userDetail = &dataControl();
+    buildPages();
+    wireEvents();
+}
+
+frm_userDetail::~frm_userDetail() = default;
+
+void frm_userDetail::buildPages()
+{
+    tab_userDetail = named(new QTabWidget(this), QStringLiteral("tab_userDetail"));
+    const auto label = [](QWidget *page, const QString &column) {
+        return named(new QLabel(page), QStringLiteral("lbl_") + column);
+    };
+    const auto check = [](QWidget *parent, const QString &column) {
+        return named(new QCheckBox(parent), QStringLiteral("chk_") + column);
+    };
+
+    auto *info = new QWidget;
+    lbl_userID = label(info, QStringLiteral("userID"));
+    lbl_userID->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
+    txt_userID = textBox(info, QStringLiteral("txt_userID"), 25);
+    lbl_userFname = label(info, QStringLiteral("userFname"));
+    txt_userFname = textBox(info, QStringLiteral("txt_userFname"), 15);
+    lbl_userLname = label(info, QStringLiteral("userLname"));
+    txt_userLname = textBox(info, QStringLiteral("txt_userLname"), 15);
+    lbl_userPhone = label(info, QStringLiteral("userPhone"));
+    txt_userPhone = textBox(info, QStringLiteral("txt_userPhone"), 15);
+    lbl_userExt = label(info, QStringLiteral("userExt"));
+    txt_userExt = textBox(info, QStringLiteral("txt_userExt"), 8);
+    lbl_userPagerNumber = label(info, QStringLiteral("userPagerNumber"));
+    txt_userPagerNumber = textBox(info, QStringLiteral("txt_userPagerNumber"), 15);
+    lbl_userCellularNumber = label(info, QStringLiteral("userCellularNumber"));
+    txt_userCellularNumber = textBox(info, QStringLiteral("txt_userCellularNumber"), 15);
+    lbl_userEmail = label(info, QStringLiteral("userEmail"));
+    txt_userEmail = textBox(info, QStringLiteral("txt_userEmail"), 100);
+    lbl_userDept = label(info, QStringLiteral("userDept"));
+    cmb_userDept = ctl::dropDown(info, QStringLiteral("cmb_userDept"));
+    lbl_userNotes = label(info, QStringLiteral("userNotes"));
+    txt_userNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_userNotes"));
+    cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
+    chk_userActive = check(info, QStringLiteral("userActive"));
+    frame_cvAccess = named(new QGroupBox(QStringLiteral("Corvane Access"), info), QStringLiteral("frame_cvAccess"));
+    chk_userAdministrator = check(frame_cvAccess, QStringLiteral("userAdministrator"));
+    chk_userInventory = check(frame_cvAccess, QStringLiteral("userInventory"));
+    chk_userPurchaser = check(frame_cvAccess, QStringLiteral("userPurchaser"));
+    chk_userTech = check(frame_cvAccess, QStringLiteral("userTech"));
+    cmd_changePassword = button(frame_cvAccess, QStringLiteral("cmd_changePassword"), QStringLiteral("Change Password"));
+    auto *access = new QVBoxLayout(frame_cvAccess);
+    for (QWidget *w : std::initializer_list<QWidget *>{chk_userAdministrator, chk_userInventory, chk_userPurchaser,
+                                                       chk_userTech, cmd_changePassword})
+        access->addWidget(w);
+
+    auto *left = new QFormLayout;
+    addRow(left, lbl_userID, txt_userID);
+    addRow(left, lbl_userFname, txt_userFname);
+    addRow(left, lbl_userLname, txt_userLname);
+    addRow(left, lbl_userPhone, txt_userPhone);
+    addRow(left, lbl_userExt, txt_userExt);
+    addRow(left, lbl_userPagerNumber, txt_userPagerNumber);
+    addRow(left, lbl_userCellularNumber, txt_userCellularNumber);
+    addRow(left, lbl_userEmail, txt_userEmail);
+    addRow(left, lbl_userDept, cmb_userDept);
+    left->addRow(lbl_userNotes);
+    left->addRow(txt_userNotes);
+    left->addRow(cmd_spell);
+    auto *right = new QVBoxLayout;
+    right->addWidget(chk_userActive);
+    right->addWidget(frame_cvAccess);
+    right->addStretch();
+    auto *infoLayout = new QHBoxLayout(info);
+    infoLayout->addLayout(left, 1);
+    infoLayout->addLayout(right);
+    tab_userDetail->addTab(info, QStringLiteral("User Info"));
+
+    auto *custom = new QWidget;
+    auto *customLeft = new QFormLayout;
+    auto *customRight = new QFormLayout;
+    lbl_userUserDrop1 = label(custom, QStringLiteral("userUserDrop1"));
+    cmb_userUserDrop1 = ctl::dropDown(custom, QStringLiteral("cmb_userUserDrop1"));
+    lbl_userUserDrop2 = label(custom, QStringLiteral("userUserDrop2"));
+    cmb_userUserDrop2 = ctl::dropDown(custom, QStringLiteral("cmb_userUserDrop2"));
+    addRow(customLeft, lbl_userUserDrop1, cmb_userUserDrop1);
+    addRow(customLeft, lbl_userUserDrop2, cmb_userUserDrop2);
+    for (int i = 0; i < 4; ++i) {
+        const QString column = QStringLiteral("userUserTxt%1").arg(i + 1);
+        lbl_userUserTxt[i] = label(custom, column);
+        txt_userUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
+        addRow(customLeft, lbl_userUserTxt[i], txt_userUserTxt[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QString column = QStringLiteral("userUserNum%1").arg(i + 1);
+        lbl_userUserNum[i] = label(custom, column);
+        txt_userUserNum[i] = textBox(custom, QStringLiteral("txt_") + column);
+        addRow(customRight, lbl_userUserNum[i], txt_userUserNum[i]);
+    }
+    cmd_userUserDate1Cal = pictureButton(custom, QStringLiteral("cmd_userUserDate1Cal"), QStringLiteral("Calendar Control"),
+                                         QStyle::SP_FileDialogDetailedView);
+    cmd_userUserDate2Cal = pictureButton(custom, QStringLiteral("cmd_userUserDate2Cal"), QStringLiteral("Calendar Control"),
+                                         QStyle::SP_FileDialogDetailedView);
+    for (int i = 0; i < 2; ++i) {
+        const QString column = QStringLiteral("userUserDate%1").arg(i + 1);
+        lbl_userUserDate[i] = label(custom, column);
+        txt_userUserDate[i] = textBox(custom, QStringLiteral("txt_") + column);
+        addRow(customRight, lbl_userUserDate[i], txt_userUserDate[i], i == 0 ? cmd_userUserDate1Cal : cmd_userUserDate2Cal);
+    }
+    auto *customLayout = new QHBoxLayout(custom);
+    customLayout->addLayout(customLeft);
+    customLayout->addLayout(customRight);
+    tab_userDetail->addTab(custom, QStringLiteral("Custom Fields"));
+
+    auto *history = new QWidget;
+    lbl_userHistory = label(history, QStringLiteral("userHistory"));
+    txt_userHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_userHistory"));
+    txt_userHistory->setReadOnly(true);
+    // Read only: drawn on the colour of an inactive border.
+    QPalette inactive = txt_userHistory->palette();
+    inactive.setColor(QPalette::Base, palette().color(QPalette::Inactive, QPalette::Window));
+    txt_userHistory->setPalette(inactive);
+    auto *historyLayout = new QVBoxLayout(history);
+    historyLayout->addWidget(lbl_userHistory);
+    historyLayout->addWidget(txt_userHistory, 1);
+    tab_userDetail->addTab(history, QStringLiteral("History"));
+
+    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
+    cmd_close = button(this, QStringLiteral("cmd_close"), QStringLiteral("autoDetect"));
+    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(cmd_help);
+    bottom->addStretch();
+    bottom->addWidget(cmd_add);
+    bottom->addWidget(cmd_close);
+    bottom->addWidget(cmd_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(tab_userDetail, 1);
+    layout->addLayout(bottom);
+    // A window of fixed size.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    frame_cal = new ctl::CalendarPopup(this);
+    frame_cal->setObjectName(QStringLiteral("frame_cal"));
+    setCalendarPopup(frame_cal, frame_cal->calendar());
+}
+
+void frm_userDetail::wireEvents()
+{
+    ctl::Bindings &b = bindings();
+    const std::pair<QLineEdit *, const char *> texts[] = {
+        {txt_userID, "userID"},
+        {txt_userFname, "userFname"},
+        {txt_userLname, "userLname"},
+        {txt_userPhone, "userPhone"},
+        {txt_userExt, "userExt"},
+        {txt_userPagerNumber, "userPagerNumber"},
+        {txt_userCellularNumber, "userCellularNumber"},
+        {txt_userEmail, "userEmail"},
+        {txt_userUserTxt[0], "userUserTxt1"},
+        {txt_userUserTxt[1], "userUserTxt2"},
+        {txt_userUserTxt[2], "userUserTxt3"},
+        {txt_userUserTxt[3], "userUserTxt4"},
+    };
+    for (const auto &[box, column] : texts) {
+        b.bindText(box, QLatin1String(column));
+        selectAllOnFocus(box);
+    }
+    b.bind(*cmb_userDept, QStringLiteral("userDept"));
+    b.bindNote(txt_userNotes, QStringLiteral("userNotes"));
+    selectAllOnFocus(txt_userNotes);
+    b.bindCheck(chk_userActive, QStringLiteral("userActive"));
+    b.bindCheck(chk_userAdministrator, QStringLiteral("userAdministrator"));
+    b.bindCheck(chk_userInventory, QStringLiteral("userInventory"));
+    b.bindCheck(chk_userPurchaser, QStringLiteral("userPurchaser"));
+    b.bindCheck(chk_userTech, QStringLiteral("userTech"));
+    b.bind(*cmb_userUserDrop1, QStringLiteral("userUserDrop1"));
+    b.bind(*cmb_userUserDrop2, QStringLiteral("userUserDrop2"));
+    b.bindNote(txt_userHistory, QStringLiteral("userHistory"));
+
+    using bas_cvFunctions::dateOrNumberField;
+    for (int i = 0; i < 2; ++i) {
+        b.bindNumber(txt_userUserNum[i], QStringLiteral("userUserNum%1").arg(i + 1));
+        b.bindDate(txt_userUserDate[i], QStringLiteral("userUserDate%1").arg(i + 1));
+        dateOrNumberField(m_session, *this, *txt_userUserNum[i], QStringLiteral("userUserNum%1").arg(i + 1),
+                          QStringLiteral("number"));
+        dateOrNumberField(m_session, *this, *txt_userUserDate[i], QStringLiteral("userUserDate%1").arg(i + 1),
+                          QStringLiteral("date"));
+    }
+    using bas_cvFunctions::calendarButton;
+    calendarButton(m_session, *this, *cmd_userUserDate1Cal, *txt_userUserDate[0], QStringLiteral("userUserDate1"), 2);
+    calendarButton(m_session, *this, *cmd_userUserDate2Cal, *txt_userUserDate[1], QStringLiteral("userUserDate2"), 2);
+
+    using bas_cvFunctions::lookupDropDown;
+    lookupDropDown(m_session, *cmb_userDept, 30, QStringLiteral("department"), lbl_userDept, tab_userDetail, 0);
+    lookupDropDown(m_session, *cmb_userUserDrop1, 50, QStringLiteral("userUserDrop1"), lbl_userUserDrop1, tab_userDetail,
+                   1);
+    lookupDropDown(m_session, *cmb_userUserDrop2, 50, QStringLiteral("userUserDrop2"), lbl_userUserDrop2, tab_userDetail,
+                   1);
+
+    setCausesValidation(cmd_cancel, false);
+    // Closing the window, saved or not, refills the user list.
+    setListWindowName(ListWindowName);
+
+    // The rule runs whenever the box's value changes, by a click or by the row shown.
+    connect(chk_userActive, &QCheckBox::toggled, this, &frm_userDetail::activeRule);
+    connect(cmd_add, &QPushButton::clicked, this, &frm_userDetail::cmd_add_Click);
+    connect(cmd_close, &QPushButton::clicked, this, &frm_userDetail::cmd_close_Click);
+    connect(cmd_cancel, &QPushButton::clicked, this, &frm_userDetail::cmd_cancel_Click);
+    connect(cmd_changePassword, &QPushButton::clicked, this, &frm_userDetail::cmd_changePassword_Click);
+    connect(cmd_spell, &QPushButton::clicked, this, &frm_userDetail::cmd_spell_Click);
+    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1019); });
+}
+
+void frm_userDetail::ShowMe(const QString &myOpenArgs)
+{
+    // The mode word is compared exactly: any other word, "editmode" too, adds.
+    const bool editing = myOpenArgs == QLatin1String("EditMode");
+    {
+        ctl::WaitCursor wait;
+        try {
+            // Opened again on another user: the user list has asked about the change.
+            discardPendingEdit();
+            setObjectName(QLatin1String(WindowName));
+            m_loaded = true;
+            lists::placeInWorkspace(m_session, *this, m_frame, false);
+            bas_cvSQL::loadFormLayout(m_session, *this);
+            setUserCaptions();
+            fillUserCombos();
+            // The data control names the back-end connection, so it works on that
+            // connection itself and its store joins the rename's transaction.
+            ado_userDetail->setConnectionString(m_session.dbConn.connectionString());
+            // Both modes read the list's row; a new row does not use it.
+            ado_userDetail->setRecordSource(QStringLiteral("SELECT * FROM tbl_user WHERE userID = '")
+                                            + bas_cvFunctions::fixQuotes(userListID()) + QLatin1Char('\''));
+            ado_userDetail->refresh();
+            if (editing) {
+                cmd_close->setText(QStringLiteral("Change/Close"));
+                cmd_add->hide();
+                m_editingSelf = isLoggedOnUser(m_session, txt_userID->text());
+            } else {
+                cmd_close->setText(AddClose);
+                cmd_add->show();
+                m_editingSelf = false;
+                ado_userDetail->recordset().addNew();
+            }
+            initUserRights(!editing);
+        } catch (const db::Error &e) {
+            showError(e);
+            // The window is not shown: it goes, with the frame made for it.
+            m_loaded = false;
+            setObjectName(QString());
+            if (m_frame)
+                m_frame->deleteLater();
+            else
+                deleteLater();
+            return;
+        }
+    }
+    lists::showInWorkspace(m_session, *this, m_frame, false);
+    txt_userID->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_userDetail::setUserCaptions()
+{
+    const auto caption = [this](const QString &column) {
+        return bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, column);
+    };
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QString name = label->objectName();
+        if (name.startsWith(QLatin1String("lbl_user")))
+            label->setText(caption(name.mid(4)));
+    }
+    for (QCheckBox *box : findChildren<QCheckBox *>())
+        box->setText(caption(box->objectName().mid(4)));
+}
+
+void frm_userDetail::fillUserCombos()
+{
+    // A window given another user starts its lists afresh.
+    for (ctl::DropDown *combo : {cmb_userDept, cmb_userUserDrop1, cmb_userUserDrop2})
+        combo->clear();
+    const std::pair<ctl::DropDown *, const char *> lists[] = {
+        {cmb_userDept, "Department"}, {cmb_userUserDrop1, "userUserDrop1"}, {cmb_userUserDrop2, "userUserDrop2"}};
+    try {
+        for (const auto &[combo, table] : lists) {
+            const QString t = QLatin1String(table);
+            db::Recordset rs;
+            bas_cvFunctions::setCacheSize(rs);
+            rs.open(QStringLiteral("SELECT DISTINCT %1 FROM %1 WHERE (%1Active IN(1,-1)) ORDER BY %1").arg(t),
+                    m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+            for (; !rs.eof(); rs.moveNext())
+                combo->addItem(rs.field(0).value().toString());
+        }
+    } catch (const db::Error &e) {
+        // The window opens with the lists as far as they were filled.
+        showError(e);
+    }
+}
+
+void frm_userDetail::initUserRights(bool addMode)
+{
+    if (addMode) {
+        db::Recordset &rs = ado_userDetail->recordset();
+        for (const char *right : {"userAdministrator", "userInventory", "userPurchaser", "userTech"})
+            rs.field(QLatin1String(right)).setValue(false);
+        rs.field(QStringLiteral("userActive")).setValue(true);
+    }
+    // Opened on an inactive user the rights show disabled, and any right stored on
+    // that user is taken away in the window (stored so only if the user saves).
+    activeRule();
+    firstPageAndUserID();
+}
+
+void frm_userDetail::activeRule()
+{
+    const bool active = chk_userActive->isChecked();
+    for (QCheckBox *box : {chk_userAdministrator, chk_userInventory, chk_userPurchaser, chk_userTech})
+        box->setEnabled(active);
+    db::Recordset &rs = ado_userDetail->recordset();
+    if (active || !rs.isOpen() || rs.eof() || rs.bof())
+        return;
+    try {
+        // Only a right that is held is written, so that opening an inactive user
+        // without rights leaves the row unedited.
+        for (const char *right : {"userAdministrator", "userTech", "userInventory", "userPurchaser"}) {
+            db::Field field = rs.field(QLatin1String(right));
+            if (!db::isNull(field.value()) && field.value().toBool())
+                field.setValue(false);
+        }
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
+bool frm_userDetail::userIDGiven(const QString &missing)
+{
+    commitPendingEdits();
+    const QVariant id = ado_userDetail->recordset().value(QStringLiteral("userID"));
+    if (!db::isNull(id) && !id.toString().isEmpty() && !txt_userID->text().isEmpty())
+        return true;
+    m_session.ctx.messages.msgBox(missing, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+    txt_userID->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void frm_userDetail::cmd_add_Click()
+{
+    try {
+        if (!userIDGiven(lbl_userID->text() + QStringLiteral(" is a required field.")))
+            return;
+    } catch (const db::Error &e) {
+        showError(e);
+        return;
+    }
+    saveUser(false);
+}
+
+void frm_userDetail::cmd_close_Click()
+{
+    try {
+        if (!userIDGiven(QStringLiteral("UserID is a required field.")))
+            return;
+    } catch (const db::Error &e) {
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
+            cmd_cancel_Click();
+        else
+            firstPageAndUserID();
+        return;
+    }
+    saveUser(true);
+}
+
+void frm_userDetail::saveUser(bool closeAfterSave)
+{
+    db::Recordset &rs = ado_userDetail->recordset();
+    if (cmd_close->text() == AddClose) {
+        // A new user is stored plainly, without history: its row is its first state.
+        try {
+            bas_cvFunctions::blanksToNull(rs);
+            rs.update();
+        } catch (const db::Error &e) {
+            if (!closeAfterSave) {
+                // The row being entered stays pending, to be corrected or cancelled.
+                showError(e);
+                firstPageAndUserID();
+            } else if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
+                cmd_cancel_Click();
+            } else {
+                firstPageAndUserID();
+            }
+            return;
+        }
+        if (closeAfterSave) {
+            unload();
+            return;
+        }
+        refillListWindow();
+        try {
+            rs.addNew();
+            initUserRights(true);
+        } catch (const db::Error &e) {
+            showError(e);
+        }
+        return;
+    }
+
+    try {
+        const db::Field id = rs.field(QStringLiteral("userID"));
+        const bool renamed = id.value().toString() != id.originalValue().toString();
+        const QVariant wasAdmin = rs.field(QStringLiteral("userAdministrator")).originalValue();
+        const QVariant isAdmin = rs.value(QStringLiteral("userAdministrator"));
+        if (m_editingSelf && renamed) {
+            // Whoever renames their own id keeps the administrator right, whatever its
+            // box shows: the session goes on under the new id.
+            rs.field(QStringLiteral("userAdministrator")).setValue(true);
+        } else if (!db::isNull(wasAdmin) && wasAdmin.toBool() && (db::isNull(isAdmin) || !isAdmin.toBool())
+                   && bas_cvSQL::countLoginUsers(m_session, true) == 1) {
+            const QString shown = txt_userID->text().toUpper();
+            const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
+                QStringLiteral("'") + shown + QStringLiteral("' is the only administrator defined for Corvane.\r\n\r\n")
+                    + QStringLiteral("After removing administrative Access for '") + shown
+                    + QStringLiteral("', Corvane will close.  The next time you start Corvane, you will prompted for a "
+                                     "new User ID that will have full Access to Corvane.\r\n\r\n"
+                                     "Do you wish to continue to make these changes and close Corvane"),
+                ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
+            if (answer != ctl::MsgAnswer::Yes)
+                return;
+            for (const char *right : {"userTech", "userPurchaser", "userInventory"})
+                rs.field(QLatin1String(right)).setValue(false);
+            if (saveUserWithRename())
+                m_session.ctx.programExit.endNow(0);
+            return;
+        }
+    } catch (const db::Error &e) {
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
+            cmd_cancel_Click();
+        else
+            firstPageAndUserID();
+        return;
+    }
+    saveUserWithRename();
+}
+
+bool frm_userDetail::saveUserWithRename()
+{
+    db::Recordset &rs = ado_userDetail->recordset();
+    QString newID;
+    bool renamed = false;
+    try {
+        ctl::WaitCursor wait;
+        const db::Field id = rs.field(QStringLiteral("userID"));
+        const QString oldID = id.originalValue().toString();
+        newID = id.value().toString();
+        // A change of letter case alone is a rename too: the copies take the new spelling.
+        renamed = newID != oldID;
+        // The block is built afresh from the row as read on every attempt and added to
+        // the history as stored, never kept in the row: a save retried after a refusal
+        // writes one block. It is made before the empty texts become Null, so a box
+        // emptied to nothing is still listed, and after the rights rules, so that it
+        // lists what is stored.
+        const QString block = bas_changeHistory::block(
+            bas_changeHistory::changeLines(rs, m_session.translationRs, TableWord, QStringLiteral("userHistory"),
+                                           Qt::CaseSensitive, QStringLiteral("userPassword")),
+            QDateTime::currentDateTime(), m_session.state.txt_userID);
+        bas_cvFunctions::blanksToNull(rs);
+        // The copies, the row and its block go in together or not at all; leaving this
+        // block without the commit rolls every statement back.
+        db::Transaction transaction(m_session.dbConn);
+        if (renamed) {
+            for (const auto &[table, column] : UserIDCopies) {
+                const QString c = QLatin1String(column);
+                m_session.dbConn.execute(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET ") + c
+                                         + QStringLiteral("='") + bas_cvFunctions::fixQuotes(newID)
+                                         + QStringLiteral("' WHERE(") + c + QStringLiteral("='")
+                                         + bas_cvFunctions::fixQuotes(oldID) + QStringLiteral("')"));
+            }
+        }
+        rs.update();
+        if (!block.isEmpty())
+            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("tbl_user"), QStringLiteral("userHistory"),
+                                           QStringLiteral("userID"), newID, block);
+        transaction.commit();
+    } catch (const db::Error &e) {
+        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
+            cmd_cancel_Click();
+        else
+            txt_userID->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    // Only a committed rename moves the session to the new id: a refused one leaves it
+    // on the id that still exists.
+    if (m_editingSelf && renamed) {
+        m_session.state.txt_userID = newID;
+        if (MainWindowHost *main = m_session.mainWindow())
+            main->setCaption(ctl::appTitle() + QStringLiteral(" (") + newID + QLatin1Char(')'));
+    }
+    unload();
+    return true;
+}
+
+void frm_userDetail::cmd_cancel_Click()
+{
+    discardPendingEdit();
+    unload();
+}
+
+void frm_userDetail::cmd_changePassword_Click()
+{
+    if (txt_userID->text().isEmpty()) {
+        m_session.ctx.messages.msgBox(QStringLiteral("You have not entered a userID"), ctl::MsgButtons::OkOnly,
+                                      ctl::MsgIcon::Information);
+        txt_userID->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The new password goes into this window's row, stored only when the window saves.
+    frm_changePassword dialog(m_session, this);
+    dialog.ShowMe(txt_userID->text(), QLatin1String(WindowName), ado_userDetail);
+}
+
+void frm_userDetail::cmd_spell_Click()
+{
+    db::Recordset &rs = ado_userDetail->recordset();
+    if (rs.isOpen() && !rs.eof())
+        bas_cvFunctions::spellCheckField(m_session, *txt_userNotes, rs.field(QStringLiteral("userNotes")));
+}
+
+void frm_userDetail::firstPageAndUserID()
+{
+    tab_userDetail->setCurrentIndex(0);
+    if (isVisible())
+        txt_userID->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_userDetail::unload()
+{
+    lists::closeInWorkspace(*this, m_frame);
+}
+
+void frm_userDetail::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded) {
+        m_loaded = false;
+        m_editingSelf = false;
+        // What was not saved is dropped with the window.
+        discardPendingEdit();
+        bas_cvSQL::saveFormLayout(m_session, *this);
+        setObjectName(QString());
+    }
+    ctl::RecordWindow::closeEvent(event);
+}
+
+void frm_userDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_userDetail) == QLatin1String("close")) {
+        keyAscii = 0;
+        cmd_cancel_Click();
+    }
+}
+
+void frm_userDetail::showError(const db::Error &e)
+{
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+}
