@@ -571,6 +571,12 @@ bool frm_userDetail::saveUserWithRename()
         m_session.state.txt_userID = newID;
         if (MainWindowHost *main = m_session.mainWindow())
             main->setCaption(ctl::appTitle() + QStringLiteral(" (") + newID + QLatin1Char(')'));
+        // The session's list columns were read under the old id.
+        try {
+            openListColumns(m_session);
+        } catch (const db::Error &e) {
+            showError(e);
+        }
     }
     unload();
     return true;

@@ -525,3 +525,13 @@ void openDetectableSoftware(frm_control &session)
     signatures.open(QStringLiteral("SELECT * FROM DetectableSoftware"), session.dbConn, db::adOpenStatic,
                     db::adLockReadOnly);
 }
+
+void openListColumns(frm_control &session)
+{
+    db::Recordset &columns = session.listColumnsRs;
+    columns.close();
+    columns.setCursorLocation(db::adUseClient);
+    columns.open(QStringLiteral("SELECT * FROM tbl_listColumns WHERE (lcUserID = '%1' AND lcOrder < 999) ORDER BY lcOrder")
+                     .arg(bas_cvFunctions::fixQuotes(session.state.txt_userID)),
+                 session.dbConn, db::adOpenDynamic, db::adLockOptimistic);
+}

@@ -126,3 +126,8 @@ private:
 // window's software list look signatures up in memory. Whichever needs it first opens
 // it; it then stays open for the session.
 void openDetectableSoftware(frm_control &session);
+
+// Opens the session's recordset over the logged-in user's shown list columns
+// (session.state.txt_userID), closing it first: at login, and again when the user's
+// own id was renamed, so that its requeries and stored widths name the id that exists.
+void openListColumns(frm_control &session);

@@ -286,12 +286,7 @@ void frm_login::okClicked()
 
 void frm_login::openSessionRecordsets()
 {
-    const QString id = fixQuotes(m_session.state.txt_userID);
-    m_session.listColumnsRs.close();
-    m_session.listColumnsRs.setCursorLocation(db::adUseClient);
-    m_session.listColumnsRs.open(
-        QStringLiteral("SELECT * FROM tbl_listColumns WHERE (lcUserID = '%1' AND lcOrder < 999) ORDER BY lcOrder").arg(id),
-        m_session.dbConn, db::adOpenDynamic, db::adLockOptimistic);
+    openListColumns(m_session);
     m_session.translationRs.close();
     bas_cvFunctions::setCacheSize(m_session.translationRs);
     m_session.translationRs.setCursorLocation(db::adUseClient);

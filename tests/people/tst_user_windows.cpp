@@ -262,6 +262,10 @@ void TestUserWindows::renameMovesEveryReference()
     if (own) {
         QCOMPARE(stored(s, QStringLiteral("SELECT userAdministrator FROM tbl_user WHERE userID = %1").arg(lit(newID))).toInt(), 1);
         QCOMPARE(s.main.caption, ctl::appTitle() + QStringLiteral(" (") + newID + QLatin1Char(')'));
+        // The session's shown list columns are read under the new id.
+        s.session->listColumnsRs.requery();
+        QVERIFY(!s.session->listColumnsRs.eof());
+        QCOMPARE(s.session->listColumnsRs.value(QStringLiteral("lcUserID")).toString(), newID);
     }
     // The list was refilled as the window closed.
     QVERIFY(rowOf(*list, newID) >= 0);
