@@ -12,12 +12,12 @@
 #include "frm_control.h"
 #include "list_control.h"
 #include "list_window.h"
-#include "logged_on_user.h"
 #include "main_window_host.h"
 #include "message_service.h"
 #include "program_services.h"
 #include "record_controls.h"
 #include "waiting.h"
+#include "user_ids.h"
 #include "window_registry.h"
 #include "workspace.h"
 
@@ -43,15 +43,6 @@ namespace {
 const QString AddClose = QStringLiteral("Add/Close");
 const QString TableWord = QStringLiteral("tbl_user");
 const QString ListWindowName = QStringLiteral("frm_userList");
-
-// The columns of other tables that hold a copy of a user id, in the order a rename
-// rewrites them, with the tables as the statements write them.
-const std::pair<const char *, const char *> UserIDCopies[] = {
-    {"Computer", "compUserID"},          {"Event", "eventTech"},           {"Event", "eventUserID"},
-    {"sftProductItem", "spiCheckedOutTo"}, {"sftProductItem", "spiCheckedOutBy"}, {"PO", "poWriter"},
-    {"Documentation", "docCheckedOutTo"}, {"Documentation", "docCheckedOutBy"}, {"tbl_graph", "graphOwner"},
-    {"tbl_report", "repOwner"},
-};
 
 using ctl::addRow;
 using ctl::button;
@@ -96,23 +87,32 @@ void frm_userDetail::buildPages()
     };
 
     auto *info = new QWidget;
-    lbl_userID = label(info, QStringLiteral("userID"));
+    auto *left = new QFormLayout;
+    // The text boxes of the first page, bound to their columns, in tab order.
+    const struct {
+        QLabel *&label;
+        QLineEdit *&box;
+        const char *column;
+        int maxLength;
+    } texts[] = {
+        {lbl_userID, txt_userID, "userID", 25},
+        {lbl_userFname, txt_userFname, "userFname", 15},
+        {lbl_userLname, txt_userLname, "userLname", 15},
+        {lbl_userPhone, txt_userPhone, "userPhone", 15},
+        {lbl_userExt, txt_userExt, "userExt", 8},
+        {lbl_userPagerNumber, txt_userPagerNumber, "userPagerNumber", 15},
+        {lbl_userCellularNumber, txt_userCellularNumber, "userCellularNumber", 15},
+        {lbl_userEmail, txt_userEmail, "userEmail", 100},
+    };
+    for (const auto &t : texts) {
+        const QString column = QLatin1String(t.column);
+        t.label = label(info, column);
+        t.box = textBox(info, QStringLiteral("txt_") + column, t.maxLength);
+        bindings().bindText(t.box, column);
+        selectAllOnFocus(t.box);
+        addRow(left, t.label, t.box);
+    }
     lbl_userID->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
-    txt_userID = textBox(info, QStringLiteral("txt_userID"), 25);
-    lbl_userFname = label(info, QStringLiteral("userFname"));
-    txt_userFname = textBox(info, QStringLiteral("txt_userFname"), 15);
-    lbl_userLname = label(info, QStringLiteral("userLname"));
-    txt_userLname = textBox(info, QStringLiteral("txt_userLname"), 15);
-    lbl_userPhone = label(info, QStringLiteral("userPhone"));
-    txt_userPhone = textBox(info, QStringLiteral("txt_userPhone"), 15);
-    lbl_userExt = label(info, QStringLiteral("userExt"));
-    txt_userExt = textBox(info, QStringLiteral("txt_userExt"), 8);
-    lbl_userPagerNumber = label(info, QStringLiteral("userPagerNumber"));
-    txt_userPagerNumber = textBox(info, QStringLiteral("txt_userPagerNumber"), 15);
-    lbl_userCellularNumber = label(info, QStringLiteral("userCellularNumber"));
-    txt_userCellularNumber = textBox(info, QStringLiteral("txt_userCellularNumber"), 15);
-    lbl_userEmail = label(info, QStringLiteral("userEmail"));
-    txt_userEmail = textBox(info, QStringLiteral("txt_userEmail"), 100);
     lbl_userDept = label(info, QStringLiteral("userDept"));
     cmb_userDept = ctl::dropDown(info, QStringLiteral("cmb_userDept"));
     lbl_userNotes = label(info, QStringLiteral("userNotes"));
@@ -130,15 +130,6 @@ void frm_userDetail::buildPages()
                                                        chk_userTech, cmd_changePassword})
         access->addWidget(w);
 
-    auto *left = new QFormLayout;
-    addRow(left, lbl_userID, txt_userID);
-    addRow(left, lbl_userFname, txt_userFname);
-    addRow(left, lbl_userLname, txt_userLname);
-    addRow(left, lbl_userPhone, txt_userPhone);
-    addRow(left, lbl_userExt, txt_userExt);
-    addRow(left, lbl_userPagerNumber, txt_userPagerNumber);
-    addRow(left, lbl_userCellularNumber, txt_userCellularNumber);
-    addRow(left, lbl_userEmail, txt_userEmail);
     addRow(left, lbl_userDept, cmb_userDept);
     left->addRow(lbl_userNotes);
     left->addRow(txt_userNotes);
@@ -165,6 +156,8 @@ void frm_userDetail::buildPages()
         const QString column = QStringLiteral("userUserTxt%1").arg(i + 1);
         lbl_userUserTxt[i] = label(custom, column);
         txt_userUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
+        bindings().bindText(txt_userUserTxt[i], column);
+        selectAllOnFocus(txt_userUserTxt[i]);
         addRow(customLeft, lbl_userUserTxt[i], txt_userUserTxt[i]);
     }
     for (int i = 0; i < 2; ++i) {
@@ -225,24 +218,6 @@ void frm_userDetail::buildPages()
 void frm_userDetail::wireEvents()
 {
     ctl::Bindings &b = bindings();
-    const std::pair<QLineEdit *, const char *> texts[] = {
-        {txt_userID, "userID"},
-        {txt_userFname, "userFname"},
-        {txt_userLname, "userLname"},
-        {txt_userPhone, "userPhone"},
-        {txt_userExt, "userExt"},
-        {txt_userPagerNumber, "userPagerNumber"},
-        {txt_userCellularNumber, "userCellularNumber"},
-        {txt_userEmail, "userEmail"},
-        {txt_userUserTxt[0], "userUserTxt1"},
-        {txt_userUserTxt[1], "userUserTxt2"},
-        {txt_userUserTxt[2], "userUserTxt3"},
-        {txt_userUserTxt[3], "userUserTxt4"},
-    };
-    for (const auto &[box, column] : texts) {
-        b.bindText(box, QLatin1String(column));
-        selectAllOnFocus(box);
-    }
     b.bind(*cmb_userDept, QStringLiteral("userDept"));
     b.bindNote(txt_userNotes, QStringLiteral("userNotes"));
     selectAllOnFocus(txt_userNotes);

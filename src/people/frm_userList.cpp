@@ -5,8 +5,8 @@
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
-#include "logged_on_user.h"
 #include "message_service.h"
+#include "user_ids.h"
 #include "waiting.h"
 
 #include <QPushButton>
@@ -17,23 +17,6 @@
 namespace people {
 
 namespace {
-
-// What a delete runs for one user, in this order, each followed by the id and "')":
-// every column of other tables that names the user set to Null, then the user. The
-// user's list columns go with the row through the schema's cascade.
-const char *const DeleteStatements[] = {
-    "UPDATE Computer SET compUserID=Null WHERE(compUserID='",
-    "UPDATE Event SET eventTech=Null WHERE(eventTech='",
-    "UPDATE Event SET eventUserID=Null WHERE(eventUserID='",
-    "UPDATE SftProductItem SET spiCheckedOutTo=Null WHERE(spiCheckedOutTo='",
-    "UPDATE SftProductItem SET spiCheckedOutBy=Null WHERE(spiCheckedOutBy='",
-    "UPDATE PO SET poWriter=Null WHERE(poWriter='",
-    "UPDATE Documentation SET docCheckedOutTo=Null WHERE(docCheckedOutTo='",
-    "UPDATE Documentation SET docCheckedOutBy=Null WHERE(docCheckedOutBy='",
-    "UPDATE tbl_graph SET graphOwner=Null WHERE(graphOwner='",
-    "UPDATE tbl_report SET repOwner=Null WHERE(repOwner='",
-    "DELETE FROM tbl_user WHERE (userID = '",
-};
 
 const char *const Deactivate = "UPDATE tbl_user SET userActive=0, userAdministrator=0, userTech=0, userInventory=0, "
                                "userPurchaser=0 WHERE (userID = '";
@@ -110,8 +93,14 @@ void frm_userList::deleteUsers()
             // One user at a time: its references and its row change together or not at all.
             db::Transaction transaction(s.dbConn);
             if (deleting) {
-                for (const char *statement : DeleteStatements)
-                    s.dbConn.execute(QLatin1String(statement) + quoted);
+                // Every reference set to Null, then the user; the user's list columns go
+                // with the row through the schema's cascade.
+                for (const auto &[table, column] : UserIDCopies) {
+                    const QString c = QLatin1String(column);
+                    s.dbConn.execute(QStringLiteral("UPDATE ") + QLatin1String(table) + QStringLiteral(" SET ") + c
+                                     + QStringLiteral("=Null WHERE(") + c + QStringLiteral("='") + quoted);
+                }
+                s.dbConn.execute(QStringLiteral("DELETE FROM tbl_user WHERE (userID = '") + quoted);
             } else {
                 s.dbConn.execute(QLatin1String(Deactivate) + quoted);
             }

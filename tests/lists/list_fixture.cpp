@@ -35,14 +35,14 @@ void showColumns(StartUp &s, const QString &table, const QStringList &fields)
 void refuse(StartUp &s, const QString &statement, const QString &table, const QString &condition)
 {
     if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE FUNCTION refuse_for_test() RETURNS trigger LANGUAGE plpgsql AS "
+        s.backEnd(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_for_test() RETURNS trigger LANGUAGE plpgsql AS "
                                  "$$ BEGIN RAISE EXCEPTION '%1'; END $$")
                       .arg(RefusedForTest));
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) "
+        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test_%2 BEFORE %1 ON %2 FOR EACH ROW WHEN (%3) "
                                  "EXECUTE FUNCTION refuse_for_test()")
                       .arg(statement, table, condition));
     } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test BEFORE %1 ON %2 FOR EACH ROW WHEN %3 "
+        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_for_test_%2 BEFORE %1 ON %2 FOR EACH ROW WHEN %3 "
                                  "BEGIN SELECT RAISE(ABORT, '%4'); END")
                       .arg(statement, table, condition, RefusedForTest));
     }
@@ -50,8 +50,8 @@ void refuse(StartUp &s, const QString &statement, const QString &table, const QS
 
 void stopRefusing(StartUp &s, const QString &table)
 {
-    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_for_test ON ") + table
-                             : QStringLiteral("DROP TRIGGER refuse_for_test"));
+    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_for_test_%1 ON %1").arg(table)
+                             : QStringLiteral("DROP TRIGGER refuse_for_test_%1").arg(table));
 }
 
 TestListWindow::TestListWindow(frm_control &session, lists::ListDefinition definition)

@@ -40,7 +40,8 @@ inline const QString RefusedForTest = QStringLiteral("refused for the test");
 
 // A trigger that refuses one kind of statement ("INSERT", "UPDATE", "DELETE") on the
 // rows of a table that meet the condition (written over NEW or OLD), as a real engine
-// refuses a statement; stopRefusing takes it away again.
+// refuses a statement; one a table, several tables at once; stopRefusing takes it away
+// again.
 void refuse(StartUp &s, const QString &statement, const QString &table, const QString &condition = QStringLiteral("1 = 1"));
 void stopRefusing(StartUp &s, const QString &table);
 

@@ -111,27 +111,6 @@ void logIn(StartUp &s, const QString &typed, const QString &owner)
                                  "('tbl_user', 'userID', %1, 1, 100)").arg(o));
 }
 
-// A rule of the site's database that refuses every change of the table's rows.
-void refuseUpdates(StartUp &s, const QString &table)
-{
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                 "'the rows are locked'; END $$ LANGUAGE plpgsql"));
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()")
-                      .arg(table));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the rows are "
-                                 "locked'); END")
-                      .arg(table));
-    }
-}
-
-void allowUpdates(StartUp &s, const QString &table)
-{
-    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_%1 ON %1").arg(table)
-                             : QStringLiteral("DROP TRIGGER refuse_%1").arg(table));
-}
-
 frm_userList *openList(StartUp &s)
 {
     s.session->openWindow(QStringLiteral("frm_userList"));
@@ -295,7 +274,7 @@ void TestUserWindows::refusedRenameChangesNothing()
     QList<int> marked;
     for (const Copy &c : Copies)
         marked << int(naming(s, c, QStringLiteral("guest")).size());
-    refuseUpdates(s, refusingTable);
+    refuse(s, QStringLiteral("UPDATE"), refusingTable);
 
     frm_userList *list = openList(s);
     QVERIFY(list);
@@ -319,7 +298,7 @@ void TestUserWindows::refusedRenameChangesNothing()
     QCOMPARE(s.main.caption, caption);
     QCOMPARE(ctl::findForm(QLatin1String(frm_userDetail::WindowName)), w);
 
-    allowUpdates(s, refusingTable);
+    stopRefusing(s, refusingTable);
     w->cmd_close->click();
     QCOMPARE(s.ctx.messages.prompts().size(), 1);
     QVERIFY(!ctl::isFormLoaded(QLatin1String(frm_userDetail::WindowName)));

@@ -104,27 +104,6 @@ QVariant stored(StartUp &s, const QString &sql)
     return rs.eof() ? QVariant() : rs.field(0).value();
 }
 
-// A rule of the site's database that refuses every change of the table's rows.
-void refuseUpdates(StartUp &s, const QString &table)
-{
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
-                                 "'the rows are locked'; END $$ LANGUAGE plpgsql"));
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()")
-                      .arg(table));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, 'the rows are "
-                                 "locked'); END")
-                      .arg(table));
-    }
-}
-
-void allowUpdates(StartUp &s, const QString &table)
-{
-    s.backEnd(s.isPostgres() ? QStringLiteral("DROP TRIGGER refuse_%1 ON %1").arg(table)
-                             : QStringLiteral("DROP TRIGGER refuse_%1").arg(table));
-}
-
 // The register list the record window reads its key from: the first column of its
 // current row.
 std::unique_ptr<TestListWindow> openList(StartUp &s, const Register &r)
@@ -286,7 +265,7 @@ void TestRegisterWindows::failedRenameChangesNothing()
     const QString oldKey = QStringLiteral("Old Key");
     prepare(s, r, oldKey);
     if (!refusingTable.isEmpty())
-        refuseUpdates(s, refusingTable);
+        refuse(s, QStringLiteral("UPDATE"), refusingTable);
     QList<int> marked;
     QList<int> taken;
     for (const Copy &c : r.copies) {
@@ -327,7 +306,7 @@ void TestRegisterWindows::failedRenameChangesNothing()
     QCOMPARE(ctl::findForm(r.window), w);
     QCOMPARE(w->keyBox()->text(), newKey);
     if (!refusingTable.isEmpty())
-        allowUpdates(s, refusingTable);
+        stopRefusing(s, refusingTable);
     const QString retried = refusingTable.isEmpty() ? QStringLiteral("Free Key") : newKey;
     w->keyBox()->setText(retried);
     w->cmd_close->click();
@@ -359,7 +338,7 @@ void TestRegisterWindows::unchangedKeySavesTheRowAlone()
     for (const Copy &c : r.copies)
         tables << c.table;
     for (const QString &table : tables)
-        refuseUpdates(s, table);
+        refuse(s, QStringLiteral("UPDATE"), table);
     auto list = openList(s, r);
     lists::RegisterWindow *w = editKey(s, r, *list, QStringLiteral("Old Key"));
     QVERIFY(w);
