@@ -10,7 +10,6 @@
 #include "error.h"
 #include "frm_changePassword.h"
 #include "frm_control.h"
-#include "list_control.h"
 #include "list_window.h"
 #include "main_window_host.h"
 #include "message_service.h"
@@ -50,12 +49,6 @@ using ctl::named;
 using ctl::pictureButton;
 using ctl::textBox;
 
-// The user id of the user list's selected row; empty without the list or a row.
-QString userListID()
-{
-    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(ListWindowName));
-    return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
-}
 
 }
 
@@ -284,7 +277,7 @@ void frm_userDetail::ShowMe(const QString &myOpenArgs)
             ado_userDetail->setConnectionString(m_session.dbConn.connectionString());
             // Both modes read the list's row; a new row does not use it.
             ado_userDetail->setRecordSource(QStringLiteral("SELECT * FROM tbl_user WHERE userID = '")
-                                            + bas_cvFunctions::fixQuotes(userListID()) + QLatin1Char('\''));
+                                            + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName)) + QLatin1Char('\''));
             ado_userDetail->refresh();
             if (editing) {
                 cmd_close->setText(QStringLiteral("Change/Close"));
@@ -315,35 +308,23 @@ void frm_userDetail::ShowMe(const QString &myOpenArgs)
 
 void frm_userDetail::setUserCaptions()
 {
-    const auto caption = [this](const QString &column) {
-        return bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, column);
-    };
-    for (QLabel *label : findChildren<QLabel *>()) {
-        const QString name = label->objectName();
-        if (name.startsWith(QLatin1String("lbl_user")))
-            label->setText(caption(name.mid(4)));
-    }
+    bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("user"), TableWord);
     for (QCheckBox *box : findChildren<QCheckBox *>())
-        box->setText(caption(box->objectName().mid(4)));
+        box->setText(bas_cvSQL::getFieldCaption(m_session.translationRs, TableWord, box->objectName().mid(4)));
 }
 
 void frm_userDetail::fillUserCombos()
 {
     // A window given another user starts its lists afresh.
-    for (ctl::DropDown *combo : {cmb_userDept, cmb_userUserDrop1, cmb_userUserDrop2})
-        combo->clear();
     const std::pair<ctl::DropDown *, const char *> lists[] = {
         {cmb_userDept, "Department"}, {cmb_userUserDrop1, "userUserDrop1"}, {cmb_userUserDrop2, "userUserDrop2"}};
+    for (const auto &[combo, table] : lists)
+        combo->clear();
     try {
-        for (const auto &[combo, table] : lists) {
-            const QString t = QLatin1String(table);
-            db::Recordset rs;
-            bas_cvFunctions::setCacheSize(rs);
-            rs.open(QStringLiteral("SELECT DISTINCT %1 FROM %1 WHERE (%1Active IN(1,-1)) ORDER BY %1").arg(t),
-                    m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-            for (; !rs.eof(); rs.moveNext())
-                combo->addItem(rs.field(0).value().toString());
-        }
+        for (const auto &[combo, table] : lists)
+            bas_cvFunctions::fillFromQuery(
+                m_session, QStringLiteral("SELECT DISTINCT %1 FROM %1 WHERE (%1Active IN(1,-1)) ORDER BY %1").arg(QLatin1String(table)),
+                [combo](const QString &value) { combo->addItem(value); });
     } catch (const db::Error &e) {
         // The window opens with the lists as far as they were filled.
         showError(e);
@@ -506,18 +487,9 @@ bool frm_userDetail::saveUserWithRename()
         newID = id.value().toString();
         // A change of letter case alone is a rename too: the copies take the new spelling.
         renamed = newID != oldID;
-        // The block is built afresh from the row as read on every attempt and added to
-        // the history as stored, never kept in the row: a save retried after a refusal
-        // writes one block. It is made before the empty texts become Null, so a box
-        // emptied to nothing is still listed, and after the rights rules, so that it
-        // lists what is stored.
-        const QString block = bas_changeHistory::block(
-            bas_changeHistory::changeLines(rs, m_session.translationRs, TableWord, QStringLiteral("userHistory"),
-                                           Qt::CaseSensitive, QStringLiteral("userPassword")),
-            QDateTime::currentDateTime(), m_session.state.txt_userID);
-        bas_cvFunctions::blanksToNull(rs);
-        // The copies, the row and its block go in together or not at all; leaving this
-        // block without the commit rolls every statement back.
+        // The copies, the row and its history block go in together or not at all;
+        // leaving this block without the commit rolls every statement back. The block
+        // is made after the rights rules, so that it lists what is stored.
         db::Transaction transaction(m_session.dbConn);
         if (renamed) {
             for (const auto &[table, column] : UserIDCopies) {
@@ -528,10 +500,10 @@ bool frm_userDetail::saveUserWithRename()
                                          + bas_cvFunctions::fixQuotes(oldID) + QStringLiteral("')"));
             }
         }
-        rs.update();
-        if (!block.isEmpty())
-            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("tbl_user"), QStringLiteral("userHistory"),
-                                           QStringLiteral("userID"), newID, block);
+        bas_changeHistory::storeWithBlock(m_session.dbConn, rs, m_session.translationRs,
+                                          {QStringLiteral("tbl_user"), TableWord, QStringLiteral("userID"),
+                                           QStringLiteral("userHistory")},
+                                          m_session.state.txt_userID, QStringLiteral("userPassword"));
         transaction.commit();
     } catch (const db::Error &e) {
         if (bas_cvFunctions::cancelAfterSaveError(m_session, e))

@@ -119,9 +119,10 @@ void appendBlock(db::Connection &connection, const QString &table, const QString
 }
 
 void storeWithBlock(db::Connection &connection, db::Recordset &row, db::Recordset &translationRs,
-                    const HistoryTarget &target, const QString &userID)
+                    const HistoryTarget &target, const QString &userID, const QString &secretColumn)
 {
-    const QString lines = changeLines(row, translationRs, target.tableWord, target.historyColumn);
+    const QString lines
+        = changeLines(row, translationRs, target.tableWord, target.historyColumn, Qt::CaseSensitive, secretColumn);
     const QString history = block(lines, QDateTime::currentDateTime(), userID);
     bas_cvFunctions::blanksToNull(row);
     const QString key = row.value(target.keyColumn).toString();

@@ -56,8 +56,9 @@ void appendBlock(db::Connection &connection, const QString &table, const QString
 // row, so a save retried after a refusal writes one block and never lists the
 // history itself; it is made before the empty texts become Null (blanksToNull), so a
 // box emptied to nothing is still listed. A changed key is stored with the row alone.
-// Throws the db::Error of a refusal, which leaves the row pending and the history as
-// it was.
+// A secret column is listed without its values (changeLines). Inside a transaction
+// of the caller's on the same connection, the store joins it. Throws the db::Error of
+// a refusal, which leaves the row pending and the history as it was.
 struct HistoryTarget {
     QString table;         // "Documentation"
     QString tableWord;     // "documentation", for the captions
@@ -65,6 +66,6 @@ struct HistoryTarget {
     QString historyColumn; // "docHistory"
 };
 void storeWithBlock(db::Connection &connection, db::Recordset &row, db::Recordset &translationRs,
-                    const HistoryTarget &target, const QString &userID);
+                    const HistoryTarget &target, const QString &userID, const QString &secretColumn = QString());
 
 }
