@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,8 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace lists {
 
@@ -273,6 +276,59 @@ int ListWindow::shownColumn(const QString &field) const
             return column;
     }
     return 0;
+}
+
+namespace {
+
+// The whole number a setting text begins with ("9999871", "8454143 "), as the site's
+// colour settings are read; nothing when it does not begin with one.
+std::optional<long> leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const long value = m.captured(1).toLong(&ok);
+    return ok ? std::optional<long>(value) : std::nullopt;
+}
+
+}
+
+void ListWindow::paintDueRows(const QString &field, const QDate &today, const DueColours &settings)
+{
+    int dateColumn = 0;
+    try {
+        dateColumn = shownColumn(field);
+    } catch (const db::Error &) {
+        return;
+    }
+    if (dateColumn == 0)
+        return;
+    const std::optional<long> lateColour = leadingNumber(settings.lateColour);
+    const std::optional<long> warnColour = leadingNumber(settings.warnColour);
+    // A row is past a limit when its date comes before the limit day.
+    auto limit = [&today](const QString &days) -> std::optional<QDate> {
+        const std::optional<double> count = bas_cvFunctions::toNumber(days);
+        if (!count)
+            return std::nullopt;
+        return today.addDays(1 - qint64(*count));
+    };
+    const std::optional<QDate> lateLimit = limit(settings.lateDays);
+    const std::optional<QDate> warnLimit = limit(settings.warnDays);
+
+    for (int row = 0; row < ctList1->rowCount(); ++row) {
+        if (ctList1->rowTag(row).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0)
+            continue;
+        const std::optional<QDateTime> due = bas_cvFunctions::toDate(ctList1->cellText(row, dateColumn));
+        if (!due)
+            continue;
+        const QDate day = due->date();
+        if (lateLimit && lateColour && day < *lateLimit)
+            ctList1->setRowColour(row, *lateColour);
+        else if (warnLimit && warnColour && day < *warnLimit)
+            ctList1->setRowColour(row, *warnColour);
+    }
 }
 
 QStringList ListWindow::optionRows() const

@@ -2,6 +2,7 @@
 
 #include "filter_owner.h"
 
+#include <QDate>
 #include <QFlags>
 #include <QPointer>
 #include <QSize>
@@ -144,6 +145,21 @@ public:
     // does not show it. Hidden columns take no place in the list, so this is not the
     // field's stored column order.
     int shownColumn(const QString &field) const;
+
+    // The site's overdue colouring of the open rows (row tag "False": an open order,
+    // an unresolved ticket) by a date the list shows: a row whose date is before
+    // today + 1 - lateDays takes the late colour, else one before today + 1 - warnDays
+    // the warn colour (for whole days: on or before today less the days). The days and
+    // colours are the site's settings as texts; one that does not read (or a cell that
+    // is no date) paints nothing, nor does anything when the field is not shown. Never
+    // stops the fill: every failure leaves rows unpainted.
+    struct DueColours {
+        QString lateDays;
+        QString warnDays;
+        QString lateColour;
+        QString warnColour;
+    };
+    void paintDueRows(const QString &field, const QDate &today, const DueColours &settings);
 
     // State kept for the whole run.
     QString listSort;   // " ORDER BY compTag", " ORDER BY eventDate DESC"; empty: the default

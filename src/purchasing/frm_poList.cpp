@@ -12,26 +12,10 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QToolButton>
 
-#include <optional>
-
 namespace {
-
-// The whole number a setting text begins with ("9999871", "8454143 "), as the site's
-// colour settings are read; nothing when it does not begin with one.
-std::optional<long> leadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const long value = m.captured(1).toLong(&ok);
-    return ok ? std::optional<long>(value) : std::nullopt;
-}
 
 void showError(frm_control &session, const db::Error &e)
 {
@@ -79,46 +63,12 @@ frm_poList::~frm_poList() = default;
 
 void frm_poList::afterFill()
 {
-    // Closed orders are never coloured, nor is anything when the ship date is not
-    // shown. A value that does not read (a ship date, a day count, a colour) sets no
-    // colour; nothing here stops the fill.
+    // Closed orders are never coloured.
     if (opt_closed->isChecked())
         return;
-    int shipColumn = 0;
-    try {
-        shipColumn = shownColumn(QStringLiteral("poVendShipDate"));
-    } catch (const db::Error &) {
-        return;
-    }
-    if (shipColumn == 0)
-        return;
     const SessionState &state = session().state;
-    const std::optional<double> lateDays = bas_cvFunctions::toNumber(state.txt_PoLateDays);
-    const std::optional<double> warnDays = bas_cvFunctions::toNumber(state.txt_PoWarnDays);
-    const std::optional<long> lateColour = leadingNumber(state.txt_poLate);
-    const std::optional<long> warnColour = leadingNumber(state.txt_poWarn);
-    const QDate today = QDate::currentDate();
-    // An order is late when it should have shipped before the limit day.
-    auto limit = [&today](const std::optional<double> &days) -> std::optional<QDate> {
-        if (!days)
-            return std::nullopt;
-        return today.addDays(1 - qint64(*days));
-    };
-    const std::optional<QDate> lateLimit = limit(lateDays);
-    const std::optional<QDate> warnLimit = limit(warnDays);
-
-    for (int row = 0; row < ctList1->rowCount(); ++row) {
-        if (ctList1->rowTag(row).compare(QLatin1String("False"), Qt::CaseInsensitive) != 0)
-            continue;
-        const std::optional<QDateTime> shipped = bas_cvFunctions::toDate(ctList1->cellText(row, shipColumn));
-        if (!shipped)
-            continue;
-        const QDate ship = shipped->date();
-        if (lateLimit && lateColour && ship < *lateLimit)
-            ctList1->setRowColour(row, *lateColour);
-        else if (warnLimit && warnColour && ship < *warnLimit)
-            ctList1->setRowColour(row, *warnColour);
-    }
+    paintDueRows(QStringLiteral("poVendShipDate"), QDate::currentDate(),
+                 {state.txt_PoLateDays, state.txt_PoWarnDays, state.txt_poLate, state.txt_poWarn});
 }
 
 void frm_poList::cmd_receiveItems_Click()
