@@ -4,6 +4,7 @@
 #include "frm_email.h"
 #include "frm_emailKB.h"
 #include "frm_emailTemplate.h"
+#include "frm_helpDeskList.h"
 #include "frm_eventPriorityDetail.h"
 #include "frm_eventPriorityList.h"
 #include "frm_eventTypeDetail.h"
@@ -47,6 +48,7 @@ void registerWindows(frm_control &session)
     registerModalWindow<frm_exportEmail>(session, nullptr,
                                          [](frm_exportEmail &w, const QStringList &args) { w.ShowMe(args.value(0)); });
     lists::registerRecordWindow<frm_helpDeskDetail>(session);
+    lists::registerKeptWindow<frm_helpDeskList>(session, QStringLiteral("frm_helpDeskList"));
 }
 
 }
