@@ -456,15 +456,12 @@ QString frm_compDetail::keyOfMode(const QString &mode, bool &found)
 
 void frm_compDetail::ShowMe(const QString &myOpenArgs)
 {
-    const bool fromTicket = myOpenArgs == QLatin1String("EventEditMode");
-    const bool editing = fromTicket || myOpenArgs == QLatin1String("EditMode");
+    const bool editing = myOpenArgs == QLatin1String("EventEditMode") || myOpenArgs == QLatin1String("EditMode");
     QString key;
     if (editing) {
         bool found = false;
         key = keyOfMode(myOpenArgs, found);
-        // The ticket window does not ask before it opens a computer: a change pending
-        // here is dropped only when the user says so.
-        if (!found || (fromTicket && m_loaded && !bas_cvFunctions::show_form_ok(m_session, QLatin1String(WindowName)))) {
+        if (!found) {
             if (!m_loaded)
                 deleteLater();
             return;

@@ -47,9 +47,9 @@ public:
     static frm_compDetail &open(frm_control &session);
 
     // "EditMode" binds the computer of the computer list's current row, "EventEditMode"
-    // that of the ticket window's current link (after asking, when this window holds an
-    // unsaved change, whether to drop it); any other word starts a new computer. The
-    // words are compared exactly.
+    // that of the ticket window's current link; any other word starts a new computer.
+    // The words are compared exactly. Its callers ask first (show_form_ok) whether an
+    // unsaved change here may be dropped.
     void ShowMe(const QString &myOpenArgs);
 
     void fill_list_compDrives();

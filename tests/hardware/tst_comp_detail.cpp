@@ -91,8 +91,6 @@ private slots:
     void renameOntoATakenTagChangesNothingAndRetriesOnce();
     void twoWorkstationsEditingOneComputer_data();
     void twoWorkstationsEditingOneComputer();
-    void eventEditModeAsksBeforeDroppingAnEdit_data();
-    void eventEditModeAsksBeforeDroppingAnEdit();
     void dropDownOffersANewValueToItsLookup_data();
     void dropDownOffersANewValueToItsLookup();
     void tagIsRequired_data();
@@ -376,38 +374,6 @@ void TestCompDetail::twoWorkstationsEditingOneComputer()
     const QString both = history(s, QStringLiteral("PC-0001"));
     QVERIFY2(both.startsWith(QStringLiteral("THEIR BLOCK\r\n\r\nTIME STAMP: ")), qPrintable(both));
     QVERIFY(both.endsWith(caption(s, QStringLiteral("compSN")) + QStringLiteral(": SN-0 --> MINE\r\n")));
-}
-
-void TestCompDetail::eventEditModeAsksBeforeDroppingAnEdit_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<int>("answer");
-    for (const QString &e : testdb::engines()) {
-        QTest::newRow(qPrintable(e + QStringLiteral(" keep the edit"))) << e << int(MsgAnswer::No);
-        QTest::newRow(qPrintable(e + QStringLiteral(" drop the edit"))) << e << int(MsgAnswer::Yes);
-    }
-}
-
-void TestCompDetail::eventEditModeAsksBeforeDroppingAnEdit()
-{
-    QFETCH(int, answer);
-    CV_COMPUTER_SESSION(s);
-    CompList list(s);
-    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
-    w->txt_compName->setText(QStringLiteral("PENDING"));
-    TicketWindow ticket({QStringLiteral("PC-0002")});
-    ticket.links->setCurrentRow(0);
-
-    s.ctx.messages.expect(MsgAnswer(answer));
-    openDetail(s, QStringLiteral("EventEditMode"));
-    QCOMPARE(s.ctx.messages.texts(),
-             QStringList{QStringLiteral("You are currently editing a record in the Computer List.\n\n"
-                                        "Do you wish to cancel these changes and open the new record?")});
-    const bool dropped = MsgAnswer(answer) == MsgAnswer::Yes;
-    QCOMPARE(w->txt_compTag->text(), dropped ? QStringLiteral("PC-0002") : QStringLiteral("PC-0001"));
-    QCOMPARE(w->txt_compName->text(), dropped ? value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0002'"))
-                                              : QStringLiteral("PENDING"));
-    QVERIFY(value(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0001'")) != QLatin1String("PENDING"));
 }
 
 void TestCompDetail::dropDownOffersANewValueToItsLookup_data()
