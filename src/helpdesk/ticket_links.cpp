@@ -246,33 +246,28 @@ void TicketLinks::pushFilter_Click()
 void TicketLinks::cmd_linkTicket_Click()
 {
     const QString key = currentKey(QStringLiteral("No selection was made."), ctl::MsgIcon::None);
-    if (key.isEmpty())
-        return;
-    try {
-        if (const View *view = currentView())
-            m_host.setLink(view->linkColumn, key);
-        paintLinked(key, true);
-    } catch (const db::Error &e) {
-        showError(e);
-        return;
-    }
-    cmd_linkTicket->setFocus(Qt::OtherFocusReason);
-    lst_eventRemember->setCurrentRow(-1);
+    if (!key.isEmpty())
+        storeShownLink(key, cmd_linkTicket);
 }
 
 void TicketLinks::cmd_clearLink_Click()
 {
-    if (currentKey(QStringLiteral("No selection was made."), ctl::MsgIcon::None).isEmpty())
-        return;
+    // Any current row will do: it only shows that the user chose something.
+    if (!currentKey(QStringLiteral("No selection was made."), ctl::MsgIcon::None).isEmpty())
+        storeShownLink(QString(), cmd_clearLink);
+}
+
+void TicketLinks::storeShownLink(const QString &value, QPushButton *command)
+{
     try {
         if (const View *view = currentView())
-            m_host.setLink(view->linkColumn, QString());
-        paintLinked(QString(), true);
+            m_host.setLink(view->linkColumn, value);
+        paintLinked(value, true);
     } catch (const db::Error &e) {
         showError(e);
         return;
     }
-    cmd_clearLink->setFocus(Qt::OtherFocusReason);
+    command->setFocus(Qt::OtherFocusReason);
     lst_eventRemember->setCurrentRow(-1);
 }
 

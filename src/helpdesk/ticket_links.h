@@ -101,6 +101,10 @@ private:
     void paintLinked(const QString &link, bool others);
     // Column 1 of the current row; empty after saying so when there is none.
     QString currentKey(const QString &message, ctl::MsgIcon icon);
+    // Link and Clear Link: the value goes into the ticket row's link of the kind shown
+    // (none without an option), the rows are painted by it, and the list is left
+    // without a current row, the focus on the command.
+    void storeShownLink(const QString &value, QPushButton *command);
     void showError(const db::Error &e);
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -111,6 +111,28 @@ QString stored(StartUp &s, const QString &column, int ticket)
     return db::isNull(v) ? QStringLiteral("<Null>") : v.toString();
 }
 
+// The window View opens for an option's rows, and the tag it shows.
+struct AssetWindow {
+    explicit AssetWindow(const QString &option) : computer(option == QLatin1String("opt_computers")) {}
+    QString name() const { return computer ? QStringLiteral("frm_compDetail") : QStringLiteral("frm_periphDetail"); }
+    QString shownTag() const
+    {
+        QWidget *w = ctl::findForm(name());
+        if (!w)
+            return QStringLiteral("<not loaded>");
+        return w->findChild<QLineEdit *>(computer ? QStringLiteral("txt_compTag") : QStringLiteral("txt_periphTag"))->text();
+    }
+    bool computer;
+};
+
+// Every row of the option, as the user chooses them.
+void showAll(TicketHost &host, const QString &option)
+{
+    host.links->showComputers();
+    host.links->pushFilter->click();
+    host.findChild<QRadioButton *>(option)->click();
+}
+
 // The record windows the links open go before the session, however a test ends.
 struct AssetWindowGuard {
     ~AssetWindowGuard()
@@ -316,17 +338,10 @@ void TestTicketLinks::viewOpensTheRowInItsWindow()
     TicketHost host(*s.session, 1001);
     host.requester = QStringLiteral("aobrien");
     TicketLinks &l = *host.links;
-    l.showComputers();
-    l.pushFilter->click();
-    host.findChild<QRadioButton *>(option)->click();
-    const bool computer = option == QLatin1String("opt_computers");
-    const QString window = computer ? QStringLiteral("frm_compDetail") : QStringLiteral("frm_periphDetail");
-    auto shownTag = [&]() -> QString {
-        QWidget *w = ctl::findForm(window);
-        if (!w)
-            return QStringLiteral("<not loaded>");
-        return w->findChild<QLineEdit *>(computer ? QStringLiteral("txt_compTag") : QStringLiteral("txt_periphTag"))->text();
-    };
+    showAll(host, option);
+    const AssetWindow asset(option);
+    const QString window = asset.name();
+    auto shownTag = [&asset] { return asset.shownTag(); };
 
     l.lst_eventRemember->setCurrentRow(-1);
     s.ctx.messages.expect(MsgAnswer::Ok);
@@ -380,20 +395,17 @@ void TestTicketLinks::viewAsksBeforeDroppingAnEdit()
     hardware::registerWindows(*s.session);
     TicketHost host(*s.session, 1001);
     TicketLinks &l = *host.links;
-    l.showComputers();
-    l.pushFilter->click();
-    host.findChild<QRadioButton *>(option)->click();
-    const bool computer = option == QLatin1String("opt_computers");
-    const QString window = computer ? QStringLiteral("frm_compDetail") : QStringLiteral("frm_periphDetail");
+    showAll(host, option);
+    const AssetWindow asset(option);
+    const bool computer = asset.computer;
     const QString first = computer ? QStringLiteral("PC-0001") : QStringLiteral("MN-0001");
     const QString second = computer ? QStringLiteral("PC-0003") : QStringLiteral("MN-0002");
-    const QString tagBox = computer ? QStringLiteral("txt_compTag") : QStringLiteral("txt_periphTag");
     const QString question = computer ? QStringLiteral("You are currently editing a record in the Computer List.")
                                       : QStringLiteral("You are currently editing a record in the Peripheral List .");
 
     selectKey(l, first);
     l.cmd_View->click();
-    auto *record = qobject_cast<ctl::RecordWindow *>(ctl::findForm(window));
+    auto *record = qobject_cast<ctl::RecordWindow *>(ctl::findForm(asset.name()));
     QVERIFY(record);
     record->dataControl().recordset().field(computer ? QStringLiteral("compName") : QStringLiteral("periphModel"))
         .setValue(QStringLiteral("PENDING"));
@@ -404,7 +416,7 @@ void TestTicketLinks::viewAsksBeforeDroppingAnEdit()
     QCOMPARE(s.ctx.messages.texts(),
              QStringList{question + QStringLiteral("\n\nDo you wish to cancel these changes and open the new record?")});
     const bool dropped = MsgAnswer(answer) == MsgAnswer::Yes;
-    QCOMPARE(record->findChild<QLineEdit *>(tagBox)->text(), dropped ? second : first);
+    QCOMPARE(asset.shownTag(), dropped ? second : first);
     QCOMPARE(record->dataControl().editMode() != db::adEditNone, !dropped);
 }
 
