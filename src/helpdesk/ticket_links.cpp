@@ -53,7 +53,8 @@ TicketLinks::TicketLinks(frm_control &session, TicketLinksHost &host, QWidget &f
                   QStringLiteral("eventCompTag")}
     , m_peripherals{QStringLiteral("Peripheral"), QStringLiteral(" ORDER BY periphCompTag"), QString(),
                     QStringLiteral("eventPeriphTag")}
-    // The distinct product names are ordered by the one column they show, as it stands.
+    // A DISTINCT query may be ordered only by what it selects: the product sort is run
+    // as it stands.
     , m_software{QStringLiteral("SftProductItem"), QStringLiteral(" ORDER BY spiProduct"), QStringLiteral("spiProduct"),
                  QStringLiteral("eventSftProduct")}
 {
@@ -69,9 +70,8 @@ TicketLinks::TicketLinks(frm_control &session, TicketLinksHost &host, QWidget &f
     cmd_View = button(&frame, "cmd_View", QStringLiteral("View"));
 
     auto *options = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(opt_computers), static_cast<QWidget *>(opt_peripherals),
-                       static_cast<QWidget *>(opt_software)})
-        options->addWidget(w);
+    for (QRadioButton *o : {opt_computers, opt_peripherals, opt_software})
+        options->addWidget(o);
     options->addStretch();
     options->addWidget(pushFilter);
     auto *commands = new QHBoxLayout;
