@@ -108,6 +108,7 @@ frm_helpDeskDetail::frm_helpDeskDetail(frm_control &session, QWidget *parent)
     ado_eventDetail = &dataControl();
     buildPages();
     wireEvents();
+    m_links = new TicketLinks(session, *this, *fra_links);
 }
 
 frm_helpDeskDetail::~frm_helpDeskDetail() = default;
@@ -224,7 +225,7 @@ void frm_helpDeskDetail::buildPages()
         this->*c.box = box;
         addRow(contact, label(user, QLatin1String(c.label)), box);
     }
-    // The asset link area fills this frame; the link columns it sets stay in the row.
+    // The asset links fill this frame; the link columns they set stay in the row.
     fra_links = named(new QWidget(user), QStringLiteral("fra_links"));
     txt_eventCompTag = textBox(user, QStringLiteral("txt_eventCompTag"));
     txt_eventPeriphTag = textBox(user, QStringLiteral("txt_eventPeriphTag"));
@@ -451,8 +452,7 @@ void frm_helpDeskDetail::ShowMe(const QString &myOpenArgs)
 bool frm_helpDeskDetail::prepareTicket(bool isNew)
 {
     lookupRequester();
-    if (m_linkArea)
-        m_linkArea->showComputers();
+    m_links->showComputers();
     if (isNew) {
         db::Recordset &rs = ado_eventDetail->recordset();
         try {
@@ -564,8 +564,38 @@ void frm_helpDeskDetail::lookupRequester()
 
 void frm_helpDeskDetail::fill_list_eventRemember()
 {
-    if (m_linkArea)
-        m_linkArea->fill_list_eventRemember();
+    m_links->fill_list_eventRemember();
+}
+
+QString frm_helpDeskDetail::requesterID() const
+{
+    return cmb_eventUserID->currentText();
+}
+
+QLineEdit *frm_helpDeskDetail::linkBox(const QString &column) const
+{
+    if (column == QLatin1String("eventCompTag"))
+        return txt_eventCompTag;
+    if (column == QLatin1String("eventPeriphTag"))
+        return txt_eventPeriphTag;
+    return txt_eventSftProduct;
+}
+
+QString frm_helpDeskDetail::link(const QString &column) const
+{
+    return linkBox(column)->text();
+}
+
+void frm_helpDeskDetail::setLink(const QString &column, const QString &value)
+{
+    // The row first: a refusal leaves the box showing what the row holds.
+    dataControl().recordset().field(column).setValue(value);
+    linkBox(column)->setText(value);
+}
+
+int frm_helpDeskDetail::currentPage() const
+{
+    return tab_helpDeskDetail->currentIndex();
 }
 
 bool frm_helpDeskDetail::adding() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record_window.h"
+#include "ticket_links.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,16 +25,6 @@ class Error;
 
 namespace helpdesk {
 
-// What the ticket window asks of the asset link area it hosts in `fra_links`: a
-// prepared ticket shows the computers, and a requester looked up refills the list
-// for that requester. The area sets the ticket's three link columns in the bound row.
-class TicketLinkArea {
-public:
-    virtual ~TicketLinkArea() = default;
-    virtual void showComputers() = 0;
-    virtual void fill_list_eventRemember() = 0;
-};
-
 // "Ticket Details": one row of Event on five pages, bound through ado_eventDetail to
 // the back-end connection. There is one window for the program (open()); a further
 // ShowMe binds it to another ticket.
@@ -45,7 +36,7 @@ public:
 // into the history, then stores the row; a save that is refused takes the line or
 // block back out of the history, so a second attempt writes it once. After the first
 // successful save the window edits the stored ticket ("Change/Close").
-class frm_helpDeskDetail : public ctl::RecordWindow {
+class frm_helpDeskDetail : public ctl::RecordWindow, public TicketLinksHost {
     Q_OBJECT
 
 public:
@@ -63,9 +54,13 @@ public:
     // other word starts a new ticket. The callers have asked show_form_ok first.
     void ShowMe(const QString &myOpenArgs);
 
-    // The link area in fra_links; until one is set the window has no link list.
-    void setLinkArea(TicketLinkArea *area) { m_linkArea = area; }
     void fill_list_eventRemember();
+
+    // The asset links in fra_links set the ticket's three link columns through these.
+    QString requesterID() const override;
+    QString link(const QString &column) const override;
+    void setLink(const QString &column, const QString &value) override;
+    int currentPage() const override;
 
     QTabWidget *tab_helpDeskDetail;
     // Ticket Info
@@ -171,12 +166,13 @@ private:
     QString creationLine() const;
     QString changeLines();
     bool adding() const;
+    QLineEdit *linkBox(const QString &column) const;
     void editStoredTicket();
     void showError(const db::Error &e);
     void unload();
 
     frm_control &m_session;
-    TicketLinkArea *m_linkArea = nullptr;
+    TicketLinks *m_links = nullptr;
     QPointer<QMdiSubWindow> m_frame;
     bool m_loaded = false;
 };

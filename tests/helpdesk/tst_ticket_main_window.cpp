@@ -8,6 +8,7 @@
 #include "list_control.h"
 #include "recordset.h"
 #include "shell_fixture.h"
+#include "ticket_links.h"
 #include "window_registry.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -28,7 +30,40 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void ticketFromTheComputerWindow_data() { testdb::addEngineRows(); }
     void ticketFromTheComputerWindow();
+    void ticketLinksAComputer_data() { testdb::addEngineRows(); }
+    void ticketLinksAComputer();
 };
+
+namespace {
+
+// The ticket window on ticket 1000, opened from the ticket history of computer PC-0001
+// in the computer window, opened from the computer list when it is not open yet.
+frm_helpDeskDetail *openTicketFromComputer(frm_MDI &mdi)
+{
+    auto *computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
+    if (!computer) {
+        mdi.mnu_dataComputers->trigger();
+        auto *list = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
+        list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("PC-0001"), -1, 1, false, true));
+        list->cmd_edit->click();
+        computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
+        if (!computer)
+            return nullptr;
+    }
+    computer->tab_compDetail->setCurrentIndex(5);
+    computer->lists().lst_problemHistory->setSelectedRow(0);
+    computer->lists().cmd_editTicket->click();
+    return qobject_cast<frm_helpDeskDetail *>(ctl::findForm(QLatin1String(frm_helpDeskDetail::WindowName)));
+}
+
+QVariant storedLink(MainWindowStartUp &m)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT eventCompTag FROM Event WHERE EventNo = 1000"), m.s.backEndConnection());
+    return rs.field(0).value();
+}
+
+}
 
 // In the shipped program a technician opens a computer from the computer list, and
 // from its ticket history the ticket window on the ticket selected there; a change
@@ -76,6 +111,49 @@ void TestTicketMainWindow::ticketFromTheComputerWindow()
              qPrintable(history));
     QVERIFY(computer->isVisible());
     QVERIFY(m.s.ctx.messages.texts().isEmpty());
+}
+
+// On the ticket's User Info page the links list the requester's computers: Clear Link
+// and Link set the ticket's computer, stored by the ticket's save, and View opens the
+// linked computer in the computer window.
+void TestTicketMainWindow::ticketLinksAComputer()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory"), QStringLiteral("technician")});
+    hardware::registerWindows(*m.s.session);
+    helpdesk::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+
+    QPointer<frm_helpDeskDetail> w = openTicketFromComputer(*m.mdi);
+    QVERIFY(w);
+    auto *links = w->fra_links->findChild<helpdesk::TicketLinks *>();
+    QVERIFY(links);
+    w->tab_helpDeskDetail->setCurrentIndex(2);
+    QVERIFY(links->opt_computers->isChecked());
+    const int row = links->lst_eventRemember->findRow(QStringLiteral("PC-0001"), -1, 1, false, true);
+    QVERIFY(row >= 0);
+    links->cmd_clearLink->click();
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    QVERIFY(db::isNull(storedLink(m)));
+
+    w = openTicketFromComputer(*m.mdi);
+    QVERIFY(w);
+    links = w->fra_links->findChild<helpdesk::TicketLinks *>();
+    w->tab_helpDeskDetail->setCurrentIndex(2);
+    links->lst_eventRemember->setSelectedRow(links->lst_eventRemember->findRow(QStringLiteral("PC-0001"), -1, 1, false, true));
+    links->cmd_linkTicket->click();
+    QCOMPARE(w->txt_eventCompTag->text(), QStringLiteral("PC-0001"));
+    links->lst_eventRemember->setSelectedRow(links->lst_eventRemember->findRow(QStringLiteral("PC-0001"), -1, 1, false, true));
+    links->cmd_View->click();
+    auto *computer = qobject_cast<frm_compDetail *>(ctl::findForm(QStringLiteral("frm_compDetail")));
+    QVERIFY(computer);
+    QCOMPARE(computer->txt_compTag->text(), QStringLiteral("PC-0001"));
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(storedLink(m).toString(), QStringLiteral("PC-0001"));
+    QVERIFY2(m.s.ctx.messages.texts().isEmpty(), qPrintable(m.s.ctx.messages.texts().join(QLatin1Char('|'))));
 }
 
 QTEST_MAIN(TestTicketMainWindow)
