@@ -1,8 +1,12 @@
+#include "frm_email.h"
 #include "frm_emailKB.h"
+#include "frm_helpDeskDetail.h"
+#include "frm_helpDeskList.h"
 #include "frm_kbDetail.h"
 #include "frm_kbList.h"
 #include "helpdesk_windows.h"
 #include "list_control.h"
+#include "recordset.h"
 #include "mail_sink.h"
 #include "shell_fixture.h"
 #include "window_registry.h"
@@ -25,6 +29,8 @@ class TestEmailMainWindow : public QObject {
 private slots:
     void articleMailedFromTheMainWindow_data() { testdb::addEngineRows(); }
     void articleMailedFromTheMainWindow();
+    void ticketMailedFromTheMainWindow_data() { testdb::addEngineRows(); }
+    void ticketMailedFromTheMainWindow();
 };
 
 // In the shipped program a technician opens the knowledge base from the toolbar, edits
@@ -69,6 +75,51 @@ void TestEmailMainWindow::articleMailedFromTheMainWindow()
                                                 "is blown.\r\n\r\n")),
              qPrintable(mail->text));
     article->cmd_cancel->click();
+}
+
+// In the shipped program a technician opens the help desk from the toolbar, edits a
+// ticket, and its E-mail button mails the ticket by the template; the ticket's history
+// records the message.
+void TestEmailMainWindow::ticketMailedFromTheMainWindow()
+{
+    CV_OPEN_MAIL_SINK(sink);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("technician")});
+    helpdesk::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    toolbarButton(*m.mdi, QStringLiteral("Help Desk"))->trigger();
+    auto *list = qobject_cast<helpdesk::frm_helpDeskList *>(ctl::findForm(QStringLiteral("frm_helpDeskList")));
+    QVERIFY(list);
+    QVERIFY(list->ctList1->rowCount() > 0);
+    list->ctList1->setSelectedRow(0);
+    list->cmd_edit->click();
+    auto *ticket = qobject_cast<helpdesk::frm_helpDeskDetail *>(ctl::findForm(QStringLiteral("frm_helpDeskDetail")));
+    QVERIFY(ticket && ticket->isVisible());
+    const QString number = ticket->txt_eventNo->text();
+    QVERIFY(!number.isEmpty());
+    const QString to = mailsink::Sink::uniqueAddress(QStringLiteral("requester"));
+
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    m.s.ctx.modals.expect([&](QDialog &shown) {
+        auto &w = static_cast<helpdesk::frm_email &>(shown);
+        w.cmb_to->setEditText(to);
+        w.cmd_send->click();
+        return shown.result();
+    });
+    ticket->cmd_sendEmail->click();
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QCOMPARE(m.s.ctx.messages.texts(),
+             QStringList{QStringLiteral("Message was successfully delivered to your E-Mail program's Outbox.")});
+    const std::optional<mailsink::ReceivedMail> mail = sink.waitFor(to);
+    QVERIFY(mail);
+    QCOMPARE(mail->subject, QStringLiteral("Corvane Ticket ") + number);
+
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT eventHistory FROM Event WHERE EventNo = ") + number, m.s.backEndConnection());
+    const QString history = rs.field(0).value().toString();
+    QVERIFY2(history.contains(QStringLiteral("jsmith Sent Email to ") + to + QStringLiteral(", ")), qPrintable(history));
+    ticket->cmd_cancel->click();
 }
 
 QTEST_MAIN(TestEmailMainWindow)
