@@ -1,0 +1,245 @@
+#include "frm_vsPrint.h"
+
+#include "bas_cvFunctions_filter.h"
+#include "bas_cvSQL.h"
+#include "error.h"
+#include "frm_control.h"
+#include "frm_exportVSR.h"
+#include "frm_listFilter.h"
+#include "message_service.h"
+#include "preview.h"
+#include "waiting.h"
+#include "workspace.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace reporting;
+
+frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
+    : QWidget(parent), m_session(session)
+{
+    setObjectName(QLatin1String(WindowName));
+    setWindowTitle(QStringLiteral("Corvane Report Preview"));
+    auto *bar = new QHBoxLayout;
+    cmd_addFilters = new QPushButton(QStringLiteral("Add Filters"), this);
+    cmd_removeFilters = new QPushButton(QStringLiteral("Remove Filters"), this);
+    cmd_refresh = new QPushButton(QStringLiteral("Refresh"), this);
+    cmdPrint = new QPushButton(QStringLiteral("Print"), this);
+    cmdPageSetup = new QPushButton(QStringLiteral("Page Setup"), this);
+    cmdExport = new QPushButton(QStringLiteral("Export"), this);
+    cmbPercent = new QComboBox(this);
+    cmbPercent->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                          QStringLiteral("150%"), QStringLiteral("200%")});
+    cmbZoomMode = new QComboBox(this);
+    cmbZoomMode->addItems({QStringLiteral("Percentage"), QStringLiteral("Thumbnail"), QStringLiteral("Two Pages"),
+                           QStringLiteral("Whole Page"), QStringLiteral("Page Width"), QStringLiteral("Stretch")});
+    lblPage = new QLabel(this);
+    cmd_removeFilters->setEnabled(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{cmd_addFilters, cmd_removeFilters, cmd_refresh, cmdPrint,
+                                                       cmdPageSetup, cmdExport, cmbPercent, cmbZoomMode, lblPage})
+        bar->addWidget(w);
+    bar->addStretch();
+    vp = new rpt::Preview(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(vp, 1);
+
+    connect(cmd_addFilters, &QPushButton::clicked, this, [this] {
+        if (m_filter)
+            m_session.ctx.modals.runModal(*m_filter);
+    });
+    connect(cmd_removeFilters, &QPushButton::clicked, this, [this] {
+        if (m_filter)
+            m_filter->remove_filters();
+    });
+    connect(cmd_refresh, &QPushButton::clicked, this, &frm_vsPrint::Refresh_VSR);
+    connect(cmdPrint, &QPushButton::clicked, this, [this] {
+        if (vp->printDialog())
+            vp->printPages(vp->fromPage(), vp->toPage());
+    });
+    connect(cmdPageSetup, &QPushButton::clicked, this, [this] {
+        if (vp->pageSetupDialog())
+            Refresh_VSR();
+    });
+    connect(cmdExport, &QPushButton::clicked, this, &frm_vsPrint::exportReport);
+    connect(cmbPercent, &QComboBox::currentIndexChanged, this, &frm_vsPrint::applyZoom);
+    connect(cmbZoomMode, &QComboBox::currentIndexChanged, this, &frm_vsPrint::applyZoom);
+    connect(vp, &rpt::Preview::pagesChanged, this, &frm_vsPrint::updatePageLabel);
+}
+
+frm_vsPrint::~frm_vsPrint() = default;
+
+QAbstractButton *frm_vsPrint::removeFiltersButton()
+{
+    return cmd_removeFilters;
+}
+
+void frm_vsPrint::applyZoom()
+{
+    if (cmbZoomMode->currentIndex() == rpt::Preview::Percentage)
+        vp->setZoom(cmbPercent->currentText().chopped(1).toDouble());
+    else
+        vp->setZoomMode(cmbZoomMode->currentIndex());
+}
+
+void frm_vsPrint::updatePageLabel()
+{
+    lblPage->setText(QStringLiteral("Page %1 of %2").arg(vp->previewPage()).arg(vp->pageCount()));
+}
+
+void frm_vsPrint::showError(long number, const QString &description)
+{
+    m_session.ctx.messages.msgBox(QString::number(number) + QStringLiteral("\n\n") + description,
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+void frm_vsPrint::unload()
+{
+    hide();
+    if (m_filter)
+        delete m_filter.data();
+    lists::closeInWorkspace(*this, m_frame);
+    deleteLater();
+}
+
+bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
+{
+    m_detailFontSize = 6;
+    vp->header = QStringLiteral("|Corvane 2003|");
+    vp->documentName = QStringLiteral("Corvane Report");
+    cmbPercent->setCurrentIndex(3);
+    cmbZoomMode->setCurrentIndex(0);
+    applyZoom();
+
+    ReportDefinition definition;
+    try {
+        definition = readReportDefinition(m_session.dbConn, myReportName);
+    } catch (const db::Error &e) {
+        // The title went (another workstation deleted the report) or the row lacks
+        // its type or page setup: nothing is half-opened to keep.
+        showError(e.number(), e.description());
+        unload();
+        return false;
+    }
+    applyPageSetup(*vp, definition);
+    if (reportKindOf(definition.repType) == ReportKind::Unknown) {
+        m_session.ctx.messages.msgBox(QLatin1Char('\'') + definition.repType +
+                                      QStringLiteral("' is not a valid report record."));
+        return false;
+    }
+    try {
+        m_prepared = prepareReport(definition, IDNumber);
+        if (m_prepared.kind == ReportKind::Stored) {
+            if (!m_filter)
+                m_filter = new frm_listFilter(m_session, this, this);
+            m_filter->ShowMe(m_prepared.reportBaseTable, QStringLiteral("vsPrint"), m_prepared.reportJoinTable);
+            if (m_prepared.repPrompt)
+                m_session.ctx.modals.runModal(*m_filter);
+        }
+    } catch (const std::exception &) {
+        hide();
+        m_session.ctx.messages.msgBox(QStringLiteral("Report definition is incomplete!"), ctl::MsgButtons::OkOnly,
+                                      ctl::MsgIcon::Exclamation);
+        unload();
+        return false;
+    }
+    if (m_prepared.kind == ReportKind::PurchaseOrder)
+        vp->header.clear();
+    vp->documentName = m_prepared.documentName;
+    lists::showInWorkspace(m_session, *this, m_frame, true);
+    Refresh_VSR();
+    return true;
+}
+
+void frm_vsPrint::Refresh_VSR()
+{
+    ctl::WaitCursor wait;
+    startReport(vsr, *vp);
+    vsr.documentName = m_prepared.documentName;
+    try {
+        switch (m_prepared.kind) {
+        case ReportKind::Stored:
+        case ReportKind::CustomSql: {
+            cmd_addFilters->setEnabled(m_prepared.kind == ReportKind::Stored);
+            RunInputs inputs;
+            inputs.connectionString = m_session.dbConn.connectionString();
+            if (m_filter)
+                inputs.filterWhere = bas_cvFunctions::buildFilterWhere(m_session, m_filter->filterRows());
+            inputs.caption = [this](const QString &table, const QString &field) {
+                return bas_cvSQL::getFieldCaption(m_session.translationRs, table, field);
+            };
+            inputs.detailFontSize = m_detailFontSize;
+            inputs.companyLogo = m_session.state.pic_companyLogo.toImage();
+            inputs.printedAt = QDateTime::currentDateTime();
+            const BuildResult result = buildUserReport(vsr, m_prepared, m_model, inputs);
+            if (result != BuildResult::Built)
+                m_session.ctx.messages.msgBox(
+                    QStringLiteral("This report contains no fields or the SQL syntax is incorrect."),
+                    ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
+            if (result == BuildResult::NoColumns) {
+                cmdExport->setEnabled(false);
+                return;
+            }
+            break;
+        }
+        case ReportKind::PurchaseOrder:
+        case ReportKind::Ticket:
+            // The documents' layouts and their filling come with the documents
+            // themselves; until then they cannot be printed.
+            cmd_addFilters->setEnabled(false);
+            throw db::Error(rpt::err::FileNotFound, QStringLiteral("The layout of the %1 is not installed.")
+                                                         .arg(m_prepared.documentName));
+        case ReportKind::Unknown:
+            return;
+        }
+    } catch (const db::Error &e) {
+        showError(e.number(), e.description());
+        return;
+    } catch (const std::exception &e) {
+        showError(5, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    renderReport();
+}
+
+void frm_vsPrint::renderReport()
+{
+    const bool filters = m_prepared.kind == ReportKind::Stored;
+    for (QWidget *w : std::initializer_list<QWidget *>{cmd_addFilters, cmd_refresh, cmdPrint, cmdPageSetup, cmdExport})
+        w->setEnabled(false);
+    try {
+        vsr.render(vp);
+    } catch (const db::Error &e) {
+        showError(e.number(), e.description());
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{cmd_refresh, cmdPrint, cmdPageSetup, cmdExport})
+        w->setEnabled(true);
+    cmd_addFilters->setEnabled(filters);
+    updatePageLabel();
+}
+
+void frm_vsPrint::exportReport()
+{
+    lists::EngineReport report(vsr);
+    frm_exportVSR dialog(m_session, report, nullptr, this);
+    dialog.ShowMe(m_prepared.repTitle);
+}
+
+void frm_vsPrint::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Plus ? 1 : event->key() == Qt::Key_Minus ? -1 : 0;
+    const int size = m_detailFontSize + step;
+    if (step != 0 && size >= 4 && size <= 8 &&
+        (m_prepared.kind == ReportKind::Stored || m_prepared.kind == ReportKind::CustomSql)) {
+        m_detailFontSize = size;
+        Refresh_VSR();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "filter_owner.h"
+#include "report.h"
+#include "report_run.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QMdiSubWindow;
+class QPushButton;
+class frm_control;
+class frm_listFilter;
+
+namespace rpt {
+class Preview;
+}
+
+// "Corvane Report Preview": runs a report definition of tbl_report into the report
+// component and shows its pages; prints, exports and refilters it. One exists at a
+// time; opening another report in it replaces the one shown.
+class frm_vsPrint : public QWidget, public lists::FilterOwner {
+    Q_OBJECT
+
+public:
+    static constexpr const char *WindowName = "frm_vsPrint";
+
+    explicit frm_vsPrint(frm_control &session, QWidget *parent = nullptr);
+    ~frm_vsPrint() override;
+
+    // Opens the definition of that title and runs it once. The number is the purchase
+    // order's or the ticket's. A definition that cannot be opened is reported in the
+    // standard box, and a definition that cannot be run with "Report definition is
+    // incomplete!"; the window is then unloaded. Returns whether it runs.
+    bool ShowMe(const QString &myReportName, const QString &IDNumber = QString());
+    // Rebuilds the whole report from the definition, the filter and the page setup,
+    // and renders it.
+    void Refresh_VSR();
+
+    rpt::Report vsr;
+    rpt::Preview *vp;
+    QPushButton *cmd_addFilters;
+    QPushButton *cmd_removeFilters;
+    QPushButton *cmd_refresh;
+    QPushButton *cmdExport;
+    QPushButton *cmdPrint;
+    QPushButton *cmdPageSetup;
+    QComboBox *cmbPercent;
+    QComboBox *cmbZoomMode;
+    QLabel *lblPage;
+
+    int detailFontSize() const { return m_detailFontSize; }
+    const reporting::ColumnModel &columnModel() const { return m_model; }
+
+    // FilterOwner
+    QWidget *filterOwnerWindow() override { return this; }
+    QAbstractButton *removeFiltersButton() override;
+    void refillFromFilter() override { Refresh_VSR(); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void unload();
+    void showError(long number, const QString &description);
+    void renderReport();
+    void updatePageLabel();
+    void exportReport();
+    void applyZoom();
+
+    frm_control &m_session;
+    QPointer<QMdiSubWindow> m_frame;
+    QPointer<frm_listFilter> m_filter;
+    reporting::PreparedReport m_prepared;
+    reporting::ColumnModel m_model;
+    int m_detailFontSize = 6;
+};

@@ -1,0 +1,221 @@
+#include "report_run.h"
+
+#include "bas_cvFunctions.h"
+#include "connection.h"
+#include "error.h"
+#include "preview.h"
+#include "recordset.h"
+#include "report.h"
+
+#include <QPrinterInfo>
+
+namespace reporting {
+
+namespace {
+
+bool same(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool isBlank(const QVariant &value)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+double required(db::Recordset &rs, const char *name)
+{
+    const QVariant value = rs.value(QLatin1String(name));
+    if (value.isNull())
+        throw db::Error(94, QStringLiteral("Invalid use of Null"));
+    return value.toDouble();
+}
+
+}
+
+ReportDefinition readReportDefinition(db::Connection &connection, const QString &title)
+{
+    db::Recordset rs;
+    rs.setCursorLocation(db::adUseClient);
+    rs.open(QStringLiteral("SELECT * FROM tbl_report WHERE(repTitle='") + bas_cvFunctions::fixQuotes(title) +
+                QStringLiteral("')"),
+            connection, db::adOpenStatic, db::adLockReadOnly);
+    ReportDefinition d;
+    d.repTitle = rs.value(QStringLiteral("repTitle")).toString();
+    const QVariant type = rs.value(QStringLiteral("repType"));
+    if (type.isNull())
+        throw db::Error(94, QStringLiteral("Invalid use of Null"));
+    d.repType = type.toString();
+    d.repBuildString = rs.value(QStringLiteral("repBuildString"));
+    d.repSQL = rs.value(QStringLiteral("repSQL"));
+    d.repPrompt = rs.value(QStringLiteral("repPrompt")).toBool();
+    d.repGroupBy = rs.value(QStringLiteral("repGroupBy"));
+    d.repGroupByFirst = rs.value(QStringLiteral("repGroupByFirst")).toBool();
+    d.repShowCalcHeads = rs.value(QStringLiteral("repShowCalcHeads")).toBool();
+    d.repSortBy = rs.value(QStringLiteral("repSortBy"));
+    d.repDevice = rs.value(QStringLiteral("repDevice")).toString();
+    d.repMarginLeft = required(rs, "repMarginLeft");
+    d.repMarginRight = required(rs, "repMarginRight");
+    d.repMarginTop = required(rs, "repMarginTop");
+    d.repMarginBottom = required(rs, "repMarginBottom");
+    d.repOrientation = int(required(rs, "repOrientation"));
+    const QVariant paper = rs.value(QStringLiteral("repPaperSize"));
+    d.repPaperSize = paper.isNull() ? 1 : paper.toInt();
+    rs.close();
+    return d;
+}
+
+ReportKind reportKindOf(const QString &repType)
+{
+    if (same(repType, "SINGLE") || same(repType, "JOIN"))
+        return ReportKind::Stored;
+    if (same(repType, "SQL"))
+        return ReportKind::CustomSql;
+    if (same(repType, "PO"))
+        return ReportKind::PurchaseOrder;
+    if (same(repType, "Event"))
+        return ReportKind::Ticket;
+    return ReportKind::Unknown;
+}
+
+QString purchaseOrderQuery(const QString &poNumber)
+{
+    return QStringLiteral(
+               "SELECT PO.PONumber, PO.POTaxRate, PO.PODate, PO.POWriter, PO.POShipVia, PO.POVendor, PO.PONotes, "
+               "PO.POClosed, PO.POShipCompany, PO.POShipAttention, PO.POShipAdd1, PO.POShipAdd2, PO.POShipAdd3, "
+               "PO.POVendInst, PO.POVendShipDate, PO.POTaxExempt, PO.PONotesNotPrinted, PO.POCostCenter, "
+               "PO.POTaxPaid, PO.POSubTotal, PO.POTotal, PO.poDateStamp, PO.poUserTxt1, PO.poUserTxt2, "
+               "PO.poUserTxt3, PO.poUserTxt4, PO.poUserNum1, PO.poUserNum2, PO.poUserDate1, PO.poUserDate2, "
+               "PO.poVendAddr1, PO.poVendAddr2, PO.poVendAddr3, PO.poVendContact, PO.poCardType, PO.poCardNo, "
+               "PO.poCardExp, PO.poNameOnCard, PO.poTaxNumber, PO.poTerms, POLine.LinePONumber, POLine.LineItemNo, "
+               "POLine.LineItemDesc, POLine.LineItemTaxable, POLine.LineItemReceived, POLine.LineItemPrice, "
+               "POLine.LineItemExtended, POLine.poLineNo, POLine.lineItemQty, POLine.lineItemCostCenter "
+               "FROM PO LEFT JOIN POLine ON PO.PONumber = POLine.LinePONumber WHERE(PO.PONumber='") +
+           bas_cvFunctions::fixQuotes(poNumber) + QStringLiteral("')");
+}
+
+QString ticketQuery(const QString &ticketNumber)
+{
+    bool ok = false;
+    const qlonglong number = ticketNumber.trimmed().toLongLong(&ok);
+    return QStringLiteral("SELECT Event.EventNo, Event.EventTech, Event.EventUserID, Event.EventType, "
+                          "Event.EventDate, Event.EventDueDate, Event.EventDesc, Event.EventResolution, "
+                          "Event.EventPriority, Event.EventComplete, Event.EventHours, tbl_user.* FROM tbl_user "
+                          "RIGHT JOIN Event ON tbl_user.UserID = Event.EventUserID WHERE (Event.EventNo = ") +
+           QString::number(ok ? number : 0) + QLatin1Char(')');
+}
+
+PreparedReport prepareReport(const ReportDefinition &definition, const QString &idNumber)
+{
+    PreparedReport p;
+    p.kind = reportKindOf(definition.repType);
+    p.repTitle = definition.repTitle;
+    p.repType = definition.repType;
+    p.documentName = QStringLiteral("Corvane Report");
+    switch (p.kind) {
+    case ReportKind::Stored: {
+        if (definition.repBuildString.isNull())
+            throw IncompleteDefinition("The report has no chosen field.");
+        try {
+            ParsedBuildString parsed = parseBuildString(definition.repBuildString.toString());
+            p.fieldMatrix = std::move(parsed.fieldMatrix);
+            p.reportSQL = parsed.query;
+            p.reportBaseTable = parsed.baseTable;
+            p.reportJoinTable = parsed.joinedTable;
+        } catch (const BuildStringError &e) {
+            throw IncompleteDefinition(e.what());
+        }
+        p.repPrompt = definition.repPrompt;
+        p.repShowCalcHeads = definition.repShowCalcHeads;
+        p.repGroupByFirst = definition.repGroupByFirst;
+        if (!isBlank(definition.repGroupBy))
+            p.repGroupBy = definition.repGroupBy.toString();
+        if (!isBlank(definition.repSortBy))
+            p.reportOrderBy = QStringLiteral(" ORDER BY ") + definition.repSortBy.toString();
+        break;
+    }
+    case ReportKind::CustomSql:
+        if (definition.repSQL.isNull())
+            throw IncompleteDefinition("The report has no SQL.");
+        p.reportSQL = definition.repSQL.toString().replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        break;
+    case ReportKind::PurchaseOrder:
+        p.reportSQL = purchaseOrderQuery(idNumber);
+        p.documentName = QStringLiteral("Purchase Order");
+        break;
+    case ReportKind::Ticket:
+        p.reportSQL = ticketQuery(idNumber);
+        p.documentName = QStringLiteral("Help Desk Ticket");
+        break;
+    case ReportKind::Unknown:
+        break;
+    }
+    return p;
+}
+
+void applyPageSetup(rpt::Preview &preview, const ReportDefinition &definition)
+{
+    preview.marginLeft = definition.repMarginLeft;
+    preview.marginRight = definition.repMarginRight;
+    preview.marginTop = definition.repMarginTop;
+    preview.marginBottom = definition.repMarginBottom;
+    preview.setOrientation(definition.repOrientation);
+    if (!definition.repDevice.isEmpty() && QPrinterInfo::availablePrinterNames().contains(definition.repDevice)) {
+        preview.setDevice(definition.repDevice);
+        preview.setPaperSize(definition.repPaperSize);
+    }
+}
+
+void startReport(rpt::Report &report, const rpt::Preview &preview)
+{
+    report.clear();
+    report.fontName = QStringLiteral("Tahoma");
+    report.fontSize = 9;
+    report.layout.paperSize = preview.paperSize();
+    report.layout.marginLeft = preview.marginLeft;
+    report.layout.marginRight = preview.marginRight;
+    report.layout.marginTop = preview.marginTop;
+    report.layout.marginBottom = preview.marginBottom;
+    report.layout.orientation = 0;
+    report.layout.width = preview.pageWidth() - preview.marginLeft - preview.marginRight;
+}
+
+QString recordSourceOf(const PreparedReport &prepared, const QString &filterWhere)
+{
+    if (prepared.kind != ReportKind::Stored)
+        return prepared.reportSQL;
+    return prepared.reportSQL + filterWhere + prepared.reportOrderBy;
+}
+
+BuildResult buildUserReport(rpt::Report &report, const PreparedReport &prepared, ColumnModel &model,
+                            const RunInputs &inputs)
+{
+    report.connectionString = inputs.connectionString;
+    report.recordSource = recordSourceOf(prepared, inputs.filterWhere);
+
+    ColumnSource source;
+    source.fields = report.dataFields();
+    source.sql = report.recordSource;
+    source.repType = prepared.repType;
+    source.repGroupBy = prepared.repGroupBy;
+    source.fieldMatrix = prepared.fieldMatrix;
+    source.usableWidth = report.layout.width;
+    source.caption = inputs.caption;
+    const bool found = buildColumnModel(source, model);
+    if (model.reportColumns.empty())
+        return BuildResult::NoColumns;
+
+    BandSettings settings;
+    settings.repTitle = prepared.repTitle;
+    settings.repGroupBy = prepared.repGroupBy;
+    settings.repShowCalcHeads = prepared.repShowCalcHeads;
+    settings.repGroupByFirst = prepared.repGroupByFirst;
+    settings.reportJoinTable = prepared.reportJoinTable;
+    settings.detailFontSize = inputs.detailFontSize;
+    settings.companyLogo = inputs.companyLogo;
+    settings.printedAt = inputs.printedAt;
+    generateParsedReport(report, model, settings);
+    return found ? BuildResult::Built : BuildResult::NoFields;
+}
+
+}

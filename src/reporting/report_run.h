@@ -1,0 +1,112 @@
+#pragma once
+
+#include "report_definition.h"
+#include "report_bands.h"
+#include "report_columns.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <stdexcept>
+
+namespace db {
+class Connection;
+}
+namespace rpt {
+class Preview;
+class Report;
+}
+
+namespace reporting {
+
+// The columns of a tbl_report row that running a report reads.
+struct ReportDefinition {
+    QString repTitle;
+    QString repType;
+    QVariant repBuildString;
+    QVariant repSQL;
+    bool repPrompt = false;
+    QVariant repGroupBy;
+    bool repGroupByFirst = false;
+    bool repShowCalcHeads = false;
+    QVariant repSortBy;
+    QString repDevice;
+    double repMarginLeft = 0, repMarginRight = 0, repMarginTop = 0, repMarginBottom = 0;
+    int repOrientation = 0;
+    int repPaperSize = 1;
+};
+
+// Reads the definition of that title. Throws db::Error when there is none, or when
+// its type, a margin or the orientation is Null.
+ReportDefinition readReportDefinition(db::Connection &connection, const QString &title);
+
+enum class ReportKind { Stored, CustomSql, PurchaseOrder, Ticket, Unknown };
+// "SINGLE" and "JOIN" run alike; the type is compared without regard to case.
+ReportKind reportKindOf(const QString &repType);
+
+// A definition that cannot be run ("Report definition is incomplete!").
+class IncompleteDefinition : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a run of a report is built from, prepared once when the report is opened.
+struct PreparedReport {
+    ReportKind kind = ReportKind::Unknown;
+    QString repTitle;
+    QString repType;
+    FieldMatrix fieldMatrix;
+    QString reportSQL; // without WHERE and ORDER BY
+    QString reportBaseTable;
+    QString reportJoinTable;
+    QString reportOrderBy;
+    QString repGroupBy;
+    bool repShowCalcHeads = false;
+    bool repGroupByFirst = false;
+    bool repPrompt = false;
+    QString documentName;
+};
+
+// Prepares a definition of a known type; the number is the purchase order's or the
+// ticket's and is ignored by the other types. Throws IncompleteDefinition.
+PreparedReport prepareReport(const ReportDefinition &definition, const QString &idNumber);
+
+// The purchase order with its lines; an order without lines still gives its header.
+QString purchaseOrderQuery(const QString &poNumber);
+// The ticket with its requester's user row. The number is read as a whole number:
+// an empty one, or one that is not a number, is 0 and matches no ticket.
+QString ticketQuery(const QString &ticketNumber);
+
+// The query a run of a stored or custom-SQL report reads: the stored SELECT, the
+// filter's WHERE and the ORDER BY; custom SQL runs as it is.
+QString recordSourceOf(const PreparedReport &prepared, const QString &filterWhere);
+
+// Gives the preview the definition's margins and orientation, and its printer and
+// paper when that printer is there; a missing printer keeps the preview's own.
+void applyPageSetup(rpt::Preview &preview, const ReportDefinition &definition);
+// Clears the report and gives it the default font and the preview's page: paper,
+// margins and the usable width between the margins.
+void startReport(rpt::Report &report, const rpt::Preview &preview);
+
+enum class BuildResult { Built, NoFields, NoColumns };
+
+struct RunInputs {
+    QString connectionString;
+    QString filterWhere;
+    std::function<QString(const QString &table, const QString &field)> caption;
+    int detailFontSize = 6;
+    QImage companyLogo;
+    QDateTime printedAt;
+};
+
+// Builds a stored or custom-SQL report into a report whose layout is set: its data
+// source, the column model (kept across runs in `model`) and every band. NoFields:
+// the query has no fields, the model is left as it was and, when it holds columns
+// of an earlier run, the report is still laid out from them; NoColumns: there is
+// nothing to lay out. Throws db::Error or std::runtime_error on a fault of the query
+// or the model.
+BuildResult buildUserReport(rpt::Report &report, const PreparedReport &prepared, ColumnModel &model,
+                            const RunInputs &inputs);
+
+}
