@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class frm_control;
+
+namespace rpt {
+class Preview;
+class Report;
+}
+
+namespace reporting {
+
+// The fixed queries of the two built-in documents. The order's query joins its lines
+// from the left, so that an order without lines still yields its one row and prints
+// its header.
+QString purchaseOrderQuery(const QString &poNumber);
+QString ticketQuery(long ticketNumber);
+
+// Completes the loaded purchase-order layout (report "repPrintAPO") with what the
+// file cannot know: the blank rows that carry the item table down to the foot of the
+// page, the captions from the field translations, the company block from the
+// settings, the ship-to company's name and the logo. Sets the preview's background
+// and orientation from the session's layout choice. A failure while the filler rows
+// are made is shown in a box and ends the filling; the later steps each skip
+// silently what they cannot do.
+void fillPurchaseOrderLayout(rpt::Report &report, rpt::Preview &preview, frm_control &session, const QString &poNumber);
+
+// Sets the ten captions of the loaded ticket layout (report "repEventDetail") from the
+// field translations. Throws db::Error naming the first label the layout lacks.
+void fillTicketLayout(rpt::Report &report, frm_control &session);
+
+}
