@@ -13,14 +13,15 @@ namespace reporting {
 
 // The fixed queries of the two built-in documents. The order's query joins its lines
 // from the left, so that an order without lines still yields its one row and prints
-// its header.
+// its header, and gives the lines in their order.
 QString purchaseOrderQuery(const QString &poNumber);
 QString ticketQuery(long ticketNumber);
 
 // Completes the loaded purchase-order layout (report "repPrintAPO") with what the
 // file cannot know: the blank rows that carry the item table down to the foot of the
 // page, the captions from the field translations, the company block from the
-// settings, the ship-to company's name and the logo. Sets the preview's background
+// settings, the ship-to company's name and the logo; an order without lines prints
+// no empty line of its own, the blank rows taking the whole table. Sets the preview's background
 // and orientation from the session's layout choice. A failure while the filler rows
 // are made is shown in a box and ends the filling; the later steps each skip
 // silently what they cannot do.
