@@ -843,7 +843,7 @@ void frm_helpDeskDetail::cmd_preview_Click()
         showError(e);
         return;
     }
-    m_session.openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Ticket"), txt_eventNo->text()});
+    m_session.openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Help Desk Ticket"), txt_eventNo->text()});
 }
 
 void frm_helpDeskDetail::cmd_sendEmail_Click()

@@ -122,7 +122,7 @@ void frm_helpDeskList::cmd_printTicket_Click()
     if (number.isEmpty())
         return;
     ctl::WaitCursor wait;
-    session().openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Ticket"), number});
+    session().openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Help Desk Ticket"), number});
 }
 
 void frm_helpDeskList::closeEvent(QCloseEvent *event)

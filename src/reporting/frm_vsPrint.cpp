@@ -1,5 +1,7 @@
 #include "frm_vsPrint.h"
 
+#include "report_documents.h"
+
 #include "bas_cvFunctions_filter.h"
 #include "bas_cvSQL.h"
 #include "error.h"
@@ -13,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -111,6 +114,7 @@ void frm_vsPrint::unload()
 bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
 {
     m_detailFontSize = 6;
+    m_idNumber = IDNumber;
     vp->header = QStringLiteral("|Corvane 2003|");
     vp->documentName = QStringLiteral("Corvane Report");
     cmbPercent->setCurrentIndex(3);
@@ -189,12 +193,32 @@ void frm_vsPrint::Refresh_VSR()
             break;
         }
         case ReportKind::PurchaseOrder:
-        case ReportKind::Ticket:
-            // The documents' layouts and their filling come with the documents
-            // themselves; until then they cannot be printed.
+        case ReportKind::Ticket: {
+            // The two documents print from their own layouts in the program folder.
             cmd_addFilters->setEnabled(false);
-            throw db::Error(rpt::err::FileNotFound, QStringLiteral("The layout of the %1 is not installed.")
-                                                         .arg(m_prepared.documentName));
+            const bool order = m_prepared.kind == ReportKind::PurchaseOrder;
+            const bool portrait =
+                m_session.state.txt_poXMLFile.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0;
+            const QString file = !order ? QStringLiteral("rpt_ticket.xml")
+                                 : portrait ? QStringLiteral("rpt_po.xml")
+                                            : QStringLiteral("rpt_po_landscape.xml");
+            vsr.load(QDir(m_session.ctx.programFolder).filePath(QStringLiteral("reports/") + file),
+                     order ? QStringLiteral("repPrintAPO") : QStringLiteral("repEventDetail"));
+            vsr.connectionString = m_session.dbConn.connectionString();
+            vsr.recordSource = m_prepared.reportSQL;
+            vsr.layout.paperSize = vp->paperSize();
+            vsr.layout.marginLeft = vp->marginLeft;
+            vsr.layout.marginRight = vp->marginRight;
+            vsr.layout.marginTop = vp->marginTop;
+            vsr.layout.marginBottom = vp->marginBottom;
+            if (order) {
+                fillPurchaseOrderLayout(vsr, *vp, m_session, m_idNumber);
+            } else {
+                vsr.layout.orientation = 0;
+                fillTicketLayout(vsr, m_session);
+            }
+            break;
+        }
         case ReportKind::Unknown:
             return;
         }

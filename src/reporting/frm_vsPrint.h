@@ -74,6 +74,7 @@ private:
     QPointer<QMdiSubWindow> m_frame;
     QPointer<frm_listFilter> m_filter;
     reporting::PreparedReport m_prepared;
+    QString m_idNumber; // the purchase order's or ticket's number it was opened with
     reporting::ColumnModel m_model;
     int m_detailFontSize = 6;
 };

@@ -214,6 +214,13 @@ QString ticketQuery(long ticketNumber)
            QString::number(ticketNumber) + QStringLiteral(")");
 }
 
+long ticketNumberOf(const QString &idNumber)
+{
+    bool ok = false;
+    const long number = idNumber.trimmed().toLong(&ok);
+    return ok ? number : 0;
+}
+
 void fillPurchaseOrderLayout(rpt::Report &report, rpt::Preview &preview, frm_control &session, const QString &poNumber)
 {
     const bool portrait = session.state.txt_poXMLFile.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0;

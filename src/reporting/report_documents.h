@@ -16,6 +16,9 @@ namespace reporting {
 // its header, and gives the lines in their order.
 QString purchaseOrderQuery(const QString &poNumber);
 QString ticketQuery(long ticketNumber);
+// The ticket number as typed, read as a whole number: an empty one, or one that is
+// not a number, is 0 and matches no ticket.
+long ticketNumberOf(const QString &idNumber);
 
 // Completes the loaded purchase-order layout (report "repPrintAPO") with what the
 // file cannot know: the blank rows that carry the item table down to the foot of the

@@ -1,5 +1,7 @@
 #include "report_run.h"
 
+#include "report_documents.h"
+
 #include "bas_cvFunctions.h"
 #include "connection.h"
 #include "error.h"
@@ -78,33 +80,6 @@ ReportKind reportKindOf(const QString &repType)
     return ReportKind::Unknown;
 }
 
-QString purchaseOrderQuery(const QString &poNumber)
-{
-    return QStringLiteral(
-               "SELECT PO.PONumber, PO.POTaxRate, PO.PODate, PO.POWriter, PO.POShipVia, PO.POVendor, PO.PONotes, "
-               "PO.POClosed, PO.POShipCompany, PO.POShipAttention, PO.POShipAdd1, PO.POShipAdd2, PO.POShipAdd3, "
-               "PO.POVendInst, PO.POVendShipDate, PO.POTaxExempt, PO.PONotesNotPrinted, PO.POCostCenter, "
-               "PO.POTaxPaid, PO.POSubTotal, PO.POTotal, PO.poDateStamp, PO.poUserTxt1, PO.poUserTxt2, "
-               "PO.poUserTxt3, PO.poUserTxt4, PO.poUserNum1, PO.poUserNum2, PO.poUserDate1, PO.poUserDate2, "
-               "PO.poVendAddr1, PO.poVendAddr2, PO.poVendAddr3, PO.poVendContact, PO.poCardType, PO.poCardNo, "
-               "PO.poCardExp, PO.poNameOnCard, PO.poTaxNumber, PO.poTerms, POLine.LinePONumber, POLine.LineItemNo, "
-               "POLine.LineItemDesc, POLine.LineItemTaxable, POLine.LineItemReceived, POLine.LineItemPrice, "
-               "POLine.LineItemExtended, POLine.poLineNo, POLine.lineItemQty, POLine.lineItemCostCenter "
-               "FROM PO LEFT JOIN POLine ON PO.PONumber = POLine.LinePONumber WHERE(PO.PONumber='") +
-           bas_cvFunctions::fixQuotes(poNumber) + QStringLiteral("')");
-}
-
-QString ticketQuery(const QString &ticketNumber)
-{
-    bool ok = false;
-    const qlonglong number = ticketNumber.trimmed().toLongLong(&ok);
-    return QStringLiteral("SELECT Event.EventNo, Event.EventTech, Event.EventUserID, Event.EventType, "
-                          "Event.EventDate, Event.EventDueDate, Event.EventDesc, Event.EventResolution, "
-                          "Event.EventPriority, Event.EventComplete, Event.EventHours, tbl_user.* FROM tbl_user "
-                          "RIGHT JOIN Event ON tbl_user.UserID = Event.EventUserID WHERE (Event.EventNo = ") +
-           QString::number(ok ? number : 0) + QLatin1Char(')');
-}
-
 PreparedReport prepareReport(const ReportDefinition &definition, const QString &idNumber)
 {
     PreparedReport p;
@@ -144,7 +119,7 @@ PreparedReport prepareReport(const ReportDefinition &definition, const QString &
         p.documentName = QStringLiteral("Purchase Order");
         break;
     case ReportKind::Ticket:
-        p.reportSQL = ticketQuery(idNumber);
+        p.reportSQL = ticketQuery(ticketNumberOf(idNumber));
         p.documentName = QStringLiteral("Help Desk Ticket");
         break;
     case ReportKind::Unknown:

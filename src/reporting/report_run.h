@@ -72,12 +72,6 @@ struct PreparedReport {
 // ticket's and is ignored by the other types. Throws IncompleteDefinition.
 PreparedReport prepareReport(const ReportDefinition &definition, const QString &idNumber);
 
-// The purchase order with its lines; an order without lines still gives its header.
-QString purchaseOrderQuery(const QString &poNumber);
-// The ticket with its requester's user row. The number is read as a whole number:
-// an empty one, or one that is not a number, is 0 and matches no ticket.
-QString ticketQuery(const QString &ticketNumber);
-
 // The query a run of a stored or custom-SQL report reads: the stored SELECT, the
 // filter's WHERE and the ORDER BY; custom SQL runs as it is.
 QString recordSourceOf(const PreparedReport &prepared, const QString &filterWhere);

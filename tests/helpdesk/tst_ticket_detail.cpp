@@ -567,7 +567,7 @@ void TestTicketDetail::commands()
     QVERIFY(w);
     enter(*w, QStringLiteral("cmb_eventPriority"), QStringLiteral("Low"));
     w->cmd_preview->click();
-    QCOMPARE(opened.value(0), QStringList({"frm_vsPrint", "Ticket", "1000"}));
+    QCOMPARE(opened.value(0), QStringList({"frm_vsPrint", "Help Desk Ticket", "1000"}));
     QCOMPARE(ticketValue(s, 1000, QStringLiteral("eventPriority")), QStringLiteral("Low"));
     QCOMPARE(ticketValue(s, 1000, QStringLiteral("eventHistory")), QStringLiteral("<Null>"));
 

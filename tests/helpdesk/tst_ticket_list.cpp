@@ -340,7 +340,7 @@ void TestTicketList::commandsOpenTheTicketAndItsPreview()
     s.session->setWindowOpener(QStringLiteral("frm_vsPrint"),
                                [&preview](const QStringList &args) { preview = args; });
     w.cmd_printTicket->click();
-    QCOMPARE(preview, (QStringList{"Ticket", w.ctList1->cellText(0, 1)}));
+    QCOMPARE(preview, (QStringList{"Help Desk Ticket", w.ctList1->cellText(0, 1)}));
 }
 
 QTEST_MAIN(TestTicketList)

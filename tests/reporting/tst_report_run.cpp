@@ -1,3 +1,4 @@
+#include "report_documents.h"
 #include "report_run.h"
 
 #include "bas_cvSQL.h"
@@ -108,7 +109,7 @@ void TestReportRun::prepareByType_data()
         << "SQL" << QVariant(QStringLiteral("compName")) << QVariant(QStringLiteral("Computer.compTag"))
         << "SELECT a\r\nFROM b" << "" << "Corvane Report";
     QTest::newRow("purchase order, apostrophe quoted")
-        << "po" << QVariant() << QVariant() << "WHERE(PO.PONumber='O''Neil')" << "" << "Purchase Order";
+        << "po" << QVariant() << QVariant() << "WHERE(PO.PONumber='O''Neil') ORDER BY POLine.poLineNo" << "" << "Purchase Order";
     QTest::newRow("ticket") << "EVENT" << QVariant() << QVariant() << "WHERE (Event.EventNo = 0)" << ""
                             << "Help Desk Ticket";
 }
@@ -169,7 +170,7 @@ void TestReportRun::ticketNumberIsANumber()
 {
     QFETCH(QString, idNumber);
     QFETCH(QString, condition);
-    QVERIFY(ticketQuery(idNumber).endsWith(QStringLiteral("WHERE ") + condition));
+    QVERIFY(ticketQuery(ticketNumberOf(idNumber)).endsWith(QStringLiteral("WHERE ") + condition));
 }
 
 void TestReportRun::missingDefinitionIsAnError()

@@ -5,6 +5,8 @@
 #include "reporting_windows.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -37,7 +39,45 @@ private slots:
     void groupedReportShowsItsPages();
     void refusedDefinitionsUnloadThePreview_data();
     void refusedDefinitionsUnloadThePreview();
+    void documentsPrintFromTheirLayouts_data();
+    void documentsPrintFromTheirLayouts();
 };
+
+void TestVsPrint::documentsPrintFromTheirLayouts_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("field");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s order", qPrintable(engine)) << engine << "Purchase Order" << "1000" << "txt_poCompanyName";
+        QTest::addRow("%s ticket", qPrintable(engine)) << engine << "Help Desk Ticket" << "1000" << "txt_eventNo";
+    }
+}
+
+// The order and ticket windows open the preview with the report's title and their
+// number: the document prints from its own layout, filled in, on its pages.
+void TestVsPrint::documentsPrintFromTheirLayouts()
+{
+    CV_START_UP(s);
+    QFETCH(QString, title);
+    QFETCH(QString, number);
+    QFETCH(QString, field);
+    openSession(s);
+    // The layouts are installed beside the program.
+    const QDir installed(qEnvironmentVariable("CORVANE_HOME") + QStringLiteral("/reports"));
+    QDir folder(s.session->ctx.programFolder);
+    QVERIFY(folder.mkpath(QStringLiteral("reports")));
+    for (const char *file : {"rpt_po.xml", "rpt_po_landscape.xml", "rpt_ticket.xml"})
+        QVERIFY(QFile::copy(installed.filePath(QLatin1String(file)), folder.filePath(QStringLiteral("reports/") + QLatin1String(file))));
+    QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {title, number}));
+    frm_vsPrint *preview = openPreview();
+    QVERIFY(preview);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    QVERIFY(preview->vsr.field(field)); // a field of the document's own layout
+    QVERIFY(preview->vp->pageCount() >= 1);
+    QVERIFY(!preview->cmd_addFilters->isEnabled());
+}
 
 void TestVsPrint::groupedReportShowsItsPages()
 {
