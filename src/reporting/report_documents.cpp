@@ -159,7 +159,7 @@ void addFillerRows(rpt::Report &report, rpt::Preview &preview, frm_control &sess
     // the whole item table.
     report.section(rpt::Report::Detail).visible = lines > 0;
     preview.backColor = QColor(255, 255, 255);
-    preview.setOrientation(portrait ? 0 : 1);
+    preview.setOrientation(portrait ? 1 : 2);
     const double free = std::round(preview.pageHeight() - LayoutAbove - LayoutBelow - RowHeight * lines -
                                    preview.marginTop - preview.marginBottom);
     const int rows = std::max(0, int(std::floor(free / RowHeight)));

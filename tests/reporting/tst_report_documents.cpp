@@ -189,7 +189,7 @@ void TestReportDocuments::purchaseOrder()
     bindPage(report, preview, *s.session, reporting::purchaseOrderQuery(QStringLiteral("1000")));
     fillPurchaseOrderLayout(report, preview, *s.session, QStringLiteral("1000"));
 
-    QCOMPARE(preview.orientation(), portrait ? 0 : 1);
+    QCOMPARE(preview.orientation(), portrait ? 1 : 2);
     QCOMPARE(preview.backColor, QColor(255, 255, 255));
     rpt::Group *filler = report.group(QStringLiteral("Group 2"));
     QVERIFY(filler);

@@ -30,7 +30,7 @@ Preview::~Preview() = default;
 
 void Preview::setOrientation(int orientation)
 {
-    m_orientation = orientation == 0 ? 0 : 1;
+    m_orientation = orientation == 2 ? 2 : 1;
     fit();
 }
 
@@ -61,12 +61,12 @@ QString Preview::device() const
 
 double Preview::pageWidth() const
 {
-    return pageTwips(m_paperSize, m_orientation == 1).width();
+    return pageTwips(m_paperSize, m_orientation == 2).width();
 }
 
 double Preview::pageHeight() const
 {
-    return pageTwips(m_paperSize, m_orientation == 1).height();
+    return pageTwips(m_paperSize, m_orientation == 2).height();
 }
 
 const Page *Preview::page(int number) const
@@ -268,7 +268,7 @@ void Preview::keyPressEvent(QKeyEvent *event)
 
 void Preview::applySetupToPrinter()
 {
-    m_printer.setPageOrientation(m_orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    m_printer.setPageOrientation(m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_printer.setPageSize(pageSizeOf(m_paperSize));
     m_printer.setPageMargins(QMarginsF(marginLeft / 20, marginTop / 20, marginRight / 20, marginBottom / 20),
                              QPageLayout::Point);
@@ -283,7 +283,7 @@ void Preview::applySetupToPrinter()
 void Preview::readSetupFromPrinter()
 {
     const QPageLayout layout = m_printer.pageLayout();
-    m_orientation = layout.orientation() == QPageLayout::Landscape ? 1 : 0;
+    m_orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
     m_paperSize = paperCodeOf(layout.pageSize());
     const QMarginsF m = layout.margins(QPageLayout::Point);
     marginLeft = std::round(m.left() * 20);

@@ -26,7 +26,8 @@ public:
 
     // Page setup. The codes of bin, duplex, TrueType, quality and colour are kept as
     // given and handed to the printer where it knows them.
-    int orientation() const { return m_orientation; } // 0 portrait, 1 landscape
+    // 1 portrait, 2 landscape: the codes report definitions store (0 is taken as portrait).
+    int orientation() const { return m_orientation; }
     void setOrientation(int orientation);
     int paperSize() const { return m_paperSize; }
     void setPaperSize(int code);
@@ -101,7 +102,7 @@ private:
     QSizeF m_docPage;
     QSizeF m_nextPage;
     QPrinter m_printer;
-    int m_orientation = 0;
+    int m_orientation = 1;
     int m_paperSize = 1;
     int m_first = 0;
     double m_zoom = 100;

@@ -120,7 +120,7 @@ private:
 std::shared_ptr<Document> Renderer::run()
 {
     const Layout &l = m_report.layout;
-    const bool landscape = l.orientation == 2 || (l.orientation == 0 && m_preview && m_preview->orientation() == 1);
+    const bool landscape = l.orientation == 2 || (l.orientation == 0 && m_preview && m_preview->orientation() == 2);
     m_doc->pageSize = pageTwips(l.paperSize, landscape);
     m_doc->name = m_report.documentName;
     if (m_preview)

@@ -155,7 +155,7 @@ void TestPreview::printDialogGivesCopiesAndRange()
 void TestPreview::cancelledDialogsChangeNothing()
 {
     renderPages(1);
-    m_vp->setOrientation(0);
+    m_vp->setOrientation(1);
     m_vp->marginLeft = 720;
     m_vp->setDialogRunner([](QDialog &d) {
         if (auto *setup = dynamic_cast<QPageSetupDialog *>(&d))
@@ -164,7 +164,7 @@ void TestPreview::cancelledDialogsChangeNothing()
     });
     QVERIFY(!m_vp->pageSetupDialog());
     QVERIFY(!m_vp->printDialog());
-    QCOMPARE(m_vp->orientation(), 0);
+    QCOMPARE(m_vp->orientation(), 1);
     QCOMPARE(m_vp->marginLeft, 720.0);
 }
 
@@ -173,7 +173,7 @@ void TestPreview::cancelledDialogsChangeNothing()
 void TestPreview::pageSetupDialogTakesTheUsersChoice()
 {
     m_vp->setPaperSize(1);
-    m_vp->setOrientation(0);
+    m_vp->setOrientation(1);
     const double letterWidth = m_vp->pageWidth();
     QCOMPARE(letterWidth, 12240.0);
     m_vp->setDialogRunner([](QDialog &d) {
@@ -184,7 +184,7 @@ void TestPreview::pageSetupDialogTakesTheUsersChoice()
         return int(QDialog::Accepted);
     });
     QVERIFY(m_vp->pageSetupDialog());
-    QCOMPARE(m_vp->orientation(), 1);
+    QCOMPARE(m_vp->orientation(), 2);
     QCOMPARE(m_vp->paperSize(), 9);
     QCOMPARE(m_vp->marginLeft, 720.0);
     QCOMPARE(m_vp->marginTop, 360.0);
