@@ -31,21 +31,6 @@ void selectItems(frm_docList &w, const QStringList &tags)
         w.ctList1->setRowSelected(w.ctList1->findRow(tag, -1, 1, false), true);
 }
 
-// Refuses to delete the item of that tag, so that a run of deletes fails half way.
-void refuseDelete(StartUp &s, const QString &tag)
-{
-    if (s.isPostgres()) {
-        s.backEnd(QStringLiteral("CREATE FUNCTION keep_doc() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$BEGIN IF OLD.docTag = '%1' THEN RAISE EXCEPTION 'item kept'; END IF; RETURN OLD; END$$")
-                      .arg(tag));
-        s.backEnd(QStringLiteral("CREATE TRIGGER keep_doc BEFORE DELETE ON Documentation FOR EACH ROW EXECUTE FUNCTION keep_doc()"));
-    } else {
-        s.backEnd(QStringLiteral("CREATE TRIGGER keep_doc BEFORE DELETE ON Documentation WHEN OLD.docTag = '%1' "
-                                 "BEGIN SELECT RAISE(ABORT, 'item kept'); END")
-                      .arg(tag));
-    }
-}
-
 }
 
 class TestDocList : public QObject {
@@ -153,7 +138,8 @@ void TestDocList::deleteStopsAtARefusal()
     CV_START_UP(s);
     logInAsGuest(s);
     addThirdItem(s);
-    refuseDelete(s, QStringLiteral("DOC-0001"));
+    // DOC-0001 is refused, so the run of deletes stops there.
+    refuse(s, QStringLiteral("DELETE"), QStringLiteral("Documentation"), QStringLiteral("OLD.docTag = 'DOC-0001'"));
     frm_docList w(*s.session);
     w.ShowMe();
     selectItems(w, {QStringLiteral("DOC'3"), QStringLiteral("DOC-0001"), QStringLiteral("DOC-0002")});
@@ -163,7 +149,7 @@ void TestDocList::deleteStopsAtARefusal()
 
     QCOMPARE(s.ctx.messages.prompts().size(), 2);
     const ctl::Prompt &error = s.ctx.messages.prompts().at(1);
-    QVERIFY2(error.text.contains(QStringLiteral("\n\n")) && error.text.contains(QStringLiteral("item kept")), qPrintable(error.text));
+    QVERIFY2(error.text.contains(QStringLiteral("\n\n")) && error.text.contains(RefusedForTest), qPrintable(error.text));
     QCOMPARE(error.icon, ctl::MsgIcon::Exclamation);
     QCOMPARE(firstColumn(s.backEndConnection(), Tags), (QStringList{"DOC-0001", "DOC-0002"}));
     QCOMPARE(shownKeys(w), (QStringList{"DOC'3", "DOC-0001", "DOC-0002"}));
