@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace ctl {
+class MessageService;
+}
+namespace db {
+class Connection;
+}
+
+namespace reporting {
+
+// What leaving the custom-SQL box does with its text: one trailing ";" (and the
+// spaces after it) is cut, and a text that begins with DELETE, UPDATE or ALTER is
+// refused. `stored` is the value the report's SQL column takes (Null when refused);
+// `refusal` is the information box to show, empty when the text passes.
+struct CustomSqlGuard {
+    QVariant stored;
+    QString refusal;
+};
+CustomSqlGuard guardCustomSql(const QString &text);
+
+// Test SQL: runs the text once and tells whether it is valid and how many rows it
+// returns, with the boxes the report editor shows. Returns false when the box was
+// empty or the statement failed, so that the caller puts the focus back into the box.
+bool testCustomSql(db::Connection &connection, const QString &text, ctl::MessageService &messages);
+
+}
