@@ -11,6 +11,7 @@
 #include "message_service.h"
 #include "preview.h"
 #include "waiting.h"
+#include "window_registry.h"
 #include "workspace.h"
 
 #include <QComboBox>
@@ -102,8 +103,16 @@ void frm_vsPrint::showError(long number, const QString &description)
                                   ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
+void frm_vsPrint::unloadLoaded()
+{
+    if (auto *loaded = qobject_cast<frm_vsPrint *>(ctl::findForm(QLatin1String(WindowName))))
+        loaded->unload();
+}
+
 void frm_vsPrint::unload()
 {
+    // Gone at once for whoever looks for the preview by name, before it is deleted.
+    setObjectName(QString());
     hide();
     if (m_filter)
         delete m_filter.data();

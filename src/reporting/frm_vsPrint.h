@@ -35,6 +35,9 @@ public:
     // standard box, and a definition that cannot be run with "Report definition is
     // incomplete!"; the window is then unloaded. Returns whether it runs.
     bool ShowMe(const QString &myReportName, const QString &IDNumber = QString());
+    // Unloads the loaded preview, if any, with its filter dialog: the report list opens
+    // every report in a new one.
+    static void unloadLoaded();
     // Rebuilds the whole report from the definition, the filter and the page setup,
     // and renders it.
     void Refresh_VSR();

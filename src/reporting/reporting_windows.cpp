@@ -3,13 +3,11 @@
 #include "frm_control.h"
 #include "frm_graphDetail.h"
 #include "frm_graphList.h"
+#include "frm_reportList.h"
 #include "frm_teeChart.h"
 #include "frm_vsPrint.h"
 #include "window_openers.h"
-
-#include <QPointer>
-
-#include <memory>
+#include "window_registry.h"
 
 namespace reporting {
 
@@ -18,15 +16,16 @@ void registerWindows(frm_control &session)
     lists::registerKeptWindow<frm_graphList>(session, QLatin1String(frm_graphList::WindowName));
     lists::registerRecordWindow<frm_graphDetail>(session);
     lists::registerRecordWindow<frm_teeChart>(session);
-    // One report preview at a time: the order and ticket windows reuse an open one.
-    auto preview = std::make_shared<QPointer<frm_vsPrint>>();
-    session.setWindowOpener(QLatin1String(frm_vsPrint::WindowName), [&session, preview](const QStringList &args) {
-        if (!*preview) {
-            auto *window = new frm_vsPrint(session);
+    lists::registerKeptWindow<frm_reportList>(session, QLatin1String(frm_reportList::WindowName));
+    // One report preview at a time: the order and ticket windows reuse the loaded one;
+    // one being unloaded no longer answers to its name, and a new one is made.
+    session.setWindowOpener(QLatin1String(frm_vsPrint::WindowName), [&session](const QStringList &args) {
+        auto *window = qobject_cast<frm_vsPrint *>(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
+        if (!window) {
+            window = new frm_vsPrint(session);
             QObject::connect(&session, &QObject::destroyed, window, [window] { delete window; });
-            *preview = window;
         }
-        (*preview)->ShowMe(args.value(0), args.value(1));
+        window->ShowMe(args.value(0), args.value(1));
     });
 }
 

@@ -5,15 +5,38 @@
 #include "stock_definitions.h"
 
 #include <QDir>
+#include <QFile>
+
+// The stock report definitions the program ships, as the schema's upgrade imports
+// them, added to a test back-end.
+inline void addStockReports(db::Connection &c)
+{
+    db::Recordset rows;
+    rows.open(QStringLiteral("SELECT * FROM tbl_report WHERE 1 = 0"), c, db::adOpenDynamic, db::adLockOptimistic);
+    schema::importStockDefinitions(rows, QDir(qEnvironmentVariable("CORVANE_HOME")).filePath(
+                                             QStringLiteral("reports/tbl_report.txt")));
+}
+
+// The document layouts installed beside the program, put into the reports folder of
+// a test's program folder; false when one could not be put there.
+inline bool installStockLayouts(const QString &programFolder)
+{
+    const QDir installed(qEnvironmentVariable("CORVANE_HOME") + QStringLiteral("/reports"));
+    QDir folder(programFolder);
+    if (!folder.mkpath(QStringLiteral("reports")))
+        return false;
+    for (const char *file : {"rpt_po.xml", "rpt_po_landscape.xml", "rpt_ticket.xml"}) {
+        if (!QFile::copy(installed.filePath(QLatin1String(file)),
+                         folder.filePath(QStringLiteral("reports/") + QLatin1String(file))))
+            return false;
+    }
+    return true;
+}
 
 // The sample back-end, logged in as a user of every right, with the stock report
 // definitions the program ships.
 inline void logInWithStockReports(StartUp &s)
 {
     logInAsGuest(s);
-    db::Recordset rows;
-    rows.open(QStringLiteral("SELECT * FROM tbl_report WHERE 1 = 0"), s.session->dbConn, db::adOpenDynamic,
-              db::adLockOptimistic);
-    schema::importStockDefinitions(rows, QDir(qEnvironmentVariable("CORVANE_HOME")).filePath(
-                                             QStringLiteral("reports/tbl_report.txt")));
+    addStockReports(s.session->dbConn);
 }

@@ -5,8 +5,6 @@
 #include "reporting_windows.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -64,12 +62,7 @@ void TestVsPrint::documentsPrintFromTheirLayouts()
     QFETCH(QString, number);
     QFETCH(QString, field);
     openSession(s);
-    // The layouts are installed beside the program.
-    const QDir installed(qEnvironmentVariable("CORVANE_HOME") + QStringLiteral("/reports"));
-    QDir folder(s.session->ctx.programFolder);
-    QVERIFY(folder.mkpath(QStringLiteral("reports")));
-    for (const char *file : {"rpt_po.xml", "rpt_po_landscape.xml", "rpt_ticket.xml"})
-        QVERIFY(QFile::copy(installed.filePath(QLatin1String(file)), folder.filePath(QStringLiteral("reports/") + QLatin1String(file))));
+    QVERIFY(installStockLayouts(s.session->ctx.programFolder));
     QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {title, number}));
     frm_vsPrint *preview = openPreview();
     QVERIFY(preview);
