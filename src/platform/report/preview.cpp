@@ -273,15 +273,34 @@ void Preview::applySetupToPrinter()
     m_printer.setPageMargins(QMarginsF(marginLeft / 20, marginTop / 20, marginRight / 20, marginBottom / 20),
                              QPageLayout::Point);
     m_printer.setDocName(documentName);
-    if (duplex >= 1 && duplex <= 3)
-        m_printer.setDuplex(duplex == 1 ? QPrinter::DuplexNone
-                                        : (duplex == 2 ? QPrinter::DuplexLongSide : QPrinter::DuplexShortSide));
-    if (colorMode == 1 || colorMode == 2)
-        m_printer.setColorMode(colorMode == 1 ? QPrinter::GrayScale : QPrinter::Color);
+    if (const auto source = paperSourceOf(paperBin))
+        m_printer.setPaperSource(*source);
+    if (const auto mode = duplexOf(duplex))
+        m_printer.setDuplex(*mode);
+    if (const auto mode = colorModeOf(colorMode))
+        m_printer.setColorMode(*mode);
+    if (const auto dpi = resolutionOf(printQuality))
+        m_printer.setResolution(*dpi);
 }
 
-void Preview::readSetupFromPrinter()
+Preview::PrinterChoice Preview::printerChoice() const
 {
+    return {m_printer.paperSource(), m_printer.duplex(), m_printer.colorMode(), m_printer.resolution()};
+}
+
+void Preview::readSetupFromPrinter(const PrinterChoice &before)
+{
+    // Only what the user changed in the dialog replaces a code: a code the printer
+    // cannot express, or one of several codes with the same effect, stays as stored.
+    const PrinterChoice now = printerChoice();
+    if (now.source != before.source)
+        paperBin = binCodeOf(now.source);
+    if (now.duplex != before.duplex)
+        duplex = duplexCodeOf(now.duplex);
+    if (now.color != before.color)
+        colorMode = colorCodeOf(now.color);
+    if (now.resolution != before.resolution)
+        printQuality = now.resolution;
     const QPageLayout layout = m_printer.pageLayout();
     m_orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
     m_paperSize = paperCodeOf(layout.pageSize());
@@ -296,16 +315,18 @@ void Preview::readSetupFromPrinter()
 bool Preview::pageSetupDialog()
 {
     applySetupToPrinter();
+    const PrinterChoice before = printerChoice();
     QPageSetupDialog dialog(&m_printer, this);
     if (m_runDialog(dialog) != QDialog::Accepted)
         return false;
-    readSetupFromPrinter();
+    readSetupFromPrinter(before);
     return true;
 }
 
 bool Preview::printDialog()
 {
     applySetupToPrinter();
+    const PrinterChoice before = printerChoice();
     QPrintDialog dialog(&m_printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(1, std::max(1, pageCount()));
@@ -313,11 +334,11 @@ bool Preview::printDialog()
     m_printer.setCopyCount(1);
     if (m_runDialog(dialog) != QDialog::Accepted)
         return false;
-    readSetupFromPrinter();
+    readSetupFromPrinter(before);
     m_copies = m_printer.copyCount();
-    const bool range = m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0;
-    m_from = range ? m_printer.fromPage() : 1;
-    m_to = range ? m_printer.toPage() : pageCount();
+    m_allPages = !(m_printer.printRange() == QPrinter::PageRange && m_printer.fromPage() > 0);
+    m_from = m_printer.fromPage();
+    m_to = m_printer.toPage();
     // The copies are printed by the caller as separate runs, not by the printer.
     m_printer.setCopyCount(1);
     return true;

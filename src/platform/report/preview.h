@@ -25,7 +25,9 @@ public:
     ~Preview() override;
 
     // Page setup. The codes of bin, duplex, TrueType, quality and colour are kept as
-    // given and handed to the printer where it knows them.
+    // given and handed to the printer where Qt's printing expresses them (page_setup.h;
+    // TrueType never); a printer dialog's choice replaces only the codes of what the
+    // user changed.
     // 1 portrait, 2 landscape: the codes report definitions store (0 is taken as portrait).
     int orientation() const { return m_orientation; }
     void setOrientation(int orientation);
@@ -60,8 +62,10 @@ public:
     bool pageSetupDialog();
     bool printDialog();
     int copies() const { return m_copies; }
-    int fromPage() const { return m_from; }
-    int toPage() const { return m_to; }
+    // With every page chosen the range follows the document, also when it was laid
+    // out again after the dialog.
+    int fromPage() const { return m_allPages ? 1 : m_from; }
+    int toPage() const { return m_allPages ? pageCount() : m_to; }
     // Prints the pages without a dialog, as one job.
     void printPages(int from, int to);
     QPrinter &printer() { return m_printer; }
@@ -90,8 +94,16 @@ protected:
 
 private:
     QSizeF docPageSize() const;
+    // The printer's settings that the codes of bin, duplex, colour and quality stand for.
+    struct PrinterChoice {
+        QPrinter::PaperSource source;
+        QPrinter::DuplexMode duplex;
+        QPrinter::ColorMode color;
+        int resolution;
+    };
     void applySetupToPrinter();
-    void readSetupFromPrinter();
+    PrinterChoice printerChoice() const;
+    void readSetupFromPrinter(const PrinterChoice &before);
     void fit();
     void updateScrollBars();
     void paintRunningText(QPainter &painter, const QSizeF &pageSize) const;
@@ -109,6 +121,7 @@ private:
     double m_stretchY = 100;
     int m_mode = Percentage;
     int m_copies = 1, m_from = 1, m_to = 1;
+    bool m_allPages = false;
     std::function<int(QDialog &)> m_runDialog;
 };
 

@@ -2,6 +2,7 @@
 #include "report.h"
 #include "report_fixture.h"
 
+#include <QImage>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QSignalSpy>
@@ -9,6 +10,25 @@
 #include <QTest>
 
 using rpt::Preview;
+
+namespace {
+
+// The codes of bin, duplex, TrueType, quality and colour, in this order.
+void setCodes(Preview &vp, const QList<int> &codes)
+{
+    vp.paperBin = codes[0];
+    vp.duplex = codes[1];
+    vp.trueType = codes[2];
+    vp.printQuality = codes[3];
+    vp.colorMode = codes[4];
+}
+
+QList<int> codesOf(const Preview &vp)
+{
+    return {vp.paperBin, vp.duplex, vp.trueType, vp.printQuality, vp.colorMode};
+}
+
+}
 
 class TestPreview : public QObject {
     Q_OBJECT
@@ -23,6 +43,11 @@ private slots:
     void cancelledDialogsChangeNothing();
     void pageSetupDialogTakesTheUsersChoice();
     void printsAPageRangeWithTheRunningText();
+    void printerTakesTheCodesItExpresses_data();
+    void printerTakesTheCodesItExpresses();
+    void dialogReplacesOnlyTheCodesChanged();
+    void printedPagesFollowTheColourMode_data();
+    void printedPagesFollowTheColourMode();
     void typedCharactersGoToTheWindow();
 
 private:
@@ -211,6 +236,93 @@ void TestPreview::printsAPageRangeWithTheRunningText()
              qPrintable(text.left(400)));
     const QString firstLine = text.section('\n', 0, 0).simplified();
     QCOMPARE(firstLine, QStringLiteral("Left part Corvane 2003 Right part"));
+}
+
+void TestPreview::printerTakesTheCodesItExpresses_data()
+{
+    QTest::addColumn<QList<int>>("codes"); // bin, duplex, TrueType, quality, colour
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("color");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("the stock definitions' codes")
+        << QList<int>{7, 1, 3, -4, 2} << int(QPrinter::Auto) << int(QPrinter::Color) << 1200;
+    QTest::newRow("manual feed, draft, monochrome")
+        << QList<int>{4, 2, 1, -1, 1} << int(QPrinter::Manual) << int(QPrinter::GrayScale) << 150;
+    QTest::newRow("cassette, in dots per inch") << QList<int>{14, 3, 2, 600, 2} << int(QPrinter::Cassette)
+                                                << int(QPrinter::Color) << 600;
+}
+
+// What the page setup's codes stand for reaches the printer before its dialog opens.
+// (Duplex reaches only a printer that prints on both sides; the test's PDF printer
+// does not.)
+void TestPreview::printerTakesTheCodesItExpresses()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(int, source);
+    QFETCH(int, color);
+    QFETCH(int, dpi);
+    setCodes(*m_vp, codes);
+    QList<int> seen;
+    m_vp->setDialogRunner([&seen](QDialog &d) {
+        const QPrinter *p = dynamic_cast<QPageSetupDialog &>(d).printer();
+        seen = {int(p->paperSource()), int(p->colorMode()), p->resolution()};
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(!m_vp->pageSetupDialog());
+    QCOMPARE(seen, (QList<int>{source, color, dpi}));
+    QCOMPARE(codesOf(*m_vp), codes);
+}
+
+// A dialog's choice replaces the codes of what the user changed; a code the printer
+// cannot express (TrueType, a driver's own bin) stays as the definition stores it.
+void TestPreview::dialogReplacesOnlyTheCodesChanged()
+{
+    renderPages(1);
+    setCodes(*m_vp, {300, 1, 3, -4, 2});
+    m_vp->setDialogRunner([](QDialog &d) {
+        QPrinter *p = dynamic_cast<QPrintDialog &>(d).printer();
+        p->setResolution(600);
+        p->setColorMode(QPrinter::GrayScale);
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(m_vp->printDialog());
+    QCOMPARE(codesOf(*m_vp), (QList<int>{300, 1, 3, 600, 1}));
+}
+
+void TestPreview::printedPagesFollowTheColourMode_data()
+{
+    QTest::addColumn<int>("colorMode");
+    QTest::addColumn<bool>("coloured");
+    QTest::newRow("colour") << 2 << true;
+    QTest::newRow("monochrome") << 1 << false;
+}
+
+// The printed pages come out in colour or in grey as the colour code says.
+void TestPreview::printedPagesFollowTheColourMode()
+{
+    QFETCH(int, colorMode);
+    QFETCH(bool, coloured);
+    renderPages(1);
+    rpt::Field *line = m_report.field("Line");
+    line->opaque = true;
+    line->backColor = QColor(150, 150, 220);
+    m_report.render(m_vp.get());
+    m_vp->colorMode = colorMode;
+    const QString out = m_dir.filePath("colour.pdf");
+    m_vp->printer().setOutputFormat(QPrinter::PdfFormat);
+    m_vp->printer().setOutputFileName(out);
+    m_vp->printPages(1, 1);
+
+    QCOMPARE(QProcess::execute("pdftoppm", {"-r", "20", "-png", "-singlefile", out, m_dir.filePath("colour")}), 0);
+    const QImage page(m_dir.filePath("colour.png"));
+    QVERIFY(!page.isNull());
+    bool anyColour = false;
+    for (int y = 0; y < page.height() && !anyColour; ++y)
+        for (int x = 0; x < page.width() && !anyColour; ++x) {
+            const QColor c = page.pixelColor(x, y);
+            anyColour = std::abs(c.red() - c.blue()) > 16;
+        }
+    QCOMPARE(anyColour, coloured);
 }
 
 // Every character typed in the preview goes to the window's handler first.
