@@ -63,10 +63,7 @@ frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
             m_filter->remove_filters();
     });
     connect(cmd_refresh, &QPushButton::clicked, this, &frm_vsPrint::Refresh_VSR);
-    connect(cmdPrint, &QPushButton::clicked, this, [this] {
-        if (vp->printDialog())
-            vp->printPages(vp->fromPage(), vp->toPage());
-    });
+    connect(cmdPrint, &QPushButton::clicked, this, &frm_vsPrint::printReport);
     connect(cmdPageSetup, &QPushButton::clicked, this, [this] {
         if (vp->pageSetupDialog())
             Refresh_VSR();
@@ -75,6 +72,20 @@ frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
     connect(cmbPercent, &QComboBox::currentIndexChanged, this, &frm_vsPrint::applyZoom);
     connect(cmbZoomMode, &QComboBox::currentIndexChanged, this, &frm_vsPrint::applyZoom);
     connect(vp, &rpt::Preview::pagesChanged, this, &frm_vsPrint::updatePageLabel);
+    // Every character typed in the preview is swallowed; "+" and "-" resize the detail.
+    connect(vp, &rpt::Preview::characterTyped, this, [this](int &character) {
+        changeDetailFontSize(character);
+        character = 0;
+    });
+    connect(vp, &rpt::Preview::error, this, [this](int code, const QString &description) {
+        if (code == 5)
+            m_session.ctx.messages.msgBox(QStringLiteral("Printing was canceled"), ctl::MsgButtons::OkOnly,
+                                          ctl::MsgIcon::Information);
+        else
+            m_session.ctx.messages.msgBox(QStringLiteral("VSP Raised error code ") + QString::number(code) +
+                                              QStringLiteral("\n\n") + description,
+                                          ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    });
 }
 
 frm_vsPrint::~frm_vsPrint() = default;
@@ -182,11 +193,17 @@ void frm_vsPrint::Refresh_VSR()
             cmd_addFilters->setEnabled(m_prepared.kind == ReportKind::Stored);
             RunInputs inputs;
             inputs.connectionString = m_session.dbConn.connectionString();
-            if (m_filter)
-                inputs.filterWhere = bas_cvFunctions::buildFilterWhere(m_session, m_filter->filterRows());
             inputs.caption = [this](const QString &table, const QString &field) {
                 return bas_cvSQL::getFieldCaption(m_session.translationRs, table, field);
             };
+            if (m_filter) {
+                // The dialog offers the translated fields of both tables.
+                const auto hasField = [&inputs](const QString &table, const QString &field) {
+                    return !inputs.caption(table, field).isEmpty();
+                };
+                inputs.filterWhere = bas_cvFunctions::buildFilterWhere(
+                    m_session, qualifyFilterFields(m_filter->filterRows(), m_prepared, hasField));
+            }
             inputs.detailFontSize = m_detailFontSize;
             inputs.companyLogo = m_session.state.pic_companyLogo.toImage();
             inputs.printedAt = QDateTime::currentDateTime();
@@ -257,6 +274,25 @@ void frm_vsPrint::renderReport()
     updatePageLabel();
 }
 
+void frm_vsPrint::printReport()
+{
+    const auto pageSetup = [this] {
+        return std::tuple(vp->marginLeft, vp->marginRight, vp->marginTop, vp->marginBottom, vp->orientation(),
+                          vp->paperSize());
+    };
+    const auto before = pageSetup();
+    if (!vp->printDialog() || vp->pageCount() <= 0)
+        return;
+    // Another paper, orientation or margin in the dialog: the pages are laid out on it
+    // before the first copy.
+    if (pageSetup() != before)
+        Refresh_VSR();
+    // Each copy prints as a run of its own, so that the copies come out collated; the
+    // printer's faults arrive as the preview's error notification.
+    for (int copy = 1; copy <= vp->copies(); ++copy)
+        vp->printPages(vp->fromPage(), vp->toPage());
+}
+
 void frm_vsPrint::exportReport()
 {
     lists::EngineReport report(vsr);
@@ -264,15 +300,22 @@ void frm_vsPrint::exportReport()
     dialog.ShowMe(m_prepared.repTitle);
 }
 
-void frm_vsPrint::keyPressEvent(QKeyEvent *event)
+bool frm_vsPrint::changeDetailFontSize(int character)
 {
-    const int step = event->key() == Qt::Key_Plus ? 1 : event->key() == Qt::Key_Minus ? -1 : 0;
+    const int step = character == '+' ? 1 : character == '-' ? -1 : 0;
+    if (step == 0)
+        return false;
     const int size = m_detailFontSize + step;
-    if (step != 0 && size >= 4 && size <= 8 &&
+    if (size >= 4 && size <= 8 &&
         (m_prepared.kind == ReportKind::Stored || m_prepared.kind == ReportKind::CustomSql)) {
         m_detailFontSize = size;
         Refresh_VSR();
-        return;
     }
-    QWidget::keyPressEvent(event);
+    return true;
+}
+
+void frm_vsPrint::keyPressEvent(QKeyEvent *event)
+{
+    if (!changeDetailFontSize(event->text().isEmpty() ? 0 : event->text()[0].unicode()))
+        QWidget::keyPressEvent(event);
 }

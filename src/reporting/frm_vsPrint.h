@@ -70,6 +70,10 @@ private:
     void showError(long number, const QString &description);
     void renderReport();
     void updatePageLabel();
+    void printReport();
+    // "+" and "-" raise and lower the detail font within 4 to 8 points and rebuild;
+    // false for any other character.
+    bool changeDetailFontSize(int character);
     void exportReport();
     void applyZoom();
 

@@ -9,8 +9,6 @@
 #include "recordset.h"
 #include "report.h"
 
-#include <QPrinterInfo>
-
 namespace reporting {
 
 namespace {
@@ -31,6 +29,14 @@ double required(db::Recordset &rs, const char *name)
     if (value.isNull())
         throw db::Error(94, QStringLiteral("Invalid use of Null"));
     return value.toDouble();
+}
+
+std::optional<int> wholeNumber(db::Recordset &rs, const char *name)
+{
+    const QVariant value = rs.value(QLatin1String(name));
+    if (value.isNull())
+        return std::nullopt;
+    return int(value.toDouble());
 }
 
 }
@@ -63,6 +69,11 @@ ReportDefinition readReportDefinition(db::Connection &connection, const QString 
     d.repOrientation = int(required(rs, "repOrientation"));
     const QVariant paper = rs.value(QStringLiteral("repPaperSize"));
     d.repPaperSize = paper.isNull() ? 1 : paper.toInt();
+    d.repPaperBin = wholeNumber(rs, "repPaperBin");
+    d.repDuplex = wholeNumber(rs, "repDuplex");
+    d.repTrueType = wholeNumber(rs, "repTrueType");
+    d.repPrintQuality = wholeNumber(rs, "repPrintQuality");
+    d.repColorMode = wholeNumber(rs, "repColorMode");
     rs.close();
     return d;
 }
@@ -135,10 +146,20 @@ void applyPageSetup(rpt::Preview &preview, const ReportDefinition &definition)
     preview.marginTop = definition.repMarginTop;
     preview.marginBottom = definition.repMarginBottom;
     preview.setOrientation(definition.repOrientation);
-    if (!definition.repDevice.isEmpty() && QPrinterInfo::availablePrinterNames().contains(definition.repDevice)) {
+    try {
         preview.setDevice(definition.repDevice);
-        preview.setPaperSize(definition.repPaperSize);
+    } catch (const db::Error &) {
+        return; // another workstation's printer: the preview keeps its own setup
     }
+    preview.setPaperSize(definition.repPaperSize);
+    const std::pair<const std::optional<int> &, int &> codes[] = {
+        {definition.repPaperBin, preview.paperBin},         {definition.repDuplex, preview.duplex},
+        {definition.repTrueType, preview.trueType},         {definition.repPrintQuality, preview.printQuality},
+        {definition.repColorMode, preview.colorMode},
+    };
+    for (const auto &[stored, code] : codes)
+        if (stored)
+            code = *stored;
 }
 
 void startReport(rpt::Report &report, const rpt::Preview &preview)
@@ -153,6 +174,25 @@ void startReport(rpt::Report &report, const rpt::Preview &preview)
     report.layout.marginBottom = preview.marginBottom;
     report.layout.orientation = 0;
     report.layout.width = preview.pageWidth() - preview.marginLeft - preview.marginRight;
+}
+
+QStringList qualifyFilterFields(const QStringList &rows, const PreparedReport &prepared,
+                                const std::function<bool(const QString &table, const QString &field)> &hasField)
+{
+    if (prepared.reportJoinTable.isEmpty())
+        return rows;
+    QStringList qualified;
+    for (const QString &row : rows) {
+        QStringList parts = row.split(QStringLiteral("::"));
+        const QString field = parts.first();
+        if (!field.isEmpty() && !field.contains(QLatin1Char('.'))) {
+            const QString &table =
+                hasField(prepared.reportBaseTable, field) ? prepared.reportBaseTable : prepared.reportJoinTable;
+            parts.first() = table + QLatin1Char('.') + field;
+        }
+        qualified << parts.join(QStringLiteral("::"));
+    }
+    return qualified;
 }
 
 QString recordSourceOf(const PreparedReport &prepared, const QString &filterWhere)

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace db {
@@ -35,6 +36,8 @@ struct ReportDefinition {
     double repMarginLeft = 0, repMarginRight = 0, repMarginTop = 0, repMarginBottom = 0;
     int repOrientation = 0;
     int repPaperSize = 1;
+    // Codes of the preview component; a Null one is not applied.
+    std::optional<int> repPaperBin, repDuplex, repTrueType, repPrintQuality, repColorMode;
 };
 
 // Reads the definition of that title. Throws db::Error when there is none, or when
@@ -72,12 +75,22 @@ struct PreparedReport {
 // ticket's and is ignored by the other types. Throws IncompleteDefinition.
 PreparedReport prepareReport(const ReportDefinition &definition, const QString &idNumber);
 
+// The filter rows (field::type::operator::value) of a joined report, each field named
+// with its table: the filter dialog encodes the bare field, which leaves a field both
+// tables have, such as the key they are joined on, ambiguous to the back-end. A field
+// is the base table's when that table has it, the joined table's otherwise; a report
+// without a joined table keeps its rows as they are.
+QStringList qualifyFilterFields(const QStringList &rows, const PreparedReport &prepared,
+                                const std::function<bool(const QString &table, const QString &field)> &hasField);
+
 // The query a run of a stored or custom-SQL report reads: the stored SELECT, the
 // filter's WHERE and the ORDER BY; custom SQL runs as it is.
 QString recordSourceOf(const PreparedReport &prepared, const QString &filterWhere);
 
-// Gives the preview the definition's margins and orientation, and its printer and
-// paper when that printer is there; a missing printer keeps the preview's own.
+// Gives the preview the definition's margins and orientation, and its printer with
+// its paper size, bin, duplex, TrueType, quality and colour codes when that printer is
+// there (an empty name is the workstation's default printer); a missing printer keeps
+// the preview's own printer and codes.
 void applyPageSetup(rpt::Preview &preview, const ReportDefinition &definition);
 // Clears the report and gives it the default font and the preview's page: paper,
 // margins and the usable width between the margins.

@@ -1,12 +1,20 @@
 #include "frm_vsPrint.h"
 
+#include "export.h"
+#include "frm_listFilter.h"
 #include "preview.h"
+#include "report_fixture.h"
 #include "reporting_fixture.h"
 #include "reporting_windows.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -39,7 +47,182 @@ private slots:
     void refusedDefinitionsUnloadThePreview();
     void documentsPrintFromTheirLayouts_data();
     void documentsPrintFromTheirLayouts();
+    void definitionsPageSetupReachesThePreview_data();
+    void definitionsPageSetupReachesThePreview();
+    void printLaysThePagesOutAgainOnAChangedPage_data();
+    void printLaysThePagesOutAgainOnAChangedPage();
+    void filterNarrowsAndRemovingItBringsEveryRowBack_data();
+    void filterNarrowsAndRemovingItBringsEveryRowBack();
 };
+
+void TestVsPrint::definitionsPageSetupReachesThePreview_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QList<int>>("codes"); // paper size, bin, duplex, TrueType, quality, colour
+    for (const QString &engine : testdb::engines()) {
+        // The workstation's default printer takes every code.
+        QTest::addRow("%s, default printer", qPrintable(engine)) << engine << QString() << QList<int>{9, 4, 2, 1, -1, 1};
+        // A printer this workstation lacks keeps the preview's own paper and codes.
+        QTest::addRow("%s, another workstation's printer", qPrintable(engine))
+            << engine << QStringLiteral("No Such Printer") << QList<int>{1, 0, 0, 0, 0, 0};
+    }
+}
+
+// Opening a report gives the preview the definition's margins and orientation and,
+// with its printer, the paper and the printer codes, which printing then uses.
+void TestVsPrint::definitionsPageSetupReachesThePreview()
+{
+    QFETCH(QString, device);
+    QFETCH(QList<int>, codes);
+    CV_START_UP(s);
+    openSession(s);
+    s.backEnd(QStringLiteral("UPDATE tbl_report SET repDevice = %1, repMarginLeft = 360, repOrientation = 2, "
+                             "repPaperSize = 9, repPaperBin = 4, repDuplex = 2, repTrueType = 1, repPrintQuality = -1, "
+                             "repColorMode = 1 WHERE repTitle = 'Computer Value by Manufacturer'")
+                  .arg(device.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + device + QLatin1Char('\'')));
+    QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Computer Value by Manufacturer")}));
+    frm_vsPrint *preview = openPreview();
+    QVERIFY(preview);
+    const rpt::Preview &vp = *preview->vp;
+    QCOMPARE(vp.marginLeft, 360.0);
+    QCOMPARE(vp.orientation(), 2);
+    QCOMPARE((QList<int>{vp.paperSize(), vp.paperBin, vp.duplex, vp.trueType, vp.printQuality, vp.colorMode}), codes);
+    QCOMPARE(preview->vsr.layout.width, vp.pageWidth() - 360 - 720);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+}
+
+void TestVsPrint::printLaysThePagesOutAgainOnAChangedPage_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("laidOutAgain");
+    QTest::addColumn<QString>("printedPage");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s, landscape", qPrintable(engine)) << engine << "landscape" << true << "792 x 612";
+        QTest::addRow("%s, A4", qPrintable(engine)) << engine << "A4" << true << "595 x 842";
+        QTest::addRow("%s, left margin", qPrintable(engine)) << engine << "margin" << true << "612 x 792";
+        QTest::addRow("%s, two copies, same page", qPrintable(engine)) << engine << "copies" << false << "612 x 792";
+    }
+}
+
+// The print dialog changes the page of a portrait Letter report: the report is run
+// again on the new page before it prints, and the printed pages have its size.
+void TestVsPrint::printLaysThePagesOutAgainOnAChangedPage()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, laidOutAgain);
+    QFETCH(QString, printedPage);
+    CV_START_UP(s);
+    openSession(s);
+    QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Computer Value by Manufacturer")}));
+    frm_vsPrint *preview = openPreview();
+    QVERIFY(preview);
+    QCOMPARE(preview->vsr.layout.width, 12240.0 - 720 - 720);
+    const auto before = preview->vsr.document();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+    preview->vp->printer().setOutputFormat(QPrinter::PdfFormat);
+    preview->vp->printer().setOutputFileName(out);
+    preview->vp->setDialogRunner([&change](QDialog &d) {
+        QPrinter *p = static_cast<QPrintDialog &>(d).printer();
+        if (change == QLatin1String("landscape"))
+            p->setPageOrientation(QPageLayout::Landscape);
+        else if (change == QLatin1String("A4"))
+            p->setPageSize(QPageSize(QPageSize::A4));
+        else if (change == QLatin1String("margin"))
+            p->setPageMargins(QMarginsF(72, 36, 36, 36), QPageLayout::Point);
+        else
+            p->setCopyCount(2);
+        return int(QDialog::Accepted);
+    });
+    preview->cmdPrint->click();
+    QCOMPARE(preview->vsr.document() != before, laidOutAgain);
+    const QSizeF page = preview->vsr.document()->pageSize;
+    QCOMPARE(preview->vsr.layout.width, page.width() - preview->vp->marginLeft - preview->vp->marginRight);
+    const QString info = runTool(QStringLiteral("pdfinfo"), {out});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + printedPage)), qPrintable(info));
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+}
+
+void TestVsPrint::filterNarrowsAndRemovingItBringsEveryRowBack_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QStringList>("dropped");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s, single table", qPrintable(engine))
+            << engine << "Computer Value by Manufacturer" << "Computer.Model" << "=" << "ProBook 12" << QStringList{"PC-0003"}
+            << QStringList{"PC-0001", "PC-0002", "SRV-0001"};
+        QTest::addRow("%s, a date", qPrintable(engine))
+            << engine << "Computer Value by Manufacturer" << "Computer.Manufacture Date" << ">" << "2003-06-01"
+            << QStringList{"PC-0003", "SRV-0001"} << QStringList{"PC-0001", "PC-0002"};
+        // No row meets it: the report still comes out, with its headings and no lines.
+        QTest::addRow("%s, nothing met", qPrintable(engine))
+            << engine << "Computer Value by Manufacturer" << "Computer.Model" << "=" << "No Such Model"
+            << QStringList{"Computer Value by Manufacturer", "Computer Tag"}
+            << QStringList{"PC-0001", "PC-0002", "PC-0003", "SRV-0001"};
+        // Both tables hold the computer's tag, the key they are joined on.
+        QTest::addRow("%s, a field of both joined tables", qPrintable(engine))
+            << engine << "Software Detected by Computer" << "Computer.Computer Tag" << "=" << "PC-0001"
+            << QStringList{"PC-0001"} << QStringList{"PC-0002", "PC-0003"};
+        QTest::addRow("%s, joined table's field", qPrintable(engine))
+            << engine << "Computers by User" << "Computer.Model" << "*" << "Opti" << QStringList{"aobrien", "mjones"}
+            << QStringList{"jsmith", "PC-0003"};
+        QTest::addRow("%s, base table's field of a joined report", qPrintable(engine))
+            << engine << "Computers by User" << "tbl_user.Department" << "=" << "Sales" << QStringList{"aobrien"}
+            << QStringList{"jsmith", "mjones"};
+    }
+}
+
+// The preview's filter dialog: OK runs the report on the rows that meet the filter and
+// captions the window filtered; removing the filters runs it on every row again.
+void TestVsPrint::filterNarrowsAndRemovingItBringsEveryRowBack()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, entry);
+    QFETCH(QString, op);
+    QFETCH(QString, value);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, dropped);
+    CV_START_UP(s);
+    openSession(s);
+    QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {title}));
+    frm_vsPrint *preview = openPreview();
+    QVERIFY(preview);
+    const auto shown = [preview] { return rpt::delimitedTextOf(*preview->vsr.document()); };
+    const auto showsAll = [&shown](const QStringList &texts, bool present) {
+        for (const QString &text : texts)
+            if (shown().contains(text) != present)
+                return false;
+        return true;
+    };
+    QVERIFY(showsAll(kept + dropped, true));
+
+    s.ctx.modals.expect([&](QDialog &d) {
+        auto &f = static_cast<frm_listFilter &>(d);
+        f.cmb_field[0]->setCurrentIndex(f.cmb_field[0]->findText(entry));
+        f.cmb_op[0]->setCurrentIndex(f.cmb_op[0]->findText(op));
+        f.txt_val[0]->setText(value);
+        f.cmd_OK->click();
+        return d.result();
+    });
+    preview->cmd_addFilters->click();
+    QVERIFY2(showsAll(kept, true) && showsAll(dropped, false), qPrintable(shown()));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Corvane Report Preview (Filtered)"));
+    QVERIFY(preview->cmd_removeFilters->isEnabled());
+    QVERIFY(preview->cmd_addFilters->isEnabled());
+
+    preview->cmd_removeFilters->click();
+    QVERIFY2(showsAll(kept + dropped, true), qPrintable(shown()));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Corvane Report Preview"));
+    QVERIFY(!preview->cmd_removeFilters->isEnabled());
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+}
 
 void TestVsPrint::documentsPrintFromTheirLayouts_data()
 {
