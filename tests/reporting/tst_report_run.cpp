@@ -227,21 +227,34 @@ void TestReportRun::exportsMatchExpectedFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("pages");
     QTest::addColumn<QString>("pdfText");
+    QTest::addColumn<QString>("definition");
+    // Tickets of each department, by requester: the departments enclose the requesters,
+    // whose tickets are counted and their hours summed under them.
+    const char *ticketsByDepartment =
+        "INSERT INTO tbl_report (repTitle, repType, repBuildString, repGroupBy, repGroupByFirst, repShowCalcHeads, "
+        "repSortBy, repMarginLeft, repMarginRight, repMarginTop, repMarginBottom, repOrientation) VALUES ("
+        "'Tickets by Department', 'JOIN', 'SELECT tbl_user.userDept, tbl_user.userID, tbl_user.userLname, "
+        "Event.EventNo, Event.EventType, Event.EventHours FROM tbl_user INNER JOIN Event ON "
+        "tbl_user.UserID=Event.eventUserID::Event.EventNo||3::Event.EventHours||4', 'userDept', 1, 1, "
+        "'Event.EventNo', 720, 720, 720, 720, 1)";
     const struct {
         const char *title;
         const char *file;
         int pages;
         const char *pdfText;
+        const char *definition;
     } reports[] = {
-        {"Computer Warranties", "report_single", 1, "Computer Warranties|SN7781|Page 1 of 1"},
-        {"Computers by User", "report_joined", 1, "Computers by User|Information Technology|1,499.00|Page 1 of 1"},
-        {"Computer Value by Manufacturer", "report_aggregate", 1, "Northwind Computers|Sum(Value)|7,497.00|Page 1 of 1"},
+        {"Computer Warranties", "report_single", 1, "Computer Warranties|SN7781|Page 1 of 1", ""},
+        {"Computers by User", "report_joined", 1, "Computers by User|Information Technology|1,499.00|Page 1 of 1", ""},
+        {"Tickets by Department", "report_joined_grouped", 1, "Tickets by Department|Accounting|Sum(Hours)|Page 1 of 1",
+         ticketsByDepartment},
+        {"Computer Value by Manufacturer", "report_aggregate", 1, "Northwind Computers|Sum(Value)|7,497.00|Page 1 of 1", ""},
     };
     for (const QString &engine : testdb::engines()) {
         for (const auto &r : reports)
             QTest::addRow("%s, %s", qPrintable(engine), r.file)
                 << engine << QString::fromUtf8(r.title) << QString::fromUtf8(r.file) << r.pages
-                << QString::fromUtf8(r.pdfText);
+                << QString::fromUtf8(r.pdfText) << QString::fromUtf8(r.definition);
     }
 }
 
@@ -251,8 +264,11 @@ void TestReportRun::exportsMatchExpectedFiles()
     QFETCH(QString, file);
     QFETCH(int, pages);
     QFETCH(QString, pdfText);
+    QFETCH(QString, definition);
     CV_START_UP(s);
     logInWithStockReports(s);
+    if (!definition.isEmpty())
+        s.backEnd(definition);
     std::shared_ptr<const rpt::Document> doc;
     CV_CHECK(doc = runReport(s, title));
     QVERIFY(doc);
