@@ -51,6 +51,8 @@ private slots:
     void definitionsPageSetupReachesThePreview();
     void printLaysThePagesOutAgainOnAChangedPage_data();
     void printLaysThePagesOutAgainOnAChangedPage();
+    void printerFaultIsReported_data() { testdb::addEngineRows(); }
+    void printerFaultIsReported();
     void filterNarrowsAndRemovingItBringsEveryRowBack_data();
     void filterNarrowsAndRemovingItBringsEveryRowBack();
 };
@@ -143,6 +145,23 @@ void TestVsPrint::printLaysThePagesOutAgainOnAChangedPage()
     const QString info = runTool(QStringLiteral("pdfinfo"), {out});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+") + printedPage)), qPrintable(info));
     QCOMPARE(s.ctx.messages.texts(), QStringList());
+}
+
+// A printer that cannot start is reported in the preview's own box.
+void TestVsPrint::printerFaultIsReported()
+{
+    CV_START_UP(s);
+    openSession(s);
+    QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Computer Value by Manufacturer")}));
+    frm_vsPrint *preview = openPreview();
+    QVERIFY(preview);
+    preview->vp->printer().setOutputFormat(QPrinter::PdfFormat);
+    preview->vp->printer().setOutputFileName(QStringLiteral("/no such folder/printed.pdf"));
+    preview->vp->setDialogRunner([](QDialog &) { return int(QDialog::Accepted); });
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    preview->cmdPrint->click();
+    QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("VSP Raised error code 482\n\nThe printer \"\" cannot be started.")});
+    QCOMPARE(s.ctx.messages.prompts().first().icon, ctl::MsgIcon::Exclamation);
 }
 
 void TestVsPrint::filterNarrowsAndRemovingItBringsEveryRowBack_data()
@@ -275,6 +294,10 @@ void TestVsPrint::groupedReportShowsItsPages()
         QTest::keyClick(preview, Qt::Key_Plus);
     QCOMPARE(preview->detailFontSize(), 8);
     QCOMPARE(preview->vsr.field(QStringLiteral("Fld 0"))->fontSize, 8.0);
+    // Typed in the pages themselves: "-" makes it smaller, any other character is swallowed.
+    QTest::keyClicks(preview->vp, QStringLiteral("-a"));
+    QCOMPARE(preview->detailFontSize(), 7);
+    QCOMPARE(preview->vsr.field(QStringLiteral("Fld 0"))->fontSize, 7.0);
 
     // The order window opens the same preview again for another report.
     QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Computers by User")}));
