@@ -8,8 +8,8 @@
 #include "reporting_windows.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -160,7 +160,8 @@ void TestVsPrint::printerFaultIsReported()
     preview->vp->setDialogRunner([](QDialog &) { return int(QDialog::Accepted); });
     s.ctx.messages.expect(ctl::MsgAnswer::Ok);
     preview->cmdPrint->click();
-    QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("VSP Raised error code 482\n\nThe printer \"\" cannot be started.")});
+    QCOMPARE(s.ctx.messages.texts(),
+             QStringList{QStringLiteral("VSP Raised error code 482\n\nThe printer \"\" cannot be started.")});
     QCOMPARE(s.ctx.messages.prompts().first().icon, ctl::MsgIcon::Exclamation);
 }
 
