@@ -55,7 +55,7 @@ bool testCustomSql(db::Connection &connection, const QString &text, ctl::Message
         db::Recordset rs;
         bas_cvFunctions::setCacheSize(rs);
         rs.setCursorLocation(db::adUseClient);
-        rs.open(text, connection, db::adOpenForwardOnly, db::adLockReadOnly);
+        rs.openReadOnly(text, connection);
         rows = rs.recordCount();
     } catch (const db::Error &e) {
         messages.msgBox(QStringLiteral("SQL syntax is invalid.") + crlf + crlf + e.description(),

@@ -22,8 +22,10 @@ struct CustomSqlGuard {
 };
 CustomSqlGuard guardCustomSql(const QString &text);
 
-// Test SQL: runs the text once and tells whether it is valid and how many rows it
-// returns, with the boxes the report editor shows. Returns false when the box was
+// Test SQL: runs the text once as a query that cannot change the database (one
+// statement beginning with SELECT or WITH; anything else is reported invalid) and
+// tells whether it is valid and how many rows it returns, with the boxes the report
+// editor shows. Returns false when the box was
 // empty or the statement failed, so that the caller puts the focus back into the box.
 bool testCustomSql(db::Connection &connection, const QString &text, ctl::MessageService &messages);
 

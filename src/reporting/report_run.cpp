@@ -207,6 +207,7 @@ BuildResult buildUserReport(rpt::Report &report, const PreparedReport &prepared,
 {
     report.connectionString = inputs.connectionString;
     report.recordSource = recordSourceOf(prepared, inputs.filterWhere);
+    report.readOnlySource = prepared.kind == ReportKind::CustomSql;
 
     ColumnSource source;
     source.fields = report.dataFields();

@@ -55,6 +55,8 @@ private slots:
     void printerFaultIsReported();
     void filterNarrowsAndRemovingItBringsEveryRowBack_data();
     void filterNarrowsAndRemovingItBringsEveryRowBack();
+    void customSqlReportsOnlyRead_data();
+    void customSqlReportsOnlyRead();
 };
 
 void TestVsPrint::definitionsPageSetupReachesThePreview_data()
@@ -242,6 +244,44 @@ void TestVsPrint::filterNarrowsAndRemovingItBringsEveryRowBack()
     QCOMPARE(preview->windowTitle(), QStringLiteral("Corvane Report Preview"));
     QVERIFY(!preview->cmd_removeFilters->isEnabled());
     QCOMPARE(s.ctx.messages.texts(), QStringList());
+}
+
+void TestVsPrint::customSqlReportsOnlyRead_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("messages");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s, select", qPrintable(engine)) << engine << "SELECT compTag, compName FROM Computer" << QStringList();
+        QTest::addRow("%s, delete", qPrintable(engine))
+            << engine << "DELETE FROM Computer"
+            << QStringList{QStringLiteral("This report contains no fields or the SQL syntax is incorrect.")};
+    }
+}
+
+// A report's own SQL, stored straight into its row past the editor's guard, runs
+// without changing the database: a DELETE is refused like a query in error.
+void TestVsPrint::customSqlReportsOnlyRead()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, messages);
+    CV_START_UP(s);
+    openSession(s);
+    s.backEnd(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repSQL, repMarginLeft, repMarginRight, "
+                             "repMarginTop, repMarginBottom, repOrientation) VALUES ('Own SQL', 'SQL', '%1', 720, 720, "
+                             "720, 720, 0)")
+                  .arg(sql));
+    const QStringList before = db::textRows(s.backEndConnection(), QStringLiteral("SELECT count(*) FROM Computer")).front();
+    QVERIFY(before.front().toInt() > 0);
+    for (int i = 0; i < messages.size(); ++i)
+        s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {QStringLiteral("Own SQL")}));
+    QCOMPARE(s.ctx.messages.texts(), messages);
+    frm_vsPrint *preview = openPreview();
+    QVERIFY(preview);
+    QCOMPARE(preview->vp->pageCount() > 0, messages.isEmpty());
+    QCOMPARE(db::textRows(s.backEndConnection(), QStringLiteral("SELECT count(*) FROM Computer")).front(), before);
+    QVERIFY(!s.session->dbConn.inTransaction());
 }
 
 void TestVsPrint::documentsPrintFromTheirLayouts_data()

@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+namespace db {
+class Error;
+}
+
 namespace db::detail {
 
 // A plain column of a table has the type and size of its declaration in the schema
@@ -115,6 +119,10 @@ public:
     // else run here meets a read still in progress, and destroying the result ends
     // its read. Inside a transaction every row is fetched at once, as by run.
     virtual Result runFirstRows(const QString &sql, int rows) = 0;
+    // Runs one query so that the engine refuses any write it would make, and fetches
+    // every row; the connection is left as it was, however the query ends. Called
+    // outside a transaction only, with a text that requireOneQuery let through.
+    virtual Result runReadOnly(const QString &sql) = 0;
     // The rows the connection's queries have fetched from the engine, ever.
     virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;
@@ -143,5 +151,12 @@ bool isDdl(const QString &sql);
 bool isQuery(const QString &sql);
 // A statement that changes rows, WITH … INSERT and the like included.
 bool isDml(const QString &sql);
+// Refuses (err::CommandText), by the text alone, anything but one statement that
+// begins, after spaces and comments, with SELECT or WITH; a ";" may end it, followed
+// by nothing but spaces, comments and further ";". Strings, quoted names and comments
+// are read as the engine of that kind reads them.
+void requireOneQuery(const QString &sql, Dialect::Kind kind);
+// The refusal of a text that holds more than one statement.
+Error severalStatements();
 
 }

@@ -483,19 +483,34 @@ public:
         }
         if (isDdl(sql))
             clearCatalogue();
+        return resultOf(std::move(res), std::move(wires), sql);
+    }
 
+    // The query runs in a read-only transaction that is rolled back, so that the
+    // server refuses any write it hides (a writing function such as nextval, a
+    // data-changing WITH, SELECT … INTO), and through the extended protocol, which
+    // refuses a text of several statements.
+    Result runReadOnly(const QString &sql) override
+    {
+        finishStream();
+        simple("BEGIN TRANSACTION READ ONLY");
         Result result;
-        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
-            const int columns = PQnfields(res.get());
-            result.columns.resize(size_t(columns));
-            for (int c = 0; c < columns; ++c)
-                describe(res.get(), c, result.columns[size_t(c)]);
-            result.rowsAffected = isDml(sql) ? QByteArray(PQcmdTuples(res.get())).toLongLong() : -1;
-            m_rowsFetched += PQntuples(res.get());
-            result.data = std::make_unique<PgResult>(std::move(res), std::move(wires));
-        } else {
-            result.rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
+        try {
+            ResultPtr res = execute(sql, {}, 1, true);
+            std::vector<Wire> wires = binaryWires(res.get());
+            if (wires.empty()) // a type read only as text: ask again in text form
+                res = execute(sql, {}, 0, true);
+            result = resultOf(std::move(res), std::move(wires), sql);
+        } catch (const Refusal &r) {
+            // Described once the transaction is ended: the description may look in
+            // the catalogue.
+            endReadOnly();
+            throw errorOf(r, sql);
+        } catch (...) {
+            endReadOnly();
+            throw;
         }
+        endReadOnly();
         return result;
     }
 
@@ -594,11 +609,48 @@ private:
         return InvalidOid;
     }
 
-    ResultPtr execute(const QString &sql, const std::vector<QVariant> &params, int resultFormat)
+    Result resultOf(ResultPtr res, std::vector<Wire> wires, const QString &sql)
+    {
+        Result result;
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
+            const int columns = PQnfields(res.get());
+            result.columns.resize(size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                describe(res.get(), c, result.columns[size_t(c)]);
+            result.rowsAffected = isDml(sql) ? QByteArray(PQcmdTuples(res.get())).toLongLong() : -1;
+            m_rowsFetched += PQntuples(res.get());
+            result.data = std::make_unique<PgResult>(std::move(res), std::move(wires));
+        } else {
+            result.rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
+        }
+        return result;
+    }
+
+    // Ends the read-only transaction. Advisory locks outlive a rollback: should the
+    // query have taken one or let the use lock go (pg_advisory_unlock_all), the
+    // session's locks are put back to the use lock alone, so that no workstation is
+    // kept out by a lock nobody will release, nor let in while this one works.
+    void endReadOnly()
+    {
+        const QByteArray check = QByteArray("ROLLBACK; SELECT count(*) = 1 AND bool_and(classid = 0 AND objid = ") + UseLockKey
+                                 + " AND objsubid = 1 AND mode = '" + (m_exclusive ? "ExclusiveLock" : "ShareLock")
+                                 + "') FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid()";
+        ResultPtr res(PQexec(m_conn, check.constData()));
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            return; // the server ended the transaction and the locks with the session
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1 && *PQgetvalue(res.get(), 0, 0) == 't')
+            return;
+        ResultPtr(PQexec(m_conn, "SELECT pg_advisory_unlock_all()"));
+        takeUseLock(m_exclusive);
+    }
+
+    // oneStatement: through the extended protocol even for a text result, so that the
+    // server refuses a text of several statements.
+    ResultPtr execute(const QString &sql, const std::vector<QVariant> &params, int resultFormat, bool oneStatement = false)
     {
         const QByteArray text = sql.toUtf8();
         ResultPtr res;
-        if (params.empty() && resultFormat == 0) {
+        if (params.empty() && resultFormat == 0 && !oneStatement) {
             res.reset(PQexec(m_conn, text.constData()));
         } else if (params.empty()) {
             res.reset(PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, resultFormat));

@@ -262,6 +262,31 @@ Recordset::~Recordset()
 void Recordset::open(const QString &source, Connection &connection, CursorType cursorType, LockType lockType,
                      long options)
 {
+    openWith(source, connection, cursorType, lockType, options, false);
+}
+
+void Recordset::openReadOnly(const QString &sql, Connection &connection)
+{
+    openWith(sql, connection, adOpenForwardOnly, adLockReadOnly, adOptionUnspecified, true);
+}
+
+detail::Result Recordset::runSource(const QString &sql)
+{
+    detail::Engine &engine = m_connection->engine();
+    if (!m_readOnlyQuery)
+        return m_inStretches ? engine.runFirstRows(sql, m_cacheSize) : engine.run(sql);
+    detail::requireOneQuery(sql, engine.dialect().kind());
+    // Rolling the query's transaction back would end the caller's too; on SQLite the
+    // query would see the caller's changes not yet committed.
+    if (engine.inTransaction())
+        throw Error(err::TransactionActive, QStringLiteral("A query that may only read cannot run while a transaction "
+                                                           "is open on the connection."));
+    return engine.runReadOnly(sql);
+}
+
+void Recordset::openWith(const QString &source, Connection &connection, CursorType cursorType, LockType lockType,
+                         long options, bool readOnlyQuery)
+{
     if (m_open)
         throw Error(3705, QStringLiteral("Operation is not allowed when the object is open."));
     if (!connection.isOpen())
@@ -273,6 +298,7 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
     // Rows that cannot change are the only ones read in stretches: an added row goes
     // after every fetched one, and a saved row is found among them all.
     m_inStretches = options != adOptionUnspecified && (options & adAsyncFetch) && lockType == adLockReadOnly;
+    m_readOnlyQuery = readOnlyQuery;
 
     QString sql = source.trimmed();
     while (sql.endsWith(QLatin1Char(';')))
@@ -290,7 +316,7 @@ void Recordset::open(const QString &source, Connection &connection, CursorType c
     }
     m_source = source;
     try {
-        detail::Result r = m_inStretches ? engine.runFirstRows(sql, m_cacheSize) : engine.run(sql);
+        detail::Result r = runSource(sql);
         m_columns.clear();
         m_byName.clear();
         for (size_t i = 0; i < r.columns.size(); ++i) {
@@ -679,8 +705,7 @@ void Recordset::requery()
 {
     requireOpen();
     leaveRow();
-    detail::Engine &engine = m_connection->engine();
-    detail::Result r = m_inStretches ? engine.runFirstRows(m_source, m_cacheSize) : engine.run(m_source);
+    detail::Result r = runSource(m_source);
     m_data = std::move(r.data);
     load();
     notify(-1);

@@ -20,6 +20,7 @@ class FilterExpression;
 namespace detail {
 class ResultData;
 struct Column;
+struct Result;
 }
 
 // A handle on one column of a recordset's current row.
@@ -83,6 +84,19 @@ public:
 
     void open(const QString &source, Connection &connection, CursorType cursorType = adOpenForwardOnly,
               LockType lockType = adLockReadOnly, long options = adOptionUnspecified);
+    // Opens the rows of a query typed by a user, such as a report's own SQL, so that
+    // it cannot change the database whatever it hides. The text must be one statement
+    // that begins, after spaces and comments, with SELECT or WITH (a ";" may end it);
+    // anything else is refused with err::CommandText before it reaches the engine,
+    // and so is it while a transaction is open on the connection (err::TransactionActive:
+    // the query's own transaction cannot run inside it). The query then runs with
+    // every write refused by the engine: on PostgreSQL in a read-only transaction
+    // that is rolled back, through the protocol that takes one statement only; on
+    // SQLite with the connection's query_only set, a statement that would write or a
+    // second statement after the first refused (err::CommandText). Every row is read at
+    // open, forward-only and read-only; requery runs the query the same way. The
+    // connection is left as it was, on success and on failure.
+    void openReadOnly(const QString &sql, Connection &connection);
     void close();
     ObjectState state() const { return m_open ? adStateOpen : adStateClosed; }
     bool isOpen() const { return m_open; }
@@ -151,6 +165,9 @@ private:
     QVariant original(const Row &row, int column) const;
     Row &currentRow();
     const Row &currentRow() const;
+    void openWith(const QString &source, Connection &connection, CursorType cursorType, LockType lockType,
+                  long options, bool readOnlyQuery);
+    detail::Result runSource(const QString &sql);
     void load();
     void fetchRest() const;
     void rebuildView();
@@ -178,6 +195,7 @@ private:
     bool m_open = false;
     bool m_ownsTransaction = false;
     bool m_inStretches = false; // adAsyncFetch on a read-only recordset
+    bool m_readOnlyQuery = false; // opened by openReadOnly
 
     std::vector<ColumnInfo> m_columns;
     QHash<QString, int> m_byName;

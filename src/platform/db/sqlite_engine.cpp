@@ -515,15 +515,44 @@ public:
         m_streamSql.clear();
     }
 
-    Result runStatement(const QString &sql, const std::vector<QVariant> &params = {}, int firstRows = -1)
+    // The query runs on this connection with query_only set, under which SQLite
+    // refuses every write to the file. A second, read-only connection would do as much
+    // but could not be opened beside an exclusive one (its lock on the side file would
+    // meet this connection's), and would need the collation and functions again.
+    Result runReadOnly(const QString &sql) override
+    {
+        struct QueryOnly {
+            sqlite3 *db;
+            bool was;
+            ~QueryOnly()
+            {
+                sqlite3_exec(db, was ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
+            }
+        };
+        const Result setting = run(QStringLiteral("PRAGMA query_only"));
+        const QueryOnly restore{m_db, setting.data->value(0, 0, adType::Integer).toInt() != 0};
+        run(QStringLiteral("PRAGMA query_only = ON"));
+        try {
+            return runStatement(sql, {}, -1, true);
+        } catch (const Refusal &r) {
+            // Described while writes are still refused.
+            throw errorOf(r, sql, {});
+        }
+    }
+
+    Result runStatement(const QString &sql, const std::vector<QVariant> &params = {}, int firstRows = -1,
+                        bool readOnly = false)
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
             fail(text);
         if (!st) // an empty statement
             return {};
         Statement guard{st};
+        if (readOnly)
+            requireOnlyReads(st, tail, text.constData() + text.size());
         for (size_t i = 0; i < params.size(); ++i)
             bind(st, int(i) + 1, params[i]);
 
@@ -630,6 +659,23 @@ private:
         sqlite3_stmt *st;
         ~Statement() { sqlite3_finalize(st); }
     };
+
+    // What a read-only query refuses as SQLite reads it: a statement that would write,
+    // and anything after the first statement but spaces, comments and empty statements.
+    void requireOnlyReads(sqlite3_stmt *st, const char *tail, const char *end)
+    {
+        while (tail < end) {
+            sqlite3_stmt *next = nullptr;
+            const char *after = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, tail, int(end - tail), &next, &after);
+            sqlite3_finalize(next);
+            if (rc != SQLITE_OK || next || after <= tail)
+                throw severalStatements();
+            tail = after;
+        }
+        if (!sqlite3_stmt_readonly(st))
+            throw Error(err::CommandText, QStringLiteral("The statement would change the database; only a query can run here."));
+    }
 
     // Indexes over text columns are ordered by NOCASE. Those of a file built while
     // NOCASE knew ASCII letters only may hold keys with other letters out of place,

@@ -19,7 +19,10 @@ Table QuerySource::run(bool rows)
     db::Connection connection;
     connection.open(m_connectionString);
     db::Recordset rs;
-    rs.open(m_sql, connection, db::adOpenForwardOnly, db::adLockReadOnly);
+    if (m_readOnly)
+        rs.openReadOnly(m_sql, connection);
+    else
+        rs.open(m_sql, connection, db::adOpenForwardOnly, db::adLockReadOnly);
     Table table;
     const int n = rs.fieldCount();
     table.fields.reserve(n);

@@ -45,11 +45,12 @@ private:
 };
 
 // A query on a back-end named by a connection string, opened for each read on a
-// connection of its own and closed again.
+// connection of its own and closed again. A read-only source is a query typed by a
+// user: it runs so that it cannot change the database (db::Recordset::openReadOnly).
 class QuerySource final : public DataSource {
 public:
-    QuerySource(QString connectionString, QString sql)
-        : m_connectionString(std::move(connectionString)), m_sql(std::move(sql)) {}
+    QuerySource(QString connectionString, QString sql, bool readOnly = false)
+        : m_connectionString(std::move(connectionString)), m_sql(std::move(sql)), m_readOnly(readOnly) {}
     std::vector<FieldInfo> fields() override;
     Table read() override;
 
@@ -57,6 +58,7 @@ private:
     Table run(bool rows);
     QString m_connectionString;
     QString m_sql;
+    bool m_readOnly;
 };
 
 }

@@ -36,6 +36,7 @@ void Report::clear()
     m_source.reset();
     connectionString.clear();
     recordSource.clear();
+    readOnlySource = false;
     layout = Layout();
     fontName = QStringLiteral("Tahoma");
     fontSize = 9;
@@ -47,7 +48,7 @@ std::vector<FieldInfo> Report::dataFields()
         return m_source->fields();
     if (recordSource.trimmed().isEmpty())
         return {};
-    return QuerySource(connectionString, recordSource).fields();
+    return QuerySource(connectionString, recordSource, readOnlySource).fields();
 }
 
 Group &Report::addGroup(const QString &name, const QString &expression, bool ascending)

@@ -112,9 +112,12 @@ public:
     double fontSize = 9;
     QString documentName;
 
-    // Data source: a query on the back-end, or rows given directly (which win).
+    // Data source: a query on the back-end, or rows given directly (which win). A
+    // read-only record source is a query typed by a user, run so that it cannot
+    // change the database.
     QString connectionString;
     QString recordSource;
+    bool readOnlySource = false;
     void setSource(std::unique_ptr<DataSource> source) { m_source = std::move(source); }
     // The query's fields; empty when it has none or cannot be prepared.
     std::vector<FieldInfo> dataFields();

@@ -1,0 +1,174 @@
+#include "db_fixtures.h"
+#include "engine.h"
+#include "recordset.h"
+
+#include <QTest>
+
+using db::ColumnType;
+using testdb::TestDatabase;
+
+namespace {
+
+// The error a row expects when the engine itself refuses the statement, by a number
+// of its own kind; 0 when the statement runs.
+constexpr long EngineError = 1;
+
+void createComputers(TestDatabase &t)
+{
+    t.createTable(QStringLiteral("Computer"), {{QStringLiteral("compTag"), ColumnType::Text, 15},
+                                               {QStringLiteral("compName"), ColumnType::Text, 50}});
+    t.exec(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('PC1', 'one')"));
+    t.exec(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('PC2', 'two')"));
+    if (t.isPostgres())
+        t.exec(QStringLiteral("CREATE SEQUENCE cv_seq"));
+}
+
+long count(db::Connection &connection, const QString &sql)
+{
+    db::Recordset rs;
+    rs.open(sql, connection);
+    return rs.field(0).value().toLongLong();
+}
+
+// The connection is as it was before the query: no transaction, writes allowed and
+// written, on PostgreSQL the use lock its only advisory lock and the sequence not
+// drawn from; and the table still holds its two rows.
+void checkLeftAsItWas(TestDatabase &t)
+{
+    db::Connection &c = t.connection();
+    QVERIFY(!c.inTransaction());
+    QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM Computer")), 2L);
+    if (t.isPostgres()) {
+        QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' "
+                                         "AND pid = pg_backend_pid()")),
+                 1L);
+        QCOMPARE(count(*t.connect(), QStringLiteral("SELECT nextval('cv_seq')")), 1L);
+    } else {
+        QCOMPARE(count(c, QStringLiteral("PRAGMA query_only")), 0L);
+    }
+    CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC3')")));
+    CV_CHECK(c.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC3'")));
+}
+
+}
+
+class TestReadOnly : public QObject {
+    Q_OBJECT
+
+private slots:
+    void queriesThatMayOnlyRead_data();
+    void queriesThatMayOnlyRead();
+    void engineRefusesWhatTheTextCheckMisses_data();
+    void engineRefusesWhatTheTextCheckMisses();
+    void refusedInsideATransaction_data() { testdb::addEngineRows(); }
+    void refusedInsideATransaction();
+};
+
+void TestReadOnly::queriesThatMayOnlyRead_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<long>("error");
+    QTest::addColumn<long>("rows");
+    const long refused = db::err::CommandText;
+    struct Case {
+        const char *name;
+        const char *sql;
+        long error;
+        long rows;
+        const char *onlyOn;
+    };
+    const Case cases[] = {
+        {"drop", "DROP TABLE Computer", refused, 0, nullptr},
+        {"insert", "INSERT INTO Computer (compTag) VALUES ('PC9')", refused, 0, nullptr},
+        {"update", "UPDATE Computer SET compName = 'x'", refused, 0, nullptr},
+        {"second statement", "select 1; delete from Computer", refused, 0, nullptr},
+        {"block comment before a delete", "/* x */ DELETE FROM Computer", refused, 0, nullptr},
+        {"line comment before a delete", "-- x\r\nDELETE FROM Computer", refused, 0, nullptr},
+        {"empty", "", refused, 0, nullptr},
+        {"comments only", " /* a */ -- b", refused, 0, nullptr},
+        // Texts that begin as a query and write all the same: the engine refuses them.
+        {"delete inside with", "WITH d AS (DELETE FROM Computer RETURNING *) SELECT * FROM d", EngineError, 0, nullptr},
+        {"with before a delete", "WITH d AS (SELECT 1) DELETE FROM Computer", EngineError, 0, nullptr},
+        {"select into", "SELECT * INTO Copy FROM Computer", EngineError, 0, nullptr},
+        {"writing function", "SELECT nextval('cv_seq')", EngineError, 0, "postgres"},
+        // Session locks outlive a rollback; the connection gets back the use lock alone.
+        {"advisory lock taken", "SELECT pg_advisory_lock(4242)", 0, 1, "postgres"},
+        {"use lock given up", "SELECT pg_advisory_unlock_all()", 0, 1, "postgres"},
+        {"select", "SELECT compTag FROM Computer", 0, 2, nullptr},
+        {"ending in a semicolon and comments", "SELECT compTag FROM Computer; -- all\r\n/* done */ ;", 0, 2, nullptr},
+        {"comments before", "/* a */ -- b\r\n  select count(*) from Computer", 0, 1, nullptr},
+        {"with", "WITH c AS (SELECT compTag FROM Computer) SELECT * FROM c", 0, 2, nullptr},
+        {"semicolons quoted", "SELECT 'it''s; fine', compTag AS \"a;b\" FROM Computer", 0, 2, nullptr},
+        {"semicolons in dollar and escaped quotes", "SELECT $q$; DELETE$q$, E'\\'; ' FROM Computer", 0, 2, "postgres"},
+    };
+    for (const QString &engine : testdb::engines())
+        for (const Case &c : cases)
+            if (!c.onlyOn || engine == QLatin1String(c.onlyOn))
+                QTest::addRow("%s, %s", qPrintable(engine), c.name)
+                    << engine << QString::fromUtf8(c.sql) << c.error << c.rows;
+}
+
+void TestReadOnly::queriesThatMayOnlyRead()
+{
+    QFETCH(QString, sql);
+    QFETCH(long, error);
+    QFETCH(long, rows);
+    CV_OPEN_TEST_DB(t);
+    createComputers(t);
+    db::Recordset rs;
+    if (error == 0) {
+        CV_CHECK(rs.openReadOnly(sql, t.connection()));
+        QCOMPARE(rs.recordCount(), rows);
+        QCOMPARE(rs.lockType(), db::adLockReadOnly);
+    } else if (error == EngineError) {
+        QVERIFY_THROWS_EXCEPTION(db::Error, rs.openReadOnly(sql, t.connection()));
+    } else {
+        CV_EXPECT_ERROR(rs.openReadOnly(sql, t.connection()), error);
+    }
+    checkLeftAsItWas(t);
+}
+
+void TestReadOnly::engineRefusesWhatTheTextCheckMisses_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s, second query", qPrintable(engine)) << engine << QStringLiteral("SELECT 1; SELECT 2");
+        QTest::addRow("%s, delete", qPrintable(engine)) << engine << QStringLiteral("DELETE FROM Computer");
+    }
+}
+
+// Past the check of the text, the engine still takes one statement that only reads.
+void TestReadOnly::engineRefusesWhatTheTextCheckMisses()
+{
+    QFETCH(QString, sql);
+    CV_OPEN_TEST_DB(t);
+    createComputers(t);
+    QVERIFY_THROWS_EXCEPTION(db::Error, t.connection().engine().runReadOnly(sql));
+    checkLeftAsItWas(t);
+}
+
+// The query's own transaction would end the open one: it is refused, the open one
+// goes on, and a recordset opened read-only cannot be read again in it either.
+void TestReadOnly::refusedInsideATransaction()
+{
+    CV_OPEN_TEST_DB(t);
+    createComputers(t);
+    db::Connection &c = t.connection();
+    db::Recordset rs;
+    CV_CHECK(rs.openReadOnly(QStringLiteral("SELECT compTag FROM Computer"), c));
+    CV_CHECK(c.beginTrans());
+    CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC3')")));
+    db::Recordset other;
+    CV_EXPECT_ERROR(other.openReadOnly(QStringLiteral("SELECT compTag FROM Computer"), c), db::err::TransactionActive);
+    CV_EXPECT_ERROR(rs.requery(), db::err::TransactionActive);
+    QVERIFY(c.inTransaction());
+    CV_CHECK(c.commitTrans());
+    QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM Computer")), 3L);
+    CV_CHECK(rs.requery());
+    QCOMPARE(rs.recordCount(), 3L);
+}
+
+QTEST_GUILESS_MAIN(TestReadOnly)
+#include "tst_read_only.moc"
