@@ -5,6 +5,7 @@
 #include "bas_cvSQL.h"
 #include "bas_reports.h"
 #include "calendar_popup.h"
+#include "definition_editor.h"
 #include "error.h"
 #include "frm_control.h"
 #include "frm_graphList.h"
@@ -41,30 +42,13 @@ const QString ListWindowName = QLatin1String(frm_graphList::WindowName);
 constexpr int TitleLength = 100;
 
 using ctl::named;
+using definition_editor::captionLabel;
+using definition_editor::fillOneColumn;
+using definition_editor::pickList;
 
 frm_graphList *graphList()
 {
     return qobject_cast<frm_graphList *>(ctl::findForm(ListWindowName));
-}
-
-QLabel *captionLabel(QWidget *parent, const char *column)
-{
-    return named(new QLabel(parent), QStringLiteral("lbl_") + QLatin1String(column));
-}
-
-// A drop-down list: an entry is picked, nothing typed.
-QComboBox *pickList(QWidget *parent, const char *name)
-{
-    auto *box = named(new QComboBox(parent), QLatin1String(name));
-    box->setMaxVisibleItems(8);
-    return box;
-}
-
-void fillOneColumn(QComboBox &box, const QStringList &entries)
-{
-    box.clear();
-    for (const QString &entry : entries)
-        ctl::DropDownEditor::addEntry(box, entry);
 }
 
 }
@@ -270,31 +254,15 @@ void frm_graphDetail::setGraphCaptions()
 void frm_graphDetail::fillGraphLists()
 {
     const SessionState &state = m_session.state;
-    QStringList categories;
-    if (SessionState::flag(state.chk_inventory))
-        categories << QStringLiteral("Inventory");
-    if (SessionState::flag(state.chk_purchaser))
-        categories << QStringLiteral("Purchasing");
-    if (SessionState::flag(state.chk_tech))
-        categories << QStringLiteral("Help Desk");
-    fillOneColumn(*cmb_graphCategory, categories);
-    fillOneColumn(*cmb_graphJoinType,
-                  {QStringLiteral("INNER JOIN"), QStringLiteral("LEFT JOIN"), QStringLiteral("RIGHT JOIN")});
+    fillOneColumn(*cmb_graphCategory, definition_editor::offeredCategories(state));
+    fillOneColumn(*cmb_graphJoinType, definition_editor::joinTypes());
     fillOneColumn(*cmb_graphChartType, {QStringLiteral("Pie"), QStringLiteral("Bar"), QStringLiteral("Line"),
                                         QStringLiteral("Point"), QStringLiteral("Pyramid"), QStringLiteral("Radar")});
     cmb_graphBaseTable->clear();
     cmb_graphJoinString->clear();
     bas_reports::fill_list_reportSources(state, *cmb_graphBaseTable, *cmb_graphJoinString);
-
-    fillOneColumn(*cmb_graphOwner, {QString()});
     try {
-        db::Recordset rs;
-        bas_cvFunctions::setCacheSize(rs);
-        rs.open(QStringLiteral("SELECT UserID FROM tbl_user WHERE (userAdministrator IN(1,-1) OR userPurchaser IN(1,-1) "
-                               "OR userTech IN(1,-1) OR userInventory IN(1,-1)) ORDER BY UserID"),
-                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-        for (; !rs.eof(); rs.moveNext())
-            ctl::DropDownEditor::addEntry(*cmb_graphOwner, rs.field(0).value().toString());
+        definition_editor::fillOwners(m_session, *cmb_graphOwner);
     } catch (const db::Error &e) {
         // The window opens with the owners read so far.
         showError(e);
@@ -441,19 +409,12 @@ void frm_graphDetail::sourcePicked(QComboBox *box, const QLabel *label, const ch
 
 void frm_graphDetail::setField(const char *column, const QVariant &value)
 {
-    db::Field field = ado_graphDetail->recordset().field(QLatin1String(column));
-    const QVariant now = field.value();
-    const bool same = value.typeId() == QMetaType::Bool
-                          ? !db::isNull(now) && now.toBool() == value.toBool()
-                          : !db::isNull(now) && now.toString() == value.toString();
-    if (!same)
-        field.setValue(value);
+    definition_editor::setField(ado_graphDetail->recordset(), column, value);
 }
 
 QString frm_graphDetail::rowText(const char *column)
 {
-    const QVariant value = ado_graphDetail->recordset().value(QLatin1String(column));
-    return db::isNull(value) ? QString() : value.toString();
+    return definition_editor::fieldText(ado_graphDetail->recordset(), column);
 }
 
 void frm_graphDetail::cmd_close_Click()
@@ -552,8 +513,7 @@ void frm_graphDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
 
 void frm_graphDetail::showError(const db::Error &e)
 {
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    definition_editor::showError(m_session, e);
 }
 
 }

@@ -99,4 +99,28 @@ ParsedBuildString parseBuildString(const QString &buildString)
     return parsed;
 }
 
+QString writeBuildString(const FieldMatrix &fields, const QString &fromClause)
+{
+    if (fields.columnCount() == 0)
+        throw BuildStringError("The report has no field.");
+    if (fromClause.trimmed().isEmpty())
+        throw BuildStringError("The report has no source table.");
+    QStringList selected;
+    QString aggregates;
+    for (int column = 0; column < fields.columnCount(); ++column) {
+        const QString field = fields.field(column);
+        for (const char *breaks : {" ", ",", "::", "||"}) {
+            if (field.isEmpty() || field.contains(QLatin1String(breaks)))
+                throw BuildStringError(QStringLiteral("The field \"%1\" cannot be stored in a report.").arg(field).toStdString());
+        }
+        selected << field;
+        for (int code = 2; code <= 8; ++code) {
+            if (fields.hasAggregate(column, code))
+                aggregates += QStringLiteral("::") + field + QStringLiteral("||") + QString::number(code);
+        }
+    }
+    return QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + fromClause
+           + aggregates;
+}
+
 }

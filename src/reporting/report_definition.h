@@ -48,4 +48,12 @@ struct ParsedBuildString {
 // code, or a code is not a whole number from 1 to 8.
 ParsedBuildString parseBuildString(const QString &buildString);
 
+// Writes a stored query in the form parseBuildString reads: "SELECT " and the fields
+// of the matrix joined by ", ", " FROM " and the FROM clause, then "::" field "||"
+// code for every aggregate recorded, codes rising within a field. Throws
+// BuildStringError when there is no field or no FROM clause, or when a field would
+// not read back as the same one field (it holds a blank, a comma, "::" or "||"), so
+// that a stored query never reads back as another one.
+QString writeBuildString(const FieldMatrix &fields, const QString &fromClause);
+
 }

@@ -6,12 +6,12 @@
 #include "frm_teeChart.h"
 #include "list_control.h"
 #include "list_fixture.h"
+#include "reporting_fixture.h"
 #include "recordset.h"
 #include "reporting_windows.h"
 #include "stock_graphs.h"
 #include "window_registry.h"
 
-#include <QComboBox>
 #include <QMap>
 #include <QTest>
 #include <QVariantList>
@@ -108,23 +108,4 @@ inline QMap<QString, double> drawnPoints(const chart::Chart &c)
     for (int i = 0; i < c.pointCount(); ++i)
         points.insert(c.point(i).label, c.point(i).value);
     return points;
-}
-
-// Picks the entry shown as `caption`, as the user does.
-inline bool pick(QComboBox *box, const QString &caption)
-{
-    const int index = box->findText(caption);
-    if (index < 0)
-        return false;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-    return true;
-}
-
-inline QStringList entries(const QComboBox *box)
-{
-    QStringList texts;
-    for (int i = 0; i < box->count(); ++i)
-        texts << box->itemText(i);
-    return texts;
 }

@@ -4,6 +4,7 @@
 #include "recordset.h"
 #include "stock_definitions.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 
@@ -39,4 +40,23 @@ inline void logInWithStockReports(StartUp &s)
 {
     logInAsGuest(s);
     addStockReports(s.session->dbConn);
+}
+
+// Picks the entry shown as `caption`, as the user does.
+inline bool pick(QComboBox *box, const QString &caption)
+{
+    const int index = box->findText(caption);
+    if (index < 0)
+        return false;
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+    return true;
+}
+
+inline QStringList entries(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
 }

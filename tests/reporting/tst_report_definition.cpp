@@ -41,6 +41,8 @@ private slots:
     void malformedBuildString_data();
     void malformedBuildString();
     void everyStockDefinitionParses();
+    void writtenQueryReadsBack_data();
+    void writtenQueryReadsBack();
 };
 
 // What the editor writes for a joined source, the running report must read back as
@@ -189,6 +191,49 @@ void TestReportDefinition::everyStockDefinitionParses()
         ++parsedCount;
     }
     QVERIFY(parsedCount > 0);
+}
+
+void TestReportDefinition::writtenQueryReadsBack_data()
+{
+    QTest::addColumn<QStringList>("fields"); // field, then its codes after ":"
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("written"); // "!" refused
+    QTest::newRow("aggregates in field order, codes rising")
+        << QStringList{"Computer.CompTag", "Computer.CompValue:5:4"} << "Computer"
+        << "SELECT Computer.CompTag, Computer.CompValue FROM Computer::Computer.CompValue||4::Computer.CompValue||5";
+    QTest::newRow("no aggregate, no trailing entry") << QStringList{"PO.PONumber"} << "PO" << "SELECT PO.PONumber FROM PO";
+    QTest::newRow("no field") << QStringList{} << "PO" << "!";
+    QTest::newRow("no source") << QStringList{"PO.PONumber"} << " " << "!";
+    QTest::newRow("a blank in a field") << QStringList{"PO.PO Number"} << "PO" << "!";
+    QTest::newRow("a comma in a field") << QStringList{"PO.a,b"} << "PO" << "!";
+    QTest::newRow("a separator in a field") << QStringList{"PO.a||b"} << "PO" << "!";
+}
+
+// What the editor writes reads back as the same fields with the same aggregates; a
+// field that would read back as another is refused.
+void TestReportDefinition::writtenQueryReadsBack()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(QString, from);
+    QFETCH(QString, written);
+    FieldMatrix matrix;
+    for (const QString &field : fields) {
+        const QStringList parts = field.split(QLatin1Char(':'));
+        matrix.addField(parts.first());
+        for (const QString &code : parts.mid(1))
+            matrix.setAggregate(matrix.columnCount() - 1, code.toInt());
+    }
+    if (written == QLatin1String("!")) {
+        QVERIFY_THROWS_EXCEPTION(BuildStringError, writeBuildString(matrix, from));
+        return;
+    }
+    QCOMPARE(writeBuildString(matrix, from), written);
+    const FieldMatrix read = reporting::parseBuildString(written).fieldMatrix;
+    QCOMPARE(read.columnCount(), matrix.columnCount());
+    for (int column = 0; column < matrix.columnCount(); ++column) {
+        QCOMPARE(read.field(column), matrix.field(column));
+        QCOMPARE(flags(read, column), flags(matrix, column));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestReportDefinition)

@@ -1,7 +1,10 @@
 #include "list_control.h"
 #include "list_model.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -158,6 +161,8 @@ ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListM
     h->setMinimumSectionSize(0);
     h->viewport()->installEventFilter(this);
 
+    connect(m_model, &ListModel::checkCellClicked, this,
+            [this](int row, int column) { emit checkCellClicked(row, column + 1); });
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) { emit headerClicked(section + 1); });
     connect(h, &QHeaderView::sectionResized, this, [this](int section, int, int) {
         if (m_quiet == 0)
@@ -166,6 +171,98 @@ ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListM
 }
 
 ListControl::~ListControl() = default;
+
+void ListControl::setCheckColumns(const QList<int> &columns)
+{
+    QList<int> fromZero;
+    for (int column : columns)
+        fromZero << column - 1;
+    m_model->setCheckColumns(fromZero);
+}
+
+bool ListControl::cellChecked(int row, int column) const
+{
+    return m_model->isChecked(row, column - 1);
+}
+
+void ListControl::setCellChecked(int row, int column, bool checked)
+{
+    m_model->setChecked(row, column - 1, checked);
+}
+
+void ListControl::setRowDragDrop(bool on)
+{
+    m_model->setRowsDraggable(on);
+    setDragEnabled(on);
+    setAcceptDrops(on);
+    viewport()->setAcceptDrops(on);
+    setDropIndicatorShown(on);
+    setDragDropMode(on ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
+void ListControl::startDrag(Qt::DropActions)
+{
+    // The window decides whether a drag starts: its handler calls dragSelectedRow().
+    emit beginDrag();
+}
+
+void ListControl::dragSelectedRow()
+{
+    if (selectedRow() < 0)
+        return;
+    auto *drag = new QDrag(this);
+    auto *data = new QMimeData;
+    data->setText(rowText(selectedRow()));
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+}
+
+bool ListControl::acceptsDragOf(QObject *source)
+{
+    bool accept = false;
+    emit dragOver(source, accept);
+    return accept;
+}
+
+bool ListControl::dropAt(QObject *source, const QPoint &point)
+{
+    if (!acceptsDragOf(source))
+        return false;
+    const QModelIndex at = indexAt(point);
+    emit dropPosition(source, at.isValid() ? at.row() : -1);
+    return true;
+}
+
+void ListControl::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptsDragOf(event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ListControl::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptsDragOf(event->source())) {
+        // The line between rows shows where the row will go.
+        QTreeView::dragMoveEvent(event);
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void ListControl::dropEvent(QDropEvent *event)
+{
+    // The list's rows are the window's to move: nothing is dropped into the model.
+    if (dropAt(event->source(), event->position().toPoint()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}
 
 // Stored widths are pixels of a 96 dpi screen, which Qt's device-independent
 // pixels are; only a negative stored width (lcWidth is read as a 16-bit number) and

@@ -123,6 +123,25 @@ public:
     // false) and asks again from -1 when that finds nothing.
     int findRow(const QString &text, int startRow, int column, bool prefix = true, bool caseSensitive = false) const;
 
+    // Check cells, by column number: a check box in every row of those columns.
+    // Setting a cell raises no event; a click on one raises checkCellClicked.
+    void setCheckColumns(const QList<int> &columns);
+    bool cellChecked(int row, int column) const;
+    void setCellChecked(int row, int column, bool checked);
+
+    // Rows dragged between lists. With setRowDragDrop(true) the list raises beginDrag
+    // when the user starts to drag a row, and takes drops: while a drag passes over
+    // it, dragOver asks whether the source may drop here (nothing is accepted unless
+    // a handler says so), and a drop it accepts raises dropPosition with the row under
+    // the drop point, or -1 below the last row.
+    void setRowDragDrop(bool on);
+    // Drags the list's selected row (called from a beginDrag handler). Returns when
+    // the row was dropped or the drag given up.
+    void dragSelectedRow();
+    // What a drop of the source at that point of the list's rows does: asks dragOver,
+    // then reports dropPosition. The drop event comes here.
+    bool dropAt(QObject *source, const QPoint &point);
+
     ListModel *listModel() const { return m_model; }
 
 signals:
@@ -146,6 +165,14 @@ signals:
     // 30: the user dragged a column's edge: the column and its new width in the
     // stored unit. Raised once, when the mouse button is let go.
     void columnResized(int column, int newWidth);
+    // A click on a check cell, after it turned: the row and the column number.
+    void checkCellClicked(int row, int column);
+    // The user begins to drag a row.
+    void beginDrag();
+    // A drag from `source` passes over the list: setting accept lets it drop here.
+    void dragOver(QObject *source, bool &accept);
+    // An accepted drop: the row under the drop point, -1 when it lies on no row.
+    void dropPosition(QObject *source, int row);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -154,6 +181,10 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 public:
     // The typed-character search of the item views is switched off: the windows run
@@ -164,6 +195,7 @@ private:
     class Quiet;
 
     bool validRow(int row) const;
+    bool acceptsDragOf(QObject *source);
     void showPending();
     void flushResizedColumns();
 

@@ -27,6 +27,10 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return cellOf(row, index.column()).toString();
+    case Qt::CheckStateRole:
+        if (isCheckColumn(index.column()))
+            return (row.checks >> index.column()) & 1u ? Qt::Checked : Qt::Unchecked;
+        return {};
     case Qt::BackgroundRole:
         if (row.coloured)
             return QBrush(QColor::fromRgb(row.colour));
@@ -47,7 +51,47 @@ Qt::ItemFlags ListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_rowsDraggable)
+        flags |= Qt::ItemIsDragEnabled;
+    return isCheckColumn(index.column()) ? flags | Qt::ItemIsUserCheckable : flags;
+}
+
+bool ListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || !index.isValid() || !valid(index.row()) || !isCheckColumn(index.column()))
+        return false;
+    setChecked(index.row(), index.column(), value.toInt() == Qt::Checked);
+    emit checkCellClicked(index.row(), index.column());
+    return true;
+}
+
+void ListModel::setCheckColumns(const QList<int> &columns)
+{
+    m_checkColumns = 0;
+    for (int column : columns)
+        if (column >= 0 && column < 32)
+            m_checkColumns |= 1u << column;
+    if (m_shown > 0)
+        emit dataChanged(index(0, 0), index(m_shown - 1, columnCount() - 1));
+}
+
+bool ListModel::isChecked(int row, int column) const
+{
+    return valid(row) && isCheckColumn(column) && (m_rows[size_t(row)].checks >> column) & 1u;
+}
+
+void ListModel::setChecked(int row, int column, bool checked)
+{
+    if (!valid(row) || !isCheckColumn(column))
+        return;
+    quint32 &checks = m_rows[size_t(row)].checks;
+    const quint32 bit = 1u << column;
+    if (bool(checks & bit) == checked)
+        return;
+    checks ^= bit;
+    if (row < m_shown)
+        emit dataChanged(index(row, column), index(row, column), {Qt::CheckStateRole});
 }
 
 void ListModel::clearColumns()

@@ -34,6 +34,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A click on a check cell: its state is turned and checkCellClicked raised.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     // Columns.
     void clearColumns();
@@ -70,6 +72,18 @@ public:
     void setRowColour(int row, const QColor &colour);
     void clearRowColour(int row);
 
+    // Check cells: the 0-based columns that show a check box in every row (at most
+    // 32). A row starts with every cell clear and keeps its ticks when it moves up or
+    // down as rows are inserted or removed before it.
+    void setCheckColumns(const QList<int> &columns);
+    bool isCheckColumn(int column) const { return column >= 0 && column < 32 && (m_checkColumns >> column) & 1u; }
+    bool isChecked(int row, int column) const;
+    // Raises nothing: a change the program makes.
+    void setChecked(int row, int column, bool checked);
+
+    // Rows can be picked up and dragged (ListControl starts the drag).
+    void setRowsDraggable(bool draggable) { m_rowsDraggable = draggable; }
+
     // The cell of a row in a 0-based column; empty past the row's last cell.
     QString cellText(int row, int column) const;
 
@@ -84,6 +98,10 @@ public:
     // Announces the rows stored so far in a bulk, which goes on.
     void publishPending();
 
+signals:
+    // The user clicked the check cell of that row and 0-based column.
+    void checkCellClicked(int row, int column);
+
 private:
     struct Row {
         qsizetype start = 0; // in m_text
@@ -92,6 +110,7 @@ private:
         QRgb colour = 0;
         bool coloured = false;
         int cells = -1; // in m_cellRows when the row was added from cells holding the separator
+        quint32 checks = 0; // one bit per check column
     };
 
     Row stored(QStringView text);
@@ -111,6 +130,8 @@ private:
     std::vector<QStringList> m_cellRows; // the cells of rows whose values hold the separator
     int m_shown = 0; // rows the views have been told about
     int m_bulkDepth = 0;
+    quint32 m_checkColumns = 0;
+    bool m_rowsDraggable = false;
 };
 
 }
