@@ -690,6 +690,19 @@ void frm_reportDetail::addField(ctl::ListControl *list, int row, const QString &
     list->setRowTag(row, reference);
 }
 
+void frm_reportDetail::fieldsChanged()
+{
+    // The chosen fields stay in the lists until the save writes the stored query; the
+    // row is marked as being edited meanwhile, so that Esc, the close box and the
+    // opening of another report ask before the change is lost.
+    try {
+        db::Field query = ado_reportDetail->recordset().field(QStringLiteral("repBuildString"));
+        query.setValue(query.value());
+    } catch (const db::Error &e) {
+        showError(e);
+    }
+}
+
 void frm_reportDetail::moveByDoubleClick(ctl::ListControl *from, ctl::ListControl *to)
 {
     const int row = from->selectedRow();
@@ -699,6 +712,7 @@ void frm_reportDetail::moveByDoubleClick(ctl::ListControl *from, ctl::ListContro
     from->removeRow(row);
     from->setFocus(Qt::OtherFocusReason);
     from->setSelectedRow(row);
+    fieldsChanged();
 }
 
 void frm_reportDetail::dropped(ctl::ListControl *onto, int row)
@@ -711,6 +725,7 @@ void frm_reportDetail::dropped(ctl::ListControl *onto, int row)
         row = onto == ctList1 ? ctList1->rowCount() : 0;
     addField(onto, row, from->cellText(moved, 1), from->rowTag(moved));
     from->removeRow(moved);
+    fieldsChanged();
     if (onto == ctList1) {
         // Fields taken: the report keeps the kind of source they came from.
         if (opt_join->isChecked())
@@ -738,6 +753,7 @@ void frm_reportDetail::swapReportFields(int a, int b)
         ctList1->setCellChecked(b, code, ticked);
     }
     ctList1->setSelectedRow(b);
+    fieldsChanged();
 }
 
 void frm_reportDetail::cmd_up_Click()
@@ -760,6 +776,7 @@ void frm_reportDetail::keepOneAggregate(int row, int column)
         if (code != column)
             ctList1->setCellChecked(row, code, false);
     }
+    fieldsChanged();
 }
 
 void frm_reportDetail::sqlChanged()

@@ -138,6 +138,7 @@ private:
     // Moving fields between and within the lists.
     void moveByDoubleClick(ctl::ListControl *from, ctl::ListControl *to);
     void dropped(ctl::ListControl *onto, int row);
+    void fieldsChanged();
     void swapReportFields(int a, int b);
     void keepOneAggregate(int row, int column);
     void addField(ctl::ListControl *list, int row, const QString &text, const QString &reference);

@@ -238,6 +238,8 @@ private slots:
     void customSqlGuardAndTest();
     void builtInDocumentOffersPageSetupOnly_data();
     void builtInDocumentOffersPageSetupOnly();
+    void pendingChangeIsAskedAbout_data();
+    void pendingChangeIsAskedAbout();
 };
 
 void TestReportEditor::designedReportRunsAsItsDefinition_data()
@@ -707,6 +709,77 @@ void TestReportEditor::builtInDocumentOffersPageSetupOnly()
         QCOMPARE(shown(after), (QStringList{"720", "360", "2", "9", "SELECT PO.PONumber FROM PO"}));
     else
         QCOMPARE(shown(after), shown(before));
+}
+
+void TestReportEditor::pendingChangeIsAskedAbout_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("route");  // "reopen": the list's Add; "close box"; "Esc"
+    QTest::addColumn<QString>("change"); // "order": a field moved; "owner": a choice of the row
+    QTest::addColumn<bool>("drop");      // the answer gives the change up
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, reopened, order kept", qPrintable(e)) << e << "reopen" << "order" << false;
+        QTest::addRow("%s, reopened, order dropped", qPrintable(e)) << e << "reopen" << "order" << true;
+        QTest::addRow("%s, close box, owner kept", qPrintable(e)) << e << "close box" << "owner" << false;
+        QTest::addRow("%s, close box, order dropped", qPrintable(e)) << e << "close box" << "order" << true;
+        QTest::addRow("%s, Esc, order kept", qPrintable(e)) << e << "Esc" << "order" << false;
+    }
+}
+
+// A change still pending, a field moved as much as a choice made, is never lost
+// unasked: the list's Add asks before the editor takes another report, the close box
+// and Esc ask before the window goes. Kept, the window stays with the change; given
+// up, nothing is written, and Add opens an empty new report with every source free.
+// A report opened and closed without a change asks nothing.
+void TestReportEditor::pendingChangeIsAskedAbout()
+{
+    CV_START_UP(s);
+    QFETCH(QString, route);
+    QFETCH(QString, change);
+    QFETCH(bool, drop);
+    EditorSession e(s);
+    s.backEnd(QStringLiteral("INSERT INTO tbl_report (repTitle, repCategory, repType, repBaseTable, repBuildString, "
+                             "repMarginLeft, repMarginRight, repMarginTop, repMarginBottom, repOrientation) VALUES "
+                             "('Mine', 'Help Desk', 'SINGLE', 'Computer', "
+                             "'SELECT Computer.compTag, Computer.compName FROM Computer', 720, 720, 720, 720, 1)"));
+    e.list->ListBoxSource();
+    frm_reportDetail *w = &e.open(QStringLiteral("Mine"));
+    w->cmd_help->click();
+    QCOMPARE(s.ctx.help.topics, QList<int>{1017});
+    w->close();
+    QVERIFY(!EditorSession::editor());
+    QCOMPARE(s.ctx.messages.texts(), QStringList{});
+
+    w = &e.open(QStringLiteral("Mine"));
+    if (change == QLatin1String("order")) {
+        w->ctList1->setSelectedRow(1);
+        w->cmd_up->click();
+        QCOMPARE(w->ctList1->cellText(0, 1), QStringLiteral("Computer.Computer Name"));
+    } else {
+        QVERIFY(pick(w->cmb_repOwner, "guest"));
+    }
+    s.ctx.messages.expect(drop ? MsgAnswer::Yes : MsgAnswer::No);
+    if (route == QLatin1String("reopen")) {
+        e.list->cmd_add->click();
+        QCOMPARE(s.ctx.messages.texts(), QStringList{"You are currently editing a report in the Report List.\n\n"
+                                                     "Do you wish to cancel these changes and open the new record?"});
+        QCOMPARE(EditorSession::editor(), w);
+        QCOMPARE(w->cmd_close->text(), drop ? QStringLiteral("Add/Close") : QStringLiteral("Change/Close"));
+        QCOMPARE(w->ctList1->rowCount(), drop ? 0 : 2);
+        QCOMPARE(w->opt_join->isEnabled(), drop);
+    } else {
+        if (route == QLatin1String("Esc"))
+            QTest::keyClick(w->txt_repTitle, Qt::Key_Escape);
+        else
+            w->close();
+        QCOMPARE(s.ctx.messages.texts(), QStringList{"Are you sure you want to cancel this update and close the form?"});
+        QCOMPARE(EditorSession::editor() != nullptr, !drop);
+    }
+    if (!drop && route != QLatin1String("reopen"))
+        QCOMPARE(w->ctList1->cellText(0, 1),
+                 change == QLatin1String("order") ? QStringLiteral("Computer.Computer Name") : QStringLiteral("Computer.Computer Tag"));
+    QCOMPARE(shown(e.report("Mine", "repBuildString, repOwner")),
+             (QStringList{"SELECT Computer.compTag, Computer.compName FROM Computer", "<Null>"}));
 }
 
 QTEST_MAIN(TestReportEditor)
