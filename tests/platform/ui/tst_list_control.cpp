@@ -101,6 +101,8 @@ private slots:
     void headerClickReportsTheColumnAndDoesNotSort();
     void draggingAColumnEdgeReportsTheNewWidthOnce();
     void multiSelect();
+    void checkCellsFollowTheirRows();
+    void rowsDropOnlyFromAcceptedSources();
 };
 
 void TestListControl::columnsInTheirOrderWithStoredWidths()
@@ -749,6 +751,66 @@ void TestListControl::multiSelect()
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(list, 4));
     QCOMPARE(list.selectedRows(), (QList<int>{2, 3, 4}));
     QCOMPARE(list.currentRow(), 4);
+}
+
+// Check cells: set by the program without an event, clicked by the user with one
+// (row and column number), kept by their row when rows come and go before it.
+void TestListControl::checkCellsFollowTheirRows()
+{
+    ctl::ListControl list;
+    QAbstractItemModelTester tester(list.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    defineColumns(list, {"Field", "Avg", "Sum"});
+    list.setCheckColumns({2, 3});
+    list.addRow(QStringLiteral("a"));
+    list.addRow(QStringLiteral("b"));
+    QSignalSpy clicked(&list, &ctl::ListControl::checkCellClicked);
+    list.setCellChecked(0, 3, true);
+    list.setCellChecked(0, 1, true); // not a check column
+    QVERIFY(list.cellChecked(0, 3) && !list.cellChecked(0, 1) && !list.cellChecked(0, 2));
+    QCOMPARE(clicked.count(), 0);
+    QVERIFY(list.model()->flags(list.model()->index(0, 1)) & Qt::ItemIsUserCheckable);
+    QVERIFY(!(list.model()->flags(list.model()->index(0, 0)) & Qt::ItemIsUserCheckable));
+
+    // What the view does with a click on the box of row 1, column 2.
+    QVERIFY(list.model()->setData(list.model()->index(1, 1), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first(), (QVariantList{1, 2}));
+    QVERIFY(list.cellChecked(1, 2));
+
+    list.insertRow(0, QStringLiteral("new"));
+    QVERIFY(!list.cellChecked(0, 2) && !list.cellChecked(0, 3));
+    QVERIFY(list.cellChecked(1, 3) && list.cellChecked(2, 2));
+    list.setRowText(1, QStringLiteral("renamed"));
+    QVERIFY(list.cellChecked(1, 3));
+    list.removeRow(1);
+    QVERIFY(list.cellChecked(1, 2) && !list.cellChecked(1, 3));
+    QCOMPARE(list.model()->data(list.model()->index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// A drop is taken only from a source a handler accepts, and reports the row under
+// the drop point, -1 below the last row.
+void TestListControl::rowsDropOnlyFromAcceptedSources()
+{
+    ctl::ListControl list;
+    ctl::ListControl other;
+    defineColumns(list, {"Field"});
+    fillNumbered(list, 3);
+    list.setRowDragDrop(true);
+    showList(list);
+    QSignalSpy dropped(&list, &ctl::ListControl::dropPosition);
+    QVERIFY(!list.dropAt(&other, rowPoint(list, 1)));
+    QCOMPARE(dropped.count(), 0);
+
+    QObject::connect(&list, &ctl::ListControl::dragOver,
+                     [&other](QObject *source, bool &accept) { accept = source == &other; });
+    QVERIFY(!list.dropAt(&list, rowPoint(list, 1)));
+    QVERIFY(list.dropAt(&other, rowPoint(list, 1)));
+    const QRect last = list.visualRect(list.model()->index(2, 0));
+    QVERIFY(list.dropAt(&other, QPoint(4, last.bottom() + 4)));
+    QCOMPARE(dropped.count(), 2);
+    QCOMPARE(dropped.at(0).at(1).toInt(), 1);
+    QCOMPARE(dropped.at(1).at(1).toInt(), -1);
+    QCOMPARE(list.rowCount(), 3); // the rows are the window's to move
 }
 
 QTEST_MAIN(TestListControl)
