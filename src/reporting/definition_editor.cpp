@@ -10,7 +10,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QRadioButton>
 
 namespace reporting::definition_editor {
 
@@ -62,20 +61,13 @@ void fillOneColumn(QComboBox &box, const QStringList &entries)
         ctl::DropDownEditor::addEntry(box, entry);
 }
 
-std::optional<QString> chosenCategoryOf(const QString &listWindowName)
+std::optional<QString> askListWindow(const QString &listWindowName, const char *method)
 {
     QWidget *list = ctl::findForm(listWindowName);
-    if (!list)
+    QString answer;
+    if (!list || !QMetaObject::invokeMethod(list, method, Qt::DirectConnection, Q_RETURN_ARG(QString, answer)))
         return std::nullopt;
-    const auto chosen = [list](const char *option) {
-        const auto *button = list->findChild<QRadioButton *>(QLatin1String(option));
-        return button && button->isChecked();
-    };
-    if (chosen("opt_helpDesk"))
-        return QStringLiteral("Help Desk");
-    if (chosen("opt_Inventory"))
-        return QStringLiteral("Inventory");
-    return QStringLiteral("Purchasing");
+    return answer;
 }
 
 void setField(db::Recordset &row, const char *column, const QVariant &value)

@@ -36,9 +36,10 @@ QLabel *captionLabel(QWidget *parent, const char *column);
 // Replaces the entries with one-column entries.
 void fillOneColumn(QComboBox &box, const QStringList &entries);
 
-// The category of the loaded list window's chosen option ("opt_helpDesk",
-// "opt_Inventory", otherwise "Purchasing"); nothing when the list is not loaded.
-std::optional<QString> chosenCategoryOf(const QString &listWindowName);
+// What the loaded list window of that name answers through one of its invokable
+// methods ("chosenCategory", "selectedTitle"); nothing when it is not loaded. The
+// editors read their list so, without knowing its class.
+std::optional<QString> askListWindow(const QString &listWindowName, const char *method);
 
 // Writes the row's column unless it already holds that value, so that showing a
 // stored definition never marks it as changed.

@@ -10,7 +10,6 @@
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
-#include "list_window.h"
 #include "message_service.h"
 #include "preview.h"
 #include "record_controls.h"
@@ -334,7 +333,9 @@ void frm_reportDetail::ShowMe(const QString &myOpenArgs)
             ado_reportDetail->setConnectionString(m_session.dbConn.connectionString());
             ado_reportDetail->setRecordSource(
                 editing ? QStringLiteral("SELECT * FROM tbl_report WHERE repTitle = '")
-                              + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName)) + QLatin1Char('\'')
+                              + bas_cvFunctions::fixQuotes(
+                                  definition_editor::askListWindow(ListWindowName, "selectedTitle").value_or(QString()))
+                              + QLatin1Char('\'')
                         : QStringLiteral("SELECT * FROM tbl_report WHERE repTitle Is Null"));
             ado_reportDetail->refresh();
             if (!editing)
@@ -426,7 +427,8 @@ void frm_reportDetail::loadReportDefinition(bool newRow)
             setField("repEditWarning", false);
             setField("repShowCalcHeads", true);
             setField("repGroupByFirst", true);
-            if (const std::optional<QString> category = definition_editor::chosenCategoryOf(ListWindowName))
+            if (const std::optional<QString> category =
+                    definition_editor::askListWindow(ListWindowName, "chosenCategory"))
                 setField("repCategory", *category);
             copyPageSetupToRow();
         } else {

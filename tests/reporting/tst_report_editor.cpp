@@ -31,40 +31,6 @@ namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
 
-// The report list as the editor reads it: a list of tbl_report by title with the
-// three category options, the one named "frm_reportList".
-// Add and Design open the editor as the list windows do, after show_form_ok.
-class ReportListStandIn final : public lists::ListWindow {
-public:
-    explicit ReportListStandIn(frm_control &session) : lists::ListWindow(session, definition())
-    {
-        for (const char *name : {"opt_Inventory", "opt_helpDesk", "opt_purchasing"}) {
-            auto *option = new QRadioButton(this);
-            option->setObjectName(QLatin1String(name));
-            buttonBar()->addWidget(option);
-        }
-    }
-
-    static lists::ListDefinition definition()
-    {
-        lists::ListDefinition d;
-        d.windowName = QStringLiteral("frm_reportList");
-        d.caption = QStringLiteral("Report List");
-        d.table = QStringLiteral("tbl_report");
-        d.defaultSort = QStringLiteral(" ORDER BY repTitle");
-        d.features = lists::ListDefinition::Features(lists::ListDefinition::RecordCount
-                                                     | lists::ListDefinition::RecordCommands);
-        d.recordWindow = QStringLiteral("frm_reportDetail");
-        return d;
-    }
-
-    void choose(const char *option) { findChild<QRadioButton *>(QLatin1String(option))->setChecked(true); }
-    void select(const QString &title) { ctList1->setSelectedRow(ctList1->findRow(title, -1, 1, false, true)); }
-
-protected:
-    QString whereClause(const QStringList &) override { return QString(); }
-};
-
 struct EditorWindowsGuard {
     ~EditorWindowsGuard()
     {
@@ -74,22 +40,28 @@ struct EditorWindowsGuard {
 };
 
 // A session logged in as guest (every right) with the stock reports and the report
-// windows, and the report list open on the Help Desk category.
+// windows, and the report list open on the Help Desk category; the editor opens from
+// the list's Add and Design.
 struct EditorSession {
     explicit EditorSession(StartUp &s) : s(s)
     {
         logInWithStockReports(s);
         reporting::registerWindows(*s.session);
-        list = new ReportListStandIn(*s.session);
-        list->choose("opt_helpDesk");
-        list->ShowMe();
+        s.session->openWindow(QStringLiteral("frm_reportList"));
+        list = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_reportList")));
+        if (!list)
+            qFatal("the report list did not open");
+        choose("opt_helpDesk");
     }
+
+    // A category option of the list, clicked.
+    void choose(const char *option) { list->findChild<QRadioButton *>(QLatin1String(option))->click(); }
 
     // Add, or Design on the report of that title.
     frm_reportDetail &open(const QString &title = QString())
     {
         if (!title.isEmpty())
-            list->select(title);
+            list->ctList1->setSelectedRow(list->ctList1->findRow(title, -1, 1, false, true));
         (title.isEmpty() ? list->cmd_add : list->cmd_edit)->click();
         frm_reportDetail *w = editor();
         if (!w)
@@ -143,7 +115,7 @@ struct EditorSession {
 
     StartUp &s;
     EditorWindowsGuard closeAfter;
-    ReportListStandIn *list = nullptr;
+    lists::ListWindow *list = nullptr;
 };
 
 // Stored values as texts, Null as "<Null>".
@@ -676,6 +648,7 @@ void TestReportEditor::builtInDocumentOffersPageSetupOnly()
     QFETCH(QString, title);
     QFETCH(bool, confirm);
     EditorSession e(s);
+    e.choose(title == QLatin1String("Purchase Order") ? "opt_purchasing" : "opt_helpDesk");
     s.backEnd(QStringLiteral("UPDATE tbl_report SET repEditWarning = 1, repBuildString = 'SELECT PO.PONumber FROM PO' WHERE repTitle = ")
               + db::Dialect::textLiteral(title));
     const QString columns = QStringLiteral("repMarginLeft, repMarginTop, repOrientation, repPaperSize, repBuildString");
