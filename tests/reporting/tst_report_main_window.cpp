@@ -2,6 +2,7 @@
 #include "frm_helpDeskList.h"
 #include "frm_poDetail.h"
 #include "frm_poList.h"
+#include "frm_reportDetail.h"
 #include "frm_reportList.h"
 #include "frm_vsPrint.h"
 #include "helpdesk_windows.h"
@@ -35,6 +36,14 @@ QStringList pageTexts(const frm_vsPrint &preview, int page)
         for (const rpt::Placed &item : p->items)
             texts << item.text();
     return texts;
+}
+
+// Whether the main window's active window is one of that class.
+template <typename Window>
+bool activeSubWindowIs(frm_MDI &mdi)
+{
+    QMdiSubWindow *active = mdi.mdiArea()->activeSubWindow();
+    return active && qobject_cast<Window *>(active->widget());
 }
 
 // The preview the road ended in: the main window's active window.
@@ -98,6 +107,8 @@ class TestReportMainWindow : public QObject {
 private slots:
     void roadsToThePreview_data();
     void roadsToThePreview();
+    void editorFromTheReportList_data();
+    void editorFromTheReportList();
 };
 
 void TestReportMainWindow::roadsToThePreview_data()
@@ -155,6 +166,48 @@ void TestReportMainWindow::roadsToThePreview()
     for (const QString &text : printed)
         QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" not in ") + texts.join(u'|')));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+}
+
+void TestReportMainWindow::editorFromTheReportList_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, Add", qPrintable(e)) << e << "Add";
+        QTest::addRow("%s, Design", qPrintable(e)) << e << "Design";
+    }
+}
+
+// The report list opened from the main window opens the report editor in the main
+// window's workspace: Add on a new report of the list's category, Design (after the
+// built-in question) on the selected stock report with its fields.
+void TestReportMainWindow::editorFromTheReportList()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, command);
+    m.prepare();
+    addStockReports(m.s.backEndConnection());
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("inventory")});
+    reporting::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    toolbarButton(*m.mdi, QStringLiteral("Reports"))->trigger();
+    auto *list = qobject_cast<frm_reportList *>(ctl::findForm(QStringLiteral("frm_reportList")));
+    QVERIFY(list && list->opt_Inventory->isChecked());
+    const bool design = command == QLatin1String("Design");
+    if (design) {
+        list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("Computers by User"), -1, 1, false, true));
+        m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    }
+    (design ? list->cmd_edit : list->cmd_add)->click();
+    QTRY_VERIFY(activeSubWindowIs<reporting::frm_reportDetail>(*m.mdi));
+    auto *editor = qobject_cast<reporting::frm_reportDetail *>(m.mdi->mdiArea()->activeSubWindow()->widget());
+    QCOMPARE(editor->cmd_close->text(), design ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
+    QCOMPARE(editor->cmb_repCategory->currentText(), QStringLiteral("Inventory"));
+    QCOMPARE(editor->ctList1->rowCount(), design ? 7 : 0);
+    QCOMPARE(editor->opt_join->isChecked(), design);
+    editor->cmd_cancel->click();
+    QTRY_VERIFY(!ctl::findForm(QStringLiteral("frm_reportDetail")));
+    QCOMPARE(m.s.ctx.messages.texts().size(), design ? 1 : 0);
 }
 
 QTEST_MAIN(TestReportMainWindow)
