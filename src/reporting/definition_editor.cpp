@@ -1,14 +1,20 @@
 #include "definition_editor.h"
 
 #include "bas_cvFunctions.h"
+#include "bas_cvFunctions_record.h"
+#include "bas_cvSQL.h"
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
 #include "recordset.h"
 #include "record_controls.h"
 #include "window_registry.h"
+#include "workspace.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QMdiSubWindow>
+#include <QTabWidget>
 #include <QLabel>
 
 namespace reporting::definition_editor {
@@ -70,9 +76,69 @@ std::optional<QString> askListWindow(const QString &listWindowName, const char *
     return answer;
 }
 
-void setField(db::Recordset &row, const char *column, const QVariant &value)
+}
+
+namespace reporting {
+
+DefinitionEditor::DefinitionEditor(frm_control &session, const QString &dataControlName,
+                                   const QString &listWindowName, QWidget *parent)
+    : ctl::RecordWindow(session.sharedConnections(), dataControlName, parent), m_session(session)
 {
-    db::Field field = row.field(QLatin1String(column));
+    setListWindowName(listWindowName);
+}
+
+void DefinitionEditor::beginOpening(const char *windowName)
+{
+    discardPendingEdit();
+    setObjectName(QLatin1String(windowName));
+    m_unloading = false;
+    lists::placeInWorkspace(m_session, *this, m_frame, true);
+    bas_cvSQL::loadFormLayout(m_session, *this);
+}
+
+void DefinitionEditor::showOpened()
+{
+    lists::showInWorkspace(m_session, *this, m_frame, true);
+}
+
+void DefinitionEditor::cancel()
+{
+    discardPendingEdit();
+    unload();
+}
+
+void DefinitionEditor::unload()
+{
+    m_unloading = true;
+    if (m_frame && m_frame->isVisible()) {
+        lists::closeInWorkspace(*this, m_frame);
+        return;
+    }
+    // Never shown: the window goes with the frame made for it, and the list is
+    // refilled as at every closing.
+    setObjectName(QString());
+    refillListWindow();
+    if (m_frame)
+        m_frame->deleteLater();
+    else
+        deleteLater();
+}
+
+void DefinitionEditor::saveFailed(const db::Error &e, QTabWidget &tabs, QWidget &title)
+{
+    // A title in use or a refusal of the back-end: the change stays pending, to be
+    // corrected, unless the user gives it up.
+    if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
+        cancel();
+    } else {
+        tabs.setCurrentIndex(0);
+        title.setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void DefinitionEditor::setField(const char *column, const QVariant &value)
+{
+    db::Field field = dataControl().recordset().field(QLatin1String(column));
     const QVariant now = field.value();
     const bool same = db::isNull(value) ? db::isNull(now)
                       : value.typeId() == QMetaType::Bool
@@ -82,16 +148,43 @@ void setField(db::Recordset &row, const char *column, const QVariant &value)
         field.setValue(value);
 }
 
-QString fieldText(db::Recordset &row, const char *column)
+QString DefinitionEditor::rowText(const char *column)
 {
-    const QVariant value = row.value(QLatin1String(column));
+    const QVariant value = dataControl().recordset().value(QLatin1String(column));
     return db::isNull(value) ? QString() : value.toString();
 }
 
-void showError(frm_control &session, const db::Error &e)
+void DefinitionEditor::showError(const db::Error &e)
 {
-    session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
+                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+}
+
+void DefinitionEditor::previewKeyPress(int &keyAscii, const QKeyEvent &)
+{
+    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, &dataControl()) == QLatin1String("close")) {
+        keyAscii = 0;
+        cancel();
+    }
+}
+
+void DefinitionEditor::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloading) {
+        // The close box asks as Esc does while the definition has a change pending.
+        int key = 27;
+        if (bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
+            event->ignore();
+            return;
+        }
+        discardPendingEdit();
+    }
+    m_unloading = true;
+    bas_cvSQL::saveFormLayout(m_session, *this);
+    clearOnClose();
+    // Unloaded: the window answers to its name no more.
+    setObjectName(QString());
+    ctl::RecordWindow::closeEvent(event);
 }
 
 }

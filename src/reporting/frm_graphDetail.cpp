@@ -1,7 +1,6 @@
 #include "frm_graphDetail.h"
 
 #include "bas_cvFunctions.h"
-#include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
 #include "bas_reports.h"
 #include "calendar_popup.h"
@@ -15,10 +14,8 @@
 #include "record_controls.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -26,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -59,7 +55,7 @@ frm_graphDetail &frm_graphDetail::open(frm_control &session)
 }
 
 frm_graphDetail::frm_graphDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_graphDetail"), parent), m_session(session)
+    : DefinitionEditor(session, QStringLiteral("ado_graphDetail"), ListWindowName, parent)
 {
     setWindowTitle(QStringLiteral("Graph Details"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -165,7 +161,6 @@ frm_graphDetail::frm_graphDetail(frm_control &session, QWidget *parent)
     b.bindCheck(chk_graphPrompt, QStringLiteral("graphPrompt"));
     selectAllOnFocus(txt_graphTitle);
     setCausesValidation(cmd_cancel, false);
-    setListWindowName(ListWindowName);
 
     // The bindings, connected first, have written a pick into the row before these run.
     connect(cmb_graphBaseTable, &QComboBox::activated, this,
@@ -189,13 +184,9 @@ void frm_graphDetail::ShowMe(const QString &myOpenArgs)
         ctl::WaitCursor wait;
         try {
             // Opened again on another graph: the graph list has asked about the change.
-            discardPendingEdit();
-            setObjectName(QLatin1String(WindowName));
-            m_unloading = false;
+            beginOpening(WindowName);
             m_acceptedBaseTable.clear();
             m_acceptedJoinTitle.clear();
-            lists::placeInWorkspace(m_session, *this, m_frame, true);
-            bas_cvSQL::loadFormLayout(m_session, *this);
             setGraphCaptions();
             fillGraphLists();
             ado_graphDetail->setConnectionString(m_session.dbConn.connectionString());
@@ -228,7 +219,7 @@ void frm_graphDetail::ShowMe(const QString &myOpenArgs)
         }
     }
     tab_graphDetail->setCurrentIndex(0);
-    lists::showInWorkspace(m_session, *this, m_frame, true);
+    showOpened();
     txt_graphTitle->setFocus(Qt::OtherFocusReason);
 }
 
@@ -407,16 +398,6 @@ void frm_graphDetail::sourcePicked(QComboBox *box, const QLabel *label, const ch
     resetGraphFieldChoices(true);
 }
 
-void frm_graphDetail::setField(const char *column, const QVariant &value)
-{
-    definition_editor::setField(ado_graphDetail->recordset(), column, value);
-}
-
-QString frm_graphDetail::rowText(const char *column)
-{
-    return definition_editor::fieldText(ado_graphDetail->recordset(), column);
-}
-
 void frm_graphDetail::cmd_close_Click()
 {
     try {
@@ -447,14 +428,7 @@ void frm_graphDetail::cmd_close_Click()
         bas_cvFunctions::blanksToNull(rs);
         rs.update();
     } catch (const db::Error &e) {
-        // A title in use or a refusal of the back-end: the change stays pending, to be
-        // corrected, unless the user gives it up.
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
-            cmd_cancel_Click();
-        } else {
-            tab_graphDetail->setCurrentIndex(0);
-            txt_graphTitle->setFocus(Qt::OtherFocusReason);
-        }
+        saveFailed(e, *tab_graphDetail, *txt_graphTitle);
         return;
     }
     unload();
@@ -462,58 +436,13 @@ void frm_graphDetail::cmd_close_Click()
 
 void frm_graphDetail::cmd_cancel_Click()
 {
-    discardPendingEdit();
-    unload();
+    cancel();
 }
 
-void frm_graphDetail::unload()
+void frm_graphDetail::clearOnClose()
 {
-    m_unloading = true;
-    if (m_frame && m_frame->isVisible()) {
-        lists::closeInWorkspace(*this, m_frame);
-        return;
-    }
-    // Never shown: the window goes with the frame made for it, and the list is
-    // refilled as at every closing.
-    setObjectName(QString());
-    refillListWindow();
-    if (m_frame)
-        m_frame->deleteLater();
-    else
-        deleteLater();
-}
-
-void frm_graphDetail::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        // The close box asks as Esc does while the graph has a change pending.
-        int key = 27;
-        if (bas_cvFunctions::detailKeyPress(m_session, key, ado_graphDetail) != QLatin1String("close")) {
-            event->ignore();
-            return;
-        }
-        discardPendingEdit();
-    }
-    m_unloading = true;
-    bas_cvSQL::saveFormLayout(m_session, *this);
     m_acceptedBaseTable.clear();
     m_acceptedJoinTitle.clear();
-    // Unloaded: the window answers to its name no more.
-    setObjectName(QString());
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_graphDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_graphDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_graphDetail::showError(const db::Error &e)
-{
-    definition_editor::showError(m_session, e);
 }
 
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "record_window.h"
+#include "definition_editor.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -10,15 +9,11 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
 class frm_control;
-namespace db {
-class Error;
-}
 
 namespace reporting {
 
@@ -35,7 +30,7 @@ namespace reporting {
 // query, store the row and close; a change still pending is asked about before the
 // window closes by its close box or Esc, and the graph list asks before it opens the
 // window on another graph.
-class frm_graphDetail : public ctl::RecordWindow {
+class frm_graphDetail : public DefinitionEditor {
     Q_OBJECT
 
 public:
@@ -86,8 +81,7 @@ public:
     void cmd_cancel_Click();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void clearOnClose() override;
 
 private:
     void setGraphCaptions();
@@ -97,16 +91,7 @@ private:
     void applyGraphType();
     void fillCalculations(bool preselect);
     void sourcePicked(QComboBox *box, const QLabel *label, const char *column);
-    // Writes the row's column unless it already holds that value, so that showing a
-    // stored graph never marks it as changed.
-    void setField(const char *column, const QVariant &value);
-    QString rowText(const char *column);
-    void unload();
-    void showError(const db::Error &e);
 
-    frm_control &m_session;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_unloading = false;
     QString m_acceptedBaseTable;
     QString m_acceptedJoinTitle;
 };

@@ -1,7 +1,6 @@
 #include "frm_reportDetail.h"
 
 #include "bas_cvFunctions.h"
-#include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
 #include "bas_reports.h"
 #include "calendar_popup.h"
@@ -16,11 +15,9 @@
 #include "report_definition.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -28,7 +25,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -110,7 +106,7 @@ frm_reportDetail &frm_reportDetail::open(frm_control &session)
 }
 
 frm_reportDetail::frm_reportDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_reportDetail"), parent), m_session(session)
+    : DefinitionEditor(session, QStringLiteral("ado_reportDetail"), ListWindowName, parent)
 {
     setWindowTitle(QStringLiteral("Report Details"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -286,7 +282,6 @@ frm_reportDetail::frm_reportDetail(frm_control &session, QWidget *parent)
     // The guard runs as the focus leaves the box, before its binding writes it.
     txt_repSql->installEventFilter(this);
     setCausesValidation(cmd_cancel, false);
-    setListWindowName(ListWindowName);
 
     // The bindings, connected first, have written a pick into the row before these run.
     connect(cmb_repBaseTable, &QComboBox::activated, this, [this] { sourcePicked(true); });
@@ -322,12 +317,8 @@ void frm_reportDetail::ShowMe(const QString &myOpenArgs)
         ctl::WaitCursor wait;
         try {
             // Opened again on another report: the report list has asked about the change.
-            discardPendingEdit();
+            beginOpening(WindowName);
             returnToFirstOpening();
-            setObjectName(QLatin1String(WindowName));
-            m_unloading = false;
-            lists::placeInWorkspace(m_session, *this, m_frame, true);
-            bas_cvSQL::loadFormLayout(m_session, *this);
             setReportCaptions();
             fillReportLists();
             ado_reportDetail->setConnectionString(m_session.dbConn.connectionString());
@@ -361,7 +352,7 @@ void frm_reportDetail::ShowMe(const QString &myOpenArgs)
         }
     }
     tab_reportDetail->setCurrentIndex(0);
-    lists::showInWorkspace(m_session, *this, m_frame, true);
+    showOpened();
     if (!pageSetupOnly())
         txt_repTitle->setFocus(Qt::OtherFocusReason);
 }
@@ -920,14 +911,7 @@ void frm_reportDetail::cmd_close_Click()
         bas_cvFunctions::blanksToNull(rs);
         rs.update();
     } catch (const db::Error &e) {
-        // A title in use or a refusal of the back-end: the change stays pending, to be
-        // corrected, unless the user gives it up.
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
-            cmd_cancel_Click();
-        } else {
-            tab_reportDetail->setCurrentIndex(0);
-            txt_repTitle->setFocus(Qt::OtherFocusReason);
-        }
+        saveFailed(e, *tab_reportDetail, *txt_repTitle);
         return;
     }
     unload();
@@ -935,75 +919,20 @@ void frm_reportDetail::cmd_close_Click()
 
 void frm_reportDetail::cmd_cancel_Click()
 {
-    discardPendingEdit();
-    unload();
+    cancel();
 }
 
-void frm_reportDetail::setField(const char *column, const QVariant &value)
+void frm_reportDetail::clearOnClose()
 {
-    definition_editor::setField(ado_reportDetail->recordset(), column, value);
-}
-
-QString frm_reportDetail::rowText(const char *column)
-{
-    return definition_editor::fieldText(ado_reportDetail->recordset(), column);
+    m_appliedBaseTable.clear();
+    m_appliedJoinString.clear();
+    m_loadedRepType.clear();
 }
 
 bool frm_reportDetail::pageSetupOnly() const
 {
     return !sameText(m_loadedRepType, "SINGLE") && !sameText(m_loadedRepType, "JOIN")
            && !sameText(m_loadedRepType, "SQL") && !m_loadedRepType.isEmpty();
-}
-
-void frm_reportDetail::unload()
-{
-    m_unloading = true;
-    if (m_frame && m_frame->isVisible()) {
-        lists::closeInWorkspace(*this, m_frame);
-        return;
-    }
-    // Never shown: the window goes with the frame made for it, and the list is
-    // refilled as at every closing.
-    setObjectName(QString());
-    refillListWindow();
-    if (m_frame)
-        m_frame->deleteLater();
-    else
-        deleteLater();
-}
-
-void frm_reportDetail::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        // The close box asks as Esc does while the report has a change pending.
-        int key = 27;
-        if (bas_cvFunctions::detailKeyPress(m_session, key, ado_reportDetail) != QLatin1String("close")) {
-            event->ignore();
-            return;
-        }
-        discardPendingEdit();
-    }
-    m_unloading = true;
-    bas_cvSQL::saveFormLayout(m_session, *this);
-    m_appliedBaseTable.clear();
-    m_appliedJoinString.clear();
-    m_loadedRepType.clear();
-    // Unloaded: the window answers to its name no more.
-    setObjectName(QString());
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_reportDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_reportDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_reportDetail::showError(const db::Error &e)
-{
-    definition_editor::showError(m_session, e);
 }
 
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "record_window.h"
+#include "definition_editor.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -10,7 +9,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -20,9 +18,6 @@ class frm_control;
 namespace ctl {
 class DropDown;
 class ListControl;
-}
-namespace db {
-class Error;
 }
 namespace rpt {
 class Preview;
@@ -44,7 +39,7 @@ namespace reporting {
 // from Report Fields and store the row; a change still pending is asked about
 // before the window closes by its close box or Esc, and the report list asks before
 // it opens the window on another report.
-class frm_reportDetail : public ctl::RecordWindow {
+class frm_reportDetail : public DefinitionEditor {
     Q_OBJECT
 
 public:
@@ -116,8 +111,7 @@ public:
     const QString &loadedRepType() const { return m_loadedRepType; }
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void clearOnClose() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -143,15 +137,8 @@ private:
     void keepOneAggregate(int row, int column);
     void addField(ctl::ListControl *list, int row, const QString &text, const QString &reference);
 
-    void setField(const char *column, const QVariant &value);
-    QString rowText(const char *column);
     bool pageSetupOnly() const;
-    void unload();
-    void showError(const db::Error &e);
 
-    frm_control &m_session;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_unloading = false;
     QString m_appliedBaseTable;
     QString m_appliedJoinString;
     QString m_loadedRepType;
