@@ -3,6 +3,7 @@
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
+#include "bas_reports.h"
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
@@ -18,35 +19,6 @@
 #include <QLabel>
 
 namespace reporting::definition_editor {
-
-QStringList offeredCategories(const SessionState &state)
-{
-    QStringList categories;
-    if (SessionState::flag(state.chk_inventory))
-        categories << QStringLiteral("Inventory");
-    if (SessionState::flag(state.chk_purchaser))
-        categories << QStringLiteral("Purchasing");
-    if (SessionState::flag(state.chk_tech))
-        categories << QStringLiteral("Help Desk");
-    return categories;
-}
-
-QStringList joinTypes()
-{
-    return {QStringLiteral("INNER JOIN"), QStringLiteral("LEFT JOIN"), QStringLiteral("RIGHT JOIN")};
-}
-
-void fillOwners(frm_control &session, QComboBox &owners)
-{
-    fillOneColumn(owners, {QString()});
-    db::Recordset rs;
-    bas_cvFunctions::setCacheSize(rs);
-    rs.open(QStringLiteral("SELECT UserID FROM tbl_user WHERE (userAdministrator IN(1,-1) OR userPurchaser IN(1,-1) "
-                           "OR userTech IN(1,-1) OR userInventory IN(1,-1)) ORDER BY UserID"),
-            session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-    for (; !rs.eof(); rs.moveNext())
-        ctl::DropDownEditor::addEntry(owners, rs.field(0).value().toString());
-}
 
 QComboBox *pickList(QWidget *parent, const char *name)
 {
@@ -122,6 +94,37 @@ void DefinitionEditor::unload()
         m_frame->deleteLater();
     else
         deleteLater();
+}
+
+void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables,
+                                           QComboBox &joinTitles, QComboBox &owners)
+{
+    const SessionState &state = m_session.state;
+    QStringList offered;
+    if (SessionState::flag(state.chk_inventory))
+        offered << QStringLiteral("Inventory");
+    if (SessionState::flag(state.chk_purchaser))
+        offered << QStringLiteral("Purchasing");
+    if (SessionState::flag(state.chk_tech))
+        offered << QStringLiteral("Help Desk");
+    definition_editor::fillOneColumn(categories, offered);
+    definition_editor::fillOneColumn(
+        joinTypes, {QStringLiteral("INNER JOIN"), QStringLiteral("LEFT JOIN"), QStringLiteral("RIGHT JOIN")});
+    baseTables.clear();
+    joinTitles.clear();
+    bas_reports::fill_list_reportSources(state, baseTables, joinTitles);
+    definition_editor::fillOneColumn(owners, {QString()});
+    try {
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(QStringLiteral("SELECT UserID FROM tbl_user WHERE (userAdministrator IN(1,-1) OR userPurchaser IN(1,-1) "
+                               "OR userTech IN(1,-1) OR userInventory IN(1,-1)) ORDER BY UserID"),
+                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        for (; !rs.eof(); rs.moveNext())
+            ctl::DropDownEditor::addEntry(owners, rs.field(0).value().toString());
+    } catch (const db::Error &e) {
+        showError(e);
+    }
 }
 
 void DefinitionEditor::saveFailed(const db::Error &e, QTabWidget &tabs, QWidget &title)

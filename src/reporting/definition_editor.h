@@ -3,7 +3,6 @@
 #include "record_window.h"
 
 #include <QPointer>
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -11,29 +10,18 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QMdiSubWindow;
 class QTabWidget;
-class QLabel;
 class QWidget;
 class frm_control;
-struct SessionState;
 namespace db {
 class Error;
-class Recordset;
 }
 
-// What the report editor and the graph editor share: the lists they offer by the
-// user's rights, the category a new definition takes from its list window, and the
-// way they write and read their one bound row.
+// The controls the report editor and the graph editor build alike, and how they ask
+// their list window.
 namespace reporting::definition_editor {
-
-// "Inventory", "Purchasing" and "Help Desk", each under its right, in that order.
-QStringList offeredCategories(const SessionState &state);
-QStringList joinTypes();
-
-// The owners offered: an empty entry, then every user holding a right, by id. The
-// entries read before an error stay; the error is thrown.
-void fillOwners(frm_control &session, QComboBox &owners);
 
 // A drop-down list of the editors (an entry is picked, nothing typed) and its label,
 // named after the column it is bound to ("lbl_repTitle").
@@ -71,6 +59,11 @@ protected:
     void cancel();
     // Closes the window, shown or not.
     void unload();
+    // The lists every editor offers, filled anew by the session's rights: categories,
+    // join types, base tables and join titles, and owners (an error while reading
+    // the owners is shown; the window opens with those read so far).
+    void fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables, QComboBox &joinTitles,
+                             QComboBox &owners);
     // The save's error box: Yes gives the change up and closes; No keeps it, on the
     // General tab with the focus in the title.
     void saveFailed(const db::Error &e, QTabWidget &tabs, QWidget &title);

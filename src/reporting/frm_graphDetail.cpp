@@ -244,20 +244,10 @@ void frm_graphDetail::setGraphCaptions()
 
 void frm_graphDetail::fillGraphLists()
 {
-    const SessionState &state = m_session.state;
-    fillOneColumn(*cmb_graphCategory, definition_editor::offeredCategories(state));
-    fillOneColumn(*cmb_graphJoinType, definition_editor::joinTypes());
+    fillDefinitionLists(*cmb_graphCategory, *cmb_graphJoinType, *cmb_graphBaseTable, *cmb_graphJoinString,
+                        *cmb_graphOwner);
     fillOneColumn(*cmb_graphChartType, {QStringLiteral("Pie"), QStringLiteral("Bar"), QStringLiteral("Line"),
                                         QStringLiteral("Point"), QStringLiteral("Pyramid"), QStringLiteral("Radar")});
-    cmb_graphBaseTable->clear();
-    cmb_graphJoinString->clear();
-    bas_reports::fill_list_reportSources(state, *cmb_graphBaseTable, *cmb_graphJoinString);
-    try {
-        definition_editor::fillOwners(m_session, *cmb_graphOwner);
-    } catch (const db::Error &e) {
-        // The window opens with the owners read so far.
-        showError(e);
-    }
 }
 
 void frm_graphDetail::loadGraphDefinition(bool newRow)

@@ -396,16 +396,7 @@ void frm_reportDetail::setReportCaptions()
 
 void frm_reportDetail::fillReportLists()
 {
-    const SessionState &state = m_session.state;
-    fillOneColumn(*cmb_repCategory, definition_editor::offeredCategories(state));
-    fillOneColumn(*cmb_repJoinType, definition_editor::joinTypes());
-    bas_reports::fill_list_reportSources(state, *cmb_repBaseTable, *cmb_repJoinString);
-    try {
-        definition_editor::fillOwners(m_session, *cmb_repOwner);
-    } catch (const db::Error &e) {
-        // The window opens with the owners read so far.
-        showError(e);
-    }
+    fillDefinitionLists(*cmb_repCategory, *cmb_repJoinType, *cmb_repBaseTable, *cmb_repJoinString, *cmb_repOwner);
 }
 
 void frm_reportDetail::loadReportDefinition(bool newRow)

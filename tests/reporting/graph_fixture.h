@@ -86,15 +86,7 @@ struct GraphSession {
     // The stored values of a graph's columns; empty when there is no such graph.
     QVariantList graph(const QString &title, const QString &columns)
     {
-        db::Recordset rs;
-        rs.open(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM tbl_graph WHERE graphTitle = ")
-                    + db::Dialect::textLiteral(title),
-                s.backEndConnection());
-        QVariantList values;
-        if (!rs.eof())
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                values << rs.field(i).value();
-        return values;
+        return storedRow(s.backEndConnection(), QStringLiteral("tbl_graph"), QStringLiteral("graphTitle"), title, columns);
     }
 
     StartUp &s;

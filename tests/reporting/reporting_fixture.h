@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialect.h"
 #include "list_fixture.h"
 #include "recordset.h"
 #include "stock_definitions.h"
@@ -40,6 +41,22 @@ inline void logInWithStockReports(StartUp &s)
 {
     logInAsGuest(s);
     addStockReports(s.session->dbConn);
+}
+
+// The stored values of the columns of the row whose key column holds that text;
+// empty when there is no such row.
+inline QVariantList storedRow(db::Connection &c, const QString &table, const QString &key, const QString &value,
+                              const QString &columns)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + key
+                + QStringLiteral(" = ") + db::Dialect::textLiteral(value),
+            c);
+    QVariantList values;
+    if (!rs.eof())
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            values << rs.field(i).value();
+    return values;
 }
 
 // Picks the entry shown as `caption`, as the user does.

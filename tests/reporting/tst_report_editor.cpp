@@ -76,15 +76,7 @@ struct EditorSession {
 
     QVariantList report(const QString &title, const QString &columns)
     {
-        db::Recordset rs;
-        rs.open(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM tbl_report WHERE repTitle = ")
-                    + db::Dialect::textLiteral(title),
-                s.backEndConnection());
-        QVariantList values;
-        if (!rs.eof())
-            for (int i = 0; i < rs.fieldCount(); ++i)
-                values << rs.field(i).value();
-        return values;
+        return storedRow(s.backEndConnection(), QStringLiteral("tbl_report"), QStringLiteral("repTitle"), title, columns);
     }
 
     // The bands of the report of that title as the preview renders it, each band's
