@@ -13,6 +13,13 @@
 #include "workspace.h"
 
 #include <QCloseEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -37,6 +44,72 @@ void fillOneColumn(QComboBox &box, const QStringList &entries)
     box.clear();
     for (const QString &entry : entries)
         ctl::DropDownEditor::addEntry(box, entry);
+}
+
+GeneralTab addGeneralTab(QTabWidget &tabs, const QString &prefix, const QString &noun, const QColor &noteColour)
+{
+    auto *general = new QWidget(&tabs);
+    const auto label = [&prefix](QWidget *parent, const char *column) {
+        return ctl::named(new QLabel(parent), QStringLiteral("lbl_") + prefix + QLatin1String(column));
+    };
+    const auto list = [&prefix](QWidget *parent, const char *column) {
+        return pickList(parent, qPrintable(QStringLiteral("cmb_") + prefix + QLatin1String(column)));
+    };
+    GeneralTab t;
+    t.lbl_title = label(general, "Title");
+    QPalette keyColour = t.lbl_title->palette();
+    keyColour.setColor(QPalette::WindowText, QColor(192, 0, 0));
+    t.lbl_title->setPalette(keyColour);
+    t.txt_title = ctl::textBox(general, QStringLiteral("txt_") + prefix + QStringLiteral("Title"), 100);
+    t.lbl_category = label(general, "Category");
+    t.cmb_category = list(general, "Category");
+    t.lbl_ownerColumn = label(general, "Owner");
+    t.cmb_owner = list(general, "Owner");
+    t.lbl_owner = ctl::named(new QLabel(QStringLiteral("Selecting an owner will make the ") + noun.toLower()
+                                            + QStringLiteral(" private."),
+                                        general),
+                             QStringLiteral("lbl_owner"));
+    t.lbl_owner->setWordWrap(true);
+    QPalette note = t.lbl_owner->palette();
+    note.setColor(QPalette::WindowText, noteColour);
+    t.lbl_owner->setPalette(note);
+
+    t.opt_single = ctl::named(new QRadioButton(general), QStringLiteral("opt_single"));
+    t.frame_single = ctl::named(new QGroupBox(QStringLiteral("Single Table ") + noun, general),
+                                QStringLiteral("frame_single"));
+    t.lbl_baseTable = label(t.frame_single, "BaseTable");
+    t.cmb_baseTable = list(t.frame_single, "BaseTable");
+    (new QFormLayout(t.frame_single))->addRow(t.lbl_baseTable, t.cmb_baseTable);
+    t.opt_join = ctl::named(new QRadioButton(general), QStringLiteral("opt_join"));
+    t.frame_join = ctl::named(new QGroupBox(QStringLiteral("Joined Table ") + noun, general),
+                              QStringLiteral("frame_join"));
+    t.lbl_joinString = label(t.frame_join, "JoinString");
+    t.cmb_joinString = list(t.frame_join, "JoinString");
+    t.lbl_joinType = label(t.frame_join, "JoinType");
+    t.cmb_joinType = list(t.frame_join, "JoinType");
+    auto *joinForm = new QFormLayout(t.frame_join);
+    joinForm->addRow(t.lbl_joinString, t.cmb_joinString);
+    joinForm->addRow(t.lbl_joinType, t.cmb_joinType);
+
+    auto *form = new QFormLayout;
+    form->addRow(t.lbl_title, t.txt_title);
+    form->addRow(t.lbl_category, t.cmb_category);
+    auto *ownerLine = new QHBoxLayout;
+    ownerLine->addWidget(t.cmb_owner, 1);
+    ownerLine->addWidget(t.lbl_owner, 1);
+    form->addRow(t.lbl_ownerColumn, ownerLine);
+    t.sources = new QGridLayout;
+    t.sources->addWidget(t.opt_single, 0, 0, Qt::AlignTop);
+    t.sources->addWidget(t.frame_single, 0, 1);
+    t.sources->addWidget(t.opt_join, 1, 0, Qt::AlignTop);
+    t.sources->addWidget(t.frame_join, 1, 1);
+    t.sources->setColumnStretch(1, 1);
+    auto *layout = new QVBoxLayout(general);
+    layout->addLayout(form);
+    layout->addLayout(t.sources);
+    layout->addStretch();
+    tabs.addTab(general, QStringLiteral("General"));
+    return t;
 }
 
 std::optional<QString> askListWindow(const QString &listWindowName, const char *method)

@@ -10,7 +10,11 @@
 #include <optional>
 
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QMdiSubWindow;
 class QTabWidget;
 class QWidget;
@@ -29,6 +33,34 @@ QComboBox *pickList(QWidget *parent, const char *name);
 QLabel *captionLabel(QWidget *parent, const char *column);
 // Replaces the entries with one-column entries.
 void fillOneColumn(QComboBox &box, const QStringList &entries);
+
+// The "General" tab of an editor: title (its label in the key colour), category and
+// owner with the note beside the owner box, and the two table sources, each option
+// beside its frame. The controls are named after the columns of the prefix
+// ("repTitle": lbl_repTitle, txt_repTitle); the frames are captioned "Single Table "
+// and "Joined Table " and the noun. The page is added to the tabs; an editor with a
+// source of its own adds it to `sources` (row 2).
+struct GeneralTab {
+    QLabel *lbl_title;
+    QLineEdit *txt_title;
+    QLabel *lbl_category;
+    QComboBox *cmb_category;
+    QLabel *lbl_ownerColumn;
+    QComboBox *cmb_owner;
+    QLabel *lbl_owner;
+    QRadioButton *opt_single;
+    QGroupBox *frame_single;
+    QLabel *lbl_baseTable;
+    QComboBox *cmb_baseTable;
+    QRadioButton *opt_join;
+    QGroupBox *frame_join;
+    QLabel *lbl_joinString;
+    QComboBox *cmb_joinString;
+    QLabel *lbl_joinType;
+    QComboBox *cmb_joinType;
+    QGridLayout *sources;
+};
+GeneralTab addGeneralTab(QTabWidget &tabs, const QString &prefix, const QString &noun, const QColor &noteColour);
 
 // What the loaded list window of that name answers through one of its invokable
 // methods ("chosenCategory", "selectedTitle"); nothing when it is not loaded. The

@@ -35,7 +35,6 @@ namespace {
 
 const QString Table = QStringLiteral("tbl_graph");
 const QString ListWindowName = QLatin1String(frm_graphList::WindowName);
-constexpr int TitleLength = 100;
 
 using ctl::named;
 using definition_editor::captionLabel;
@@ -63,54 +62,25 @@ frm_graphDetail::frm_graphDetail(frm_control &session, QWidget *parent)
     ado_graphDetail = &dataControl();
 
     tab_graphDetail = named(new QTabWidget(this), QStringLiteral("tab_graphDetail"));
-    auto *general = new QWidget(tab_graphDetail);
-    lbl_graphTitle = captionLabel(general, "graphTitle");
-    QPalette keyColour = lbl_graphTitle->palette();
-    keyColour.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    lbl_graphTitle->setPalette(keyColour);
-    txt_graphTitle = ctl::textBox(general, QStringLiteral("txt_graphTitle"), TitleLength);
-    lbl_graphCategory = captionLabel(general, "graphCategory");
-    cmb_graphCategory = pickList(general, "cmb_graphCategory");
-    lbl_graphOwner = captionLabel(general, "graphOwner");
-    cmb_graphOwner = pickList(general, "cmb_graphOwner");
-    lbl_owner = named(new QLabel(QStringLiteral("Selecting an owner will make the graph private."), general),
-                      QStringLiteral("lbl_owner"));
-    QPalette noteColour = lbl_owner->palette();
-    noteColour.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    lbl_owner->setPalette(noteColour);
-
-    opt_single = named(new QRadioButton(general), QStringLiteral("opt_single"));
-    frame_single = named(new QGroupBox(QStringLiteral("Single Table Graph"), general), QStringLiteral("frame_single"));
-    lbl_graphBaseTable = captionLabel(frame_single, "graphBaseTable");
-    cmb_graphBaseTable = pickList(frame_single, "cmb_graphBaseTable");
-    auto *singleForm = new QFormLayout(frame_single);
-    singleForm->addRow(lbl_graphBaseTable, cmb_graphBaseTable);
-    opt_join = named(new QRadioButton(general), QStringLiteral("opt_join"));
-    frame_join = named(new QGroupBox(QStringLiteral("Joined Table Graph"), general), QStringLiteral("frame_join"));
-    lbl_graphJoinString = captionLabel(frame_join, "graphJoinString");
-    cmb_graphJoinString = pickList(frame_join, "cmb_graphJoinString");
-    lbl_graphJoinType = captionLabel(frame_join, "graphJoinType");
-    cmb_graphJoinType = pickList(frame_join, "cmb_graphJoinType");
-    auto *joinForm = new QFormLayout(frame_join);
-    joinForm->addRow(lbl_graphJoinString, cmb_graphJoinString);
-    joinForm->addRow(lbl_graphJoinType, cmb_graphJoinType);
-
-    auto *generalForm = new QFormLayout;
-    generalForm->addRow(lbl_graphTitle, txt_graphTitle);
-    generalForm->addRow(lbl_graphCategory, cmb_graphCategory);
-    generalForm->addRow(lbl_graphOwner, cmb_graphOwner);
-    generalForm->addRow(lbl_owner);
-    auto *sources = new QGridLayout;
-    sources->addWidget(opt_single, 0, 0, Qt::AlignTop);
-    sources->addWidget(frame_single, 0, 1);
-    sources->addWidget(opt_join, 1, 0, Qt::AlignTop);
-    sources->addWidget(frame_join, 1, 1);
-    sources->setColumnStretch(1, 1);
-    auto *generalLayout = new QVBoxLayout(general);
-    generalLayout->addLayout(generalForm);
-    generalLayout->addLayout(sources);
-    generalLayout->addStretch();
-    tab_graphDetail->addTab(general, QStringLiteral("General"));
+    const definition_editor::GeneralTab general =
+        definition_editor::addGeneralTab(*tab_graphDetail, QStringLiteral("graph"), QStringLiteral("Graph"), QColor(0, 0, 255));
+    lbl_graphTitle = general.lbl_title;
+    txt_graphTitle = general.txt_title;
+    lbl_graphCategory = general.lbl_category;
+    cmb_graphCategory = general.cmb_category;
+    lbl_graphOwner = general.lbl_ownerColumn;
+    cmb_graphOwner = general.cmb_owner;
+    lbl_owner = general.lbl_owner;
+    opt_single = general.opt_single;
+    frame_single = general.frame_single;
+    lbl_graphBaseTable = general.lbl_baseTable;
+    cmb_graphBaseTable = general.cmb_baseTable;
+    opt_join = general.opt_join;
+    frame_join = general.frame_join;
+    lbl_graphJoinString = general.lbl_joinString;
+    cmb_graphJoinString = general.cmb_joinString;
+    lbl_graphJoinType = general.lbl_joinType;
+    cmb_graphJoinType = general.cmb_joinType;
 
     auto *fields = new QWidget(tab_graphDetail);
     lbl_graphChartType = captionLabel(fields, "graphChartType");

@@ -40,7 +40,6 @@ namespace {
 
 const QString Table = QStringLiteral("tbl_report");
 const QString ListWindowName = QStringLiteral("frm_reportList");
-constexpr int TitleLength = 100;
 // The cells of a field list's row given as one text are divided by this character.
 const QChar CellSeparator(175);
 constexpr int FirstAggregate = 2;
@@ -122,54 +121,28 @@ frm_reportDetail::frm_reportDetail(frm_control &session, QWidget *parent)
     txt_editableProperties->setAlignment(Qt::AlignCenter);
     tab_reportDetail = named(new QTabWidget(this), QStringLiteral("tab_reportDetail"));
 
-    auto *general = new QWidget(tab_reportDetail);
-    lbl_repTitle = captionLabel(general, "repTitle");
-    QPalette keyColour = lbl_repTitle->palette();
-    keyColour.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    lbl_repTitle->setPalette(keyColour);
-    txt_repTitle = ctl::textBox(general, QStringLiteral("txt_repTitle"), TitleLength);
-    lbl_repCategory = captionLabel(general, "repCategory");
-    cmb_repCategory = pickList(general, "cmb_repCategory");
-    lbl_repOwner = captionLabel(general, "repOwner");
-    cmb_repOwner = pickList(general, "cmb_repOwner");
-    lbl_owner = noteLabel(QStringLiteral("Selecting an owner will make the report private."), general, "lbl_owner");
-    opt_single = named(new QRadioButton(general), QStringLiteral("opt_single"));
-    frame_single = named(new QGroupBox(QStringLiteral("Single Table Report"), general), QStringLiteral("frame_single"));
-    lbl_repBaseTable = captionLabel(frame_single, "repBaseTable");
-    cmb_repBaseTable = pickList(frame_single, "cmb_repBaseTable");
-    auto *singleForm = new QFormLayout(frame_single);
-    singleForm->addRow(lbl_repBaseTable, cmb_repBaseTable);
-    opt_join = named(new QRadioButton(general), QStringLiteral("opt_join"));
-    frame_join = named(new QGroupBox(QStringLiteral("Joined Table Report"), general), QStringLiteral("frame_join"));
-    lbl_repJoinString = captionLabel(frame_join, "repJoinString");
-    cmb_repJoinString = pickList(frame_join, "cmb_repJoinString");
-    lbl_repJoinType = captionLabel(frame_join, "repJoinType");
-    cmb_repJoinType = pickList(frame_join, "cmb_repJoinType");
-    auto *joinForm = new QFormLayout(frame_join);
-    joinForm->addRow(lbl_repJoinString, cmb_repJoinString);
-    joinForm->addRow(lbl_repJoinType, cmb_repJoinType);
-    opt_SQL = named(new QRadioButton(QStringLiteral("Create Report Using a Custom SQL String"), general),
+    const definition_editor::GeneralTab general =
+        definition_editor::addGeneralTab(*tab_reportDetail, QStringLiteral("rep"), QStringLiteral("Report"), QColor(0, 0, 192));
+    lbl_repTitle = general.lbl_title;
+    txt_repTitle = general.txt_title;
+    lbl_repCategory = general.lbl_category;
+    cmb_repCategory = general.cmb_category;
+    lbl_repOwner = general.lbl_ownerColumn;
+    cmb_repOwner = general.cmb_owner;
+    lbl_owner = general.lbl_owner;
+    opt_single = general.opt_single;
+    frame_single = general.frame_single;
+    lbl_repBaseTable = general.lbl_baseTable;
+    cmb_repBaseTable = general.cmb_baseTable;
+    opt_join = general.opt_join;
+    frame_join = general.frame_join;
+    lbl_repJoinString = general.lbl_joinString;
+    cmb_repJoinString = general.cmb_joinString;
+    lbl_repJoinType = general.lbl_joinType;
+    cmb_repJoinType = general.cmb_joinType;
+    opt_SQL = named(new QRadioButton(QStringLiteral("Create Report Using a Custom SQL String"), opt_single->parentWidget()),
                     QStringLiteral("opt_SQL"));
-
-    auto *generalForm = new QFormLayout;
-    generalForm->addRow(lbl_repTitle, txt_repTitle);
-    generalForm->addRow(lbl_repCategory, cmb_repCategory);
-    auto *ownerLine = new QHBoxLayout;
-    ownerLine->addWidget(cmb_repOwner, 1);
-    ownerLine->addWidget(lbl_owner, 1);
-    generalForm->addRow(lbl_repOwner, ownerLine);
-    auto *sources = new QGridLayout;
-    sources->addWidget(opt_single, 0, 0, Qt::AlignTop);
-    sources->addWidget(frame_single, 0, 1);
-    sources->addWidget(opt_join, 1, 0, Qt::AlignTop);
-    sources->addWidget(frame_join, 1, 1);
-    sources->addWidget(opt_SQL, 2, 0, 1, 2);
-    sources->setColumnStretch(1, 1);
-    auto *generalLayout = new QVBoxLayout(general);
-    generalLayout->addLayout(generalForm);
-    generalLayout->addLayout(sources);
-    generalLayout->addStretch();
-    tab_reportDetail->addTab(general, QStringLiteral("General"));
+    general.sources->addWidget(opt_SQL, 2, 0, 1, 2);
 
     auto *fields = new QWidget(tab_reportDetail);
     ctList2 = named(new ctl::ListControl(fields), QStringLiteral("ctList2"));
