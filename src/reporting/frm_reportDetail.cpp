@@ -20,8 +20,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +48,6 @@ const QString crlf = QStringLiteral("\r\n");
 
 using ctl::named;
 using definition_editor::captionLabel;
-using definition_editor::fillOneColumn;
-using definition_editor::pickList;
 
 bool sameText(const QString &a, const char *b)
 {

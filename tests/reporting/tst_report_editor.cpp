@@ -544,12 +544,15 @@ void TestReportEditor::customSqlGuardAndTest_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");    // what the box holds after leaving it
     QTest::addColumn<QString>("refusal"); // the guard's box; empty when it passes
-    QTest::addColumn<QString>("test");    // the first line of the Test SQL box
+    QTest::addColumn<QString>("test");    // how the Test SQL box begins, %n the number of computers
     const QString sorry = Crlf + Crlf + QStringLiteral("Sorry, no can do");
     for (const QString &e : testdb::engines()) {
         QTest::addRow("%s, a select", qPrintable(e))
             << e << "SELECT compTag FROM Computer WHERE compTag = 'none'" << "SELECT compTag FROM Computer WHERE compTag = 'none'"
             << "" << QStringLiteral("SQL syntax is OK.") + Crlf + Crlf + QStringLiteral("This statement returned 0 row(s)");
+        QTest::addRow("%s, a select of every computer", qPrintable(e))
+            << e << "SELECT compTag FROM Computer" << "SELECT compTag FROM Computer" << ""
+            << QStringLiteral("SQL syntax is OK.") + Crlf + Crlf + QStringLiteral("This statement returned %n row(s)");
         QTest::addRow("%s, one semicolon and the spaces cut", qPrintable(e))
             << e << "SELECT compTag FROM Computer;;  " << "SELECT compTag FROM Computer;" << "" << "";
         QTest::addRow("%s, a delete", qPrintable(e))
@@ -605,6 +608,7 @@ void TestReportEditor::customSqlGuardAndTest()
         s.ctx.messages.expect(MsgAnswer::Ok);
     s.ctx.messages.expect(MsgAnswer::Ok);
     w.cmd_testSQL->click();
+    test.replace(QStringLiteral("%n"), QString::number(computers.size()));
     QVERIFY2(s.ctx.messages.texts().last().startsWith(test), qPrintable(s.ctx.messages.texts().last()));
     QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Information);
     QCOMPARE(firstColumn(s.backEndConnection(), "SELECT compTag FROM Computer ORDER BY compTag"), computers);
