@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTimeZone>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -111,21 +114,23 @@ public:
         };
         if (ruleAgrees(QDate(LastYear, 1, 15)) && ruleAgrees(QDate(LastYear, 7, 15)))
             m_lastYear = LastYear;
+        m_endDay = QDate(m_lastYear + 1, 1, 1).toJulianDay();
         // Local time as the rest of the program reads it comes from the C library;
         // should Qt's reading of the zone differ from it, the steps are not used.
         const QDate today = QDate::currentDate();
         for (const QDate &d : {today, QDate(today.year(), 1, 15), QDate(today.year(), 7, 15), QDate(1990, 1, 15),
                                QDate(1990, 7, 15)}) {
-            if (covers(d) && stepOffset(d) != QDateTime(d, noon).offsetFromUtc()) {
+            if (covers(d.toJulianDay()) && stepOffset(d) != QDateTime(d, noon).offsetFromUtc()) {
                 m_steps.clear();
                 return;
             }
         }
     }
 
-    bool covers(const QDate &date) const
+    // Whether the steps hold the offsets of a day, by its Julian day.
+    bool covers(qint64 julianDay) const
     {
-        return !m_steps.empty() && date.year() >= FirstYear && date.year() <= m_lastYear;
+        return !m_steps.empty() && julianDay >= FirstDay && julianDay < m_endDay;
     }
 
     int offsetAt(qint64 wall) const
@@ -135,39 +140,47 @@ public:
         return std::prev(after)->offset;
     }
 
-    static qint64 wallSeconds(const QDate &date, const QTime &time)
+    static qint64 wallSeconds(qint64 julianDay, int msecs)
     {
         constexpr qint64 UnixEpochJulianDay = 2440588;
-        return (date.toJulianDay() - UnixEpochJulianDay) * 86400 + time.msecsSinceStartOfDay() / 1000;
+        return (julianDay - UnixEpochJulianDay) * 86400 + msecs / 1000;
+    }
+    static qint64 wallSeconds(const QDate &date, const QTime &time)
+    {
+        return wallSeconds(date.toJulianDay(), time.msecsSinceStartOfDay());
     }
 
 private:
     static constexpr int FirstYear = 1900;
     static constexpr int LastYear = 2100;
+    static constexpr qint64 FirstDay = 2415021; // 1900-01-01
     struct Step {
         qint64 begins; // wall-clock seconds since 1970-01-01 00:00
         int offset;
     };
     std::vector<Step> m_steps; // none when the zone could not be read
     int m_lastYear = FirstYear - 1;
+    qint64 m_endDay = FirstDay; // the day after the last the steps cover
 };
 
 }
 
 // Local wall-clock time, carrying the offset the zone has at that time.
-QDateTime localDateTime(const QDate &date, const QTime &time)
+QDateTime localDateTime(qint64 julianDay, int msecs)
 {
     static const ZoneSteps steps;
-    if (steps.covers(date)) {
+    if (steps.covers(julianDay)) {
         // Made from its instant, which the steps give at once: a date-time made from
         // a date and a time works that out again.
-        const qint64 wall = ZoneSteps::wallSeconds(date, time);
+        const qint64 wall = ZoneSteps::wallSeconds(julianDay, msecs);
         const int offset = steps.offsetAt(wall);
-        return QDateTime::fromMSecsSinceEpoch((wall - offset) * 1000 + time.msec(), Qt::OffsetFromUTC, offset);
+        return QDateTime::fromMSecsSinceEpoch((wall - offset) * 1000 + msecs % 1000, Qt::OffsetFromUTC, offset);
     }
     // Years the steps do not cover: the C library, once per hour of a date.
+    const QDate date = QDate::fromJulianDay(julianDay);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(msecs);
     static thread_local QHash<qint64, int> offsets;
-    const qint64 key = date.toJulianDay() * 24 + time.hour();
+    const qint64 key = julianDay * 24 + time.hour();
     auto it = offsets.constFind(key);
     if (it == offsets.constEnd()) {
         if (offsets.size() > 200000)
@@ -177,40 +190,170 @@ QDateTime localDateTime(const QDate &date, const QTime &time)
     return QDateTime(date, time, Qt::OffsetFromUTC, *it);
 }
 
-// Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and either with fractions of a second,
-// the forms both engines write; anything else goes through Qt's ISO parser.
-bool parseDateParts(const char *p, int n, QDate &date, QTime &time)
+QDateTime localDateTime(const QDate &date, const QTime &time)
+{
+    return localDateTime(date.toJulianDay(), time.msecsSinceStartOfDay());
+}
+
+namespace {
+
+// The Julian day of a date of the proleptic Gregorian calendar, as QDate counts
+// days; false for a date the calendar does not have (there is no year 0). Worked
+// out here: every stored date goes through it, and QDate's own way takes several
+// times as long.
+bool julianDayOf(int y, int m, int d, qint64 &julianDay)
+{
+    static constexpr int Days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > Days[m - 1] + (m == 2 && leap))
+        return false;
+    // Days since 1970-01-01 by the civil calendar's algorithm, on March-based years.
+    const int year = m <= 2 ? y - 1 : y;
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    julianDay = qint64(era) * 146097 + dayOfEra - 719468 + 2440588;
+    return true;
+}
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and either with fractions of a second, the
+// forms both engines write, as a Julian day and milliseconds since midnight.
+bool parseWallClock(const char *p, int n, qint64 &julianDay, int &msecs)
 {
     int y, mo, d, h = 0, mi = 0, s = 0;
-    if (n >= 10 && p[4] == '-' && p[7] == '-' && digits(p, 4, y) && digits(p + 5, 2, mo) && digits(p + 8, 2, d)) {
-        if (n >= 19 && (p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' && digits(p + 11, 2, h)
-            && digits(p + 14, 2, mi) && digits(p + 17, 2, s)) {
-            int ms = 0;
-            if (n > 20 && p[19] == '.') {
-                int scale = 100;
-                for (int i = 20; i < n && i < 23 && p[i] >= '0' && p[i] <= '9'; ++i, scale /= 10)
-                    ms += (p[i] - '0') * scale;
-            }
-            date = QDate(y, mo, d);
-            time = QTime(h, mi, s, ms);
-            return date.isValid() && time.isValid();
+    if (n < 10 || p[4] != '-' || p[7] != '-' || !digits(p, 4, y) || !digits(p + 5, 2, mo) || !digits(p + 8, 2, d))
+        return false;
+    int ms = 0;
+    if (n >= 19 && (p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' && digits(p + 11, 2, h)
+        && digits(p + 14, 2, mi) && digits(p + 17, 2, s)) {
+        if (h > 23 || mi > 59 || s > 59)
+            return false;
+        if (n > 20 && p[19] == '.') {
+            int scale = 100;
+            for (int i = 20; i < n && i < 23 && p[i] >= '0' && p[i] <= '9'; ++i, scale /= 10)
+                ms += (p[i] - '0') * scale;
         }
-        if (n == 10) {
-            date = QDate(y, mo, d);
-            time = QTime(0, 0);
-            return date.isValid();
-        }
+    } else if (n != 10) {
+        return false;
     }
-    return false;
+    msecs = ((h * 60 + mi) * 60 + s) * 1000 + ms;
+    return julianDayOf(y, mo, d, julianDay);
+}
+
+}
+
+// Reads the forms both engines write; anything else goes through Qt's ISO parser.
+bool parseDateParts(const char *p, int n, QDate &date, QTime &time)
+{
+    qint64 julianDay;
+    int msecs;
+    if (!parseWallClock(p, n, julianDay, msecs))
+        return false;
+    date = QDate::fromJulianDay(julianDay);
+    time = QTime::fromMSecsSinceStartOfDay(msecs);
+    return true;
 }
 
 QDateTime parseDateTime(const char *p, int n)
 {
-    QDate date;
-    QTime time;
-    if (parseDateParts(p, n, date, time))
-        return localDateTime(date, time);
+    qint64 julianDay;
+    int msecs;
+    if (parseWallClock(p, n, julianDay, msecs))
+        return localDateTime(julianDay, msecs);
     return QDateTime::fromString(QString::fromUtf8(p, n), Qt::ISODate);
+}
+
+namespace {
+
+// Decodes UTF-8 into `to`, which has room for `length` units; the number of units
+// written, or -1 where the text holds what only Qt's decoder reads as Qt reads it.
+// A byte-order mark goes to Qt too: whether it is kept is Qt's rule. plain tells
+// whether every byte was ASCII.
+qsizetype decodeUtf8(const char *data, qsizetype length, char16_t *to, bool &plain)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *const end = s + length;
+    char16_t *o = to;
+    plain = true;
+    while (s < end) {
+        // Runs of ASCII eight bytes at a time, up to the first byte that is not. All
+        // eight are widened at once, ASCII or not: no more units are written than
+        // bytes are read, so the eight units fit, and those past the run are written
+        // again below.
+        while (end - s >= 8) {
+            // Through a copy of its own, which the units cannot overlap: the compiler
+            // then widens the eight bytes in a few vector instructions.
+            unsigned char bytes[8];
+            memcpy(bytes, s, 8);
+            for (int i = 0; i < 8; ++i)
+                o[i] = bytes[i];
+            const quint64 high = qFromLittleEndian<quint64>(bytes) & 0x8080808080808080ULL;
+            const int run = high ? std::countr_zero(high) / 8 : 8;
+            s += run;
+            o += run;
+            if (high)
+                break;
+        }
+        if (s == end)
+            break;
+        const unsigned c = *s;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++s;
+            continue;
+        }
+        plain = false;
+        // Leaders 0xC0 and 0xC1 only begin overlong forms.
+        if (c >= 0xC2 && c <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
+            *o++ = char16_t((c & 0x1F) << 6 | (s[1] & 0x3F));
+            s += 2;
+            continue;
+        }
+        if (c >= 0xE0 && c <= 0xEF && end - s >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
+            const unsigned u = (c & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+            // Not overlong, not a surrogate, not a byte-order mark.
+            if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF) && u != 0xFEFF) {
+                *o++ = char16_t(u);
+                s += 3;
+                continue;
+            }
+        }
+        return -1;
+    }
+    return o - to;
+}
+
+}
+
+QString textOf(const char *data, int length)
+{
+    QString out(length, Qt::Uninitialized);
+    bool plain;
+    const qsizetype n = decodeUtf8(data, length, reinterpret_cast<char16_t *>(out.data()), plain);
+    if (n < 0)
+        return QString::fromUtf8(data, length);
+    if (n < length)
+        out.truncate(n);
+    return out;
+}
+
+bool appendUtf8(QString &out, const char *data, int length)
+{
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    bool plain;
+    const qsizetype n = decodeUtf8(data, length, reinterpret_cast<char16_t *>(out.data()) + start, plain);
+    if (n < 0) {
+        out.truncate(start);
+        out += QString::fromUtf8(data, length);
+        return false;
+    }
+    if (n < length)
+        out.truncate(start + n);
+    return plain;
 }
 
 QVariant fromText(const char *p, int n, int adoType)
@@ -219,7 +362,7 @@ QVariant fromText(const char *p, int n, int adoType)
     case adType::VarWChar:
     case adType::LongVarWChar:
     case adType::LongVarChar:
-        return variantOf(QString::fromUtf8(p, n));
+        return variantOf(textOf(p, n));
     case adType::Integer: {
         qint64 v = 0;
         if (std::from_chars(p, p + n, v).ec == std::errc())

@@ -65,24 +65,14 @@ public:
     virtual void fetchAll() {}
 };
 
-// Appends UTF-8 text to a QString; plain ASCII, the common case, is widened straight
-// into the string's own buffer in one pass. True when the text was plain ASCII.
-inline bool appendUtf8(QString &out, const char *data, int length)
-{
-    const qsizetype start = out.size();
-    out.resize(start + length);
-    char16_t *to = reinterpret_cast<char16_t *>(out.data()) + start;
-    for (int i = 0; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (c >= 0x80) {
-            out.truncate(start);
-            out += QString::fromUtf8(data, length);
-            return false;
-        }
-        to[i] = c;
-    }
-    return true;
-}
+// UTF-8 text as a QString. Plain ASCII and the two- and three-byte sequences of
+// accented letters and punctuation are decoded here, in one pass straight into the
+// string's buffer; anything else (four-byte sequences, malformed bytes, a byte-order
+// mark) is left to Qt's decoder, so that the result is always the one Qt gives.
+QString textOf(const char *data, int length);
+// Appends UTF-8 text to a QString, decoded as textOf does, without a string of its
+// own first. True when the text was plain ASCII.
+bool appendUtf8(QString &out, const char *data, int length);
 
 // A value moved into a variant. Qt's variant copies what it is given, and a copy of a
 // shared string or date costs two atomic operations that reading many values feels.
@@ -146,6 +136,9 @@ QDateTime parseDateTime(const char *data, int length);
 // false for anything else.
 bool parseDateParts(const char *data, int length, QDate &date, QTime &time);
 QDateTime localDateTime(const QDate &date, const QTime &time);
+// The same for a date given by its Julian day and a time by milliseconds since
+// midnight.
+QDateTime localDateTime(qint64 julianDay, int msecs);
 bool isDdl(const QString &sql);
 // A statement that reads rows: SELECT, VALUES, or WITH … SELECT.
 bool isQuery(const QString &sql);

@@ -84,7 +84,8 @@ double numericValue(const char *p, int n)
 // Microseconds and days are counted from 2000-01-01, Julian day 2451545.
 constexpr qint64 PgEpochJulianDay = 2451545;
 
-void timestampParts(qint64 micros, QDate &date, QTime &time)
+// The Julian day and the milliseconds since midnight of a timestamp.
+void timestampWall(qint64 micros, qint64 &julianDay, int &msecs)
 {
     qint64 days = micros / 86400000000LL;
     qint64 rest = micros % 86400000000LL;
@@ -92,16 +93,25 @@ void timestampParts(qint64 micros, QDate &date, QTime &time)
         rest += 86400000000LL;
         --days;
     }
-    date = QDate::fromJulianDay(PgEpochJulianDay + days);
-    time = QTime::fromMSecsSinceStartOfDay(int(rest / 1000));
+    julianDay = PgEpochJulianDay + days;
+    msecs = int(rest / 1000);
+}
+
+void timestampParts(qint64 micros, QDate &date, QTime &time)
+{
+    qint64 julianDay;
+    int msecs;
+    timestampWall(micros, julianDay, msecs);
+    date = QDate::fromJulianDay(julianDay);
+    time = QTime::fromMSecsSinceStartOfDay(msecs);
 }
 
 QDateTime timestampValue(qint64 micros)
 {
-    QDate date;
-    QTime time;
-    timestampParts(micros, date, time);
-    return localDateTime(date, time);
+    qint64 julianDay;
+    int msecs;
+    timestampWall(micros, julianDay, msecs);
+    return localDateTime(julianDay, msecs);
 }
 
 // Every copy of the program takes this advisory lock when it connects: shared for
