@@ -16,10 +16,12 @@ namespace db::detail {
 
 namespace {
 
-bool digits(const char *p, int n, int &out)
+// N decimal digits; a template, so that each use is a short run of steps in place.
+template <int N>
+bool digits(const char *p, int &out)
 {
     int v = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < N; ++i) {
         if (p[i] < '0' || p[i] > '9')
             return false;
         v = v * 10 + (p[i] - '0');
@@ -224,11 +226,11 @@ bool julianDayOf(int y, int m, int d, qint64 &julianDay)
 bool parseWallClock(const char *p, int n, qint64 &julianDay, int &msecs)
 {
     int y, mo, d, h = 0, mi = 0, s = 0;
-    if (n < 10 || p[4] != '-' || p[7] != '-' || !digits(p, 4, y) || !digits(p + 5, 2, mo) || !digits(p + 8, 2, d))
+    if (n < 10 || p[4] != '-' || p[7] != '-' || !digits<4>(p, y) || !digits<2>(p + 5, mo) || !digits<2>(p + 8, d))
         return false;
     int ms = 0;
-    if (n >= 19 && (p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' && digits(p + 11, 2, h)
-        && digits(p + 14, 2, mi) && digits(p + 17, 2, s)) {
+    if (n >= 19 && (p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' && digits<2>(p + 11, h)
+        && digits<2>(p + 14, mi) && digits<2>(p + 17, s)) {
         if (h > 23 || mi > 59 || s > 59)
             return false;
         if (n > 20 && p[19] == '.') {

@@ -70,6 +70,33 @@ std::unique_ptr<std::vector<QVariant>> copyOf(const std::vector<QVariant> &v)
 
 }
 
+// ---- reading values ----
+
+// Every value read goes through these two: defined first, so that the readers
+// below take them in without a call of their own.
+inline QVariant Recordset::stored(const Row &row, int column) const
+{
+    if (row.values)
+        return (*row.values)[size_t(column)];
+    if (row.base >= 0)
+        return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
+    return {};
+}
+
+inline QVariant Recordset::current(int column) const
+{
+    // The common case first: reading a row nobody is editing.
+    if (m_editMode == adEditNone && m_pos >= 0 && m_pos < long(m_view.size())) {
+        const Row &row = m_rows[size_t(m_view[size_t(m_pos)])];
+        if (!row.deleted)
+            return stored(row, column);
+    }
+    requireCurrent();
+    if (m_editMode != adEditNone)
+        return m_buffer[size_t(column)];
+    return stored(currentRow(), column);
+}
+
 // ---- Field ----
 
 QString Field::name() const { return m_rs->m_columns[size_t(m_index)].column.name; }
@@ -480,15 +507,6 @@ const Recordset::Row &Recordset::currentRow() const
     return m_rows[size_t(m_view[size_t(m_pos)])];
 }
 
-QVariant Recordset::stored(const Row &row, int column) const
-{
-    if (row.values)
-        return (*row.values)[size_t(column)];
-    if (row.base >= 0)
-        return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
-    return {};
-}
-
 QVariant Recordset::original(const Row &row, int column) const
 {
     if (row.original)
@@ -496,20 +514,6 @@ QVariant Recordset::original(const Row &row, int column) const
     if (row.base >= 0)
         return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
     return {};
-}
-
-QVariant Recordset::current(int column) const
-{
-    // The common case first: reading a row nobody is editing.
-    if (m_editMode == adEditNone && m_pos >= 0 && m_pos < long(m_view.size())) {
-        const Row &row = m_rows[size_t(m_view[size_t(m_pos)])];
-        if (!row.deleted)
-            return stored(row, column);
-    }
-    requireCurrent();
-    if (m_editMode != adEditNone)
-        return m_buffer[size_t(column)];
-    return stored(currentRow(), column);
 }
 
 std::vector<QVariant> Recordset::values(const Row &row) const

@@ -98,31 +98,38 @@ public:
     Arena(const Arena &) = delete;
     Arena &operator=(const Arena &) = delete;
 
+    // Every value stored has a place in a block, an empty one too.
     const char *store(const void *data, int n)
     {
-        if (n > int(m_blockSize - m_used) || m_blocks.empty()) {
-            // A value longer than a block gets a block of its own, from the system.
-            const bool pooled = size_t(n) <= BlockPool::BlockSize;
-            m_blockSize = pooled ? BlockPool::BlockSize : size_t(n);
-            m_blocks.push_back({pooled ? m_pool.take() : new char[m_blockSize], pooled});
-            m_used = 0;
-        }
-        char *dst = m_blocks.back().data + m_used;
+        if (!m_at || size_t(n) > m_left)
+            newBlock(size_t(n));
+        char *dst = m_at;
         if (n > 0)
             memcpy(dst, data, size_t(n));
-        m_used += size_t(n);
+        m_at += n;
+        m_left -= size_t(n);
         return dst;
     }
 
 private:
+    // A value longer than a block gets a block of its own, from the system.
+    void newBlock(size_t n)
+    {
+        const bool pooled = n <= BlockPool::BlockSize;
+        const size_t size = pooled ? BlockPool::BlockSize : n;
+        m_blocks.push_back({pooled ? m_pool.take() : new char[size], pooled});
+        m_at = m_blocks.back().data;
+        m_left = size;
+    }
+
     struct Block {
         char *data;
         bool pooled;
     };
     BlockPool &m_pool;
     std::vector<Block> m_blocks;
-    size_t m_blockSize = 0;
-    size_t m_used = 0;
+    char *m_at = nullptr; // where the next value goes
+    size_t m_left = 0;    // bytes left in the block after it
 };
 
 class SqliteEngine;
