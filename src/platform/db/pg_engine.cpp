@@ -2,6 +2,7 @@
 #include "error.h"
 
 #include <QHash>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <algorithm>
@@ -48,28 +49,32 @@ Wire wireOf(Oid type, Oid citext)
     }
 }
 
-quint64 bigEndian(const char *p, int n)
+// The server's binary integers are big-endian, of two, four or eight bytes.
+template <int N>
+auto bigEndian(const char *p)
 {
-    quint64 v = 0;
-    for (int i = 0; i < n; ++i)
-        v = v << 8 | quint8(p[i]);
-    return v;
+    if constexpr (N == 2)
+        return qFromBigEndian<quint16>(p);
+    else if constexpr (N == 4)
+        return qFromBigEndian<quint32>(p);
+    else
+        return qFromBigEndian<quint64>(p);
 }
 
 double numericValue(const char *p, int n)
 {
     if (n < 8)
         return 0;
-    const int ndigits = qint16(bigEndian(p, 2));
-    const int weight = qint16(bigEndian(p + 2, 2));
-    const int sign = int(bigEndian(p + 4, 2));
+    const int ndigits = qint16(bigEndian<2>(p));
+    const int weight = qint16(bigEndian<2>(p + 2));
+    const int sign = int(bigEndian<2>(p + 4));
     if (sign == 0xC000)
         return std::numeric_limits<double>::quiet_NaN();
     // The base-10000 digits as one whole number, scaled once at the end.
     double value = 0;
     int digitsRead = 0;
     for (; digitsRead < ndigits && 8 + 2 * digitsRead + 1 < n; ++digitsRead)
-        value = value * 10000.0 + double(bigEndian(p + 8 + 2 * digitsRead, 2));
+        value = value * 10000.0 + double(bigEndian<2>(p + 8 + 2 * digitsRead));
     // Dividing by a whole power keeps the value correctly rounded (19.99 stays 19.99).
     static const double powers[] = {1e0, 1e4, 1e8, 1e12, 1e16, 1e20, 1e24, 1e28, 1e32};
     auto power = [](int e) { return e < int(std::size(powers)) ? powers[e] : std::pow(10000.0, e); };
@@ -210,11 +215,11 @@ public:
         const char *p = PQgetvalue(res, r, c);
         const Wire wire = m_wires.empty() ? Wire::Text : m_wires[size_t(c)];
         if (wire == Wire::Timestamp) {
-            timestampParts(qint64(bigEndian(p, 8)), date, time);
+            timestampParts(qint64(bigEndian<8>(p)), date, time);
             return true;
         }
         if (wire == Wire::Date) {
-            timestampParts(qint64(qint32(bigEndian(p, 4))) * 86400000000LL, date, time);
+            timestampParts(qint64(qint32(bigEndian<4>(p))) * 86400000000LL, date, time);
             return true;
         }
         // A zoned value needs the zone; text comes from statements other than queries.
@@ -243,18 +248,18 @@ private:
         case Wire::Bytes:
             return adoType == adType::LongVarBinary ? QVariant(QByteArray(p, n)) : fromText(p, n, adoType);
         case Wire::Bool: return fromInteger(p[0] ? 1 : 0, adoType);
-        case Wire::Int2: return fromInteger(qint16(bigEndian(p, 2)), adoType);
-        case Wire::Int4: return fromInteger(qint32(bigEndian(p, 4)), adoType);
-        case Wire::Int8: return fromInteger(qint64(bigEndian(p, 8)), adoType);
-        case Wire::Oid4: return fromInteger(qint64(bigEndian(p, 4)), adoType);
+        case Wire::Int2: return fromInteger(qint16(bigEndian<2>(p)), adoType);
+        case Wire::Int4: return fromInteger(qint32(bigEndian<4>(p)), adoType);
+        case Wire::Int8: return fromInteger(qint64(bigEndian<8>(p)), adoType);
+        case Wire::Oid4: return fromInteger(qint64(bigEndian<4>(p)), adoType);
         case Wire::Float4: {
-            const quint32 bits = quint32(bigEndian(p, 4));
+            const quint32 bits = quint32(bigEndian<4>(p));
             float f;
             memcpy(&f, &bits, 4);
             return fromReal(f, adoType);
         }
         case Wire::Float8: {
-            const quint64 bits = bigEndian(p, 8);
+            const quint64 bits = bigEndian<8>(p);
             double d;
             memcpy(&d, &bits, 8);
             return fromReal(d, adoType);
@@ -262,12 +267,12 @@ private:
         case Wire::Numeric: return fromReal(numericValue(p, n), adoType);
         case Wire::Timestamp:
         case Wire::TimestampTz: {
-            QDateTime dt = timestampValue(qint64(bigEndian(p, 8)));
+            QDateTime dt = timestampValue(qint64(bigEndian<8>(p)));
             if (wire == Wire::TimestampTz) // the server sent UTC
                 dt = QDateTime(dt.date(), dt.time(), Qt::UTC).toLocalTime();
             return dateValue(std::move(dt), adoType);
         }
-        case Wire::Date: return dateValue(timestampValue(qint64(qint32(bigEndian(p, 4))) * 86400000000LL), adoType);
+        case Wire::Date: return dateValue(timestampValue(qint64(qint32(bigEndian<4>(p))) * 86400000000LL), adoType);
         }
         return {};
     }
