@@ -15,14 +15,11 @@
 #include "text_case.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -34,7 +31,6 @@ namespace people {
 
 namespace {
 
-const QString ChangeClose = QStringLiteral("Change/Close");
 const QString ListWindowName = QStringLiteral("frm_docList");
 
 using ctl::addRow;
@@ -51,7 +47,7 @@ frm_docDetail &frm_docDetail::open(frm_control &session)
 }
 
 frm_docDetail::frm_docDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_docDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_docDetail"), false, parent)
 {
     setWindowTitle(QStringLiteral("Documentation Details"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -168,16 +164,7 @@ void frm_docDetail::buildPages()
     historyLayout->addWidget(txt_docHistory, 1);
     tab_docDetail->addTab(history, QStringLiteral("History"));
 
-    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
-    cmd_close = button(this, QStringLiteral("cmd_close"), ChangeClose);
-    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmd_help);
-    bottom->addStretch();
-    bottom->addWidget(cmd_add);
-    bottom->addWidget(cmd_close);
-    bottom->addWidget(cmd_cancel);
+    QHBoxLayout *bottom = makeButtonRow(1012, QStringLiteral("Change/Close"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_docDetail, 1);
     layout->addLayout(bottom);
@@ -221,7 +208,6 @@ void frm_docDetail::wireEvents()
                            txt_docUserTxt[2], txt_docUserTxt[3]})
         selectAllOnFocus(box);
     selectAllOnFocus(txt_docNotes);
-    setCausesValidation(cmd_cancel, false);
     // Closing the window, saved or not, refills the documentation list.
     setListWindowName(ListWindowName);
 
@@ -238,11 +224,9 @@ void frm_docDetail::wireEvents()
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_docDetail::cmd_close_Click);
     connect(cmd_add, &QPushButton::clicked, this, &frm_docDetail::cmd_add_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_docDetail::cmd_cancel_Click);
     connect(cmd_suggest, &QPushButton::clicked, this, &frm_docDetail::cmd_suggest_Click);
     connect(cmd_userInfo, &QToolButton::clicked, this, &frm_docDetail::cmd_userInfo_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_docDetail::cmd_spell_Click);
-    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1012); });
 
     using bas_cvFunctions::calendarButton;
     calendarButton(m_session, *this, *cmd_docCheckedOutDateCal, *txt_docCheckedOutDate, QStringLiteral("docCheckedOutDate"), 1);
@@ -254,45 +238,21 @@ void frm_docDetail::ShowMe(const QString &myOpenArgs)
 {
     // The mode word is compared exactly: any other word, "editmode" too, adds.
     const bool editing = myOpenArgs == QLatin1String("EditMode");
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another item: the documentation list has asked about the change.
-            discardPendingEdit();
-            setObjectName(QLatin1String(WindowName));
-            m_loaded = true;
-            lists::placeInWorkspace(m_session, *this, m_frame, false);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("doc"), QStringLiteral("Documentation"));
-            fillDocumentationCombos();
-            // The data control names the back-end connection, so it works on that
-            // connection itself and its store joins the history's transaction.
-            ado_docDetail->setConnectionString(m_session.dbConn.connectionString());
-            ado_docDetail->setRecordSource(QStringLiteral("SELECT * FROM Documentation WHERE docTag = '")
-                                           + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName))
-                                           + QLatin1Char('\''));
-            ado_docDetail->refresh();
-            cmd_close->setText(editing ? ChangeClose : QStringLiteral("Add/Close"));
-            cmd_add->setVisible(!editing);
-            cmd_suggest->setEnabled(!editing);
-            if (!editing)
-                ado_docDetail->recordset().addNew();
-            rememberBorrower();
-            firstPageAndTag();
-        } catch (const db::Error &e) {
-            showError(e);
-            // The window is not shown: it goes, with the frame made for it.
-            m_loaded = false;
-            setObjectName(QString());
-            if (m_frame)
-                m_frame->deleteLater();
-            else
-                deleteLater();
-            return;
-        }
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, false);
-    txt_docTag->setFocus(Qt::OtherFocusReason);
+    const bool opened = openRow(QLatin1String(WindowName), [&] {
+        bas_cvFunctions::captionColumnLabels(m_session, *this, QStringLiteral("doc"), QStringLiteral("Documentation"));
+        fillDocumentationCombos();
+        bindRow(QStringLiteral("SELECT * FROM Documentation WHERE docTag = '")
+                + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName)) + QLatin1Char('\''));
+        setEditing(editing);
+        cmd_suggest->setEnabled(!editing);
+        if (!editing)
+            ado_docDetail->recordset().addNew();
+        rememberBorrower();
+        backToKey();
+        return true;
+    });
+    if (opened)
+        showOpened(txt_docTag);
 }
 
 void frm_docDetail::fillDocumentationCombos()
@@ -367,12 +327,7 @@ bool frm_docDetail::eventFilter(QObject *watched, QEvent *event)
 
 void frm_docDetail::cmd_suggest_Click()
 {
-    try {
-        ado_docDetail->recordset().field(QStringLiteral("docTag"))
-            .setValue(bas_cvSQL::suggestTagNumber(m_session, QStringLiteral("documentation"), QStringLiteral("docTag")));
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    suggestKey(QStringLiteral("documentation"), QStringLiteral("docTag"));
     cmd_suggest->setEnabled(false);
     cmb_docPublisher->setFocus(Qt::OtherFocusReason);
 }
@@ -380,32 +335,18 @@ void frm_docDetail::cmd_suggest_Click()
 void frm_docDetail::cmd_userInfo_Click()
 {
     // The card of the borrower, not of the user who checked the item out.
-    const QString user = cmb_docCheckedOutTo->currentText();
-    if (user.isEmpty()) {
-        m_session.ctx.messages.msgBox(QStringLiteral("No ") + lbl_docCheckedOutTo->text() + QStringLiteral(" was selected!"),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-        return;
-    }
-    m_session.openWindow(QStringLiteral("frm_userSnapshot"), {user});
+    showUserCard(cmb_docCheckedOutTo->currentText(), *lbl_docCheckedOutTo);
 }
 
 void frm_docDetail::cmd_spell_Click()
 {
-    db::Recordset &rs = ado_docDetail->recordset();
-    if (rs.isOpen() && !rs.eof())
-        bas_cvFunctions::spellCheckField(m_session, *txt_docNotes, rs.field(QStringLiteral("docNotes")));
+    spellCheckNote(*txt_docNotes, QStringLiteral("docNotes"));
 }
 
 bool frm_docDetail::tagGiven()
 {
     commitPendingEdits();
-    const QVariant tag = ado_docDetail->recordset().value(QStringLiteral("docTag"));
-    if (!txt_docTag->text().isEmpty() && !db::isNull(tag) && !tag.toString().isEmpty())
-        return true;
-    m_session.ctx.messages.msgBox(lbl_docTag->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
-                                  ctl::MsgIcon::Information);
-    txt_docTag->setFocus(Qt::OtherFocusReason);
-    return false;
+    return fieldGiven(QStringLiteral("docTag"), *txt_docTag, *lbl_docTag);
 }
 
 void frm_docDetail::cmd_close_Click()
@@ -420,10 +361,7 @@ void frm_docDetail::cmd_close_Click()
                                            QStringLiteral("docTag"), QStringLiteral("docHistory")},
                                           m_session.state.txt_userID);
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            firstPageAndTag();
+        saveRefused(e);
         return;
     }
     unload();
@@ -438,64 +376,21 @@ void frm_docDetail::cmd_add_Click()
         bas_cvFunctions::blanksToNull(rs);
         rs.update();
     } catch (const db::Error &e) {
-        // The item being entered stays pending, to be corrected (a tag in use) or cancelled.
-        showError(e);
-        firstPageAndTag();
+        // A tag in use, to be corrected.
+        addRefused(e);
         return;
     }
-    refillListWindow();
-    try {
-        rs.addNew();
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    startNextRow();
     rememberBorrower();
     cmd_suggest->setEnabled(true);
-    firstPageAndTag();
+    backToKey();
 }
 
-void frm_docDetail::cmd_cancel_Click()
-{
-    discardPendingEdit();
-    unload();
-}
-
-void frm_docDetail::firstPageAndTag()
+void frm_docDetail::backToKey()
 {
     tab_docDetail->setCurrentIndex(0);
     if (isVisible())
         txt_docTag->setFocus(Qt::OtherFocusReason);
-}
-
-void frm_docDetail::unload()
-{
-    lists::closeInWorkspace(*this, m_frame);
-}
-
-void frm_docDetail::closeEvent(QCloseEvent *event)
-{
-    if (m_loaded) {
-        m_loaded = false;
-        // What was not saved is dropped with the window.
-        discardPendingEdit();
-        bas_cvSQL::saveFormLayout(m_session, *this);
-        setObjectName(QString());
-    }
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_docDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_docDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_docDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -16,9 +14,6 @@ class frm_control;
 namespace ctl {
 class CalendarPopup;
 class DropDown;
-}
-namespace db {
-class Error;
 }
 
 namespace people {
@@ -32,7 +27,7 @@ namespace people {
 // history block in one transaction; Add stores a new item without history and starts
 // the next. Choosing another borrower stamps the check-out date and the user who
 // checked the item out. Closing the window in any way refills the documentation list.
-class frm_docDetail : public ctl::RecordWindow {
+class frm_docDetail : public lists::DetailWindow {
     Q_OBJECT
 
 public:
@@ -88,23 +83,17 @@ public:
     QLabel *lbl_docHistory;
     QPlainTextEdit *txt_docHistory;
 
-    QToolButton *cmd_help;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     db::DataControl *ado_docDetail;
 
     void cmd_close_Click();
     void cmd_add_Click();
-    void cmd_cancel_Click();
     void cmd_suggest_Click();
     void cmd_userInfo_Click();
     void cmd_spell_Click();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
 
 private:
     void buildPages();
@@ -118,14 +107,8 @@ private:
     // Writes what is typed into the row; without a tag says so and gives false.
     // Throws the row's refusals.
     bool tagGiven();
-    void showError(const db::Error &e);
-    void firstPageAndTag();
-    void unload();
 
-    frm_control &m_session;
     ctl::CalendarPopup *frame_cal;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_loaded = false;
     QString m_borrower;
 };
 

@@ -3,6 +3,9 @@
 #include "bas_cvFunctions.h"
 #include "list_control.h"
 #include "recordset.h"
+#include "window_registry.h"
+
+#include <QTest>
 
 void logInAsGuest(StartUp &s)
 {
@@ -20,6 +23,25 @@ QStringList firstColumn(db::Connection &c, const QString &sql)
     for (; !rs.eof(); rs.moveNext())
         values << rs.field(0).value().toString();
     return values;
+}
+
+void closeBoxAsksAboutTheChange(StartUp &s, QWidget &window, QLineEdit &box, const QString &typed)
+{
+    const QString name = window.objectName();
+    box.setText(typed);
+    const qsizetype before = s.ctx.messages.prompts().size();
+    s.ctx.messages.expect(ctl::MsgAnswer::No);
+    window.close();
+    QCOMPARE(s.ctx.messages.prompts().size(), before + 1);
+    QCOMPARE(s.ctx.messages.prompts().back().text,
+             QStringLiteral("Are you sure you want to cancel this update and close the form?"));
+    QCOMPARE(s.ctx.messages.prompts().back().buttons, ctl::MsgButtons::YesNo);
+    QVERIFY(ctl::findForm(name));
+    QCOMPARE(box.text(), typed);
+
+    s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    window.close();
+    QVERIFY(!ctl::findForm(name));
 }
 
 void showColumns(StartUp &s, const QString &table, const QStringList &fields)

@@ -4,6 +4,7 @@
 #include "startup_fixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
 
@@ -34,6 +35,10 @@ struct WindowGuard {
                 delete w.data();
     }
 };
+
+// The close box of a record window while `box` holds a typed, unsaved change: it
+// asks as Esc does; No keeps the window and the change, Yes closes the window.
+void closeBoxAsksAboutTheChange(StartUp &s, QWidget &window, QLineEdit &box, const QString &typed);
 
 // The description of the error that refuse() makes the back-end raise.
 inline const QString RefusedForTest = QStringLiteral("refused for the test");

@@ -137,6 +137,8 @@ private slots:
     void checkOutStamp();
     void contactCardOfTheBorrower_data() { testdb::addEngineRows(); }
     void contactCardOfTheBorrower();
+    void closeBoxAsksBeforeDroppingAChange_data() { testdb::addEngineRows(); }
+    void closeBoxAsksBeforeDroppingAChange();
 };
 
 void TestDocDetail::opensInItsModes_data()
@@ -461,6 +463,16 @@ void TestDocDetail::contactCardOfTheBorrower()
     QCOMPARE(s.ctx.messages.prompts().at(0).icon, ctl::MsgIcon::Information);
     QCOMPARE(o.cards, QStringList{"aobrien"});
     w.cmd_cancel->click();
+}
+
+// The close box drops a typed change only after asking, as Esc does; nothing is stored.
+void TestDocDetail::closeBoxAsksBeforeDroppingAChange()
+{
+    CV_START_UP(s);
+    Opened o(s);
+    frm_docDetail &w = o.edit(QStringLiteral("DOC-0001"));
+    closeBoxAsksAboutTheChange(s, w, *w.txt_docISBN, QStringLiteral("0-7356-1234-5"));
+    QCOMPARE(o.row(QStringLiteral("DOC-0001"), QStringLiteral("docISBN, docHistory")), (QStringList{"", ""}));
 }
 
 QTEST_MAIN(TestDocDetail)
