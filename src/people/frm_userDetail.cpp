@@ -18,16 +18,13 @@
 #include "waiting.h"
 #include "user_ids.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -58,7 +55,7 @@ frm_userDetail &frm_userDetail::open(frm_control &session)
 }
 
 frm_userDetail::frm_userDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_userDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_userDetail"), false, parent)
 {
     setWindowTitle(QStringLiteral("User Details"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -187,16 +184,7 @@ void frm_userDetail::buildPages()
     historyLayout->addWidget(txt_userHistory, 1);
     tab_userDetail->addTab(history, QStringLiteral("History"));
 
-    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
-    cmd_close = button(this, QStringLiteral("cmd_close"), QStringLiteral("autoDetect"));
-    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmd_help);
-    bottom->addStretch();
-    bottom->addWidget(cmd_add);
-    bottom->addWidget(cmd_close);
-    bottom->addWidget(cmd_cancel);
+    QHBoxLayout *bottom = makeButtonRow(1019, QStringLiteral("autoDetect"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_userDetail, 1);
     layout->addLayout(bottom);
@@ -243,7 +231,6 @@ void frm_userDetail::wireEvents()
     lookupDropDown(m_session, *cmb_userUserDrop2, 50, QStringLiteral("userUserDrop2"), lbl_userUserDrop2, tab_userDetail,
                    1);
 
-    setCausesValidation(cmd_cancel, false);
     // Closing the window, saved or not, refills the user list.
     setListWindowName(ListWindowName);
 
@@ -251,59 +238,29 @@ void frm_userDetail::wireEvents()
     connect(chk_userActive, &QCheckBox::toggled, this, &frm_userDetail::activeRule);
     connect(cmd_add, &QPushButton::clicked, this, &frm_userDetail::cmd_add_Click);
     connect(cmd_close, &QPushButton::clicked, this, &frm_userDetail::cmd_close_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_userDetail::cmd_cancel_Click);
     connect(cmd_changePassword, &QPushButton::clicked, this, &frm_userDetail::cmd_changePassword_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_userDetail::cmd_spell_Click);
-    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1019); });
 }
 
 void frm_userDetail::ShowMe(const QString &myOpenArgs)
 {
     // The mode word is compared exactly: any other word, "editmode" too, adds.
     const bool editing = myOpenArgs == QLatin1String("EditMode");
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another user: the user list has asked about the change.
-            discardPendingEdit();
-            setObjectName(QLatin1String(WindowName));
-            m_loaded = true;
-            lists::placeInWorkspace(m_session, *this, m_frame, false);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            setUserCaptions();
-            fillUserCombos();
-            // The data control names the back-end connection, so it works on that
-            // connection itself and its store joins the rename's transaction.
-            ado_userDetail->setConnectionString(m_session.dbConn.connectionString());
-            // Both modes read the list's row; a new row does not use it.
-            ado_userDetail->setRecordSource(QStringLiteral("SELECT * FROM tbl_user WHERE userID = '")
-                                            + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName)) + QLatin1Char('\''));
-            ado_userDetail->refresh();
-            if (editing) {
-                cmd_close->setText(QStringLiteral("Change/Close"));
-                cmd_add->hide();
-                m_editingSelf = isLoggedOnUser(m_session, txt_userID->text());
-            } else {
-                cmd_close->setText(AddClose);
-                cmd_add->show();
-                m_editingSelf = false;
-                ado_userDetail->recordset().addNew();
-            }
-            initUserRights(!editing);
-        } catch (const db::Error &e) {
-            showError(e);
-            // The window is not shown: it goes, with the frame made for it.
-            m_loaded = false;
-            setObjectName(QString());
-            if (m_frame)
-                m_frame->deleteLater();
-            else
-                deleteLater();
-            return;
-        }
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, false);
-    txt_userID->setFocus(Qt::OtherFocusReason);
+    const bool opened = openRow(QLatin1String(WindowName), [&] {
+        setUserCaptions();
+        fillUserCombos();
+        // Both modes read the list's row; a new row does not use it.
+        bindRow(QStringLiteral("SELECT * FROM tbl_user WHERE userID = '")
+                + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName)) + QLatin1Char('\''));
+        setEditing(editing);
+        m_editingSelf = editing && isLoggedOnUser(m_session, txt_userID->text());
+        if (!editing)
+            ado_userDetail->recordset().addNew();
+        initUserRights(!editing);
+        return true;
+    });
+    if (opened)
+        showOpened(txt_userID);
 }
 
 void frm_userDetail::setUserCaptions()
@@ -342,7 +299,7 @@ void frm_userDetail::initUserRights(bool addMode)
     // Opened on an inactive user the rights show disabled, and any right stored on
     // that user is taken away in the window (stored so only if the user saves).
     activeRule();
-    firstPageAndUserID();
+    backToKey();
 }
 
 void frm_userDetail::activeRule()
@@ -395,10 +352,7 @@ void frm_userDetail::cmd_close_Click()
         if (!userIDGiven(QStringLiteral("UserID is a required field.")))
             return;
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            firstPageAndUserID();
+        saveRefused(e);
         return;
     }
     saveUser(true);
@@ -413,24 +367,19 @@ void frm_userDetail::saveUser(bool closeAfterSave)
             bas_cvFunctions::blanksToNull(rs);
             rs.update();
         } catch (const db::Error &e) {
-            if (!closeAfterSave) {
-                // The row being entered stays pending, to be corrected or cancelled.
-                showError(e);
-                firstPageAndUserID();
-            } else if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
-                cmd_cancel_Click();
-            } else {
-                firstPageAndUserID();
-            }
+            if (closeAfterSave)
+                saveRefused(e);
+            else
+                addRefused(e);
             return;
         }
         if (closeAfterSave) {
             unload();
             return;
         }
-        refillListWindow();
+        if (!startNextRow())
+            return;
         try {
-            rs.addNew();
             initUserRights(true);
         } catch (const db::Error &e) {
             showError(e);
@@ -466,10 +415,7 @@ void frm_userDetail::saveUser(bool closeAfterSave)
             return;
         }
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            firstPageAndUserID();
+        saveRefused(e);
         return;
     }
     saveUserWithRename();
@@ -506,10 +452,7 @@ bool frm_userDetail::saveUserWithRename()
                                           m_session.state.txt_userID, QStringLiteral("userPassword"));
         transaction.commit();
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            txt_userID->setFocus(Qt::OtherFocusReason);
+        saveRefused(e);
         return false;
     }
     // Only a committed rename moves the session to the new id: a refused one leaves it
@@ -529,12 +472,6 @@ bool frm_userDetail::saveUserWithRename()
     return true;
 }
 
-void frm_userDetail::cmd_cancel_Click()
-{
-    discardPendingEdit();
-    unload();
-}
-
 void frm_userDetail::cmd_changePassword_Click()
 {
     if (txt_userID->text().isEmpty()) {
@@ -550,48 +487,19 @@ void frm_userDetail::cmd_changePassword_Click()
 
 void frm_userDetail::cmd_spell_Click()
 {
-    db::Recordset &rs = ado_userDetail->recordset();
-    if (rs.isOpen() && !rs.eof())
-        bas_cvFunctions::spellCheckField(m_session, *txt_userNotes, rs.field(QStringLiteral("userNotes")));
+    spellCheckNote(*txt_userNotes, QStringLiteral("userNotes"));
 }
 
-void frm_userDetail::firstPageAndUserID()
+void frm_userDetail::backToKey()
 {
     tab_userDetail->setCurrentIndex(0);
     if (isVisible())
         txt_userID->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_userDetail::unload()
+void frm_userDetail::unloaded()
 {
-    lists::closeInWorkspace(*this, m_frame);
-}
-
-void frm_userDetail::closeEvent(QCloseEvent *event)
-{
-    if (m_loaded) {
-        m_loaded = false;
-        m_editingSelf = false;
-        // What was not saved is dropped with the window.
-        discardPendingEdit();
-        bas_cvSQL::saveFormLayout(m_session, *this);
-        setObjectName(QString());
-    }
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_userDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_userDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_userDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    m_editingSelf = false;
 }
 
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -18,9 +16,6 @@ class frm_control;
 namespace ctl {
 class CalendarPopup;
 class DropDown;
-}
-namespace db {
-class Error;
 }
 
 namespace people {
@@ -40,7 +35,7 @@ namespace people {
 // keeps the administrator right, and the session and the main window's caption take
 // the new id once the rename is committed. "Add/Close" and Add store a new user
 // without history.
-class frm_userDetail : public ctl::RecordWindow {
+class frm_userDetail : public lists::DetailWindow {
     Q_OBJECT
 
 public:
@@ -100,23 +95,18 @@ public:
     QLabel *lbl_userHistory;
     QPlainTextEdit *txt_userHistory;
 
-    QToolButton *cmd_help;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     db::DataControl *ado_userDetail;
 
     void cmd_add_Click();
     // Ends the program (through the session's exit) after the last administrator's
     // right was given up and stored.
     void cmd_close_Click();
-    void cmd_cancel_Click();
     void cmd_changePassword_Click();
     void cmd_spell_Click();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
+    void unloaded() override;
 
 private:
     void buildPages();
@@ -134,17 +124,11 @@ private:
     bool userIDGiven(const QString &missing);
     void saveUser(bool closeAfterSave);
     bool saveUserWithRename();
-    void showError(const db::Error &e);
-    void firstPageAndUserID();
-    void unload();
 
-    frm_control &m_session;
     ctl::CalendarPopup *frame_cal;
-    QPointer<QMdiSubWindow> m_frame;
     // The open row is the logged-on user's own, by the key's rule (without regard to
     // letter case, as the login finds the user whatever case was typed).
     bool m_editingSelf = false;
-    bool m_loaded = false;
 };
 
 }

@@ -163,6 +163,8 @@ private slots:
     void rightsFollowActive();
     void passwordChangeIsLoggedWithoutValues_data() { testdb::addEngineRows(); }
     void passwordChangeIsLoggedWithoutValues();
+    void closeBoxAsksBeforeDroppingAChange_data() { testdb::addEngineRows(); }
+    void closeBoxAsksBeforeDroppingAChange();
 };
 
 void TestUserWindows::renameMovesEveryReference_data()
@@ -282,8 +284,11 @@ void TestUserWindows::refusedRenameChangesNothing()
     QVERIFY(w);
     w->txt_userID->setText(QStringLiteral("it.boss"));
     w->txt_userPhone->setText(QStringLiteral("555-0199"));
+    // Saved from the history page, the refusal brings the user id back into view.
+    w->tab_userDetail->setCurrentIndex(2);
     s.ctx.messages.expect(MsgAnswer::No);
     w->cmd_close->click();
+    QCOMPARE(w->tab_userDetail->currentIndex(), 0);
 
     const QList<ctl::Prompt> prompts = s.ctx.messages.prompts();
     QCOMPARE(prompts.size(), 1);
@@ -513,6 +518,20 @@ void TestUserWindows::passwordChangeIsLoggedWithoutValues()
                                                          "Password was changed\r\n$"));
     QVERIFY2(block.match(history).hasMatch(), qPrintable(history));
     QVERIFY(!stored(s, QStringLiteral("SELECT userPassword FROM tbl_user WHERE userID = 'mjones'")).toString().isEmpty());
+}
+
+// The close box drops a typed change only after asking, as Esc does; nothing is stored.
+void TestUserWindows::closeBoxAsksBeforeDroppingAChange()
+{
+    CV_START_UP(s);
+    logIn(s, QStringLiteral("guest"), QStringLiteral("jsmith"));
+    const QStringList before = everything(s, QStringLiteral("jsmith"));
+    frm_userList *list = openList(s);
+    QVERIFY(list);
+    frm_userDetail *w = edit(*list, QStringLiteral("jsmith"));
+    QVERIFY(w);
+    closeBoxAsksAboutTheChange(s, *w, *w->txt_userPhone, QStringLiteral("555-0199"));
+    QCOMPARE(everything(s, QStringLiteral("jsmith")), before);
 }
 
 QTEST_MAIN(TestUserWindows)
