@@ -10,16 +10,13 @@
 #include "message_service.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -51,7 +48,7 @@ frm_dsDetail &frm_dsDetail::open(frm_control &session)
 }
 
 frm_dsDetail::frm_dsDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_dsDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_dsDetail"), true, parent)
 {
     setWindowTitle(QStringLiteral("Software Signature Details"));
     setListWindowName(QLatin1String(frm_dsList::WindowName));
@@ -81,20 +78,7 @@ frm_dsDetail::frm_dsDetail(frm_control &session, QWidget *parent)
     grid->addWidget(chk_dsIgnore, 3, 1);
     grid->addWidget(chk_dsFlag, 3, 2);
 
-    cmd_help = named(new QToolButton(this), "cmd_help");
-    cmd_help->setToolTip(QStringLiteral("Help"));
-    cmd_help->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
-    cmd_add = named(new QPushButton(QStringLiteral("Add"), this), "cmd_add");
-    cmd_close = named(new QPushButton(QStringLiteral("Change/Close"), this), "cmd_close");
-    cmd_cancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmd_cancel");
-    setCausesValidation(cmd_cancel, false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmd_help);
-    buttons->addStretch();
-    for (QPushButton *b : {cmd_add, cmd_close, cmd_cancel}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    QHBoxLayout *buttons = makeButtonRow(1011, QStringLiteral("Change/Close"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
@@ -112,8 +96,6 @@ frm_dsDetail::frm_dsDetail(frm_control &session, QWidget *parent)
 
     connect(cmd_add, &QPushButton::clicked, this, &frm_dsDetail::cmd_add_Click);
     connect(cmd_close, &QPushButton::clicked, this, &frm_dsDetail::cmd_close_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_dsDetail::cmd_cancel_Click);
-    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1011); });
 }
 
 frm_dsDetail::~frm_dsDetail() = default;
@@ -134,42 +116,20 @@ void frm_dsDetail::setSignatureCaptions()
 void frm_dsDetail::ShowMe(const QString &myOpenArgs)
 {
     const bool editing = myOpenArgs == QLatin1String("EditMode");
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another signature: the caller has asked about the change.
-            if (dataControl().editMode() != db::adEditNone)
-                dataControl().recordset().cancelUpdate();
-            setObjectName(QLatin1String(WindowName));
-            m_unloading = false;
-            lists::placeInWorkspace(m_session, *this, m_frame, true);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            setSignatureCaptions();
-            QString key;
-            if (frm_dsList *list = loadedList())
-                key = list->ctList1->cellText(list->ctList1->currentRow(), 1);
-            dataControl().setConnectionString(m_session.dbConn.connectionString());
-            dataControl().setRecordSource(QStringLiteral("SELECT * FROM DetectableSoftware WHERE dsEXE = '")
-                                          + bas_cvFunctions::fixQuotes(key) + QLatin1Char('\''));
-            dataControl().refresh();
-            cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
-            cmd_add->setVisible(!editing);
-            if (!editing)
-                startNewSignature();
-        } catch (const db::Error &e) {
-            showError(e);
-            // The window is not shown: it goes, with the frame made for it.
-            m_unloading = true;
-            setObjectName(QString());
-            if (m_frame)
-                m_frame->deleteLater();
-            else
-                deleteLater();
-            return;
-        }
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, true);
-    txt_dsEXE->setFocus(Qt::OtherFocusReason);
+    const bool opened = openRow(QLatin1String(WindowName), [&] {
+        setSignatureCaptions();
+        QString key;
+        if (frm_dsList *list = loadedList())
+            key = list->ctList1->cellText(list->ctList1->currentRow(), 1);
+        bindRow(QStringLiteral("SELECT * FROM DetectableSoftware WHERE dsEXE = '") + bas_cvFunctions::fixQuotes(key)
+                + QLatin1Char('\''));
+        setEditing(editing);
+        if (!editing)
+            startNewSignature();
+        return true;
+    });
+    if (opened)
+        showOpened(txt_dsEXE);
 }
 
 void frm_dsDetail::startNewSignature()
@@ -186,14 +146,9 @@ void frm_dsDetail::startNewSignature()
 bool frm_dsDetail::saveSignature()
 {
     commitPendingEdits();
-    db::Recordset &rs = dataControl().recordset();
-    const QVariant key = rs.value(QStringLiteral("dsEXE"));
-    if (db::isNull(key) || key.toString().isEmpty() || txt_dsEXE->text().isEmpty()) {
-        m_session.ctx.messages.msgBox(lbl_dsEXE->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
-                                      ctl::MsgIcon::Information);
-        txt_dsEXE->setFocus(Qt::OtherFocusReason);
+    if (!fieldGiven(QStringLiteral("dsEXE"), *txt_dsEXE, *lbl_dsEXE))
         return false;
-    }
+    db::Recordset &rs = dataControl().recordset();
     bas_cvFunctions::blanksToNull(rs);
     rs.update();
     markListForRequery();
@@ -212,9 +167,8 @@ void frm_dsDetail::cmd_add_Click()
         if (!saveSignature())
             return;
     } catch (const db::Error &e) {
-        // The typed row stays, to be corrected (a key that exists already) or cancelled.
-        showError(e);
-        txt_dsEXE->setFocus(Qt::OtherFocusReason);
+        // A key that exists already, to be corrected.
+        addRefused(e);
         return;
     }
     if (frm_dsList *list = loadedList()) {
@@ -238,70 +192,15 @@ void frm_dsDetail::cmd_close_Click()
         if (!saveSignature())
             return;
     } catch (const db::Error &e) {
-        const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-            QString::number(e.number()) + QStringLiteral("\n\n") + e.description()
-                + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"),
-            ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2);
-        if (answer == ctl::MsgAnswer::Yes)
-            cmd_cancel_Click();
-        else
-            txt_dsEXE->setFocus(Qt::OtherFocusReason);
+        saveRefused(e);
         return;
     }
     unload();
 }
 
-void frm_dsDetail::cmd_cancel_Click()
+void frm_dsDetail::backToKey()
 {
-    try {
-        if (dataControl().editMode() != db::adEditNone)
-            dataControl().recordset().cancelUpdate();
-    } catch (const db::Error &) {
-        // Nothing is written; the window goes either way.
-    }
-    unload();
-}
-
-void frm_dsDetail::unload()
-{
-    m_unloading = true;
-    lists::closeInWorkspace(*this, m_frame);
-}
-
-void frm_dsDetail::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        // The window's own close box asks as Esc does while the signature has changes.
-        int key = 27;
-        if (bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
-            event->ignore();
-            return;
-        }
-        try {
-            if (dataControl().editMode() != db::adEditNone)
-                dataControl().recordset().cancelUpdate();
-        } catch (const db::Error &) {
-        }
-    }
-    m_unloading = true;
-    bas_cvSQL::saveFormLayout(m_session, *this);
-    // Unloaded: the window answers to its name no more.
-    setObjectName(QString());
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_dsDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, &dataControl()) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_dsDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    txt_dsEXE->setFocus(Qt::OtherFocusReason);
 }
 
 }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
-class QPushButton;
-class QToolButton;
 class frm_control;
 
 namespace software {
@@ -20,7 +16,7 @@ namespace software {
 // row ("EditMode", exactly) or starts a new signature, protected by default (any
 // other word). A save marks the signature list's pubNeedRequery; closing the window
 // in any way refills that list.
-class frm_dsDetail : public ctl::RecordWindow {
+class frm_dsDetail : public lists::DetailWindow {
     Q_OBJECT
 
 public:
@@ -40,19 +36,13 @@ public:
     QLabel *lbl_dsProduct;
     QLineEdit *txt_dsProduct;
     QCheckBox *chk_dsProtect, *chk_dsOverride, *chk_dsIgnore, *chk_dsFlag;
-    QToolButton *cmd_help;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
 
     // Add mode only: saves the signature and starts the next one.
     void cmd_add_Click();
     void cmd_close_Click();
-    void cmd_cancel_Click();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
 
 private:
     void setSignatureCaptions();
@@ -62,12 +52,6 @@ private:
     // back-end's refusal.
     bool saveSignature();
     void markListForRequery();
-    void showError(const db::Error &e);
-    void unload();
-
-    frm_control &m_session;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_unloading = false;
 };
 
 }

@@ -17,15 +17,12 @@
 #include "record_controls.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -38,7 +35,6 @@ namespace software {
 
 namespace {
 
-const QString ChangeClose = QStringLiteral("Change/Close");
 const QString TableWord = QStringLiteral("sftProductItem");
 const QString ListWindowName = QStringLiteral("frm_softwareList");
 
@@ -56,7 +52,7 @@ frm_spiDetail &frm_spiDetail::open(frm_control &session)
 }
 
 frm_spiDetail::frm_spiDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_spiDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_spiDetail"), false, parent)
 {
     setWindowTitle(QStringLiteral("Software Product Item Details"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -203,16 +199,7 @@ void frm_spiDetail::buildPages()
     historyLayout->addWidget(txt_spiHistory, 1);
     tab_spiDetail->addTab(history, QStringLiteral("History"));
 
-    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
-    cmd_close = button(this, QStringLiteral("cmd_close"), ChangeClose);
-    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmd_help);
-    bottom->addStretch();
-    bottom->addWidget(cmd_add);
-    bottom->addWidget(cmd_close);
-    bottom->addWidget(cmd_cancel);
+    QHBoxLayout *bottom = makeButtonRow(1018, QStringLiteral("Change/Close"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_spiDetail, 1);
     layout->addLayout(bottom);
@@ -263,7 +250,6 @@ void frm_spiDetail::wireEvents()
                            txt_spiUserTxt[2], txt_spiUserTxt[3]})
         selectAllOnFocus(box);
     selectAllOnFocus(txt_spiNotes);
-    setCausesValidation(cmd_cancel, false);
     setCausesValidation(cmd_editTicket, false);
     // Closing the window, saved or not, refills the software list.
     setListWindowName(ListWindowName);
@@ -286,13 +272,11 @@ void frm_spiDetail::wireEvents()
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_spiDetail::cmd_close_Click);
     connect(cmd_add, &QPushButton::clicked, this, &frm_spiDetail::cmd_add_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_spiDetail::cmd_cancel_Click);
     connect(cmd_suggest, &QPushButton::clicked, this, &frm_spiDetail::cmd_suggest_Click);
     connect(cmd_gotoPO, &QToolButton::clicked, this, &frm_spiDetail::cmd_gotoPO_Click);
     connect(cmd_userInfo, &QToolButton::clicked, this, &frm_spiDetail::cmd_userInfo_Click);
     connect(cmd_editTicket, &QPushButton::clicked, this, &frm_spiDetail::cmd_editTicket_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_spiDetail::cmd_spell_Click);
-    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1018); });
     connect(lst_problemHistory, &ctl::ListControl::rowDoubleClicked, this, [this] { cmd_editTicket_Click(); });
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, this, &frm_spiDetail::cmd_editTicket_Click);
@@ -307,45 +291,21 @@ void frm_spiDetail::ShowMe(const QString &myOpenArgs)
 {
     // The mode word is compared exactly: any other word, "editmode" too, adds.
     const bool editing = myOpenArgs == QLatin1String("EditMode");
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another item: the software list has asked about the change.
-            discardPendingEdit();
-            setObjectName(QLatin1String(WindowName));
-            m_loaded = true;
-            lists::placeInWorkspace(m_session, *this, m_frame, false);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            setSoftwareAssetCaptions();
-            fillSoftwareAssetCombos();
-            // The data control names the back-end connection, so it works on that
-            // connection itself and its store joins the history's transaction.
-            ado_spiDetail->setConnectionString(m_session.dbConn.connectionString());
-            ado_spiDetail->setRecordSource(QStringLiteral("SELECT * FROM SftProductItem WHERE spiTag = '")
-                                           + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName))
-                                           + QLatin1Char('\''));
-            ado_spiDetail->refresh();
-            cmd_close->setText(editing ? ChangeClose : QStringLiteral("Add/Close"));
-            cmd_add->setVisible(!editing);
-            cmd_suggest->setEnabled(!editing);
-            if (!editing)
-                ado_spiDetail->recordset().addNew();
-            initSoftwareAssetForm();
-            fill_list_spiTickets();
-        } catch (const db::Error &e) {
-            showError(e);
-            // The window is not shown: it goes, with the frame made for it.
-            m_loaded = false;
-            setObjectName(QString());
-            if (m_frame)
-                m_frame->deleteLater();
-            else
-                deleteLater();
-            return;
-        }
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, false);
-    txt_spiTag->setFocus(Qt::OtherFocusReason);
+    const bool opened = openRow(QLatin1String(WindowName), [&] {
+        setSoftwareAssetCaptions();
+        fillSoftwareAssetCombos();
+        bindRow(QStringLiteral("SELECT * FROM SftProductItem WHERE spiTag = '")
+                + bas_cvFunctions::fixQuotes(lists::selectedKeyOf(ListWindowName)) + QLatin1Char('\''));
+        setEditing(editing);
+        cmd_suggest->setEnabled(!editing);
+        if (!editing)
+            ado_spiDetail->recordset().addNew();
+        initSoftwareAssetForm();
+        fill_list_spiTickets();
+        return true;
+    });
+    if (opened)
+        showOpened(txt_spiTag);
 }
 
 void frm_spiDetail::setSoftwareAssetCaptions()
@@ -396,7 +356,7 @@ void frm_spiDetail::fillSoftwareAssetCombos()
 void frm_spiDetail::initSoftwareAssetForm()
 {
     enableGotoPO();
-    firstPageAndTag();
+    backToKey();
 }
 
 void frm_spiDetail::enableGotoPO()
@@ -444,78 +404,37 @@ bool frm_spiDetail::eventFilter(QObject *watched, QEvent *event)
 
 void frm_spiDetail::cmd_suggest_Click()
 {
-    try {
-        ado_spiDetail->recordset().field(QStringLiteral("spiTag"))
-            .setValue(bas_cvSQL::suggestTagNumber(m_session, TableWord, QStringLiteral("spiTag")));
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    suggestKey(TableWord, QStringLiteral("spiTag"));
     cmd_suggest->setEnabled(false);
     txt_spiLicenses->setFocus(Qt::OtherFocusReason);
 }
 
 void frm_spiDetail::cmd_gotoPO_Click()
 {
-    ctl::WaitCursor wait;
-    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_poDetail")))
-        m_session.openWindow(QStringLiteral("frm_poDetail"), {QStringLiteral("EditModeSPI")});
+    openPurchaseOrder(QStringLiteral("EditModeSPI"));
 }
 
 void frm_spiDetail::cmd_userInfo_Click()
 {
-    const QString user = cmb_spiCheckedOutTo->currentText();
-    if (user.isEmpty()) {
-        m_session.ctx.messages.msgBox(QStringLiteral("No ") + lbl_spiCheckedOutTo->text() + QStringLiteral(" was selected!"),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-        return;
-    }
-    m_session.openWindow(QStringLiteral("frm_userSnapshot"), {user});
+    showUserCard(cmb_spiCheckedOutTo->currentText(), *lbl_spiCheckedOutTo);
 }
 
 void frm_spiDetail::cmd_editTicket_Click()
 {
-    if (!SessionState::flag(m_session.state.chk_tech))
-        return;
-    const QString ticket = lst_problemHistory->cellText(lst_problemHistory->selectedRow(), 1);
-    if (ticket.isEmpty()) {
-        m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
-        return;
-    }
-    ctl::WaitCursor wait;
-    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_helpDeskDetail")))
-        m_session.openWindow(QStringLiteral("frm_helpDeskDetail"), {QStringLiteral("EditModeSoft")});
+    openHistoryTicket(*lst_problemHistory, QStringLiteral("EditModeSoft"));
 }
 
 void frm_spiDetail::cmd_spell_Click()
 {
-    db::Recordset &rs = ado_spiDetail->recordset();
-    if (rs.isOpen() && !rs.eof())
-        bas_cvFunctions::spellCheckField(m_session, *txt_spiNotes, rs.field(QStringLiteral("spiNotes")));
+    spellCheckNote(*txt_spiNotes, QStringLiteral("spiNotes"));
 }
 
 bool frm_spiDetail::requiredFieldsGiven()
 {
     commitPendingEdits();
-    db::Recordset &rs = ado_spiDetail->recordset();
-    const auto missing = [&rs](const QString &column, const QString &shown) {
-        const QVariant value = rs.value(column);
-        return shown.isEmpty() || db::isNull(value) || value.toString().isEmpty();
-    };
-    QLabel *label = nullptr;
-    QWidget *box = nullptr;
-    if (missing(QStringLiteral("spiTag"), txt_spiTag->text())) {
-        label = lbl_spiTag;
-        box = txt_spiTag;
-    } else if (missing(QStringLiteral("spiProduct"), cmb_spiProduct->currentText())) {
-        label = lbl_spiProduct;
-        box = cmb_spiProduct;
-    } else {
-        return true;
-    }
-    m_session.ctx.messages.msgBox(label->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
-                                  ctl::MsgIcon::Information);
-    box->setFocus(Qt::OtherFocusReason);
-    return false;
+    return fieldGiven(QStringLiteral("spiTag"), *txt_spiTag, *lbl_spiTag)
+        && fieldGiven(QStringLiteral("spiProduct"), cmb_spiProduct->currentText(), *cmb_spiProduct,
+                      requiredMessage(*lbl_spiProduct));
 }
 
 void frm_spiDetail::cmd_close_Click()
@@ -532,10 +451,7 @@ void frm_spiDetail::cmd_close_Click()
                                            QStringLiteral("spiHistory")},
                                           m_session.state.txt_userID);
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            firstPageAndTag();
+        saveRefused(e);
         return;
     }
     unload();
@@ -550,63 +466,19 @@ void frm_spiDetail::cmd_add_Click()
         bas_cvFunctions::blanksToNull(rs);
         rs.update();
     } catch (const db::Error &e) {
-        // The row being entered stays pending, to be corrected or cancelled.
-        showError(e);
-        firstPageAndTag();
+        addRefused(e);
         return;
     }
-    refillListWindow();
-    try {
-        rs.addNew();
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    startNextRow();
     initSoftwareAssetForm();
     cmd_suggest->setEnabled(true);
 }
 
-void frm_spiDetail::cmd_cancel_Click()
-{
-    discardPendingEdit();
-    unload();
-}
-
-void frm_spiDetail::firstPageAndTag()
+void frm_spiDetail::backToKey()
 {
     tab_spiDetail->setCurrentIndex(0);
     if (isVisible())
         txt_spiTag->setFocus(Qt::OtherFocusReason);
-}
-
-void frm_spiDetail::unload()
-{
-    lists::closeInWorkspace(*this, m_frame);
-}
-
-void frm_spiDetail::closeEvent(QCloseEvent *event)
-{
-    if (m_loaded) {
-        m_loaded = false;
-        // What was not saved is dropped with the window.
-        discardPendingEdit();
-        bas_cvSQL::saveFormLayout(m_session, *this);
-        setObjectName(QString());
-    }
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_spiDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_spiDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_spiDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

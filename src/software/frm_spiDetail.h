@@ -1,15 +1,13 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -19,9 +17,6 @@ namespace ctl {
 class CalendarPopup;
 class DropDown;
 class ListControl;
-}
-namespace db {
-class Error;
 }
 
 namespace software {
@@ -35,7 +30,7 @@ namespace software {
 // block in one transaction; Add stores a new item without history and starts the
 // next. A changed tag is stored with the row alone: the allocations follow it through
 // the schema's cascade. Closing the window in any way refills the software list.
-class frm_spiDetail : public ctl::RecordWindow {
+class frm_spiDetail : public lists::DetailWindow {
     Q_OBJECT
 
 public:
@@ -107,15 +102,10 @@ public:
     QLabel *lbl_spiHistory;
     QPlainTextEdit *txt_spiHistory;
 
-    QToolButton *cmd_help;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     db::DataControl *ado_spiDetail;
 
     void cmd_close_Click();
     void cmd_add_Click();
-    void cmd_cancel_Click();
     void cmd_suggest_Click();
     void cmd_gotoPO_Click();
     void cmd_userInfo_Click();
@@ -125,9 +115,8 @@ public:
     void fill_list_spiTickets();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
 
 private:
     void buildPages();
@@ -141,14 +130,8 @@ private:
     // Writes what is typed into the row; without a tag or product says so and gives
     // false. Throws the row's refusals.
     bool requiredFieldsGiven();
-    void showError(const db::Error &e);
-    void firstPageAndTag();
-    void unload();
 
-    frm_control &m_session;
     ctl::CalendarPopup *frame_cal;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_loaded = false;
 };
 
 }

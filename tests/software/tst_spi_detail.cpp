@@ -149,6 +149,8 @@ private slots:
     void otherWorkstationChangedTheField();
     void checkOutStampsDateAndUser_data() { testdb::addEngineRows(); }
     void checkOutStampsDateAndUser();
+    void closeBoxAsksBeforeDroppingAChange_data() { testdb::addEngineRows(); }
+    void closeBoxAsksBeforeDroppingAChange();
 };
 
 void TestSpiDetail::opensInItsModes_data()
@@ -425,6 +427,17 @@ void TestSpiDetail::checkOutStampsDateAndUser()
     again.cmd_close->click();
     QCOMPARE(o.row(QStringLiteral("SW-0002"), QStringLiteral("spiCheckedOutTo, spiCheckedOutBy, spiCheckedDate")),
              (QStringList{"", "", ""}));
+}
+
+// The close box drops a typed change only after asking, as Esc does; nothing is stored.
+void TestSpiDetail::closeBoxAsksBeforeDroppingAChange()
+{
+    CV_START_UP(s);
+    Opened o(s);
+    const QStringList stored = o.row(QStringLiteral("SW-0001"), QStringLiteral("spiSN, spiHistory"));
+    frm_spiDetail &w = o.edit(QStringLiteral("SW-0001"));
+    closeBoxAsksAboutTheChange(s, w, *w.txt_spiSN, QStringLiteral("SN-CHANGED"));
+    QCOMPARE(o.row(QStringLiteral("SW-0001"), QStringLiteral("spiSN, spiHistory")), stored);
 }
 
 QTEST_MAIN(TestSpiDetail)
