@@ -18,17 +18,14 @@
 #include "record_controls.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -70,7 +67,7 @@ std::optional<QString> expiryText(const QString &madeText, const QString &months
 }
 
 frm_periphDetail::frm_periphDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_periphDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_periphDetail"), false, parent)
 {
     setWindowTitle(QStringLiteral("Peripheral Details"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -217,16 +214,7 @@ void frm_periphDetail::buildPages()
     historyLayout->addWidget(txt_periphHistory, 1);
     tab_periphDetail->addTab(history, QStringLiteral("History"));
 
-    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
-    cmd_close = button(this, QStringLiteral("cmd_close"), ChangeClose);
-    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmd_help);
-    bottom->addStretch();
-    bottom->addWidget(cmd_add);
-    bottom->addWidget(cmd_close);
-    bottom->addWidget(cmd_cancel);
+    QHBoxLayout *bottom = makeButtonRow(1015, ChangeClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_periphDetail, 1);
     layout->addLayout(bottom);
@@ -278,7 +266,6 @@ void frm_periphDetail::wireEvents()
                            txt_periphUserTxt[2], txt_periphUserTxt[3]})
         selectAllOnFocus(box);
     selectAllOnFocus(txt_periphNotes);
-    setCausesValidation(cmd_cancel, false);
     setCausesValidation(cmd_editTicket, false);
     // Closing the window, saved or not, refills the peripheral list.
     setListWindowName(QStringLiteral("frm_periphList"));
@@ -317,13 +304,11 @@ void frm_periphDetail::wireEvents()
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_periphDetail::cmd_close_Click);
     connect(cmd_add, &QPushButton::clicked, this, &frm_periphDetail::cmd_add_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_periphDetail::cmd_cancel_Click);
     connect(cmd_suggest, &QPushButton::clicked, this, &frm_periphDetail::cmd_suggest_Click);
     connect(cmd_gotoPO, &QToolButton::clicked, this, &frm_periphDetail::cmd_gotoPO_Click);
     connect(cmd_userInfo, &QToolButton::clicked, this, &frm_periphDetail::cmd_userInfo_Click);
     connect(cmd_editTicket, &QPushButton::clicked, this, &frm_periphDetail::cmd_editTicket_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_periphDetail::cmd_spell_Click);
-    connect(cmd_help, &QToolButton::clicked, this, &frm_periphDetail::cmd_help_Click);
     connect(lst_problemHistory, &ctl::ListControl::rowDoubleClicked, this, [this] { cmd_editTicket_Click(); });
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, this, &frm_periphDetail::cmd_editTicket_Click);
@@ -375,35 +360,21 @@ QString frm_periphDetail::keyFrom(Source source) const
 
 void frm_periphDetail::open(Source source, bool adding)
 {
-    setObjectName(QStringLiteral("frm_periphDetail"));
-    m_loaded = true;
-    {
-        ctl::WaitCursor wait;
-        try {
-            lists::placeInWorkspace(m_session, *this, m_frame, false);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            setPeripheralCaptions();
-            fillPeripheralCombos();
-            ado_periphDetail->setConnectionString(m_session.dbConn.connectionString());
-            pendingHist = QVariant();
-            cmd_close->setText(adding ? QStringLiteral("Add/Close") : ChangeClose);
-            cmd_add->setVisible(adding);
-            cmd_suggest->setEnabled(adding);
-            // The data control names the back-end connection, so it works on that
-            // connection itself and a rename's store joins the rename's transaction.
-            ado_periphDetail->setRecordSource(QStringLiteral("SELECT * FROM Peripheral WHERE PeriphTag = '")
-                                              + bas_cvFunctions::fixQuotes(keyFrom(source)) + QLatin1Char('\''));
-            ado_periphDetail->refresh();
-            if (adding)
-                ado_periphDetail->recordset().addNew();
-            refreshPeripheralDetail(adding);
-        } catch (const db::Error &e) {
-            showError(e);
-            return;
-        }
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, false);
-    txt_periphTag->setFocus(Qt::OtherFocusReason);
+    const bool opened = openRow(QStringLiteral("frm_periphDetail"), [&] {
+        setPeripheralCaptions();
+        fillPeripheralCombos();
+        pendingHist = QVariant();
+        setEditing(!adding);
+        cmd_suggest->setEnabled(adding);
+        bindRow(QStringLiteral("SELECT * FROM Peripheral WHERE PeriphTag = '") + bas_cvFunctions::fixQuotes(keyFrom(source))
+                + QLatin1Char('\''));
+        if (adding)
+            ado_periphDetail->recordset().addNew();
+        refreshPeripheralDetail(adding);
+        return true;
+    });
+    if (opened)
+        showOpened(txt_periphTag);
 }
 
 void frm_periphDetail::setPeripheralCaptions()
@@ -517,21 +488,14 @@ void frm_periphDetail::offerVendor(ctl::DropDown &combo, QLabel &label, ctl::Dro
 
 void frm_periphDetail::cmd_suggest_Click()
 {
-    try {
-        ado_periphDetail->recordset().field(QStringLiteral("periphTag"))
-            .setValue(bas_cvSQL::suggestTagNumber(m_session, TableWord, QStringLiteral("periphTag")));
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    suggestKey(TableWord, QStringLiteral("periphTag"));
     cmd_suggest->setEnabled(false);
     cmb_periphManufacturer->setFocus(Qt::OtherFocusReason);
 }
 
 void frm_periphDetail::cmd_gotoPO_Click()
 {
-    ctl::WaitCursor wait;
-    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_poDetail")))
-        m_session.openWindow(QStringLiteral("frm_poDetail"), {QStringLiteral("EditModePeriph")});
+    openPurchaseOrder(QStringLiteral("EditModePeriph"));
 }
 
 void frm_periphDetail::cmd_userInfo_Click()
@@ -572,42 +536,20 @@ void frm_periphDetail::cmd_userInfo_Click()
 
 void frm_periphDetail::cmd_editTicket_Click()
 {
-    if (!SessionState::flag(m_session.state.chk_tech))
-        return;
-    const QString ticket = lst_problemHistory->cellText(lst_problemHistory->selectedRow(), 1);
-    if (ticket.isEmpty()) {
-        m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
-        return;
-    }
-    ctl::WaitCursor wait;
-    if (bas_cvFunctions::show_form_ok(m_session, QStringLiteral("frm_helpDeskDetail")))
-        m_session.openWindow(QStringLiteral("frm_helpDeskDetail"), {QStringLiteral("EditModePeriph")});
+    openHistoryTicket(*lst_problemHistory, QStringLiteral("EditModePeriph"));
 }
 
 void frm_periphDetail::cmd_spell_Click()
 {
-    db::Recordset &rs = ado_periphDetail->recordset();
-    if (rs.isOpen() && !rs.eof())
-        bas_cvFunctions::spellCheckField(m_session, *txt_periphNotes, rs.field(QStringLiteral("periphNotes")));
-}
-
-void frm_periphDetail::cmd_help_Click()
-{
-    m_session.ctx.help.showTopic(1015);
+    spellCheckNote(*txt_periphNotes, QStringLiteral("periphNotes"));
 }
 
 bool frm_periphDetail::readyToStore()
 {
     commitPendingEdits();
-    db::Recordset &rs = ado_periphDetail->recordset();
-    const QVariant tag = rs.value(QStringLiteral("periphTag"));
-    if (txt_periphTag->text().isEmpty() || db::isNull(tag) || tag.toString().isEmpty()) {
-        m_session.ctx.messages.msgBox(lbl_periphTag->text() + QStringLiteral(" is a required field."),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-        txt_periphTag->setFocus(Qt::OtherFocusReason);
+    if (!fieldGiven(QStringLiteral("periphTag"), *txt_periphTag, *lbl_periphTag))
         return false;
-    }
-    bas_cvFunctions::blanksToNull(rs);
+    bas_cvFunctions::blanksToNull(ado_periphDetail->recordset());
     return true;
 }
 
@@ -659,18 +601,10 @@ void frm_periphDetail::cmd_close_Click()
             }
         }
     } catch (const db::Error &e) {
-        showSaveError(e);
+        saveRefused(e);
         return;
     }
-    closeWindow();
-}
-
-void frm_periphDetail::showSaveError(const db::Error &e)
-{
-    if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-        closeWindow();
-    else
-        firstPageAndTag();
+    unload();
 }
 
 void frm_periphDetail::cmd_add_Click()
@@ -681,71 +615,32 @@ void frm_periphDetail::cmd_add_Click()
             return;
         rs.update();
     } catch (const db::Error &e) {
-        // The row being entered stays pending, to be corrected or cancelled.
-        showError(e);
-        firstPageAndTag();
+        addRefused(e);
         return;
     }
-    refillListWindow();
-    try {
-        rs.addNew();
-    } catch (const db::Error &e) {
-        showError(e);
-        firstPageAndTag();
+    if (!startNextRow()) {
+        backToKey();
         return;
     }
     refreshPeripheralDetail(true);
     cmd_suggest->setEnabled(true);
-    firstPageAndTag();
+    backToKey();
 }
 
-void frm_periphDetail::cmd_cancel_Click()
-{
-    closeWindow();
-}
-
-void frm_periphDetail::firstPageAndTag()
+void frm_periphDetail::backToKey()
 {
     tab_periphDetail->setCurrentIndex(0);
     txt_periphTag->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_periphDetail::closeWindow()
+void frm_periphDetail::unloaded()
 {
-    lists::closeInWorkspace(*this, m_frame);
-}
-
-void frm_periphDetail::closeEvent(QCloseEvent *event)
-{
-    if (m_loaded) {
-        m_loaded = false;
-        // What was not saved is dropped with the window.
-        discardPendingEdit();
-        bas_cvSQL::saveFormLayout(m_session, *this);
-        setObjectName(QString());
-        // The computer window shows its peripherals as they are now; the record
-        // window's own closing refills the peripheral list.
-        try {
-            if (auto *computer = dynamic_cast<CompDetailHost *>(ctl::findForm(QStringLiteral("frm_compDetail"))))
-                computer->refillPeripherals();
-        } catch (const db::Error &) {
-        }
+    // The record window's own closing refills the peripheral list.
+    try {
+        if (auto *computer = dynamic_cast<CompDetailHost *>(ctl::findForm(QStringLiteral("frm_compDetail"))))
+            computer->refillPeripherals();
+    } catch (const db::Error &) {
     }
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_periphDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_periphDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_periphDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -38,7 +36,7 @@ namespace hardware {
 // the tag changed, renames it in the tickets and stores the row in one transaction;
 // "Add/Close" and Add store a new peripheral without history. Closing the window in
 // any way refills the computer window's peripheral list and the peripheral list.
-class frm_periphDetail : public ctl::RecordWindow {
+class frm_periphDetail : public lists::DetailWindow {
     Q_OBJECT
 
 public:
@@ -48,8 +46,6 @@ public:
     void ShowMe(const QString &myOpenArgs);
     void ShowMeFromCompDetail();
 
-    // Between an opening and closing.
-    bool isLoaded() const { return m_loaded; }
     // The change lines of the save in progress; Null from each opening.
     QVariant pendingHist;
 
@@ -112,29 +108,24 @@ public:
     QLabel *lbl_periphHistory;
     QPlainTextEdit *txt_periphHistory;
 
-    QToolButton *cmd_help;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close": its caption decides what the save does
-    QPushButton *cmd_cancel;
     db::DataControl *ado_periphDetail;
 
     void cmd_close_Click();
     void cmd_add_Click();
-    void cmd_cancel_Click();
     void cmd_suggest_Click();
     void cmd_gotoPO_Click();
     void cmd_userInfo_Click();
     void cmd_editTicket_Click();
     void cmd_spell_Click();
-    void cmd_help_Click();
 
     void refreshPeripheralDetail(bool adding);
     void fill_list_periphTickets();
     void showPeripheralWarrantyExpiry();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
+    // The computer window shows its peripherals as they are now.
+    void unloaded() override;
 
 private:
     enum class Source { PeripheralList, TicketWindow, ComputerWindow };
@@ -155,15 +146,8 @@ private:
     // otherwise turns the row's empty texts into Nulls. Throws the row's refusals.
     bool readyToStore();
     void appendPeripheralHistory();
-    void showSaveError(const db::Error &e);
-    void showError(const db::Error &e);
-    void firstPageAndTag();
-    void closeWindow();
 
-    frm_control &m_session;
     ctl::CalendarPopup *frame_cal;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_loaded = false;
 };
 
 }

@@ -118,6 +118,8 @@ private slots:
     void storedComputerMissingFromTheList();
     void userOfTheComputer_data();
     void userOfTheComputer();
+    void closeBoxAsksBeforeDroppingAChange_data() { testdb::addEngineRows(); }
+    void closeBoxAsksBeforeDroppingAChange();
 };
 
 void TestPeriphDetail::opensInItsModes_data()
@@ -393,6 +395,18 @@ void TestPeriphDetail::userOfTheComputer()
     w.cmd_userInfo->click();
     QCOMPARE(s.ctx.messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(cards, card.isEmpty() ? QStringList() : QStringList{card});
+}
+
+// The close box drops a typed change only after asking, as Esc does; nothing is stored
+// and the window, kept for the run, is unloaded.
+void TestPeriphDetail::closeBoxAsksBeforeDroppingAChange()
+{
+    CV_START_UP(s);
+    Opened o(s);
+    frm_periphDetail &w = o.edit(QStringLiteral("PR-0001"));
+    closeBoxAsksAboutTheChange(s, w, *w.txt_periphIPAddr, QStringLiteral("10.0.0.9"));
+    QVERIFY(!w.isLoaded());
+    QCOMPARE(o.row(QStringLiteral("PR-0001"), QStringLiteral("periphIPAddr, periphHistory")), (QStringList{"", ""}));
 }
 
 QTEST_MAIN(TestPeriphDetail)
