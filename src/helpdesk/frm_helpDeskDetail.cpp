@@ -16,15 +16,12 @@
 #include "text_case.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -101,7 +98,7 @@ frm_helpDeskDetail &frm_helpDeskDetail::open(frm_control &session)
 }
 
 frm_helpDeskDetail::frm_helpDeskDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_eventDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_eventDetail"), true, parent)
 {
     setWindowTitle(QStringLiteral("Ticket Details"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -272,23 +269,16 @@ void frm_helpDeskDetail::buildPages()
     (new QVBoxLayout(history))->addWidget(txt_eventHistory);
     tab_helpDeskDetail->addTab(history, QStringLiteral("History"));
 
-    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    cmd_sendEmail = pictureButton(this, QStringLiteral("cmd_sendEmail"), QStringLiteral("E-mail Ticket Details"),
-                                  QStyle::SP_DialogYesButton);
-    cmd_preview = pictureButton(this, QStringLiteral("cmd_preview"), QStringLiteral("Preview Help Desk Ticket"),
-                                QStyle::SP_FileDialogContentsView);
-    cmd_kbAdd = pictureButton(this, QStringLiteral("cmd_kbAdd"),
-                              QStringLiteral("Create Knowlege Base Article Based on This Ticket"), QStyle::SP_FileIcon);
-    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
-    cmd_close = button(this, QStringLiteral("cmd_close"), QStringLiteral("autoDetect"));
-    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
-    auto *bottom = new QHBoxLayout;
-    for (QToolButton *b : {cmd_help, cmd_sendEmail, cmd_preview, cmd_kbAdd})
-        bottom->addWidget(b);
-    bottom->addStretch();
-    bottom->addWidget(cmd_add);
-    bottom->addWidget(cmd_close);
-    bottom->addWidget(cmd_cancel);
+    QHBoxLayout *bottom = makeButtonRow(1014, QStringLiteral("autoDetect"), [this](QHBoxLayout &row) {
+        cmd_sendEmail = pictureButton(this, QStringLiteral("cmd_sendEmail"), QStringLiteral("E-mail Ticket Details"),
+                                      QStyle::SP_DialogYesButton);
+        cmd_preview = pictureButton(this, QStringLiteral("cmd_preview"), QStringLiteral("Preview Help Desk Ticket"),
+                                    QStyle::SP_FileDialogContentsView);
+        cmd_kbAdd = pictureButton(this, QStringLiteral("cmd_kbAdd"),
+                                  QStringLiteral("Create Knowlege Base Article Based on This Ticket"), QStyle::SP_FileIcon);
+        for (QToolButton *b : {cmd_sendEmail, cmd_preview, cmd_kbAdd})
+            row.addWidget(b);
+    });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_helpDeskDetail, 1);
     layout->addLayout(bottom);
@@ -378,7 +368,6 @@ void frm_helpDeskDetail::wireEvents()
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_close_Click);
     connect(cmd_add, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_add_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_cancel_Click);
     connect(cmd_append, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_append_Click);
     connect(chk_eventComplete, &QCheckBox::clicked, this, &frm_helpDeskDetail::chk_eventComplete_Click);
     connect(cmd_preview, &QToolButton::clicked, this, &frm_helpDeskDetail::cmd_preview_Click);
@@ -386,7 +375,6 @@ void frm_helpDeskDetail::wireEvents()
     connect(cmd_kbAdd, &QToolButton::clicked, this, &frm_helpDeskDetail::cmd_kbAdd_Click);
     connect(cmd_spellDesc, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_spellDesc_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_spell_Click);
-    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1014); });
 }
 
 int frm_helpDeskDetail::ticketOfMode(const QString &mode) const
@@ -408,45 +396,26 @@ void frm_helpDeskDetail::ShowMe(const QString &myOpenArgs)
     const int ticket = editing ? ticketOfMode(myOpenArgs) : 0;
     if (editing && ticket == 0) {
         m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."));
-        if (!m_loaded)
+        if (!isLoaded())
             deleteLater();
         return;
     }
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another ticket: the caller has asked about the change.
-            discardPendingEdit();
-            setObjectName(QLatin1String(WindowName));
-            m_loaded = true;
-            lists::placeInWorkspace(m_session, *this, m_frame, true);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            setTicketCaptions();
-            fillTicketCombos();
-            ado_eventDetail->setConnectionString(m_session.dbConn.connectionString());
-            cmd_close->setText(editing ? ChangeClose : AddClose);
-            cmd_add->setVisible(!editing);
-            ado_eventDetail->setRecordSource(editing ? QStringLiteral("SELECT * FROM Event WHERE EventNo = ")
-                                                           + QString::number(ticket)
-                                                     : QStringLiteral("SELECT * FROM Event WHERE EventNo Is Null"));
-            ado_eventDetail->refresh();
-            if (!editing)
-                ado_eventDetail->recordset().addNew();
-        } catch (const db::Error &e) {
-            showError(e);
-            unload();
-            return;
-        }
-        if (!prepareTicket(!editing)) {
-            unload();
-            return;
-        }
+    const bool opened = openRow(QLatin1String(WindowName), [&] {
+        setTicketCaptions();
+        fillTicketCombos();
+        setEditing(editing);
+        bindRow(editing ? QStringLiteral("SELECT * FROM Event WHERE EventNo = ") + QString::number(ticket)
+                        : QStringLiteral("SELECT * FROM Event WHERE EventNo Is Null"));
+        if (!editing)
+            ado_eventDetail->recordset().addNew();
+        if (!prepareTicket(!editing))
+            return false;
         // The resolution is a log grown by appending, unless the site lets it be edited.
         txt_eventResolution->setReadOnly(!SessionState::flag(m_session.state.chk_CVallowEventEdit));
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, true);
-    if (!editing)
-        cmb_eventUserID->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+    if (opened)
+        showOpened(editing ? nullptr : cmb_eventUserID);
 }
 
 bool frm_helpDeskDetail::prepareTicket(bool isNew)
@@ -748,10 +717,7 @@ bool frm_helpDeskDetail::saveTicket(bool closeAfter)
         ctl::WaitCursor wait;
         storeWithHistory(adding());
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            tab_helpDeskDetail->setCurrentIndex(0);
+        saveRefused(e);
         return false;
     }
     editStoredTicket();
@@ -769,7 +735,6 @@ void frm_helpDeskDetail::cmd_add_Click()
 {
     if (!draftSettled())
         return;
-    db::Recordset &rs = ado_eventDetail->recordset();
     try {
         commitPendingEdits();
         ctl::WaitCursor wait;
@@ -779,11 +744,7 @@ void frm_helpDeskDetail::cmd_add_Click()
         showError(e);
         return;
     }
-    refillListWindow();
-    try {
-        rs.addNew();
-    } catch (const db::Error &e) {
-        showError(e);
+    if (!startNextRow()) {
         editStoredTicket();
         return;
     }
@@ -791,10 +752,9 @@ void frm_helpDeskDetail::cmd_add_Click()
         unload();
 }
 
-void frm_helpDeskDetail::cmd_cancel_Click()
+void frm_helpDeskDetail::backToKey()
 {
-    discardPendingEdit();
-    unload();
+    tab_helpDeskDetail->setCurrentIndex(0);
 }
 
 void frm_helpDeskDetail::cmd_append_Click()
@@ -912,44 +872,6 @@ bool frm_helpDeskDetail::eventFilter(QObject *watched, QEvent *event)
     if (watched == cmb_eventUserID && event->type() == QEvent::FocusOut)
         lookupRequester();
     return ctl::RecordWindow::eventFilter(watched, event);
-}
-
-void frm_helpDeskDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_eventDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_helpDeskDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
-}
-
-void frm_helpDeskDetail::unload()
-{
-    if (m_frame || isVisible()) {
-        lists::closeInWorkspace(*this, m_frame);
-        return;
-    }
-    // Never shown: it goes without a frame to close.
-    m_loaded = false;
-    setObjectName(QString());
-    deleteLater();
-}
-
-void frm_helpDeskDetail::closeEvent(QCloseEvent *event)
-{
-    if (m_loaded) {
-        m_loaded = false;
-        // What was not saved is dropped with the window; the draft goes with it.
-        discardPendingEdit();
-        bas_cvSQL::saveFormLayout(m_session, *this);
-        setObjectName(QString());
-    }
-    ctl::RecordWindow::closeEvent(event);
 }
 
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 #include "ticket_links.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -18,9 +16,6 @@ class frm_control;
 namespace ctl {
 class CalendarPopup;
 class DropDown;
-}
-namespace db {
-class Error;
 }
 
 namespace helpdesk {
@@ -36,7 +31,7 @@ namespace helpdesk {
 // into the history, then stores the row; a save that is refused takes the line or
 // block back out of the history, so a second attempt writes it once. After the first
 // successful save the window edits the stored ticket ("Change/Close").
-class frm_helpDeskDetail : public ctl::RecordWindow, public TicketLinksHost {
+class frm_helpDeskDetail : public lists::DetailWindow, public TicketLinksHost {
     Q_OBJECT
 
 public:
@@ -118,19 +113,14 @@ public:
     // History
     QPlainTextEdit *txt_eventHistory;
 
-    QToolButton *cmd_help;
     QToolButton *cmd_sendEmail;
     QToolButton *cmd_preview;
     QToolButton *cmd_kbAdd;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     ctl::CalendarPopup *frame_cal;
     db::DataControl *ado_eventDetail;
 
     void cmd_close_Click();
     void cmd_add_Click();
-    void cmd_cancel_Click();
     void cmd_append_Click();
     void chk_eventComplete_Click();
     void cmd_preview_Click();
@@ -140,9 +130,8 @@ public:
     void cmd_spell_Click();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
 
 private:
     void buildPages();
@@ -168,13 +157,8 @@ private:
     bool adding() const;
     QLineEdit *linkBox(const QString &column) const;
     void editStoredTicket();
-    void showError(const db::Error &e);
-    void unload();
 
-    frm_control &m_session;
     TicketLinks *m_links = nullptr;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_loaded = false;
 };
 
 }

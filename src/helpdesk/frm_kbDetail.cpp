@@ -15,17 +15,14 @@
 #include "record_controls.h"
 #include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDate>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -94,7 +91,7 @@ frm_kbDetail &frm_kbDetail::open(frm_control &session)
 }
 
 frm_kbDetail::frm_kbDetail(frm_control &session, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QStringLiteral("ado_kbDetail"), parent), m_session(session)
+    : lists::DetailWindow(session, QStringLiteral("ado_kbDetail"), true, parent)
 {
     setWindowTitle(QStringLiteral("Knowledge Base Details"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -142,19 +139,11 @@ frm_kbDetail::frm_kbDetail(frm_control &session, QWidget *parent)
     form->addRow(flags);
     frame->setLayout(form);
 
-    cmd_help = pictureButton(this, QStringLiteral("cmd_help"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    cmd_sendEmail = pictureButton(this, QStringLiteral("cmd_sendEmail"), QStringLiteral("E-mail Knowledge Base Article"),
-                                  QStyle::SP_DirIcon);
-    cmd_add = button(this, QStringLiteral("cmd_add"), QStringLiteral("Add"));
-    cmd_close = button(this, QStringLiteral("cmd_close"), QStringLiteral("Add/Close"));
-    cmd_cancel = button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmd_help);
-    bottom->addWidget(cmd_sendEmail);
-    bottom->addStretch();
-    bottom->addWidget(cmd_add);
-    bottom->addWidget(cmd_close);
-    bottom->addWidget(cmd_cancel);
+    QHBoxLayout *bottom = makeButtonRow(1020, QStringLiteral("Add/Close"), [this](QHBoxLayout &row) {
+        cmd_sendEmail = pictureButton(this, QStringLiteral("cmd_sendEmail"), QStringLiteral("E-mail Knowledge Base Article"),
+                                      QStyle::SP_DirIcon);
+        row.addWidget(cmd_sendEmail);
+    });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
     layout->addLayout(bottom);
@@ -181,16 +170,13 @@ frm_kbDetail::frm_kbDetail(frm_control &session, QWidget *parent)
                                     1);
     bas_cvFunctions::lookupDropDown(m_session, *cmb_kbType, TypeLength, QStringLiteral("kbType"), lbl_kbType);
     ctl::limitNoteLength(*txt_kbTitle, TitleLength);
-    setCausesValidation(cmd_cancel, false);
     setListWindowName(ListWindowName);
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_kbDetail::cmd_close_Click);
     connect(cmd_add, &QPushButton::clicked, this, &frm_kbDetail::cmd_add_Click);
-    connect(cmd_cancel, &QPushButton::clicked, this, &frm_kbDetail::cmd_cancel_Click);
     connect(cmd_suggest, &QPushButton::clicked, this, &frm_kbDetail::cmd_suggest_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_kbDetail::cmd_spell_Click);
     connect(cmd_sendEmail, &QToolButton::clicked, this, &frm_kbDetail::cmd_sendEmail_Click);
-    connect(cmd_help, &QToolButton::clicked, this, [this] { m_session.ctx.help.showTopic(1020); });
 }
 
 frm_kbDetail::~frm_kbDetail() = default;
@@ -200,42 +186,24 @@ void frm_kbDetail::ShowMe(const QString &myOpenArgs)
     // Only these two words, exactly, choose their modes; any other word adds.
     const bool editing = myOpenArgs == QLatin1String("EditMode");
     const bool fromTicket = myOpenArgs == QLatin1String("BasedOnTicket");
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another article: the caller has asked about the change.
-            discardPendingEdit();
-            setObjectName(QLatin1String(WindowName));
-            m_unloading = false;
-            lists::placeInWorkspace(m_session, *this, m_frame, true);
-            bas_cvSQL::loadFormLayout(m_session, *this);
-            setKbCaptions();
-            fillKbTypeCombo();
-            ado_kbDetail->setConnectionString(m_session.dbConn.connectionString());
-            ado_kbDetail->setRecordSource(QStringLiteral("SELECT * FROM KnowledgeBase WHERE kbID = '")
-                                          + bas_cvFunctions::fixQuotes(articleListKey()) + QLatin1Char('\''));
-            ado_kbDetail->refresh();
-            cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
-            cmd_add->setVisible(!editing && !fromTicket);
-            cmd_suggest->setEnabled(!editing);
-            if (fromTicket)
-                copyTicket();
-            else if (!editing)
-                startNewArticle();
-        } catch (const db::Error &e) {
-            showError(e);
-            // The window is not shown: it goes, with the frame made for it.
-            m_unloading = true;
-            setObjectName(QString());
-            if (m_frame)
-                m_frame->deleteLater();
-            else
-                deleteLater();
-            return;
+    const bool opened = openRow(QLatin1String(WindowName), [&] {
+        setKbCaptions();
+        fillKbTypeCombo();
+        bindRow(QStringLiteral("SELECT * FROM KnowledgeBase WHERE kbID = '") + bas_cvFunctions::fixQuotes(articleListKey())
+                + QLatin1Char('\''));
+        setEditing(editing);
+        cmd_suggest->setEnabled(!editing);
+        if (fromTicket) {
+            // An article copied from a ticket is saved alone: no Add.
+            cmd_add->hide();
+            copyTicket();
+        } else if (!editing) {
+            startNewArticle();
         }
-    }
-    lists::showInWorkspace(m_session, *this, m_frame, true);
-    txt_kbID->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+    if (opened)
+        showOpened(txt_kbID);
 }
 
 void frm_kbDetail::setKbCaptions()
@@ -303,14 +271,9 @@ void frm_kbDetail::copyTicket()
 bool frm_kbDetail::saveArticle()
 {
     commitPendingEdits();
-    db::Recordset &rs = ado_kbDetail->recordset();
-    const QVariant id = rs.value(QStringLiteral("kbID"));
-    if (db::isNull(id) || id.toString().isEmpty() || txt_kbID->text().isEmpty()) {
-        m_session.ctx.messages.msgBox(lbl_kbID->text() + QStringLiteral(" is a required field."), ctl::MsgButtons::OkOnly,
-                                      ctl::MsgIcon::Information);
-        txt_kbID->setFocus(Qt::OtherFocusReason);
+    if (!fieldGiven(QStringLiteral("kbID"), *txt_kbID, *lbl_kbID))
         return false;
-    }
+    db::Recordset &rs = ado_kbDetail->recordset();
     bas_cvFunctions::blanksToNull(rs);
     rs.update();
     return true;
@@ -324,10 +287,7 @@ void frm_kbDetail::cmd_close_Click()
     } catch (const db::Error &e) {
         // An id in use or a refusal of the back-end: the row stays in edit, to be
         // corrected, unless the user gives it up.
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            txt_kbID->setFocus(Qt::OtherFocusReason);
+        saveRefused(e);
         return;
     }
     unload();
@@ -339,35 +299,23 @@ void frm_kbDetail::cmd_add_Click()
         if (!saveArticle())
             return;
     } catch (const db::Error &e) {
-        showError(e);
-        txt_kbID->setFocus(Qt::OtherFocusReason);
+        addRefused(e);
         return;
     }
-    refillListWindow();
-    try {
-        // The next article starts empty: no date and no flags, as typed.
-        ado_kbDetail->recordset().addNew();
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    // The next article starts empty: no date and no flags, as typed.
+    startNextRow();
     cmd_suggest->setEnabled(true);
-    txt_kbID->setFocus(Qt::OtherFocusReason);
+    backToKey();
 }
 
-void frm_kbDetail::cmd_cancel_Click()
+void frm_kbDetail::backToKey()
 {
-    discardPendingEdit();
-    unload();
+    txt_kbID->setFocus(Qt::OtherFocusReason);
 }
 
 void frm_kbDetail::cmd_suggest_Click()
 {
-    try {
-        ado_kbDetail->recordset().field(QStringLiteral("kbID"))
-            .setValue(bas_cvSQL::suggestTagNumber(m_session, Table, QStringLiteral("kbID")));
-    } catch (const db::Error &e) {
-        showError(e);
-    }
+    suggestKey(Table, QStringLiteral("kbID"));
     cmd_suggest->setEnabled(false);
     txt_kbDate->setFocus(Qt::OtherFocusReason);
 }
@@ -396,44 +344,6 @@ void frm_kbDetail::cmd_sendEmail_Click()
 {
     // The mail window reads this window's labels and boxes, as they show now.
     m_session.openWindow(QStringLiteral("frm_emailKB"));
-}
-
-void frm_kbDetail::unload()
-{
-    m_unloading = true;
-    lists::closeInWorkspace(*this, m_frame);
-}
-
-void frm_kbDetail::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        // The window's own close box asks as Esc does while the article has changes.
-        int key = 27;
-        if (bas_cvFunctions::detailKeyPress(m_session, key, ado_kbDetail) != QLatin1String("close")) {
-            event->ignore();
-            return;
-        }
-        discardPendingEdit();
-    }
-    m_unloading = true;
-    bas_cvSQL::saveFormLayout(m_session, *this);
-    // Unloaded: the window answers to its name no more.
-    setObjectName(QString());
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void frm_kbDetail::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, ado_kbDetail) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void frm_kbDetail::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -16,9 +14,6 @@ class frm_control;
 namespace ctl {
 class CalendarPopup;
 class DropDown;
-}
-namespace db {
-class Error;
 }
 
 namespace helpdesk {
@@ -31,7 +26,7 @@ namespace helpdesk {
 // any other word starts a new article dated today, neither public nor displayed, and
 // offers Add, which saves it and starts the next. Closing the window in any way
 // refills the article list when it is loaded.
-class frm_kbDetail : public ctl::RecordWindow {
+class frm_kbDetail : public lists::DetailWindow {
     Q_OBJECT
 
 public:
@@ -63,25 +58,19 @@ public:
     QCheckBox *chk_kbPublic;
     QCheckBox *chk_kbDisplay;
     QPushButton *cmd_spell;
-    QToolButton *cmd_help;
     QToolButton *cmd_sendEmail;
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     ctl::CalendarPopup *frame_cal;
     db::DataControl *ado_kbDetail;
 
     void cmd_close_Click();
     // Offered for a new article opened from the list: saves it and starts the next.
     void cmd_add_Click();
-    void cmd_cancel_Click();
     void cmd_suggest_Click();
     void cmd_spell_Click();
     void cmd_sendEmail_Click();
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
 
 private:
     void setKbCaptions();
@@ -92,12 +81,6 @@ private:
     // otherwise turns the row's empty texts into Nulls and saves it. Throws the
     // back-end's refusal.
     bool saveArticle();
-    void showError(const db::Error &e);
-    void unload();
-
-    frm_control &m_session;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_unloading = false;
 };
 
 }

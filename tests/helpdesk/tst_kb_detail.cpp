@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -64,6 +65,8 @@ private slots:
     void suggestOnce();
     void spellCheckReportsOnce_data();
     void spellCheckReportsOnce();
+    void failedOpening_data() { testdb::addEngineRows(); }
+    void failedOpening();
 };
 
 void TestKbDetail::opensInItsModes_data()
@@ -375,6 +378,38 @@ void TestKbDetail::spellCheckReportsOnce()
     const QVariantList stored = k.article(QStringLiteral("KB-1000"), QStringLiteral("kbTitle, kbDesc, kbResolution"));
     for (int i = 0; i < 3; ++i)
         QCOMPARE(stored.value(i).toString(), corrected[i]);
+}
+
+// An opening that fails shows the error box. A window already shown closes as Cancel
+// closes it, its layout saved; a window not yet shown goes without a trace.
+void TestKbDetail::failedOpening()
+{
+    CV_START_UP(s);
+    KbSession k(s);
+    k.detail(QStringLiteral("AddMode"));
+    const QString layouts = QStringLiteral("SELECT formName FROM tbl_formLayout WHERE formName = 'frm_kbDetail'");
+    QCOMPARE(firstColumn(s.session->localConn, layouts), QStringList{});
+    s.backEnd(QStringLiteral("ALTER TABLE KnowledgeBase RENAME TO KnowledgeBaseGone"));
+    const QRegularExpression errorBox(QStringLiteral("^-?\\d+\n\n."));
+
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.session->openWindow(QStringLiteral("frm_kbDetail"), {QStringLiteral("AddMode")});
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    QCOMPARE(s.ctx.messages.prompts().at(0).icon, ctl::MsgIcon::Exclamation);
+    QVERIFY2(errorBox.match(s.ctx.messages.texts().at(0)).hasMatch(), qPrintable(s.ctx.messages.texts().at(0)));
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_kbDetail")));
+    QCOMPARE(firstColumn(s.session->localConn, layouts), QStringList{"frm_kbDetail"});
+
+    s.session->localConn.execute(QStringLiteral("DELETE FROM tbl_formLayout"));
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.session->openWindow(QStringLiteral("frm_kbDetail"), {QStringLiteral("AddMode")});
+    QCOMPARE(s.ctx.messages.prompts().size(), 2);
+    QVERIFY2(errorBox.match(s.ctx.messages.texts().at(1)).hasMatch(), qPrintable(s.ctx.messages.texts().at(1)));
+    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_kbDetail")));
+    QCOMPARE(firstColumn(s.session->localConn, layouts), QStringList{});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<frm_kbDetail *>(w));
 }
 
 QTEST_MAIN(TestKbDetail)

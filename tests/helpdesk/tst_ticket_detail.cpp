@@ -110,6 +110,8 @@ private slots:
     void typedValuesOffered();
     void commands_data() { testdb::addEngineRows(); }
     void commands();
+    void closeBoxAsksBeforeDroppingAChange_data() { testdb::addEngineRows(); }
+    void closeBoxAsksBeforeDroppingAChange();
 };
 
 // A new ticket shows its number, today, the time, the user as technician and
@@ -589,6 +591,19 @@ void TestTicketDetail::commands()
     w->cmd_help->click();
     QCOMPARE(s.ctx.help.topics, QList<int>{1014});
     QCOMPARE(s.ctx.messages.texts().size(), 2);
+}
+
+// The close box drops a typed change only after asking, as Esc does; nothing is stored.
+void TestTicketDetail::closeBoxAsksBeforeDroppingAChange()
+{
+    CV_TICKET_SESSION(s);
+    TicketSource list(QStringLiteral("frm_helpDeskList"), QStringLiteral("ctList1"));
+    QPointer<frm_helpDeskDetail> w = editTicket(s, list, 1001);
+    QVERIFY(w);
+    const QString stored = ticketValue(s, 1001, QStringLiteral("eventHours"));
+    closeBoxAsksAboutTheChange(s, *w, *w->txt_eventHours, QStringLiteral("7.5"));
+    QCOMPARE(ticketValue(s, 1001, QStringLiteral("eventHours")), stored);
+    QCOMPARE(ticketValue(s, 1001, QStringLiteral("eventHistory")).contains(QLatin1String("7.5")), false);
 }
 
 QTEST_MAIN(TestTicketDetail)
