@@ -326,18 +326,13 @@ void frm_userDetail::activeRule()
 bool frm_userDetail::userIDGiven(const QString &missing)
 {
     commitPendingEdits();
-    const QVariant id = ado_userDetail->recordset().value(QStringLiteral("userID"));
-    if (!db::isNull(id) && !id.toString().isEmpty() && !txt_userID->text().isEmpty())
-        return true;
-    m_session.ctx.messages.msgBox(missing, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-    txt_userID->setFocus(Qt::OtherFocusReason);
-    return false;
+    return fieldGiven(QStringLiteral("userID"), txt_userID->text(), *txt_userID, missing);
 }
 
 void frm_userDetail::cmd_add_Click()
 {
     try {
-        if (!userIDGiven(lbl_userID->text() + QStringLiteral(" is a required field.")))
+        if (!userIDGiven(requiredMessage(*lbl_userID)))
             return;
     } catch (const db::Error &e) {
         showError(e);
