@@ -11,12 +11,9 @@
 #include "list_control.h"
 #include "list_window.h"
 #include "message_service.h"
-#include "waiting.h"
 #include "window_registry.h"
-#include "workspace.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,8 +26,7 @@
 namespace lists {
 
 RegisterWindow::RegisterWindow(frm_control &session, RegisterDefinition definition, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), QLatin1String(definition.dataControl), parent), m_session(session),
-      m_definition(std::move(definition))
+    : DetailWindow(session, QLatin1String(definition.dataControl), true, parent), m_definition(std::move(definition))
 {
     setWindowTitle(QLatin1String(m_definition.caption));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -234,47 +230,23 @@ QString RegisterWindow::keyOfListRow() const
 
 void RegisterWindow::ShowMe(const QString &myOpenArgs)
 {
-    ctl::WaitCursor wait;
     const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), m_definition.modeWordCase) == 0;
-    db::DataControl &data = dataControl();
-    try {
-        // Opened again: the caller has asked about the unsaved edit.
-        if (data.editMode() != db::adEditNone)
-            data.recordset().cancelUpdate();
+    const bool opened = openRow(QLatin1String(m_definition.windowName), [&] {
         setCaptions();
         fillChoices();
-        // The data control names the back-end connection, so it works on that
-        // connection itself and a rename's save joins the rename's transaction.
-        data.setConnectionString(m_session.dbConn.connectionString());
         // Both modes read the list's row; a new row does not use it.
-        data.setRecordSource(QStringLiteral("SELECT * FROM ") + QLatin1String(m_definition.table) + QStringLiteral(" WHERE ")
-                             + QLatin1String(m_definition.fields.front().column) + QStringLiteral(" = '")
-                             + bas_cvFunctions::fixQuotes(keyOfListRow()) + QLatin1Char('\''));
-        data.refresh();
-        if (editing) {
-            cmd_close->setText(QStringLiteral("Change/Close"));
-            cmd_add->hide();
+        bindRow(QStringLiteral("SELECT * FROM ") + QLatin1String(m_definition.table) + QStringLiteral(" WHERE ")
+                + QLatin1String(m_definition.fields.front().column) + QStringLiteral(" = '")
+                + bas_cvFunctions::fixQuotes(keyOfListRow()) + QLatin1Char('\''));
+        setEditing(editing);
+        if (editing)
             offerStoredChoices();
-        } else {
-            cmd_close->setText(QStringLiteral("Add/Close"));
-            cmd_add->show();
+        else
             startNewRow();
-        }
-    } catch (const db::Error &e) {
-        showError(e);
-        // A window that was not open stays unloaded.
-        if (!isVisible()) {
-            setObjectName(QString());
-            deleteLater();
-        }
-        return;
-    }
-    setObjectName(QLatin1String(m_definition.windowName));
-    m_unloading = false;
-    placeInWorkspace(m_session, *this, m_frame, true);
-    bas_cvSQL::loadFormLayout(m_session, *this);
-    showInWorkspace(m_session, *this, m_frame, true);
-    keyBox()->setFocus(Qt::OtherFocusReason);
+        return true;
+    });
+    if (opened)
+        showOpened(keyBox());
 }
 
 void RegisterWindow::fillChoices()
@@ -319,15 +291,9 @@ void RegisterWindow::startNewRow()
 bool RegisterWindow::readyToSave()
 {
     commitPendingEdits();
-    db::Recordset &row = dataControl().recordset();
-    const QVariant key = row.field(QLatin1String(m_definition.fields.front().column)).value();
-    if (db::isNull(key) || key.toString().isEmpty() || keyBox()->text().isEmpty()) {
-        m_session.ctx.messages.msgBox(m_labels.front()->text() + QStringLiteral(" is a required field."),
-                                      ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-        keyBox()->setFocus(Qt::OtherFocusReason);
+    if (!fieldGiven(QLatin1String(m_definition.fields.front().column), *keyBox(), *m_labels.front()))
         return false;
-    }
-    bas_cvFunctions::blanksToNull(row);
+    bas_cvFunctions::blanksToNull(dataControl().recordset());
     return true;
 }
 
@@ -379,19 +345,15 @@ void RegisterWindow::cmd_close_Click()
             transaction.commit();
         }
     } catch (const db::Error &e) {
-        if (bas_cvFunctions::cancelAfterSaveError(m_session, e))
-            cmd_cancel_Click();
-        else
-            keyBox()->setFocus(Qt::OtherFocusReason);
+        saveRefused(e);
         return;
     }
     unload();
 }
 
-void RegisterWindow::cmd_cancel_Click()
+void RegisterWindow::backToKey()
 {
-    discardPendingEdit();
-    unload();
+    keyBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void RegisterWindow::cmd_spell_Click()
@@ -402,44 +364,6 @@ void RegisterWindow::cmd_spell_Click()
     } catch (const db::Error &e) {
         showError(e);
     }
-}
-
-void RegisterWindow::unload()
-{
-    m_unloading = true;
-    closeInWorkspace(*this, m_frame);
-}
-
-void RegisterWindow::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        // The close box asks as Esc does while the row holds changes.
-        int key = 27;
-        if (bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
-            event->ignore();
-            return;
-        }
-        discardPendingEdit();
-    }
-    m_unloading = true;
-    bas_cvSQL::saveFormLayout(m_session, *this);
-    // Unloaded: the window answers to its name no more.
-    setObjectName(QString());
-    ctl::RecordWindow::closeEvent(event);
-}
-
-void RegisterWindow::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, &dataControl()) == QLatin1String("close")) {
-        keyAscii = 0;
-        cmd_cancel_Click();
-    }
-}
-
-void RegisterWindow::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "detail_window.h"
 #include "frm_control.h"
-#include "record_window.h"
 #include "window_registry.h"
 
-#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -13,7 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QMdiSubWindow;
 class QPlainTextEdit;
 class QPushButton;
 class frm_control;
@@ -84,7 +82,7 @@ struct RegisterDefinition {
 // Cancel, Esc and the close box leave without saving (Esc and the close box ask
 // first while the row holds changes); every close refills the list window when it is
 // loaded.
-class RegisterWindow : public ctl::RecordWindow {
+class RegisterWindow : public DetailWindow {
     Q_OBJECT
 
 public:
@@ -95,12 +93,11 @@ public:
     template <typename Window>
     static Window &open(frm_control &session);
 
-    // An error while opening is shown and leaves the window unshown.
+    // An opening that fails shows the error and unloads the window (DetailWindow).
     void ShowMe(const QString &myOpenArgs);
 
     void cmd_add_Click();
     void cmd_close_Click();
-    void cmd_cancel_Click();
 
     const RegisterDefinition &definition() const { return m_definition; }
     // A text box, multi-line box, drop-down or label of the window by its control name.
@@ -113,13 +110,9 @@ public:
     QCheckBox *flagBox;
     QPlainTextEdit *notesBox; // null without notes
     QPushButton *cmd_spell;   // null without notes
-    QPushButton *cmd_add;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
 
 protected:
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void backToKey() override;
 
 private:
     void buildControls();
@@ -137,10 +130,7 @@ private:
     bool readyToSave();
     void refillList();
     void cmd_spell_Click();
-    void showError(const db::Error &e);
-    void unload();
 
-    frm_control &m_session;
     RegisterDefinition m_definition;
     std::vector<QLineEdit *> m_boxes;
     struct Choice {
@@ -149,8 +139,6 @@ private:
     };
     std::vector<Choice> m_choices;
     std::vector<QLabel *> m_labels;
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_unloading = false;
 };
 
 template <typename Window>
