@@ -190,6 +190,8 @@ private slots:
     void rankStepsAndIsANumber();
     void typeOffersTechniciansAndKeepsAddresses_data() { testdb::addEngineRows(); }
     void typeOffersTechniciansAndKeepsAddresses();
+    void failedReopeningCloses_data() { addKindRows({}, {{"table gone"}}); }
+    void failedReopeningCloses();
 };
 
 void TestTicketCodes::listsShowActiveOrInactive_data()
@@ -571,6 +573,33 @@ void TestTicketCodes::typeOffersTechniciansAndKeepsAddresses()
                          QStringLiteral("SELECT eventTypeAssign FROM eventType WHERE eventType = 'Printers'")),
              QStringList{"mjones"});
     QCOMPARE(s.ctx.messages.texts(), QStringList{});
+}
+
+// Opened again while shown, on a table it can no longer read, the window shows the
+// error and closes as Cancel closes it, its layout saved, rather than staying open
+// on a row it could not read.
+void TestTicketCodes::failedReopeningCloses()
+{
+    CV_START_UP(s);
+    QFETCH(QString, kind);
+    const Code &c = codeNamed(kind);
+    lists::RegisterList *list = openList(s, c);
+    QVERIFY(list);
+    list->close();
+    s.session->openWindow(c.window, {QStringLiteral("AddMode")});
+    QVERIFY(ctl::findForm(c.window));
+    s.backEnd(QStringLiteral("ALTER TABLE %1 RENAME TO %1Gone").arg(c.table));
+
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.session->openWindow(c.window, {QStringLiteral("AddMode")});
+    QCOMPARE(s.ctx.messages.prompts().size(), 1);
+    QCOMPARE(s.ctx.messages.prompts().at(0).icon, ctl::MsgIcon::Exclamation);
+    QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d+\n\n.")).match(s.ctx.messages.texts().at(0)).hasMatch(),
+             qPrintable(s.ctx.messages.texts().at(0)));
+    QVERIFY(!ctl::isFormLoaded(c.window));
+    QCOMPARE(firstColumn(s.session->localConn,
+                         QStringLiteral("SELECT formName FROM tbl_formLayout WHERE formName = '%1'").arg(c.window)),
+             QStringList{c.window});
 }
 
 QTEST_MAIN(TestTicketCodes)
