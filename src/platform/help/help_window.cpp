@@ -20,12 +20,31 @@ const char *const ContentsFile = "contents.html";
 HelpWindow::HelpWindow(const QString &programFolder, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_folder(QDir(programFolder).filePath(QStringLiteral("help")))
-    , m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Corvane Help"));
     resize(640, 560);
+}
 
+QTextBrowser *HelpWindow::browser() const
+{
+    // The window is made at start-up, before the login; its browser and toolbar
+    // (the toolbar's icons are read from image files) wait until help is first
+    // asked for, so that the login is not kept waiting for them.
+    if (!m_browser)
+        const_cast<HelpWindow *>(this)->build();
+    return m_browser;
+}
+
+QAction *HelpWindow::contentsAction() const
+{
+    browser();
+    return m_contents;
+}
+
+void HelpWindow::build()
+{
+    m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setSearchPaths({m_folder});
     // Pages of the help folder open here; web addresses open in the desktop's browser.
@@ -72,9 +91,9 @@ void HelpWindow::showContents()
 void HelpWindow::present(const QString &file)
 {
     if (QFileInfo::exists(file)) {
-        m_browser->setSource(QUrl::fromLocalFile(file));
+        browser()->setSource(QUrl::fromLocalFile(file));
     } else {
-        m_browser->setHtml(QStringLiteral("<h2>Corvane Help</h2><p>The help pages are not installed. They belong in "
+        browser()->setHtml(QStringLiteral("<h2>Corvane Help</h2><p>The help pages are not installed. They belong in "
                                           "the folder <b>%1</b>.</p>")
                                .arg(m_folder.toHtmlEscaped()));
         updateTitle();

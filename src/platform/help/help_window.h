@@ -28,18 +28,20 @@ public:
     QString helpFolder() const { return m_folder; }
     // The page of a context number, whether it is installed or not.
     QString topicFile(int context) const;
-    QTextBrowser *browser() const { return m_browser; }
-    QAction *contentsAction() const { return m_contents; }
+    // Made on first use (see browser()).
+    QTextBrowser *browser() const;
+    QAction *contentsAction() const;
 
 private:
+    void build();
     void present(const QString &file);
     void updateTitle();
 
     QString m_folder;
-    QTextBrowser *m_browser;
-    QAction *m_contents;
-    QAction *m_back;
-    QAction *m_forward;
+    QTextBrowser *m_browser = nullptr;
+    QAction *m_contents = nullptr;
+    QAction *m_back = nullptr;
+    QAction *m_forward = nullptr;
 };
 
 }
