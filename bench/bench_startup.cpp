@@ -4,96 +4,25 @@
 // each from its start until the child says its window is up, and prints the median
 // and spread of the runs.
 //
-// The start-up child builds what the program's main() builds (the session, the
-// connection wizard, the main window) and links what the program links. The
-// start-up's fixed pauses (the splash window's second, the registration's steps) go
-// through the program's pauser, which the child replaces by one that only handles
-// the pending events: they are waits the program makes on purpose, not work.
+// The start-up child is bench_startup_child, an executable of its own linked as the
+// program is, which starts up as the program's main() does with the pauses left out.
 //
 //   bench_startup        prints both times, the ratio and the goal (<= 3)
 
-#include "app_context.h"
 #include "bench_support.h"
 #include "connection.h"
-#include "connection_wizard.h"
-#include "frm_MDI.h"
-#include "frm_control.h"
-#include "help_window.h"
-#include "pictures.h"
-#include "platform_services.h"
-#include "program_services.h"
-#include "qt_message_service.h"
 
-#include <QApplication>
-#include <QDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 
 constexpr int Runs = 9;
-
-volatile size_t sink;
-
-// The first modal window of the start-up is the login: once it is up, the child
-// says so and ends at once.
-class AnnouncingRunner final : public ctl::ModalRunner {
-public:
-    int runModal(QDialog &dialog) override
-    {
-        dialog.show();
-        QCoreApplication::processEvents();
-        if (dialog.objectName() != QLatin1String("frm_login")) {
-            std::fprintf(stderr, "the start-up showed %s before the login\n", qPrintable(dialog.objectName()));
-            std::_Exit(1);
-        }
-        std::fputs("shown\n", stdout);
-        std::fflush(stdout);
-        std::_Exit(0);
-    }
-};
-
-class NoPause final : public ctl::Pauser {
-public:
-    void pause(int) override { QCoreApplication::processEvents(); }
-};
-
-// What the program's main() does, with the pauses left out and the login announced.
-int startUp(int argc, char **argv, const QString &folder)
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
-    QCoreApplication::setApplicationVersion(ctl::appVersionText());
-    QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ctl::programIcon());
-    // main() checks that fonts are installed by reading the font list.
-    sink = size_t(QFontDatabase::families().size());
-    ctl::QtMessageService messages;
-    ctl::SystemProgramExit programExit;
-    ctl::SystemKeyState keys;
-    AnnouncingRunner modals;
-    NoPause pauser;
-    ctl::HelpWindow help(folder);
-    ctl::NoUpdateService updates;
-    ctl::AppContext ctx{messages, programExit, keys, modals, pauser, help, updates, folder};
-    frm_control session(ctx);
-    schema::ConnectionWizard wizard(ctx, session);
-    frm_MDI mdi(session);
-    messages.setParentWidget(&mdi);
-    session.setMainWindow(&mdi);
-    session.setWizard(&wizard);
-    // main() also hands the main window the openers of two windows; they run only
-    // when those windows are opened, later.
-    session.load();
-    std::fputs("the login was not shown\n", stderr);
-    return 1;
-}
 
 double timeChild(const QString &program, const QStringList &arguments, const QString &runtimeFolder)
 {
@@ -102,8 +31,8 @@ double timeChild(const QString &program, const QStringList &arguments, const QSt
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
-    if (arguments.size() > 1)
-        env.insert(QStringLiteral("CORVANE_HOME"), arguments[1]);
+    if (!arguments.isEmpty())
+        env.insert(QStringLiteral("CORVANE_HOME"), arguments[0]);
     child.setProcessEnvironment(env);
     const std::int64_t start = bench::nowNs();
     child.start(program, arguments);
@@ -121,9 +50,6 @@ double timeChild(const QString &program, const QStringList &arguments, const QSt
 
 int main(int argc, char **argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], "--startup") == 0)
-        return startUp(argc, argv, QString::fromLocal8Bit(argv[2]));
-
     QCoreApplication app(argc, argv);
     try {
         // A program folder configured for a copy of the sample back-end.
@@ -141,11 +67,12 @@ int main(int argc, char **argv)
                               .arg(backEnd));
         }
         QTemporaryDir runtime; // private to the children, as Qt wants it
-        const QString bare = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_bare_qt"));
+        const QDir benches(QCoreApplication::applicationDirPath());
+        const QString bare = benches.filePath(QStringLiteral("bench_bare_qt"));
+        const QString program = benches.filePath(QStringLiteral("bench_startup_child"));
         bench::Paired runs = bench::alternate(
             Runs, [&] { return timeChild(bare, {}, runtime.path()); },
-            [&] { return timeChild(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), folder.path()},
-                                   runtime.path()); });
+            [&] { return timeChild(program, {folder.path()}, runtime.path()); });
         bench::Table t("Start-up, each a fresh process, offscreen");
         t.add("minimal Qt program (bench_bare_qt) to its window", runs.rawSpread());
         t.add("program to the login window, without its pauses", runs.layerSpread());
