@@ -2,6 +2,7 @@
 #include "error.h"
 
 #include <QHash>
+#include <QLibrary>
 #include <QtEndian>
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -13,6 +14,41 @@
 namespace db::detail {
 
 namespace {
+
+// The client library is loaded when the first server connection is opened, not at
+// program start: it brings a dozen libraries of its own (TLS, Kerberos, LDAP) that
+// a workstation on a file back-end never uses and that held up the login window.
+// Each function is a pointer of the library's own type and name, declared here so
+// that the calls below find it before the header's declaration.
+#define CORVANE_PQ_FUNCTIONS(X)                                                                                    \
+    X(PQclear) X(PQcmdTuples) X(PQconnectdb) X(PQdb) X(PQerrorMessage) X(PQexec) X(PQexecParams) X(PQfinish)      \
+    X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength)     \
+    X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
+    X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)
+
+#define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
+CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
+#undef CORVANE_PQ_DECLARE
+
+void loadClientLibrary()
+{
+    // Loaded once; a library that is missing or too old is said at every attempt.
+    static const QString failure = [] {
+        QLibrary library(QStringLiteral("pq"), 5);
+        if (!library.load())
+            return library.errorString();
+#define CORVANE_PQ_RESOLVE(name)                                                                                  \
+    name = reinterpret_cast<decltype(name)>(library.resolve(#name));                                               \
+    if (!name)                                                                                                     \
+        return QStringLiteral("%1 lacks %2").arg(library.fileName(), QLatin1String(#name));
+        CORVANE_PQ_FUNCTIONS(CORVANE_PQ_RESOLVE)
+#undef CORVANE_PQ_RESOLVE
+        return QString();
+    }();
+    if (!failure.isEmpty())
+        throw Error(err::Provider, QStringLiteral("The PostgreSQL client library (libpq) could not be loaded: ") + failure);
+}
+#undef CORVANE_PQ_FUNCTIONS
 
 // Built-in type numbers of the server, for columns that are not table columns.
 enum : Oid {
@@ -318,6 +354,7 @@ class PgEngine final : public Engine {
 public:
     PgEngine(const QString &conninfo, bool exclusive)
     {
+        loadClientLibrary();
         m_conn = PQconnectdb(conninfo.toUtf8().constData());
         if (PQstatus(m_conn) != CONNECTION_OK) {
             const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
