@@ -4,11 +4,50 @@
 #include <sys/time.h>
 #include <ldap.h>
 
+#include <QLibrary>
 #include <QStringList>
 
 namespace directory {
 
 namespace {
+
+// The client library is loaded when a domain is first named, not at program start:
+// it brings its TLS and SASL libraries, a dozen in all, that a start-up without a
+// domain never uses and that held up the login window. Each function is a pointer
+// of the library's own type and name, declared here so that the calls below find it
+// before the header's declaration.
+#define CORVANE_LDAP_FUNCTIONS(X)                                                                                  \
+    X(ber_memfree) X(ldap_control_find) X(ldap_control_free) X(ldap_controls_free) X(ldap_create_page_control)     \
+    X(ldap_dnfree) X(ldap_err2string) X(ldap_first_entry) X(ldap_free_urldesc) X(ldap_get_option)                  \
+    X(ldap_get_values_len) X(ldap_initialize) X(ldap_memfree) X(ldap_msgfree) X(ldap_next_entry)                   \
+    X(ldap_parse_pageresponse_control) X(ldap_parse_result) X(ldap_sasl_bind_s) X(ldap_search_ext_s)               \
+    X(ldap_set_option) X(ldap_str2dn) X(ldap_unbind_ext_s) X(ldap_url_parse) X(ldap_value_free_len)
+
+#define CORVANE_LDAP_DECLARE(name) decltype(&::name) name = nullptr;
+CORVANE_LDAP_FUNCTIONS(CORVANE_LDAP_DECLARE)
+#undef CORVANE_LDAP_DECLARE
+
+void loadClientLibrary()
+{
+    // Loaded once, under the file name the program was built against; a library
+    // that is missing is said at every attempt. Its own dependencies (liblber) come
+    // with it, and their functions are found through it.
+    static const QString failure = [] {
+        QLibrary library(QStringLiteral(CORVANE_LDAP_SONAME));
+        if (!library.load())
+            return library.errorString();
+#define CORVANE_LDAP_RESOLVE(name)                                                                                \
+    name = reinterpret_cast<decltype(name)>(library.resolve(#name));                                               \
+    if (!name)                                                                                                     \
+        return QStringLiteral("%1 lacks %2").arg(library.fileName(), QLatin1String(#name));
+        CORVANE_LDAP_FUNCTIONS(CORVANE_LDAP_RESOLVE)
+#undef CORVANE_LDAP_RESOLVE
+        return QString();
+    }();
+    if (!failure.isEmpty())
+        throw Error(err::NoSuchDomain, QStringLiteral("The LDAP client library could not be loaded: ") + failure);
+}
+#undef CORVANE_LDAP_FUNCTIONS
 
 // A server's answer as the system numbers directory errors: its LDAP result code
 // within the directory service's range of system errors; an answer that never came
@@ -103,6 +142,7 @@ Error::Error(long number, QString description)
 
 DomainAddress addressOf(const QString &domain)
 {
+    loadClientLibrary();
     const QString name = domain.trimmed();
     const auto bad = [&] {
         return Error(err::BadPathname, QStringLiteral("An invalid directory pathname was passed: '%1'.").arg(domain));
@@ -169,6 +209,7 @@ void Domain::bind(const QString &domain)
 
 QString Domain::name() const
 {
+    loadClientLibrary();
     LDAPDN dn = nullptr;
     if (ldap_str2dn(m_address.baseDn.toUtf8().constData(), &dn, LDAP_DN_FORMAT_LDAPV3) != LDAP_SUCCESS || !dn)
         return m_address.baseDn;
