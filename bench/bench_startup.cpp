@@ -4,8 +4,8 @@
 // each from its start until the child says its window is up, and prints the median
 // and spread of the runs.
 //
-// The start-up child is bench_startup_child, an executable of its own linked as the
-// program is, which starts up as the program's main() does with the pauses left out.
+// The start-up child is bench_startup_child, an executable of its own, which starts
+// up as the program's main() does with the pauses left out.
 //
 //   bench_startup        prints both times, the ratio and the goal (<= 3)
 

@@ -1,7 +1,6 @@
 // The program's start-up to its login window, for bench_startup, which runs it as a
-// child process and times it. It is an executable of its own so that it loads only
-// the libraries the program loads at start-up, not the benchmarks' raw database
-// baselines.
+// child process and times it. It is an executable of its own so that it does not
+// load the benchmarks' raw database baselines, which the program never loads.
 //
 // It builds what the program's main() builds (the session, the connection wizard,
 // the main window). The start-up's fixed pauses (the splash window's second, the
