@@ -517,9 +517,13 @@ double readThroughRecordset(db::Connection &connection, const QString &sql)
     rs.open(sql, connection, db::adOpenKeyset, db::adLockReadOnly);
     std::uint64_t total = 0;
     const int fields = rs.fieldCount();
-    for (; !rs.eof(); rs.moveNext())
+    // Row by row as the list loader reads them: each row looked up once, then its
+    // values read by index.
+    for (; !rs.eof(); rs.moveNext()) {
+        const db::RowReader row(rs);
         for (int i = 0; i < fields; ++i)
-            total += std::uint64_t(rs.field(i).value().typeId());
+            total += std::uint64_t(row.value(i).typeId());
+    }
     sink = total;
     return msSince(start);
 }

@@ -332,6 +332,22 @@ qsizetype decodeUtf8(const char *data, qsizetype length, char16_t *to, bool &pla
 
 QString textOf(const char *data, int length)
 {
+    // A short text is decoded on the stack first and then copied into a string of
+    // its exact length: one allocation, where decoding in place into a string of one
+    // unit per byte must shrink it again for every text with an accented letter, and
+    // a string kept in a list would hold the units it does not use.
+    constexpr int Short = 256;
+    if (length <= Short) {
+        char16_t units[Short];
+        bool plain;
+        const qsizetype n = decodeUtf8(data, length, units, plain);
+        if (n < 0)
+            return QString::fromUtf8(data, length);
+        QString out(n, Qt::Uninitialized);
+        if (n > 0)
+            memcpy(out.data(), units, size_t(n) * sizeof(char16_t));
+        return out;
+    }
     QString out(length, Qt::Uninitialized);
     bool plain;
     const qsizetype n = decodeUtf8(data, length, reinterpret_cast<char16_t *>(out.data()), plain);

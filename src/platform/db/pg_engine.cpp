@@ -217,6 +217,10 @@ public:
         if (n == 0 && PQgetisnull(res, r, c))
             return {};
         const char *p = PQgetvalue(res, r, c);
+        // Text in a text column, most of what a list reads, without the choice by
+        // wire and type that binaryValue and fromText make.
+        if (m_text[size_t(c)] && isTextType(adoType))
+            return variantOf(textOf(p, n));
         if (!m_wires.empty())
             return binaryValue(m_wires[size_t(c)], p, n, adoType);
         if (m_bytea[size_t(c)]) {

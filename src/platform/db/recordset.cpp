@@ -265,8 +265,13 @@ bool RowReader::dateParts(int index, QDate &date, QTime &time) const
 
 QVariant RowReader::value(int index) const
 {
-    if (m_data)
-        return m_data->value(m_base, index, type(index));
+    // The type looked up here rather than through type(): this is the read of every
+    // value of a list, and the call costs as much as the lookup.
+    if (m_data) {
+        if (index < 0 || index >= int(m_rs.m_columns.size()))
+            itemNotFound();
+        return m_data->value(m_base, index, m_rs.m_columns[size_t(index)].column.type.type);
+    }
     if (m_row)
         return m_rs.stored(*m_row, index);
     return m_rs.current(index);

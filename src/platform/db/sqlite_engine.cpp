@@ -148,6 +148,10 @@ public:
     QVariant value(int r, int c, int adoType) const override
     {
         const Cell &x = cell(r, c);
+        // Text in a text column, most of what a list reads, without the choice by
+        // type that fromText makes.
+        if (x.kind == KText && isTextType(adoType))
+            return variantOf(textOf(x.p, x.length));
         switch (x.kind) {
         case KInt: return fromInteger(x.i, adoType);
         case KReal: return fromReal(x.d, adoType);
