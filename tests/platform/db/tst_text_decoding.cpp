@@ -31,6 +31,11 @@ private slots:
         QTest::newRow("overlong three-byte") << QByteArray("a\xE0\x80\xAFz") << false;
         QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80z") << false;
         QTest::newRow("Latin-1 text") << QByteArray("caf\xE9 cr\xE8me") << false;
+        // Short texts are decoded into a buffer of their own first, longer ones in place.
+        QTest::newRow("accented text as long as a short one may be") << QByteArray("é").repeated(128) << false;
+        QTest::newRow("accented text one byte longer") << "a" + QByteArray("é").repeated(128) << false;
+        QTest::newRow("ASCII text one byte longer") << QByteArray("x").repeated(257) << true;
+        QTest::newRow("four-byte sign in a long text") << QByteArray("ü").repeated(200) + "\xF0\x9F\x96\xA5" << false;
     }
     void decodesAsQtDoes()
     {
