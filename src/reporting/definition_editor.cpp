@@ -2,17 +2,13 @@
 
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
-#include "bas_cvSQL.h"
 #include "bas_reports.h"
 #include "error.h"
 #include "frm_control.h"
-#include "message_service.h"
 #include "recordset.h"
 #include "record_controls.h"
 #include "window_registry.h"
-#include "workspace.h"
 
-#include <QCloseEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,7 +17,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QComboBox>
-#include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QLabel>
 
@@ -127,46 +122,9 @@ namespace reporting {
 
 DefinitionEditor::DefinitionEditor(frm_control &session, const QString &dataControlName,
                                    const QString &listWindowName, QWidget *parent)
-    : ctl::RecordWindow(session.sharedConnections(), dataControlName, parent), m_session(session)
+    : lists::DetailWindow(session, dataControlName, true, parent)
 {
     setListWindowName(listWindowName);
-}
-
-void DefinitionEditor::beginOpening(const char *windowName)
-{
-    discardPendingEdit();
-    setObjectName(QLatin1String(windowName));
-    m_unloading = false;
-    lists::placeInWorkspace(m_session, *this, m_frame, true);
-    bas_cvSQL::loadFormLayout(m_session, *this);
-}
-
-void DefinitionEditor::showOpened()
-{
-    lists::showInWorkspace(m_session, *this, m_frame, true);
-}
-
-void DefinitionEditor::cancel()
-{
-    discardPendingEdit();
-    unload();
-}
-
-void DefinitionEditor::unload()
-{
-    m_unloading = true;
-    if (m_frame && m_frame->isVisible()) {
-        lists::closeInWorkspace(*this, m_frame);
-        return;
-    }
-    // Never shown: the window goes with the frame made for it, and the list is
-    // refilled as at every closing.
-    setObjectName(QString());
-    refillListWindow();
-    if (m_frame)
-        m_frame->deleteLater();
-    else
-        deleteLater();
 }
 
 void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables,
@@ -200,18 +158,6 @@ void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joi
     }
 }
 
-void DefinitionEditor::saveFailed(const db::Error &e, QTabWidget &tabs, QWidget &title)
-{
-    // A title in use or a refusal of the back-end: the change stays pending, to be
-    // corrected, unless the user gives it up.
-    if (bas_cvFunctions::cancelAfterSaveError(m_session, e)) {
-        cancel();
-    } else {
-        tabs.setCurrentIndex(0);
-        title.setFocus(Qt::OtherFocusReason);
-    }
-}
-
 void DefinitionEditor::setField(const char *column, const QVariant &value)
 {
     db::Field field = dataControl().recordset().field(QLatin1String(column));
@@ -228,39 +174,6 @@ QString DefinitionEditor::rowText(const char *column)
 {
     const QVariant value = dataControl().recordset().value(QLatin1String(column));
     return db::isNull(value) ? QString() : value.toString();
-}
-
-void DefinitionEditor::showError(const db::Error &e)
-{
-    m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(),
-                                  ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
-}
-
-void DefinitionEditor::previewKeyPress(int &keyAscii, const QKeyEvent &)
-{
-    if (bas_cvFunctions::detailKeyPress(m_session, keyAscii, &dataControl()) == QLatin1String("close")) {
-        keyAscii = 0;
-        cancel();
-    }
-}
-
-void DefinitionEditor::closeEvent(QCloseEvent *event)
-{
-    if (!m_unloading) {
-        // The close box asks as Esc does while the definition has a change pending.
-        int key = 27;
-        if (bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
-            event->ignore();
-            return;
-        }
-        discardPendingEdit();
-    }
-    m_unloading = true;
-    bas_cvSQL::saveFormLayout(m_session, *this);
-    clearOnClose();
-    // Unloaded: the window answers to its name no more.
-    setObjectName(QString());
-    ctl::RecordWindow::closeEvent(event);
 }
 
 }

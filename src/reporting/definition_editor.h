@@ -1,8 +1,7 @@
 #pragma once
 
-#include "record_window.h"
+#include "detail_window.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,13 +14,9 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QMdiSubWindow;
 class QTabWidget;
 class QWidget;
 class frm_control;
-namespace db {
-class Error;
-}
 
 // The controls the report editor and the graph editor build alike, and how they ask
 // their list window.
@@ -71,53 +66,27 @@ std::optional<QString> askListWindow(const QString &listWindowName, const char *
 
 namespace reporting {
 
-// A definition editor, the report editor's or the graph editor's: one window bound to
-// one definition row, opened in the main window's workspace, closed by its save,
-// Cancel, Esc or its close box. Esc and the close box ask while a change is pending;
-// whatever closes it saves its layout and refills its list window.
-class DefinitionEditor : public ctl::RecordWindow {
+// A definition editor, the report editor's or the graph editor's: a record window bound
+// to one definition row (opening, Cancel, Esc, the close box and the error boxes as
+// every record window has them) whose list window is refilled whenever it closes.
+class DefinitionEditor : public lists::DetailWindow {
     Q_OBJECT
 
 protected:
     DefinitionEditor(frm_control &session, const QString &dataControlName, const QString &listWindowName,
                      QWidget *parent);
 
-    // The first steps of every opening: the pending edit of a definition shown before
-    // dropped (the list has asked about it), the window named and placed in the
-    // workspace, its layout restored.
-    void beginOpening(const char *windowName);
-    void showOpened();
-    // Cancel: the pending edit dropped, the window closed.
-    void cancel();
-    // Closes the window, shown or not.
-    void unload();
     // The lists every editor offers, filled anew by the session's rights: categories,
     // join types, base tables and join titles, and owners (an error while reading
     // the owners is shown; the window opens with those read so far).
     void fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables, QComboBox &joinTitles,
                              QComboBox &owners);
-    // The save's error box: Yes gives the change up and closes; No keeps it, on the
-    // General tab with the focus in the title.
-    void saveFailed(const db::Error &e, QTabWidget &tabs, QWidget &title);
-    // The window's own variables are emptied as it closes.
-    virtual void clearOnClose() {}
 
     // Writes the row's column unless it already holds that value, so that showing a
     // stored definition never marks it as changed.
     void setField(const char *column, const QVariant &value);
     // The column's text; empty for Null.
     QString rowText(const char *column);
-    // The editors' standard error box: the number, a blank line and the description.
-    void showError(const db::Error &e);
-
-    void previewKeyPress(int &keyAscii, const QKeyEvent &event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-    frm_control &m_session;
-
-private:
-    QPointer<QMdiSubWindow> m_frame;
-    bool m_unloading = false;
 };
 
 }

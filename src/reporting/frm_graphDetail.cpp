@@ -149,47 +149,38 @@ frm_graphDetail::~frm_graphDetail() = default;
 void frm_graphDetail::ShowMe(const QString &myOpenArgs)
 {
     const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0;
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another graph: the graph list has asked about the change.
-            beginOpening(WindowName);
-            m_acceptedBaseTable.clear();
-            m_acceptedJoinTitle.clear();
-            setGraphCaptions();
-            fillGraphLists();
-            ado_graphDetail->setConnectionString(m_session.dbConn.connectionString());
-            QString title;
-            if (frm_graphList *list = graphList())
-                title = list->ctList1->cellText(list->ctList1->selectedRow(), 1);
-            ado_graphDetail->setRecordSource(editing ? QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle = '")
-                                                           + bas_cvFunctions::fixQuotes(title) + QLatin1Char('\'')
-                                                     : QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle Is Null"));
-            ado_graphDetail->refresh();
-            if (!editing)
-                ado_graphDetail->recordset().addNew();
-            cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
-            loadGraphDefinition(!editing);
-            if (ado_graphDetail->recordset().value(QStringLiteral("graphEditWarning")).toBool()
-                && m_session.ctx.messages.msgBox(
-                       QLatin1Char('\'') + rowText("graphTitle")
-                           + QStringLiteral("' is a built-in Corvane graph.  Any changes made to this graph will be "
-                                            "permanent.\r\n\r\nAre you sure you want to edit this graph?"),
-                       ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
-                       == ctl::MsgAnswer::No) {
-                discardPendingEdit();
-                unload();
-                return;
-            }
-        } catch (const db::Error &e) {
-            showError(e);
-            unload();
-            return;
+    // Opened again on another graph: the graph list has asked about the change.
+    const bool opened = openRow(QLatin1String(WindowName), [this, editing] {
+        m_acceptedBaseTable.clear();
+        m_acceptedJoinTitle.clear();
+        setGraphCaptions();
+        fillGraphLists();
+        QString title;
+        if (frm_graphList *list = graphList())
+            title = list->ctList1->cellText(list->ctList1->selectedRow(), 1);
+        bindRow(editing ? QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle = '")
+                              + bas_cvFunctions::fixQuotes(title) + QLatin1Char('\'')
+                        : QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle Is Null"));
+        if (!editing)
+            ado_graphDetail->recordset().addNew();
+        cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
+        loadGraphDefinition(!editing);
+        if (ado_graphDetail->recordset().value(QStringLiteral("graphEditWarning")).toBool()
+            && m_session.ctx.messages.msgBox(
+                   QLatin1Char('\'') + rowText("graphTitle")
+                       + QStringLiteral("' is a built-in Corvane graph.  Any changes made to this graph will be "
+                                        "permanent.\r\n\r\nAre you sure you want to edit this graph?"),
+                   ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
+                   == ctl::MsgAnswer::No) {
+            discardPendingEdit();
+            return false;
         }
-    }
+        return true;
+    });
+    if (!opened)
+        return;
     tab_graphDetail->setCurrentIndex(0);
-    showOpened();
-    txt_graphTitle->setFocus(Qt::OtherFocusReason);
+    showOpened(txt_graphTitle);
 }
 
 void frm_graphDetail::setGraphCaptions()
@@ -363,10 +354,9 @@ void frm_graphDetail::cmd_close_Click()
         commitPendingEdits();
         db::Recordset &rs = ado_graphDetail->recordset();
         if (rowText("graphTitle").isEmpty() || txt_graphTitle->text().isEmpty()) {
-            m_session.ctx.messages.msgBox(lbl_graphTitle->text() + QStringLiteral(" is a required field."),
-                                          ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-            tab_graphDetail->setCurrentIndex(0);
-            txt_graphTitle->setFocus(Qt::OtherFocusReason);
+            m_session.ctx.messages.msgBox(requiredMessage(*lbl_graphTitle), ctl::MsgButtons::OkOnly,
+                                          ctl::MsgIcon::Information);
+            backToKey();
             return;
         }
         graph::Choices choices;
@@ -387,18 +377,19 @@ void frm_graphDetail::cmd_close_Click()
         bas_cvFunctions::blanksToNull(rs);
         rs.update();
     } catch (const db::Error &e) {
-        saveFailed(e, *tab_graphDetail, *txt_graphTitle);
+        saveRefused(e);
         return;
     }
     unload();
 }
 
-void frm_graphDetail::cmd_cancel_Click()
+void frm_graphDetail::backToKey()
 {
-    cancel();
+    tab_graphDetail->setCurrentIndex(0);
+    txt_graphTitle->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_graphDetail::clearOnClose()
+void frm_graphDetail::unloaded()
 {
     m_acceptedBaseTable.clear();
     m_acceptedJoinTitle.clear();

@@ -12,7 +12,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QToolButton;
 class frm_control;
 
 namespace reporting {
@@ -72,16 +71,13 @@ public:
     QComboBox *cmb_graphCalculation;
     QCheckBox *chk_graphColorEach;
     QCheckBox *chk_graphPrompt;
-    QToolButton *cmd_help;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     db::DataControl *ado_graphDetail;
 
     void cmd_close_Click();
-    void cmd_cancel_Click();
 
 protected:
-    void clearOnClose() override;
+    void backToKey() override;
+    void unloaded() override;
 
 private:
     void setGraphCaptions();

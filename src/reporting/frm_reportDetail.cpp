@@ -284,48 +284,37 @@ frm_reportDetail::~frm_reportDetail() = default;
 void frm_reportDetail::ShowMe(const QString &myOpenArgs)
 {
     const bool editing = sameText(myOpenArgs, "EditMode");
-    {
-        ctl::WaitCursor wait;
-        try {
-            // Opened again on another report: the report list has asked about the change.
-            beginOpening(WindowName);
-            returnToFirstOpening();
-            setReportCaptions();
-            fillReportLists();
-            ado_reportDetail->setConnectionString(m_session.dbConn.connectionString());
-            ado_reportDetail->setRecordSource(
-                editing ? QStringLiteral("SELECT * FROM tbl_report WHERE repTitle = '")
+    // Opened again on another report: the report list has asked about the change.
+    const bool opened = openRow(QLatin1String(WindowName), [this, editing] {
+        returnToFirstOpening();
+        setReportCaptions();
+        fillReportLists();
+        bindRow(editing ? QStringLiteral("SELECT * FROM tbl_report WHERE repTitle = '")
                               + bas_cvFunctions::fixQuotes(
                                   definition_editor::askListWindow(ListWindowName, "selectedTitle").value_or(QString()))
                               + QLatin1Char('\'')
                         : QStringLiteral("SELECT * FROM tbl_report WHERE repTitle Is Null"));
-            ado_reportDetail->refresh();
-            if (!editing)
-                ado_reportDetail->recordset().addNew();
-            cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
-            loadReportDefinition(!editing);
-            if (ado_reportDetail->recordset().value(QStringLiteral("repEditWarning")).toBool()
-                && m_session.ctx.messages.msgBox(
-                       QLatin1Char('\'') + rowText("repTitle")
-                           + QStringLiteral("' is a built-in Corvane report.  Any changes made to this report will be "
-                                            "permanent.")
-                           + crlf + crlf + QStringLiteral("Are you sure you want to edit this report?"),
-                       ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
-                       == ctl::MsgAnswer::No) {
-                discardPendingEdit();
-                unload();
-                return;
-            }
-        } catch (const db::Error &e) {
-            showError(e);
-            unload();
-            return;
+        if (!editing)
+            ado_reportDetail->recordset().addNew();
+        cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
+        loadReportDefinition(!editing);
+        if (ado_reportDetail->recordset().value(QStringLiteral("repEditWarning")).toBool()
+            && m_session.ctx.messages.msgBox(
+                   QLatin1Char('\'') + rowText("repTitle")
+                       + QStringLiteral("' is a built-in Corvane report.  Any changes made to this report will be "
+                                        "permanent.")
+                       + crlf + crlf + QStringLiteral("Are you sure you want to edit this report?"),
+                   ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
+                   == ctl::MsgAnswer::No) {
+            discardPendingEdit();
+            return false;
         }
-    }
+        return true;
+    });
+    if (!opened)
+        return;
     tab_reportDetail->setCurrentIndex(0);
-    showOpened();
-    if (!pageSetupOnly())
-        txt_repTitle->setFocus(Qt::OtherFocusReason);
+    showOpened(pageSetupOnly() ? nullptr : txt_repTitle);
 }
 
 void frm_reportDetail::returnToFirstOpening()
@@ -860,10 +849,9 @@ void frm_reportDetail::cmd_close_Click()
                 setField("repGroupBy", QVariant());
         }
         if (rowText("repTitle").isEmpty() || txt_repTitle->text().isEmpty()) {
-            m_session.ctx.messages.msgBox(lbl_repTitle->text() + QStringLiteral(" is a required field."),
-                                          ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
-            tab_reportDetail->setCurrentIndex(0);
-            txt_repTitle->setFocus(Qt::OtherFocusReason);
+            m_session.ctx.messages.msgBox(requiredMessage(*lbl_repTitle), ctl::MsgButtons::OkOnly,
+                                          ctl::MsgIcon::Information);
+            backToKey();
             return;
         }
         // A query that cannot be written stops the save: the row never keeps a stored
@@ -873,18 +861,19 @@ void frm_reportDetail::cmd_close_Click()
         bas_cvFunctions::blanksToNull(rs);
         rs.update();
     } catch (const db::Error &e) {
-        saveFailed(e, *tab_reportDetail, *txt_repTitle);
+        saveRefused(e);
         return;
     }
     unload();
 }
 
-void frm_reportDetail::cmd_cancel_Click()
+void frm_reportDetail::backToKey()
 {
-    cancel();
+    tab_reportDetail->setCurrentIndex(0);
+    txt_repTitle->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_reportDetail::clearOnClose()
+void frm_reportDetail::unloaded()
 {
     m_appliedBaseTable.clear();
     m_appliedJoinString.clear();

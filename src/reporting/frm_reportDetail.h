@@ -93,15 +93,11 @@ public:
     QPlainTextEdit *txt_repSql;
     QPushButton *cmd_testSQL;
     // Bottom row
-    QToolButton *cmd_help;
     QPushButton *cmd_pageSetup;
-    QPushButton *cmd_close; // "Add/Close" or "Change/Close"
-    QPushButton *cmd_cancel;
     db::DataControl *ado_reportDetail;
     rpt::Preview *vp; // hidden: holds the page setup and offers its dialog
 
     void cmd_close_Click();
-    void cmd_cancel_Click();
     void cmd_pageSetup_Click();
     void cmd_testSQL_Click();
     void cmd_up_Click();
@@ -111,7 +107,8 @@ public:
     const QString &loadedRepType() const { return m_loadedRepType; }
 
 protected:
-    void clearOnClose() override;
+    void backToKey() override;
+    void unloaded() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
