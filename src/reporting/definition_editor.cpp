@@ -5,6 +5,7 @@
 #include "bas_reports.h"
 #include "error.h"
 #include "frm_control.h"
+#include "message_service.h"
 #include "recordset.h"
 #include "record_controls.h"
 #include "window_registry.h"
@@ -125,6 +126,41 @@ DefinitionEditor::DefinitionEditor(frm_control &session, const QString &dataCont
     : lists::DetailWindow(session, dataControlName, true, parent)
 {
     setListWindowName(listWindowName);
+}
+
+bool DefinitionEditor::openDefinition(const char *windowName, bool editing, const QString &prefix,
+                                      const QString &noun, const std::function<void()> &prepare,
+                                      const std::function<QString()> &title,
+                                      const std::function<void(bool newRow)> &load)
+{
+    // Opened again on another definition: the list has asked about the change.
+    return openRow(QLatin1String(windowName), [&] {
+        prepare();
+        const QString table = QStringLiteral("tbl_") + noun.toLower();
+        const QString titleColumn = prefix + QStringLiteral("Title");
+        bindRow(editing ? QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + titleColumn
+                              + QStringLiteral(" = '") + bas_cvFunctions::fixQuotes(title()) + QLatin1Char('\'')
+                        : QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + titleColumn
+                              + QStringLiteral(" Is Null"));
+        db::Recordset &rs = dataControl().recordset();
+        if (!editing)
+            rs.addNew();
+        cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
+        load(!editing);
+        const QString word = noun.toLower();
+        if (rs.value(prefix + QStringLiteral("EditWarning")).toBool()
+            && m_session.ctx.messages.msgBox(
+                   QLatin1Char('\'') + rowText(qPrintable(titleColumn)) + QStringLiteral("' is a built-in Corvane ")
+                       + word + QStringLiteral(".  Any changes made to this ") + word
+                       + QStringLiteral(" will be permanent.\r\n\r\nAre you sure you want to edit this ") + word
+                       + QLatin1Char('?'),
+                   ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
+                   == ctl::MsgAnswer::No) {
+            discardPendingEdit();
+            return false;
+        }
+        return true;
+    });
 }
 
 void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables,

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include <optional>
 
 class QComboBox;
@@ -76,6 +78,14 @@ protected:
     DefinitionEditor(frm_control &session, const QString &dataControlName, const QString &listWindowName,
                      QWidget *parent);
 
+    // The opening both editors share, under the hourglass: `prepare` readies the
+    // controls, then the row of the table of `noun` ("Report": tbl_report) whose title
+    // column ("repTitle" for the `prefix` "rep") holds `title()` is bound, or a new row
+    // when not `editing`, and `load` shows it. A built-in definition asks first: No
+    // leaves the window closed. False when the window did not open.
+    bool openDefinition(const char *windowName, bool editing, const QString &prefix, const QString &noun,
+                        const std::function<void()> &prepare, const std::function<QString()> &title,
+                        const std::function<void(bool newRow)> &load);
     // The lists every editor offers, filled anew by the session's rights: categories,
     // join types, base tables and join titles, and owners (an error while reading
     // the owners is shown; the window opens with those read so far).

@@ -148,36 +148,20 @@ frm_graphDetail::~frm_graphDetail() = default;
 
 void frm_graphDetail::ShowMe(const QString &myOpenArgs)
 {
-    const bool editing = myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0;
-    // Opened again on another graph: the graph list has asked about the change.
-    const bool opened = openRow(QLatin1String(WindowName), [this, editing] {
-        m_acceptedBaseTable.clear();
-        m_acceptedJoinTitle.clear();
-        setGraphCaptions();
-        fillGraphLists();
-        QString title;
-        if (frm_graphList *list = graphList())
-            title = list->ctList1->cellText(list->ctList1->selectedRow(), 1);
-        bindRow(editing ? QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle = '")
-                              + bas_cvFunctions::fixQuotes(title) + QLatin1Char('\'')
-                        : QStringLiteral("SELECT * FROM tbl_graph WHERE graphTitle Is Null"));
-        if (!editing)
-            ado_graphDetail->recordset().addNew();
-        cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
-        loadGraphDefinition(!editing);
-        if (ado_graphDetail->recordset().value(QStringLiteral("graphEditWarning")).toBool()
-            && m_session.ctx.messages.msgBox(
-                   QLatin1Char('\'') + rowText("graphTitle")
-                       + QStringLiteral("' is a built-in Corvane graph.  Any changes made to this graph will be "
-                                        "permanent.\r\n\r\nAre you sure you want to edit this graph?"),
-                   ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
-                   == ctl::MsgAnswer::No) {
-            discardPendingEdit();
-            return false;
-        }
-        return true;
-    });
-    if (!opened)
+    if (!openDefinition(
+            WindowName, myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0,
+            QStringLiteral("graph"), QStringLiteral("Graph"),
+            [this] {
+                m_acceptedBaseTable.clear();
+                m_acceptedJoinTitle.clear();
+                setGraphCaptions();
+                fillGraphLists();
+            },
+            [this] {
+                const frm_graphList *list = graphList();
+                return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
+            },
+            [this](bool newRow) { loadGraphDefinition(newRow); }))
         return;
     tab_graphDetail->setCurrentIndex(0);
     showOpened(txt_graphTitle);

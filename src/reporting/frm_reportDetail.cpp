@@ -283,35 +283,15 @@ frm_reportDetail::~frm_reportDetail() = default;
 
 void frm_reportDetail::ShowMe(const QString &myOpenArgs)
 {
-    const bool editing = sameText(myOpenArgs, "EditMode");
-    // Opened again on another report: the report list has asked about the change.
-    const bool opened = openRow(QLatin1String(WindowName), [this, editing] {
-        returnToFirstOpening();
-        setReportCaptions();
-        fillReportLists();
-        bindRow(editing ? QStringLiteral("SELECT * FROM tbl_report WHERE repTitle = '")
-                              + bas_cvFunctions::fixQuotes(
-                                  definition_editor::askListWindow(ListWindowName, "selectedTitle").value_or(QString()))
-                              + QLatin1Char('\'')
-                        : QStringLiteral("SELECT * FROM tbl_report WHERE repTitle Is Null"));
-        if (!editing)
-            ado_reportDetail->recordset().addNew();
-        cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
-        loadReportDefinition(!editing);
-        if (ado_reportDetail->recordset().value(QStringLiteral("repEditWarning")).toBool()
-            && m_session.ctx.messages.msgBox(
-                   QLatin1Char('\'') + rowText("repTitle")
-                       + QStringLiteral("' is a built-in Corvane report.  Any changes made to this report will be "
-                                        "permanent.")
-                       + crlf + crlf + QStringLiteral("Are you sure you want to edit this report?"),
-                   ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2)
-                   == ctl::MsgAnswer::No) {
-            discardPendingEdit();
-            return false;
-        }
-        return true;
-    });
-    if (!opened)
+    if (!openDefinition(
+            WindowName, sameText(myOpenArgs, "EditMode"), QStringLiteral("rep"), QStringLiteral("Report"),
+            [this] {
+                returnToFirstOpening();
+                setReportCaptions();
+                fillReportLists();
+            },
+            [] { return definition_editor::askListWindow(ListWindowName, "selectedTitle").value_or(QString()); },
+            [this](bool newRow) { loadReportDefinition(newRow); }))
         return;
     tab_reportDetail->setCurrentIndex(0);
     showOpened(pageSetupOnly() ? nullptr : txt_repTitle);
