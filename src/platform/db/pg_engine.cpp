@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QLibrary>
+#include <QThread>
 #include <QtEndian>
 #include <QRegularExpression>
 #include <libpq-fe.h>
@@ -951,10 +952,30 @@ private:
     void takeUseLock(bool exclusive)
     {
         if (exclusive) {
-            Result others = run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                               "AND pid <> pg_backend_pid() AND backend_type = 'client backend'"));
-            Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(UseLockKey)));
-            if (others.data->value(0, 0, adType::Integer).toInt() > 0 || !lock.data->value(0, 0, adType::Boolean).toBool())
+            // Every workstation holds the shared use lock, so the lock alone refuses them;
+            // the count also refuses other clients of the database. A connection closed
+            // just before keeps its lock and stays listed until its server process has
+            // ended, which a busy server can take a moment to do: both are looked at
+            // again, for up to two seconds, before the opening is refused.
+            bool locked = false;
+            int others = 1;
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                if (attempt > 0)
+                    QThread::msleep(100);
+                if (!locked) {
+                    Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(UseLockKey)));
+                    locked = lock.data->value(0, 0, adType::Boolean).toBool();
+                }
+                if (locked) {
+                    Result count = run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
+                                                      "current_database() AND pid <> pg_backend_pid() "
+                                                      "AND backend_type = 'client backend'"));
+                    others = count.data->value(0, 0, adType::Integer).toInt();
+                    if (others == 0)
+                        break;
+                }
+            }
+            if (!locked || others > 0)
                 throw Error(err::ExclusiveRefused,
                             QStringLiteral("Could not use the database '%1'; it is in use by another user.")
                                 .arg(QString::fromUtf8(PQdb(m_conn))),
