@@ -125,6 +125,9 @@ DefinitionEditor::DefinitionEditor(frm_control &session, const QString &dataCont
                                    const QString &listWindowName, QWidget *parent)
     : lists::DetailWindow(session, dataControlName, true, parent)
 {
+    // A fixed-size window with a title and a close box only.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setListWindowName(listWindowName);
 }
 

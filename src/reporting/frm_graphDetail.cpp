@@ -56,8 +56,6 @@ frm_graphDetail::frm_graphDetail(frm_control &session, QWidget *parent)
     : DefinitionEditor(session, QStringLiteral("ado_graphDetail"), ListWindowName, parent)
 {
     setWindowTitle(QStringLiteral("Graph Details"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
     ado_graphDetail = &dataControl();
 
     tab_graphDetail = named(new QTabWidget(this), QStringLiteral("tab_graphDetail"));

@@ -106,8 +106,6 @@ frm_reportDetail::frm_reportDetail(frm_control &session, QWidget *parent)
     : DefinitionEditor(session, QStringLiteral("ado_reportDetail"), ListWindowName, parent)
 {
     setWindowTitle(QStringLiteral("Report Details"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
     ado_reportDetail = &dataControl();
 
     txt_editableProperties = named(
