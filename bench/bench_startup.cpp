@@ -4,8 +4,8 @@
 // each from its start until the child says its window is up, and prints the median
 // and spread of the runs.
 //
-// The start-up child is bench_startup_child, an executable of its own, which starts
-// up as the program's main() does with the pauses left out.
+// The start-up child is bench_startup_child, which runs the program's own start-up
+// (the shipped executable's code and libraries) with the pauses left out.
 //
 //   bench_startup        prints both times, the ratio and the goal (<= 3)
 
@@ -24,18 +24,18 @@ namespace {
 
 constexpr int Runs = 9;
 
-double timeChild(const QString &program, const QStringList &arguments, const QString &runtimeFolder)
+double timeChild(const QString &program, const QString &programFolder, const QString &runtimeFolder)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
-    if (!arguments.isEmpty())
-        env.insert(QStringLiteral("CORVANE_HOME"), arguments[0]);
+    if (!programFolder.isEmpty())
+        env.insert(QStringLiteral("CORVANE_HOME"), programFolder);
     child.setProcessEnvironment(env);
     const std::int64_t start = bench::nowNs();
-    child.start(program, arguments);
+    child.start(program, {});
     bool shown = false;
     while (!shown && child.waitForReadyRead(30000))
         shown = child.readAll().contains("shown");
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         const QString program = benches.filePath(QStringLiteral("bench_startup_child"));
         bench::Paired runs = bench::alternate(
             Runs, [&] { return timeChild(bare, {}, runtime.path()); },
-            [&] { return timeChild(program, {folder.path()}, runtime.path()); });
+            [&] { return timeChild(program, folder.path(), runtime.path()); });
         bench::Table t("Start-up, each a fresh process, offscreen");
         t.add("minimal Qt program (bench_bare_qt) to its window", runs.rawSpread());
         t.add("program to the login window, without its pauses", runs.layerSpread());
