@@ -1,16 +1,12 @@
 #include "mail_client.h"
 
 #include "error.h"
+#include "mime_builder.h"
+#include "program_module.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <vmime/vmime.hpp>
-
-#include <exception>
-#include <string>
 
 namespace mail {
 
@@ -18,37 +14,6 @@ namespace {
 
 // A mail program that takes longer than this to accept one message is taken to hang.
 constexpr int SendTimeoutMs = 120000;
-
-std::string utf8(const QString &text)
-{
-    return text.toStdString();
-}
-
-vmime::shared_ptr<vmime::mailbox> mailbox(const QString &address)
-{
-    const QString trimmed = address.trimmed();
-    // A line break would end the header and start another one of the user's making.
-    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('\r')) || trimmed.contains(QLatin1Char('\n')))
-        throw db::Error(err::UnknownRecipient, QStringLiteral("The address '%1' is not a valid e-mail address.").arg(address));
-    return vmime::make_shared<vmime::mailbox>(vmime::emailAddress(utf8(trimmed)));
-}
-
-vmime::shared_ptr<vmime::attachment> attachment(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        throw db::Error(err::AttachmentNotFound, QStringLiteral("The attachment '%1' was not found.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::Error(err::AttachmentOpenFailure,
-                        QStringLiteral("The attachment '%1' could not be read: %2").arg(path, file.errorString()));
-    // Read now, so that a file that goes away later cannot fail the message half built.
-    const QByteArray bytes = file.readAll();
-    auto content = vmime::make_shared<vmime::stringContentHandler>(std::string(bytes.constData(), size_t(bytes.size())));
-    return vmime::make_shared<vmime::fileAttachment>(content, vmime::word(utf8(info.fileName()), vmime::charsets::UTF_8),
-                                                     vmime::mediaType(vmime::mediaTypes::APPLICATION,
-                                                                      vmime::mediaTypes::APPLICATION_OCTET_STREAM));
-}
 
 // What the common exit codes of sendmail programs (sysexits.h) mean to the user.
 long numberForExit(int exitCode)
@@ -68,27 +33,17 @@ long numberForExit(int exitCode)
 
 QByteArray buildMessage(const Message &message)
 {
-    try {
-        vmime::messageBuilder builder;
-        builder.getRecipients().appendAddress(mailbox(message.to));
-        // A copy recipient, not a second primary one.
-        if (!message.cc.trimmed().isEmpty())
-            builder.getCopyRecipients().appendAddress(mailbox(message.cc));
-        builder.setSubject(vmime::text(utf8(message.subject), vmime::charsets::UTF_8));
-        QString note = message.noteText;
-        note.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        note.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        builder.getTextPart()->setCharset(vmime::charsets::UTF_8);
-        builder.getTextPart()->setText(vmime::make_shared<vmime::stringContentHandler>(utf8(note)));
-        for (const QString &path : message.attachments)
-            builder.appendAttachment(attachment(path));
-        const std::string generated = builder.construct()->generate();
-        return QByteArray(generated.data(), qsizetype(generated.size()));
-    } catch (const db::Error &) {
-        throw;
-    } catch (const std::exception &e) {
-        throw db::Error(err::InvalidMessage, QStringLiteral("The message could not be built: ") + QString::fromUtf8(e.what()));
-    }
+    using Build = void (*)(const Message &, MimeResult &);
+    // vmime and the TLS libraries it brings are loaded with the first message only.
+    static QString failure;
+    static const auto build = reinterpret_cast<Build>(ctl::moduleEntry(QStringLiteral("mime"), "corvane_build_mime", &failure));
+    if (!build)
+        throw db::Error(err::InvalidMessage, QStringLiteral("The message could not be built: ") + failure);
+    MimeResult result;
+    build(message, result);
+    if (result.number != 0)
+        throw db::Error(result.number, result.description);
+    return result.message;
 }
 
 QString sendmailCommand()
