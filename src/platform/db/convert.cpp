@@ -12,6 +12,10 @@
 #include <limits>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace db::detail {
 
 namespace {
@@ -274,6 +278,11 @@ namespace {
 // written, or -1 where the text holds what only Qt's decoder reads as Qt reads it.
 // A byte-order mark goes to Qt too: whether it is kept is Qt's rule. plain tells
 // whether every byte was ASCII.
+//
+// Runs of ASCII are widened many bytes at a time, up to the first byte that is not:
+// the whole block is widened and written, ASCII or not, and the units past the run
+// are written again by what follows. No more units are written than bytes are read,
+// so a block always fits.
 qsizetype decodeUtf8(const char *data, qsizetype length, char16_t *to, bool &plain)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(data);
@@ -281,10 +290,20 @@ qsizetype decodeUtf8(const char *data, qsizetype length, char16_t *to, bool &pla
     char16_t *o = to;
     plain = true;
     while (s < end) {
-        // Runs of ASCII eight bytes at a time, up to the first byte that is not. All
-        // eight are widened at once, ASCII or not: no more units are written than
-        // bytes are read, so the eight units fit, and those past the run are written
-        // again below.
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        while (end - s >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+            const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+            const int run = high ? std::countr_zero(high) : 16;
+            s += run;
+            o += run;
+            if (high)
+                goto multiByte;
+        }
+#endif
         while (end - s >= 8) {
             // Through a copy of its own, which the units cannot overlap: the compiler
             // then widens the eight bytes in a few vector instructions.
@@ -297,30 +316,31 @@ qsizetype decodeUtf8(const char *data, qsizetype length, char16_t *to, bool &pla
             s += run;
             o += run;
             if (high)
-                break;
+                goto multiByte;
         }
+        // Fewer than eight bytes left: one at a time.
+        while (s < end && *s < 0x80)
+            *o++ = char16_t(*s++);
         if (s == end)
             break;
-        const unsigned c = *s;
-        if (c < 0x80) {
-            *o++ = char16_t(c);
-            ++s;
-            continue;
-        }
+    multiByte:
         plain = false;
-        // Leaders 0xC0 and 0xC1 only begin overlong forms.
-        if (c >= 0xC2 && c <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
-            *o++ = char16_t((c & 0x1F) << 6 | (s[1] & 0x3F));
-            s += 2;
-            continue;
-        }
-        if (c >= 0xE0 && c <= 0xEF && end - s >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
-            const unsigned u = (c & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F);
-            // Not overlong, not a surrogate, not a byte-order mark.
-            if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF) && u != 0xFEFF) {
-                *o++ = char16_t(u);
-                s += 3;
+        {
+            const unsigned c = *s;
+            // Leaders 0xC0 and 0xC1 only begin overlong forms.
+            if (c >= 0xC2 && c <= 0xDF && end - s >= 2 && (s[1] & 0xC0) == 0x80) {
+                *o++ = char16_t((c & 0x1F) << 6 | (s[1] & 0x3F));
+                s += 2;
                 continue;
+            }
+            if (c >= 0xE0 && c <= 0xEF && end - s >= 3 && (s[1] & 0xC0) == 0x80 && (s[2] & 0xC0) == 0x80) {
+                const unsigned u = (c & 0x0F) << 12 | (s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+                // Not overlong, not a surrogate, not a byte-order mark.
+                if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF) && u != 0xFEFF) {
+                    *o++ = char16_t(u);
+                    s += 3;
+                    continue;
+                }
             }
         }
         return -1;
@@ -332,29 +352,22 @@ qsizetype decodeUtf8(const char *data, qsizetype length, char16_t *to, bool &pla
 
 QString textOf(const char *data, int length)
 {
-    // A short text is decoded on the stack first and then copied into a string of
-    // its exact length: one allocation, where decoding in place into a string of one
-    // unit per byte must shrink it again for every text with an accented letter, and
-    // a string kept in a list would hold the units it does not use.
-    constexpr int Short = 256;
-    if (length <= Short) {
-        char16_t units[Short];
-        bool plain;
-        const qsizetype n = decodeUtf8(data, length, units, plain);
-        if (n < 0)
-            return QString::fromUtf8(data, length);
-        QString out(n, Qt::Uninitialized);
-        if (n > 0)
-            memcpy(out.data(), units, size_t(n) * sizeof(char16_t));
-        return out;
-    }
+    // Decoded straight into a string of one unit per byte, then cut to the units
+    // written: cutting keeps the allocation, so a text with accented letters holds
+    // a few units more than it shows, and is made with one allocation and no copy.
     QString out(length, Qt::Uninitialized);
+    if (length == 0)
+        return out; // empty, not Null; asking for its data would allocate
     bool plain;
     const qsizetype n = decodeUtf8(data, length, reinterpret_cast<char16_t *>(out.data()), plain);
     if (n < 0)
         return QString::fromUtf8(data, length);
-    if (n < length)
-        out.truncate(n);
+    if (n < length) {
+        // What truncate does to a string of its own, without its checks, which cost
+        // as much as the decoding of a short text.
+        out.data_ptr().size = n;
+        out.data_ptr().data()[n] = u'\0';
+    }
     return out;
 }
 

@@ -31,8 +31,14 @@ private slots:
         QTest::newRow("overlong three-byte") << QByteArray("a\xE0\x80\xAFz") << false;
         QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80z") << false;
         QTest::newRow("Latin-1 text") << QByteArray("caf\xE9 cr\xE8me") << false;
-        // Short texts are decoded into a buffer of their own first, longer ones in place.
-        QTest::newRow("accented text as long as a short one may be") << QByteArray("é").repeated(128) << false;
+        // ASCII is widened sixteen, then eight bytes at a time: letters at the edges of
+        // those blocks, and texts a byte shorter and longer than a block.
+        QTest::newRow("fifteen ASCII bytes") << QByteArray("x").repeated(15) << true;
+        QTest::newRow("seventeen ASCII bytes") << QByteArray("x").repeated(17) << true;
+        QTest::newRow("letter as the sixteenth byte") << QByteArray("x").repeated(15) + "é" + "yz" << false;
+        QTest::newRow("letter right after a block of sixteen") << QByteArray("x").repeated(16) + "é" << false;
+        QTest::newRow("letters between blocks") << QByteArray("Håkon Ångström – Ærøskøbing Šimůne ").repeated(3) << false;
+        QTest::newRow("accented text of 256 bytes") << QByteArray("é").repeated(128) << false;
         QTest::newRow("accented text one byte longer") << "a" + QByteArray("é").repeated(128) << false;
         QTest::newRow("ASCII text one byte longer") << QByteArray("x").repeated(257) << true;
         QTest::newRow("four-byte sign in a long text") << QByteArray("ü").repeated(200) + "\xF0\x9F\x96\xA5" << false;
@@ -42,7 +48,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, ascii);
         const QString expected = QString::fromUtf8(bytes);
-        QCOMPARE(db::detail::textOf(bytes.constData(), int(bytes.size())), expected);
+        const QString text = db::detail::textOf(bytes.constData(), int(bytes.size()));
+        QCOMPARE(text, expected);
+        QVERIFY(!text.isNull()); // an empty text is not a Null
+        QCOMPARE(text.utf16()[text.size()], u'\0'); // ends as every string does
         QString cells = QStringLiteral("Ünit|");
         QCOMPARE(db::detail::appendUtf8(cells, bytes.constData(), int(bytes.size())), ascii);
         QCOMPARE(cells, QStringLiteral("Ünit|") + expected);
