@@ -1,26 +1,14 @@
 #include "chart.h"
 
+#include "program_module.h"
 #include "recordset.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
 #include <QLayout>
-#include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPieSeries>
-#include <QPieSlice>
-#include <QPolarChart>
-#include <QScatterSeries>
-#include <QStackedBarSeries>
 #include <QStackedWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,14 +74,22 @@ Chart::Chart(QWidget *parent) : QWidget(parent)
     m_headerLabel->setFont(headerFont);
     m_footerLabel = new QLabel(this);
     m_footerLabel->setAlignment(Qt::AlignCenter);
-    m_view = new QChartView(this);
-    m_view->setRenderHint(QPainter::Antialiasing);
     m_pyramid = new PyramidView(*this, this);
     m_empty = new QWidget(this);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_empty);
-    m_stack->addWidget(m_view);
     m_stack->addWidget(m_pyramid);
+    QString error;
+    if (const auto newDrawing = reinterpret_cast<NewChartDrawing>(ctl::moduleEntry(QLatin1String(DrawingModule), NewChartDrawingEntry, &error))) {
+        m_drawing = newDrawing(m_stack);
+        m_stack->addWidget(m_drawing->widget());
+    } else {
+        m_unavailable = new QLabel(tr("The chart cannot be drawn. %1").arg(error), this);
+        m_unavailable->setObjectName(QStringLiteral("drawingUnavailable"));
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setWordWrap(true);
+        m_stack->addWidget(m_unavailable);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_headerLabel);
@@ -261,142 +257,26 @@ void Chart::rebuild()
     } else if (m_kind == SeriesKind::Pyramid) {
         m_stack->setCurrentWidget(m_pyramid);
         m_pyramid->update();
+    } else if (m_drawing) {
+        m_drawing->draw(drawnSeries());
+        m_stack->setCurrentWidget(m_drawing->widget());
     } else {
-        buildQtChart();
-        m_stack->setCurrentWidget(m_view);
+        m_stack->setCurrentWidget(m_unavailable);
     }
 }
 
-void Chart::buildQtChart()
+DrawnSeries Chart::drawnSeries() const
 {
-    QChart *old = m_view->chart();
-    QChart *c = m_kind == SeriesKind::Radar ? new QPolarChart : new QChart;
-    c->setBackgroundBrush(m_panel);
-    c->setAnimationOptions(QChart::NoAnimation);
-    c->legend()->setVisible(false);
-
-    QStringList labels;
-    double low = 0;
-    double high = 0;
-    for (const Point &p : std::as_const(m_points)) {
-        labels << p.label;
-        low = std::min(low, p.value);
-        high = std::max(high, p.value);
-    }
-    if (high <= low)
-        high = low + 1;
-    const auto valueAxis = [&] {
-        auto *axis = new QValueAxis;
-        axis->setRange(low, high + (high - low) * 0.1);
-        const qsizetype point = m_format.indexOf(QLatin1Char('.'));
-        axis->setLabelFormat(QStringLiteral("%.%1f").arg(point < 0 ? 0 : m_format.size() - point - 1));
-        return axis;
-    };
-    // Markers of their own colours over a line, or the points of a point series.
-    const auto addColouredMarkers = [&](QAbstractAxis *x, QAbstractAxis *y) {
-        for (int i = 0; i < pointCount(); ++i) {
-            auto *marker = new QScatterSeries;
-            marker->setColor(pointColor(i));
-            marker->setMarkerSize(12);
-            marker->append(i, m_points.at(i).value);
-            c->addSeries(marker);
-            marker->attachAxis(x);
-            marker->attachAxis(y);
-        }
-    };
-
-    switch (m_kind) {
-    case SeriesKind::Pie: {
-        auto *pie = new QPieSeries;
-        for (int i = 0; i < pointCount(); ++i) {
-            QPieSlice *slice = pie->append(m_points.at(i).label + QLatin1Char(' ') + valueText(i),
-                                           std::max(0.0, m_points.at(i).value));
-            slice->setColor(pointColor(i));
-            slice->setBorderColor(Qt::black);
-            slice->setLabelVisible(true);
-        }
-        c->addSeries(pie);
-        break;
-    }
-    case SeriesKind::Bar: {
-        auto *categories = new QBarCategoryAxis;
-        categories->append(labels);
-        QValueAxis *values = valueAxis();
-        c->addAxis(categories, Qt::AlignBottom);
-        c->addAxis(values, Qt::AlignLeft);
-        QAbstractBarSeries *bars = nullptr;
-        if (m_colorEach) {
-            // One set per point, each holding only its own bar, so each bar has its colour.
-            auto *stacked = new QStackedBarSeries;
-            for (int i = 0; i < pointCount(); ++i) {
-                auto *set = new QBarSet(m_points.at(i).label);
-                for (int j = 0; j < pointCount(); ++j)
-                    *set << (i == j ? m_points.at(i).value : 0.0);
-                set->setColor(pointColor(i));
-                stacked->append(set);
-            }
-            bars = stacked;
-        } else {
-            auto *plain = new QBarSeries;
-            auto *set = new QBarSet(QString());
-            for (const Point &p : std::as_const(m_points))
-                *set << p.value;
-            set->setColor(pointColor(0));
-            plain->append(set);
-            bars = plain;
-        }
-        c->addSeries(bars);
-        bars->attachAxis(categories);
-        bars->attachAxis(values);
-        break;
-    }
-    case SeriesKind::Line:
-    case SeriesKind::Point: {
-        auto *categories = new QBarCategoryAxis;
-        categories->append(labels);
-        QValueAxis *values = valueAxis();
-        c->addAxis(categories, Qt::AlignBottom);
-        c->addAxis(values, Qt::AlignLeft);
-        if (m_kind == SeriesKind::Line) {
-            auto *line = new QLineSeries;
-            for (int i = 0; i < pointCount(); ++i)
-                line->append(i, m_points.at(i).value);
-            line->setColor(pointColor(0));
-            c->addSeries(line);
-            line->attachAxis(categories);
-            line->attachAxis(values);
-        }
-        addColouredMarkers(categories, values);
-        break;
-    }
-    case SeriesKind::Radar: {
-        auto *polar = static_cast<QPolarChart *>(c);
-        auto *angles = new QCategoryAxis;
-        angles->setRange(0, std::max(1, pointCount()));
-        angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        for (int i = 0; i < pointCount(); ++i)
-            angles->append(m_points.at(i).label.isEmpty() ? QStringLiteral(" ").repeated(i + 1) : m_points.at(i).label, i);
-        QValueAxis *values = valueAxis();
-        polar->addAxis(angles, QPolarChart::PolarOrientationAngular);
-        polar->addAxis(values, QPolarChart::PolarOrientationRadial);
-        auto *line = new QLineSeries;
-        for (int i = 0; i < pointCount(); ++i)
-            line->append(i, m_points.at(i).value);
-        // The web closes on the first point again, one turn on.
-        if (pointCount() > 0)
-            line->append(pointCount(), m_points.at(0).value);
-        line->setColor(pointColor(0));
-        polar->addSeries(line);
-        line->attachAxis(angles);
-        line->attachAxis(values);
-        addColouredMarkers(angles, values);
-        break;
-    }
-    case SeriesKind::Pyramid:
-        break;
-    }
-    m_view->setChart(c);
-    delete old;
+    DrawnSeries series;
+    series.kind = m_kind;
+    for (int i = 0; i < pointCount(); ++i)
+        series.points.append({m_points.at(i).label, m_points.at(i).value, valueText(i), pointColor(i)});
+    series.colourEach = m_colorEach;
+    series.seriesColour = pointColor(0);
+    series.panel = m_panel;
+    const qsizetype point = m_format.indexOf(QLatin1Char('.'));
+    series.axisDecimals = point < 0 ? 0 : int(m_format.size() - point - 1);
+    return series;
 }
 
 QImage Chart::renderImage(const QSize &size)
@@ -404,10 +284,8 @@ QImage Chart::renderImage(const QSize &size)
     resize(size);
     if (layout())
         layout()->activate();
-    // A hidden chart lays its scene out only when asked.
-    m_view->resize(m_stack->size());
-    if (m_view->chart())
-        m_view->chart()->resize(m_view->size());
+    if (m_drawing)
+        m_drawing->layOut(m_stack->size());
     QImage image(size, QImage::Format_ARGB32);
     image.fill(m_panel);
     render(&image);

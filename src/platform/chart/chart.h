@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart_drawing.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -7,7 +9,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class QChartView;
 class QLabel;
 class QPainter;
 class QStackedWidget;
@@ -17,9 +18,6 @@ class Recordset;
 
 namespace chart {
 
-// The kinds of series a chart draws, numbered as the program has always named them.
-enum class SeriesKind { Line = 0, Bar = 1, Point = 4, Pie = 5, Radar = 20, Pyramid = 35 };
-
 struct Point {
     QString label;
     double value = 0;
@@ -28,10 +26,12 @@ struct Point {
 class PyramidView;
 
 // A chart of one series: a header above, the drawing, and footer lines below in a
-// font of their own. Line, bar, point and pie are drawn by Qt Charts, radar on its
-// polar chart; the pyramid, which Qt Charts lacks, is painted here. The series keeps
-// its points as data (labels, values, colours and value texts), so what is drawn can
-// be read back without looking at pixels.
+// font of their own. Line, bar, point, pie and radar are drawn by the chart drawing
+// module (chart_drawing.h), loaded when the first chart is made; the pyramid, which
+// Qt Charts lacks, is painted here. When the module cannot be loaded, those kinds show
+// the reason in its place. The series keeps its points as data (labels, values,
+// colours and value texts), so what is drawn can be read back without looking at
+// pixels.
 class Chart : public QWidget {
     Q_OBJECT
 
@@ -86,12 +86,18 @@ public:
     // The colours of the points when each has its own, in turn.
     static QColor paletteColor(int index);
 
+    // The drawing of every kind but the pyramid, for the changes of view the toolbar
+    // makes; null when the drawing module could not be loaded.
+    ChartDrawing *drawing() const { return m_drawing; }
+
 private:
     void rebuild();
-    void buildQtChart();
+    DrawnSeries drawnSeries() const;
 
     QStackedWidget *m_stack;
-    QChartView *m_view;
+    // Null, with the reason shown by m_unavailable, when the module could not be loaded.
+    ChartDrawing *m_drawing = nullptr;
+    QLabel *m_unavailable = nullptr;
     PyramidView *m_pyramid;
     QWidget *m_empty;
     QLabel *m_headerLabel;

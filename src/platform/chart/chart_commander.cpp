@@ -6,10 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QChart>
-#include <QChartView>
 #include <QClipboard>
-#include <QLegend>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -37,12 +34,6 @@ const Command *command(int code)
         if (c.code == code)
             return &c;
     return nullptr;
-}
-
-QChart *qtChart(Chart *chart)
-{
-    auto *view = chart ? chart->findChild<QChartView *>() : nullptr;
-    return view && chart->seriesKind() != SeriesKind::Pyramid ? view->chart() : nullptr;
 }
 
 }
@@ -110,28 +101,33 @@ void ChartCommander::run(int code, bool checked)
 {
     if (!m_chart)
         return;
-    QChart *c = qtChart(m_chart);
+    // The pyramid is painted without the drawing: the view changes and the legend
+    // are only the drawing's.
+    ChartDrawing *drawing = m_chart->drawing();
+    ChartDrawing *shown = m_chart->seriesKind() == SeriesKind::Pyramid ? nullptr : drawing;
+    const auto change = [shown](ViewChange change) {
+        if (shown)
+            shown->changeView(change);
+    };
     switch (code) {
     case 0:
-        if (c)
-            c->zoomReset();
+        change(ViewChange::Reset);
         break;
     case 2:
-        if (c)
-            c->zoomIn();
+        change(ViewChange::ZoomIn);
         break;
     case 3:
-        if (c)
-            c->zoomOut();
+        change(ViewChange::ZoomOut);
         break;
     case 4:
+        change(ViewChange::ScrollLeft);
+        break;
     case 5:
-        if (c)
-            c->scroll(code == 4 ? -c->plotArea().width() / 10 : c->plotArea().width() / 10, 0);
+        change(ViewChange::ScrollRight);
         break;
     case 7:
-        if (c)
-            c->legend()->setVisible(checked);
+        if (shown)
+            shown->setLegendVisible(checked);
         break;
     case 8:
         QApplication::clipboard()->setImage(m_chart->renderImage(m_chart->size()));
@@ -146,8 +142,8 @@ void ChartCommander::run(int code, bool checked)
             m_previewer->showPreview();
         break;
     case 11:
-        if (auto *view = m_chart->findChild<QChartView *>())
-            view->setRenderHint(QPainter::Antialiasing, checked);
+        if (drawing)
+            drawing->setSmooth(checked);
         break;
     default:
         break;

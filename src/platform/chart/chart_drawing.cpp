@@ -1,0 +1,206 @@
+// The program module chart_drawing: a chart's line, bar, point, pie and radar series
+// drawn by Qt Charts, radar on its polar chart. It is given plain data only, and links
+// none of the program's own libraries.
+
+#include "chart_drawing.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPolarChart>
+#include <QScatterSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace chart {
+
+namespace {
+
+class QtChartDrawing : public QChartView, public ChartDrawing {
+public:
+    explicit QtChartDrawing(QWidget *parent) : QChartView(parent) { setRenderHint(QPainter::Antialiasing); }
+
+    QWidget *widget() override { return this; }
+    void draw(const DrawnSeries &series) override;
+    void layOut(const QSize &size) override
+    {
+        resize(size);
+        chart()->resize(size);
+    }
+    void changeView(ViewChange change) override;
+    void setLegendVisible(bool visible) override { chart()->legend()->setVisible(visible); }
+    void setSmooth(bool smooth) override { setRenderHint(QPainter::Antialiasing, smooth); }
+};
+
+void QtChartDrawing::draw(const DrawnSeries &series)
+{
+    QChart *old = chart();
+    QChart *c = series.kind == SeriesKind::Radar ? new QPolarChart : new QChart;
+    c->setBackgroundBrush(series.panel);
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->legend()->setVisible(false);
+
+    const QList<DrawnPoint> &points = series.points;
+    const int count = int(points.size());
+    QStringList labels;
+    double low = 0;
+    double high = 0;
+    for (const DrawnPoint &p : points) {
+        labels << p.label;
+        low = std::min(low, p.value);
+        high = std::max(high, p.value);
+    }
+    if (high <= low)
+        high = low + 1;
+    const auto valueAxis = [&] {
+        auto *axis = new QValueAxis;
+        axis->setRange(low, high + (high - low) * 0.1);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(series.axisDecimals));
+        return axis;
+    };
+    // Markers of their own colours over a line, or the points of a point series.
+    const auto addColouredMarkers = [&](QAbstractAxis *x, QAbstractAxis *y) {
+        for (int i = 0; i < count; ++i) {
+            auto *marker = new QScatterSeries;
+            marker->setColor(points.at(i).colour);
+            marker->setMarkerSize(12);
+            marker->append(i, points.at(i).value);
+            c->addSeries(marker);
+            marker->attachAxis(x);
+            marker->attachAxis(y);
+        }
+    };
+
+    switch (series.kind) {
+    case SeriesKind::Pie: {
+        auto *pie = new QPieSeries;
+        for (const DrawnPoint &p : points) {
+            QPieSlice *slice = pie->append(p.label + QLatin1Char(' ') + p.valueText, std::max(0.0, p.value));
+            slice->setColor(p.colour);
+            slice->setBorderColor(Qt::black);
+            slice->setLabelVisible(true);
+        }
+        c->addSeries(pie);
+        break;
+    }
+    case SeriesKind::Bar: {
+        auto *categories = new QBarCategoryAxis;
+        categories->append(labels);
+        QValueAxis *values = valueAxis();
+        c->addAxis(categories, Qt::AlignBottom);
+        c->addAxis(values, Qt::AlignLeft);
+        QAbstractBarSeries *bars = nullptr;
+        if (series.colourEach) {
+            // One set per point, each holding only its own bar, so each bar has its colour.
+            auto *stacked = new QStackedBarSeries;
+            for (int i = 0; i < count; ++i) {
+                auto *set = new QBarSet(points.at(i).label);
+                for (int j = 0; j < count; ++j)
+                    *set << (i == j ? points.at(i).value : 0.0);
+                set->setColor(points.at(i).colour);
+                stacked->append(set);
+            }
+            bars = stacked;
+        } else {
+            auto *plain = new QBarSeries;
+            auto *set = new QBarSet(QString());
+            for (const DrawnPoint &p : points)
+                *set << p.value;
+            set->setColor(series.seriesColour);
+            plain->append(set);
+            bars = plain;
+        }
+        c->addSeries(bars);
+        bars->attachAxis(categories);
+        bars->attachAxis(values);
+        break;
+    }
+    case SeriesKind::Line:
+    case SeriesKind::Point: {
+        auto *categories = new QBarCategoryAxis;
+        categories->append(labels);
+        QValueAxis *values = valueAxis();
+        c->addAxis(categories, Qt::AlignBottom);
+        c->addAxis(values, Qt::AlignLeft);
+        if (series.kind == SeriesKind::Line) {
+            auto *line = new QLineSeries;
+            for (int i = 0; i < count; ++i)
+                line->append(i, points.at(i).value);
+            line->setColor(series.seriesColour);
+            c->addSeries(line);
+            line->attachAxis(categories);
+            line->attachAxis(values);
+        }
+        addColouredMarkers(categories, values);
+        break;
+    }
+    case SeriesKind::Radar: {
+        auto *polar = static_cast<QPolarChart *>(c);
+        auto *angles = new QCategoryAxis;
+        angles->setRange(0, std::max(1, count));
+        angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        // A category axis keeps one category per label: empty labels are told apart by their length.
+        for (int i = 0; i < count; ++i)
+            angles->append(points.at(i).label.isEmpty() ? QStringLiteral(" ").repeated(i + 1) : points.at(i).label, i);
+        QValueAxis *values = valueAxis();
+        polar->addAxis(angles, QPolarChart::PolarOrientationAngular);
+        polar->addAxis(values, QPolarChart::PolarOrientationRadial);
+        auto *line = new QLineSeries;
+        for (int i = 0; i < count; ++i)
+            line->append(i, points.at(i).value);
+        // The web closes on the first point again, one turn on.
+        if (count > 0)
+            line->append(count, points.at(0).value);
+        line->setColor(series.seriesColour);
+        polar->addSeries(line);
+        line->attachAxis(angles);
+        line->attachAxis(values);
+        addColouredMarkers(angles, values);
+        break;
+    }
+    case SeriesKind::Pyramid:
+        break;
+    }
+    setChart(c);
+    delete old;
+}
+
+void QtChartDrawing::changeView(ViewChange change)
+{
+    QChart *c = chart();
+    switch (change) {
+    case ViewChange::Reset:
+        c->zoomReset();
+        break;
+    case ViewChange::ZoomIn:
+        c->zoomIn();
+        break;
+    case ViewChange::ZoomOut:
+        c->zoomOut();
+        break;
+    case ViewChange::ScrollLeft:
+        c->scroll(-c->plotArea().width() / 10, 0);
+        break;
+    case ViewChange::ScrollRight:
+        c->scroll(c->plotArea().width() / 10, 0);
+        break;
+    }
+}
+
+}
+
+}
+
+extern "C" __attribute__((visibility("default"))) chart::ChartDrawing *corvane_new_chart_drawing(QWidget *parent)
+{
+    return new chart::QtChartDrawing(parent);
+}
