@@ -1,7 +1,11 @@
 #include "chart.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using chart::SeriesKind;
@@ -31,6 +35,7 @@ private slots:
     void everyKindDraws_data();
     void everyKindDraws();
     void emptySeriesDraws();
+    void unloadableModuleIsShown();
 };
 
 void TestChartRender::everyKindDraws_data()
@@ -94,6 +99,47 @@ void TestChartRender::emptySeriesDraws()
         const QImage image = c.renderImage(QSize(300, 200));
         QVERIFY(pixelsOf(image, Qt::black) > 0);
     }
+}
+
+// A chart whose drawing module cannot be loaded says why in place of the drawing,
+// and still paints the pyramid, which needs no module. The program looks for its
+// modules beside the executable first: a copy of this test is run from a folder
+// where the module's file is no library.
+void TestChartRender::unloadableModuleIsShown()
+{
+    if (qEnvironmentVariableIsSet("CHART_MODULE_UNLOADABLE")) {
+        chart::Chart c;
+        QVERIFY(!c.drawing());
+        c.addSeries(SeriesKind::Bar);
+        c.addPoint(QStringLiteral("HQ"), 10);
+        auto *reason = c.findChild<QLabel *>(QStringLiteral("drawingUnavailable"));
+        QVERIFY(reason);
+        QVERIFY(reason->text().startsWith(QStringLiteral("The chart cannot be drawn. The program module ")));
+        QVERIFY2(reason->text().contains(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libcorvane_chart_drawing.so"))),
+                 qPrintable(reason->text()));
+        c.renderImage(QSize(300, 200));
+        QVERIFY(reason->isVisibleTo(&c));
+        c.addSeries(SeriesKind::Pyramid);
+        c.addPoint(QStringLiteral("HQ"), 10);
+        QVERIFY(!reason->isVisibleTo(&c));
+        QVERIFY(pixelsOf(c.renderImage(QSize(300, 200)), c.pointColor(0)) > 40);
+        return;
+    }
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("tst_chart_render"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QFile module(folder.filePath(QStringLiteral("libcorvane_chart_drawing.so")));
+    QVERIFY(module.open(QIODevice::WriteOnly));
+    module.write("not a library\n");
+    module.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CHART_MODULE_UNLOADABLE"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(copy, {QStringLiteral("unloadableModuleIsShown")});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, child.readAll().constData());
 }
 
 QTEST_MAIN(TestChartRender)
