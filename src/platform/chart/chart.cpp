@@ -84,7 +84,7 @@ Chart::Chart(QWidget *parent) : QWidget(parent)
         m_drawing = newDrawing(m_stack);
         m_stack->addWidget(m_drawing->widget());
     } else {
-        m_unavailable = new QLabel(tr("The chart cannot be drawn. %1").arg(error), this);
+        m_unavailable = new QLabel(QStringLiteral("The chart cannot be drawn. ") + error, this);
         m_unavailable->setObjectName(QStringLiteral("drawingUnavailable"));
         m_unavailable->setAlignment(Qt::AlignCenter);
         m_unavailable->setWordWrap(true);

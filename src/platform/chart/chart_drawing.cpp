@@ -20,6 +20,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <utility>
 
 namespace chart {
 
@@ -67,6 +68,15 @@ void QtChartDrawing::draw(const DrawnSeries &series)
         axis->setLabelFormat(QStringLiteral("%.%1f").arg(series.axisDecimals));
         return axis;
     };
+    // The labels along the bottom, the values up the left.
+    const auto addLabelAndValueAxes = [&] {
+        auto *categories = new QBarCategoryAxis;
+        categories->append(labels);
+        QValueAxis *values = valueAxis();
+        c->addAxis(categories, Qt::AlignBottom);
+        c->addAxis(values, Qt::AlignLeft);
+        return std::pair{categories, values};
+    };
     // Markers of their own colours over a line, or the points of a point series.
     const auto addColouredMarkers = [&](QAbstractAxis *x, QAbstractAxis *y) {
         for (int i = 0; i < count; ++i) {
@@ -93,11 +103,7 @@ void QtChartDrawing::draw(const DrawnSeries &series)
         break;
     }
     case SeriesKind::Bar: {
-        auto *categories = new QBarCategoryAxis;
-        categories->append(labels);
-        QValueAxis *values = valueAxis();
-        c->addAxis(categories, Qt::AlignBottom);
-        c->addAxis(values, Qt::AlignLeft);
+        const auto [categories, values] = addLabelAndValueAxes();
         QAbstractBarSeries *bars = nullptr;
         if (series.colourEach) {
             // One set per point, each holding only its own bar, so each bar has its colour.
@@ -126,11 +132,7 @@ void QtChartDrawing::draw(const DrawnSeries &series)
     }
     case SeriesKind::Line:
     case SeriesKind::Point: {
-        auto *categories = new QBarCategoryAxis;
-        categories->append(labels);
-        QValueAxis *values = valueAxis();
-        c->addAxis(categories, Qt::AlignBottom);
-        c->addAxis(values, Qt::AlignLeft);
+        const auto [categories, values] = addLabelAndValueAxes();
         if (series.kind == SeriesKind::Line) {
             auto *line = new QLineSeries;
             for (int i = 0; i < count; ++i)
