@@ -2,17 +2,29 @@
 #include <QRegularExpression>
 #include <QTest>
 
-// The libraries the shipped executable names to be loaded with it: Qt Charts is not
-// among them, as the program draws charts through a module it loads at first use.
+// The libraries the shipped executable names to be loaded with it: none of those the
+// program loads at first use (the chart drawing and MIME mail modules' libraries,
+// the PostgreSQL and LDAP clients) is among them, so none slows the start-up.
 class TestStartUpLibraries : public QObject {
     Q_OBJECT
 
 private slots:
-    void chartsAreNotLoadedAtStart();
+    void loadedAtFirstUseOnly_data();
+    void loadedAtFirstUseOnly();
 };
 
-void TestStartUpLibraries::chartsAreNotLoadedAtStart()
+void TestStartUpLibraries::loadedAtFirstUseOnly_data()
 {
+    QTest::addColumn<QString>("library");
+    QTest::newRow("Qt Charts") << QStringLiteral("libQt6Charts");
+    QTest::newRow("vmime") << QStringLiteral("libvmime");
+    QTest::newRow("PostgreSQL client") << QStringLiteral("libpq");
+    QTest::newRow("LDAP client") << QStringLiteral("libldap");
+}
+
+void TestStartUpLibraries::loadedAtFirstUseOnly()
+{
+    QFETCH(QString, library);
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(CORVANE_EXECUTABLE)});
     QVERIFY2(readelf.waitForFinished(30000), "readelf did not run");
@@ -23,7 +35,7 @@ void TestStartUpLibraries::chartsAreNotLoadedAtStart()
         needed << it.next().captured(1);
     // The entries are read at all: the program needs Qt's widgets.
     QVERIFY2(needed.contains(QStringLiteral("libQt6Widgets.so.6")), qPrintable(needed.join(QLatin1Char(' '))));
-    QCOMPARE(needed.filter(QStringLiteral("libQt6Charts")), QStringList());
+    QCOMPARE(needed.filter(library), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestStartUpLibraries)
