@@ -162,40 +162,8 @@ void frm_periphDetail::buildPages()
     infoLayout->addLayout(right);
     tab_periphDetail->addTab(info, QStringLiteral("Peripheral Info"));
 
-    // Custom Fields.
-    auto *custom = new QWidget;
-    auto *customLeft = new QFormLayout;
-    auto *customRight = new QFormLayout;
-    lbl_periphUserDrop1 = named(new QLabel(custom), QStringLiteral("lbl_periphUserDrop1"));
-    cmb_periphUserDrop1 = dropDown(custom, QStringLiteral("cmb_periphUserDrop1"));
-    lbl_periphUserDrop2 = named(new QLabel(custom), QStringLiteral("lbl_periphUserDrop2"));
-    cmb_periphUserDrop2 = dropDown(custom, QStringLiteral("cmb_periphUserDrop2"));
-    addRow(customLeft, lbl_periphUserDrop1, cmb_periphUserDrop1);
-    addRow(customLeft, lbl_periphUserDrop2, cmb_periphUserDrop2);
-    for (int i = 0; i < 4; ++i) {
-        const QString n = QString::number(i + 1);
-        lbl_periphUserTxt[i] = named(new QLabel(custom), QStringLiteral("lbl_periphUserTxt") + n);
-        txt_periphUserTxt[i] = textBox(custom, QStringLiteral("txt_periphUserTxt") + n, 50);
-        addRow(customLeft, lbl_periphUserTxt[i], txt_periphUserTxt[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString n = QString::number(i + 1);
-        lbl_periphUserNum[i] = named(new QLabel(custom), QStringLiteral("lbl_periphUserNum") + n);
-        txt_periphUserNum[i] = textBox(custom, QStringLiteral("txt_periphUserNum") + n);
-        addRow(customRight, lbl_periphUserNum[i], txt_periphUserNum[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString n = QString::number(i + 1);
-        lbl_periphUserDate[i] = named(new QLabel(custom), QStringLiteral("lbl_periphUserDate") + n);
-        txt_periphUserDate[i] = textBox(custom, QStringLiteral("txt_periphUserDate") + n);
-        cmd_periphUserDateCal[i] = pictureButton(custom, QStringLiteral("cmd_periphUserDate%1Cal").arg(n),
-                                                 QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
-        addRow(customRight, lbl_periphUserDate[i], txt_periphUserDate[i], cmd_periphUserDateCal[i]);
-    }
-    auto *customLayout = new QHBoxLayout(custom);
-    customLayout->addLayout(customLeft);
-    customLayout->addLayout(customRight);
-    tab_periphDetail->addTab(custom, QStringLiteral("Custom Fields"));
+    customFields = new lists::CustomFieldsPage(QStringLiteral("periph"));
+    tab_periphDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     // History: the tickets, then the change history.
     auto *history = new QWidget;
@@ -245,25 +213,15 @@ void frm_periphDetail::wireEvents()
     b.bindDate(txt_periphMfgDate, QStringLiteral("periphMfgDate"));
     b.bindNumber(txt_periphWarrantyLength, QStringLiteral("periphWarrantyLength"));
     b.bindNote(txt_periphNotes, QStringLiteral("periphNotes"));
-    b.bind(*cmb_periphUserDrop1, QStringLiteral("periphUserDrop1"));
-    b.bind(*cmb_periphUserDrop2, QStringLiteral("periphUserDrop2"));
-    for (int i = 0; i < 4; ++i)
-        b.bindText(txt_periphUserTxt[i], QStringLiteral("periphUserTxt%1").arg(i + 1));
-    for (int i = 0; i < 2; ++i) {
-        b.bindNumber(txt_periphUserNum[i], QStringLiteral("periphUserNum%1").arg(i + 1));
-        b.bindDate(txt_periphUserDate[i], QStringLiteral("periphUserDate%1").arg(i + 1));
-    }
     b.bindNote(txt_periphHistory, QStringLiteral("periphHistory"));
+    customFields->wire(m_session, *this, *tab_periphDetail);
 
     using bas_cvFunctions::dateOrNumberField;
-    for (QLineEdit *box : {txt_periphLeaseReturnDate, txt_periphMfgDate, txt_periphUserDate[0], txt_periphUserDate[1]})
+    for (QLineEdit *box : {txt_periphLeaseReturnDate, txt_periphMfgDate})
         dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
-    for (QLineEdit *box : {txt_periphUserNum[0], txt_periphUserNum[1]})
-        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
     for (QLineEdit *box : {txt_periphValue, txt_periphWarrantyLength})
         dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"), false);
-    for (QLineEdit *box : {txt_periphTag, txt_periphSN, txt_periphIPAddr, txt_periphUserTxt[0], txt_periphUserTxt[1],
-                           txt_periphUserTxt[2], txt_periphUserTxt[3]})
+    for (QLineEdit *box : {txt_periphTag, txt_periphSN, txt_periphIPAddr})
         selectAllOnFocus(box);
     selectAllOnFocus(txt_periphNotes);
     setCausesValidation(cmd_editTicket, false);
@@ -279,10 +237,6 @@ void frm_periphDetail::wireEvents()
     lookupDropDown(m_session, *cmb_periphClass, 25, QStringLiteral("periphClass"), lbl_periphClass, tab_periphDetail, 0);
     lookupDropDown(m_session, *cmb_periphLocation, 15, QStringLiteral("location"), lbl_periphLocation, tab_periphDetail, 0);
     lookupDropDown(m_session, *cmb_periphModel, 35, QString(), lbl_periphModel, tab_periphDetail, 0);
-    lookupDropDown(m_session, *cmb_periphUserDrop1, 50, QStringLiteral("periphUserDrop1"), lbl_periphUserDrop1,
-                   tab_periphDetail, 1);
-    lookupDropDown(m_session, *cmb_periphUserDrop2, 50, QStringLiteral("periphUserDrop2"), lbl_periphUserDrop2,
-                   tab_periphDetail, 1);
     connect(cmb_periphPONumber, &QComboBox::editTextChanged, this,
             [this] { bas_cvFunctions::limitComboLength(*cmb_periphPONumber, 10); });
     connect(cmb_periphManufacturer, &ctl::DropDown::notInList, this, [this] {
@@ -317,9 +271,6 @@ void frm_periphDetail::wireEvents()
     calendarButton(m_session, *this, *cmd_periphLeaseReturnDateCal, *txt_periphLeaseReturnDate,
                    QStringLiteral("periphLeaseReturnDate"), 1);
     calendarButton(m_session, *this, *cmd_periphMfgDateCal, *txt_periphMfgDate, QStringLiteral("periphMfgDate"), 1);
-    for (int i = 0; i < 2; ++i)
-        calendarButton(m_session, *this, *cmd_periphUserDateCal[i], *txt_periphUserDate[i],
-                       QStringLiteral("periphUserDate%1").arg(i + 1), 2);
 }
 
 void frm_periphDetail::ShowMe(const QString &myOpenArgs)
@@ -411,12 +362,7 @@ void frm_periphDetail::fillPeripheralCombos()
         fill(QStringLiteral("SELECT DISTINCT periphModel FROM Peripheral WHERE (periphModel Is Not Null) ORDER BY "
                             "periphModel"),
              [this](const QString &v) { cmb_periphModel->addItem(v); });
-        for (int i = 1; i <= 2; ++i) {
-            const QString table = QStringLiteral("periphUserDrop%1").arg(i);
-            ctl::DropDown *combo = i == 1 ? cmb_periphUserDrop1 : cmb_periphUserDrop2;
-            fill(QStringLiteral("SELECT DISTINCT %1 FROM %1 WHERE (%1Active IN(1,-1)) ORDER BY %1").arg(table),
-                 [combo](const QString &v) { combo->addItem(v); });
-        }
+        customFields->fillDropDowns(m_session);
     } catch (const db::Error &e) {
         // The window opens with the lists as far as they were filled.
         showError(e);

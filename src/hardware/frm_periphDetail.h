@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_fields_page.h"
 #include "detail_window.h"
 
 #include <QString>
@@ -90,17 +91,7 @@ public:
     QPlainTextEdit *txt_periphNotes;
     QPushButton *cmd_spell;
 
-    QLabel *lbl_periphUserDrop1;
-    ctl::DropDown *cmb_periphUserDrop1;
-    QLabel *lbl_periphUserDrop2;
-    ctl::DropDown *cmb_periphUserDrop2;
-    QLabel *lbl_periphUserTxt[4];
-    QLineEdit *txt_periphUserTxt[4];
-    QLabel *lbl_periphUserNum[2];
-    QLineEdit *txt_periphUserNum[2];
-    QLabel *lbl_periphUserDate[2];
-    QLineEdit *txt_periphUserDate[2];
-    QToolButton *cmd_periphUserDateCal[2];
+    lists::CustomFieldsPage *customFields;
 
     QLabel *lbl_eventHistory;
     ctl::ListControl *lst_problemHistory;

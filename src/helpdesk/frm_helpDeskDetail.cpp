@@ -236,32 +236,8 @@ void frm_helpDeskDetail::buildPages()
     userLayout->addWidget(fra_links, 1);
     tab_helpDeskDetail->addTab(user, QStringLiteral("User Info"));
 
-    auto *custom = new QWidget;
-    auto *customLeft = new QFormLayout;
-    auto *customRight = new QFormLayout;
-    for (int i = 0; i < 4; ++i) {
-        const QString column = QStringLiteral("eventUserTxt%1").arg(i + 1);
-        txt_eventUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
-        addRow(customLeft, label(custom, column), txt_eventUserTxt[i]);
-    }
-    cmb_eventUserDrop1 = dropDown(custom, QStringLiteral("eventUserDrop1"));
-    cmb_eventUserDrop2 = dropDown(custom, QStringLiteral("eventUserDrop2"));
-    addRow(customLeft, label(custom, QStringLiteral("eventUserDrop1")), cmb_eventUserDrop1);
-    addRow(customLeft, label(custom, QStringLiteral("eventUserDrop2")), cmb_eventUserDrop2);
-    cmd_eventUserDate1Cal = calendar(custom, QStringLiteral("cmd_eventUserDate1Cal"));
-    cmd_eventUserDate2Cal = calendar(custom, QStringLiteral("cmd_eventUserDate2Cal"));
-    for (int i = 0; i < 2; ++i) {
-        const QString number = QStringLiteral("eventUserNum%1").arg(i + 1);
-        txt_eventUserNum[i] = textBox(custom, QStringLiteral("txt_") + number);
-        addRow(customRight, label(custom, number), txt_eventUserNum[i]);
-        const QString date = QStringLiteral("eventUserDate%1").arg(i + 1);
-        txt_eventUserDate[i] = textBox(custom, QStringLiteral("txt_") + date);
-        addRow(customRight, label(custom, date), txt_eventUserDate[i], i == 0 ? cmd_eventUserDate1Cal : cmd_eventUserDate2Cal);
-    }
-    auto *customLayout = new QHBoxLayout(custom);
-    customLayout->addLayout(customLeft);
-    customLayout->addLayout(customRight);
-    tab_helpDeskDetail->addTab(custom, QStringLiteral("Custom Fields"));
+    customFields = new lists::CustomFieldsPage(QStringLiteral("event"));
+    tab_helpDeskDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     auto *history = new QWidget;
     txt_eventHistory = note(history, QStringLiteral("txt_eventHistory"));
@@ -317,25 +293,14 @@ void frm_helpDeskDetail::wireEvents()
     b.bindText(txt_eventCompTag, QStringLiteral("eventCompTag"));
     b.bindText(txt_eventPeriphTag, QStringLiteral("eventPeriphTag"));
     b.bindText(txt_eventSftProduct, QStringLiteral("eventSftProduct"));
-    for (int i = 0; i < 4; ++i)
-        b.bindText(txt_eventUserTxt[i], QStringLiteral("eventUserTxt%1").arg(i + 1));
-    for (int i = 0; i < 2; ++i) {
-        auto &number = static_cast<ctl::NumberBoxEditor &>(
-            b.bindNumber(txt_eventUserNum[i], QStringLiteral("eventUserNum%1").arg(i + 1)).editor());
-        number.setFormatter(standardNumber);
-        b.bindDate(txt_eventUserDate[i], QStringLiteral("eventUserDate%1").arg(i + 1));
-    }
-    b.bind(*cmb_eventUserDrop1, QStringLiteral("eventUserDrop1"));
-    b.bind(*cmb_eventUserDrop2, QStringLiteral("eventUserDrop2"));
     b.bindNote(txt_eventHistory, History);
+    customFields->wire(m_session, *this, *tab_helpDeskDetail);
+    for (QLineEdit *number : customFields->txt_userNum)
+        static_cast<ctl::NumberBoxEditor &>(b.bindingOf(number)->editor()).setFormatter(standardNumber);
 
     using bas_cvFunctions::dateOrNumberField;
-    for (QLineEdit *box : {txt_eventDueDate, txt_eventUserDate[0], txt_eventUserDate[1]})
-        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
-    for (QLineEdit *box : {txt_eventHours, txt_eventUserNum[0], txt_eventUserNum[1]})
-        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
-    for (QLineEdit *box : txt_eventUserTxt)
-        selectAllOnFocus(box);
+    dateOrNumberField(m_session, *this, *txt_eventDueDate, QStringLiteral("eventDueDate"), QStringLiteral("date"));
+    dateOrNumberField(m_session, *this, *txt_eventHours, QStringLiteral("eventHours"), QStringLiteral("number"));
     for (QPlainTextEdit *box : {txt_eventDesc, txt_eventResolution, txt_tmpResolution})
         selectAllOnFocus(box);
     setCausesValidation(cmd_cancel, false);
@@ -355,16 +320,10 @@ void frm_helpDeskDetail::wireEvents()
         QString value = typed;
         bas_cvSQL::addLookupValue(m_session, QStringLiteral("eventType"), *cmb_eventType, lbl_eventType->text(), 15, value);
     });
-    lookupDropDown(m_session, *cmb_eventUserDrop1, 50, QStringLiteral("eventUserDrop1"),
-                   findChild<QLabel *>(QStringLiteral("lbl_eventUserDrop1")), tab_helpDeskDetail, 3);
-    lookupDropDown(m_session, *cmb_eventUserDrop2, 50, QStringLiteral("eventUserDrop2"),
-                   findChild<QLabel *>(QStringLiteral("lbl_eventUserDrop2")), tab_helpDeskDetail, 3);
     cmb_eventUserID->installEventFilter(this);
 
     using bas_cvFunctions::calendarButton;
     calendarButton(m_session, *this, *cmd_eventDueDateCal, *txt_eventDueDate, QStringLiteral("eventDueDate"), 1);
-    calendarButton(m_session, *this, *cmd_eventUserDate1Cal, *txt_eventUserDate[0], QStringLiteral("eventUserDate1"), 2);
-    calendarButton(m_session, *this, *cmd_eventUserDate2Cal, *txt_eventUserDate[1], QStringLiteral("eventUserDate2"), 2);
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_close_Click);
     connect(cmd_add, &QPushButton::clicked, this, &frm_helpDeskDetail::cmd_add_Click);
@@ -480,10 +439,6 @@ void frm_helpDeskDetail::fillTicketCombos()
          "SELECT DISTINCT EventType FROM EventType WHERE (EventTypeActive IN(1,-1)) ORDER BY EventType"},
         {cmb_eventPriority, true,
          "SELECT EventPriority FROM EventPriority WHERE (EventPriorityActive IN(1,-1)) ORDER BY EventPriorityRank"},
-        {cmb_eventUserDrop1, false,
-         "SELECT DISTINCT eventUserDrop1 FROM eventUserDrop1 WHERE (eventUserDrop1Active IN(1,-1)) ORDER BY eventUserDrop1"},
-        {cmb_eventUserDrop2, false,
-         "SELECT DISTINCT eventUserDrop2 FROM eventUserDrop2 WHERE (eventUserDrop2Active IN(1,-1)) ORDER BY eventUserDrop2"},
     };
     for (const auto &l : lists)
         l.combo->clear();
@@ -498,6 +453,7 @@ void frm_helpDeskDetail::fillTicketCombos()
                 l.combo->addItem(rs.field(0).value().toString());
             rs.close();
         }
+        customFields->fillDropDowns(m_session);
     } catch (const db::Error &e) {
         // The window opens with the lists as far as they were filled.
         showError(e);
@@ -611,17 +567,17 @@ QString frm_helpDeskDetail::changeLines()
         {"eventCompTag", fixed("eventCompTag"), txt_eventCompTag, Rule::Text},
         {"eventPeriphTag", fixed("eventPeriphTag"), txt_eventPeriphTag, Rule::Text},
         {"eventSftProduct", fixed("eventSftProduct"), txt_eventSftProduct, Rule::Text},
-        {"eventUserTxt1", caption("eventUserTxt1"), txt_eventUserTxt[0], Rule::Text},
-        {"eventUserTxt2", caption("eventUserTxt2"), txt_eventUserTxt[1], Rule::Text},
-        {"eventUserTxt3", caption("eventUserTxt3"), txt_eventUserTxt[2], Rule::Text},
-        {"eventUserTxt4", caption("eventUserTxt4"), txt_eventUserTxt[3], Rule::Text},
+        {"eventUserTxt1", caption("eventUserTxt1"), customFields->txt_userTxt[0], Rule::Text},
+        {"eventUserTxt2", caption("eventUserTxt2"), customFields->txt_userTxt[1], Rule::Text},
+        {"eventUserTxt3", caption("eventUserTxt3"), customFields->txt_userTxt[2], Rule::Text},
+        {"eventUserTxt4", caption("eventUserTxt4"), customFields->txt_userTxt[3], Rule::Text},
         // The custom numbers show two decimals: compared as numbers, 1.50 is still 1.5.
-        {"eventUserNum1", caption("eventUserNum1"), txt_eventUserNum[0], Rule::Number},
-        {"eventUserNum2", caption("eventUserNum2"), txt_eventUserNum[1], Rule::Number},
-        {"eventUserDate1", caption("eventUserDate1"), txt_eventUserDate[0], Rule::Text},
-        {"eventUserDate2", caption("eventUserDate2"), txt_eventUserDate[1], Rule::Text},
-        {"eventUserDrop1", caption("eventUserDrop1"), cmb_eventUserDrop1, Rule::Text},
-        {"eventUserDrop2", caption("eventUserDrop2"), cmb_eventUserDrop2, Rule::Text},
+        {"eventUserNum1", caption("eventUserNum1"), customFields->txt_userNum[0], Rule::Number},
+        {"eventUserNum2", caption("eventUserNum2"), customFields->txt_userNum[1], Rule::Number},
+        {"eventUserDate1", caption("eventUserDate1"), customFields->txt_userDate[0], Rule::Text},
+        {"eventUserDate2", caption("eventUserDate2"), customFields->txt_userDate[1], Rule::Text},
+        {"eventUserDrop1", caption("eventUserDrop1"), customFields->cmb_userDrop[0], Rule::Text},
+        {"eventUserDrop2", caption("eventUserDrop2"), customFields->cmb_userDrop[1], Rule::Text},
     };
     db::Recordset &rs = ado_eventDetail->recordset();
     QString lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_fields_page.h"
 #include "detail_window.h"
 #include "ticket_links.h"
 
@@ -102,14 +103,7 @@ public:
     QLineEdit *txt_eventCompTag;
     QLineEdit *txt_eventPeriphTag;
     QLineEdit *txt_eventSftProduct;
-    // Custom Fields
-    QLineEdit *txt_eventUserTxt[4];
-    QLineEdit *txt_eventUserNum[2];
-    QLineEdit *txt_eventUserDate[2];
-    QToolButton *cmd_eventUserDate1Cal;
-    QToolButton *cmd_eventUserDate2Cal;
-    ctl::DropDown *cmb_eventUserDrop1;
-    ctl::DropDown *cmb_eventUserDrop2;
+    lists::CustomFieldsPage *customFields;
     // History
     QPlainTextEdit *txt_eventHistory;
 

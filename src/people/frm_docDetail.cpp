@@ -120,39 +120,8 @@ void frm_docDetail::buildPages()
     infoLayout->addLayout(right);
     tab_docDetail->addTab(info, QStringLiteral("Documentation Info"));
 
-    auto *custom = new QWidget;
-    auto *customLeft = new QFormLayout;
-    auto *customRight = new QFormLayout;
-    lbl_docUserDrop1 = label(custom, QStringLiteral("docUserDrop1"));
-    cmb_docUserDrop1 = dropDown(custom, QStringLiteral("docUserDrop1"));
-    lbl_docUserDrop2 = label(custom, QStringLiteral("docUserDrop2"));
-    cmb_docUserDrop2 = dropDown(custom, QStringLiteral("docUserDrop2"));
-    addRow(customLeft, lbl_docUserDrop1, cmb_docUserDrop1);
-    addRow(customLeft, lbl_docUserDrop2, cmb_docUserDrop2);
-    for (int i = 0; i < 4; ++i) {
-        const QString column = QStringLiteral("docUserTxt%1").arg(i + 1);
-        lbl_docUserTxt[i] = label(custom, column);
-        txt_docUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
-        addRow(customLeft, lbl_docUserTxt[i], txt_docUserTxt[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString column = QStringLiteral("docUserNum%1").arg(i + 1);
-        lbl_docUserNum[i] = label(custom, column);
-        txt_docUserNum[i] = textBox(custom, QStringLiteral("txt_") + column);
-        addRow(customRight, lbl_docUserNum[i], txt_docUserNum[i]);
-    }
-    cmd_docUserDate1Cal = calendar(custom, QStringLiteral("cmd_docUserDate1Cal"));
-    cmd_docUserDate2Cal = calendar(custom, QStringLiteral("cmd_docUserDate2Cal"));
-    for (int i = 0; i < 2; ++i) {
-        const QString column = QStringLiteral("docUserDate%1").arg(i + 1);
-        lbl_docUserDate[i] = label(custom, column);
-        txt_docUserDate[i] = textBox(custom, QStringLiteral("txt_") + column);
-        addRow(customRight, lbl_docUserDate[i], txt_docUserDate[i], i == 0 ? cmd_docUserDate1Cal : cmd_docUserDate2Cal);
-    }
-    auto *customLayout = new QHBoxLayout(custom);
-    customLayout->addLayout(customLeft);
-    customLayout->addLayout(customRight);
-    tab_docDetail->addTab(custom, QStringLiteral("Custom Fields"));
+    customFields = new lists::CustomFieldsPage(QStringLiteral("doc"));
+    tab_docDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     auto *history = new QWidget;
     lbl_docHistory = label(history, QStringLiteral("docHistory"));
@@ -189,23 +158,12 @@ void frm_docDetail::wireEvents()
     b.bindDate(txt_docCheckedOutDate, QStringLiteral("docCheckedOutDate"));
     b.bindText(txt_docCheckedOutBy, QStringLiteral("docCheckedOutBy"));
     b.bindNote(txt_docNotes, QStringLiteral("docNotes"));
-    b.bind(*cmb_docUserDrop1, QStringLiteral("docUserDrop1"));
-    b.bind(*cmb_docUserDrop2, QStringLiteral("docUserDrop2"));
-    for (int i = 0; i < 4; ++i)
-        b.bindText(txt_docUserTxt[i], QStringLiteral("docUserTxt%1").arg(i + 1));
-    for (int i = 0; i < 2; ++i) {
-        b.bindNumber(txt_docUserNum[i], QStringLiteral("docUserNum%1").arg(i + 1));
-        b.bindDate(txt_docUserDate[i], QStringLiteral("docUserDate%1").arg(i + 1));
-    }
     b.bindNote(txt_docHistory, QStringLiteral("docHistory"));
+    customFields->wire(m_session, *this, *tab_docDetail);
 
-    using bas_cvFunctions::dateOrNumberField;
-    for (QLineEdit *box : {txt_docCheckedOutDate, txt_docUserDate[0], txt_docUserDate[1]})
-        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
-    for (QLineEdit *box : {txt_docUserNum[0], txt_docUserNum[1]})
-        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
-    for (QLineEdit *box : {txt_docTag, txt_docISBN, txt_docDescription, txt_docUserTxt[0], txt_docUserTxt[1],
-                           txt_docUserTxt[2], txt_docUserTxt[3]})
+    bas_cvFunctions::dateOrNumberField(m_session, *this, *txt_docCheckedOutDate, QStringLiteral("docCheckedOutDate"),
+                                       QStringLiteral("date"));
+    for (QLineEdit *box : {txt_docTag, txt_docISBN, txt_docDescription})
         selectAllOnFocus(box);
     selectAllOnFocus(txt_docNotes);
     // Closing the window, saved or not, refills the documentation list.
@@ -218,8 +176,6 @@ void frm_docDetail::wireEvents()
     lookupDropDown(m_session, *cmb_docLocation, 15, QStringLiteral("location"), lbl_docLocation, tab_docDetail, 0);
     lookupDropDown(m_session, *cmb_docType, 25, QStringLiteral("docType"), lbl_docType, tab_docDetail, 0);
     lookupDropDown(m_session, *cmb_docCheckedOutTo, 25, QStringLiteral("user"), lbl_docCheckedOutTo, tab_docDetail, 0);
-    lookupDropDown(m_session, *cmb_docUserDrop1, 50, QStringLiteral("docUserDrop1"), lbl_docUserDrop1, tab_docDetail, 1);
-    lookupDropDown(m_session, *cmb_docUserDrop2, 50, QStringLiteral("docUserDrop2"), lbl_docUserDrop2, tab_docDetail, 1);
     cmb_docCheckedOutTo->installEventFilter(this);
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_docDetail::cmd_close_Click);
@@ -230,8 +186,6 @@ void frm_docDetail::wireEvents()
 
     using bas_cvFunctions::calendarButton;
     calendarButton(m_session, *this, *cmd_docCheckedOutDateCal, *txt_docCheckedOutDate, QStringLiteral("docCheckedOutDate"), 1);
-    calendarButton(m_session, *this, *cmd_docUserDate1Cal, *txt_docUserDate[0], QStringLiteral("docUserDate1"), 2);
-    calendarButton(m_session, *this, *cmd_docUserDate2Cal, *txt_docUserDate[1], QStringLiteral("docUserDate2"), 2);
 }
 
 void frm_docDetail::ShowMe(const QString &myOpenArgs)
@@ -268,14 +222,11 @@ void frm_docDetail::fillDocumentationCombos()
         {cmb_docLocation, "SELECT DISTINCT Location FROM Location WHERE (LocationActive IN(1,-1)) ORDER BY Location"},
         {cmb_docPublisher, "SELECT DISTINCT Vendor FROM Vendor WHERE (vendActive IN(1,-1)) ORDER BY Vendor"},
         {cmb_docCheckedOutTo, "SELECT DISTINCT UserID FROM tbl_user WHERE (UserActive IN(1,-1)) ORDER BY UserID"},
-        {cmb_docUserDrop1,
-         "SELECT DISTINCT docUserDrop1 FROM docUserDrop1 WHERE (docUserDrop1Active IN(1,-1)) ORDER BY docUserDrop1"},
-        {cmb_docUserDrop2,
-         "SELECT DISTINCT docUserDrop2 FROM docUserDrop2 WHERE (docUserDrop2Active IN(1,-1)) ORDER BY docUserDrop2"},
     };
     try {
         for (const auto &[combo, sql] : lists)
             bas_cvFunctions::fillFromQuery(m_session, QLatin1String(sql), [combo](const QString &v) { combo->addItem(v); });
+        customFields->fillDropDowns(m_session);
     } catch (const db::Error &e) {
         // The window opens with the lists as far as they were filled.
         showError(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_fields_page.h"
 #include "detail_window.h"
 
 #include <QString>
@@ -67,18 +68,7 @@ public:
     QPlainTextEdit *txt_docNotes;
     QPushButton *cmd_spell;
 
-    QLabel *lbl_docUserDrop1;
-    ctl::DropDown *cmb_docUserDrop1;
-    QLabel *lbl_docUserDrop2;
-    ctl::DropDown *cmb_docUserDrop2;
-    QLabel *lbl_docUserTxt[4];
-    QLineEdit *txt_docUserTxt[4];
-    QLabel *lbl_docUserNum[2];
-    QLineEdit *txt_docUserNum[2];
-    QLabel *lbl_docUserDate[2];
-    QLineEdit *txt_docUserDate[2];
-    QToolButton *cmd_docUserDate1Cal;
-    QToolButton *cmd_docUserDate2Cal;
+    lists::CustomFieldsPage *customFields;
 
     QLabel *lbl_docHistory;
     QPlainTextEdit *txt_docHistory;

@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,7 +42,6 @@ const QString ListWindowName = QStringLiteral("frm_userList");
 using ctl::addRow;
 using ctl::button;
 using ctl::named;
-using ctl::pictureButton;
 using ctl::textBox;
 
 
@@ -133,43 +131,8 @@ void frm_userDetail::buildPages()
     infoLayout->addLayout(right);
     tab_userDetail->addTab(info, QStringLiteral("User Info"));
 
-    auto *custom = new QWidget;
-    auto *customLeft = new QFormLayout;
-    auto *customRight = new QFormLayout;
-    lbl_userUserDrop1 = label(custom, QStringLiteral("userUserDrop1"));
-    cmb_userUserDrop1 = ctl::dropDown(custom, QStringLiteral("cmb_userUserDrop1"));
-    lbl_userUserDrop2 = label(custom, QStringLiteral("userUserDrop2"));
-    cmb_userUserDrop2 = ctl::dropDown(custom, QStringLiteral("cmb_userUserDrop2"));
-    addRow(customLeft, lbl_userUserDrop1, cmb_userUserDrop1);
-    addRow(customLeft, lbl_userUserDrop2, cmb_userUserDrop2);
-    for (int i = 0; i < 4; ++i) {
-        const QString column = QStringLiteral("userUserTxt%1").arg(i + 1);
-        lbl_userUserTxt[i] = label(custom, column);
-        txt_userUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
-        bindings().bindText(txt_userUserTxt[i], column);
-        selectAllOnFocus(txt_userUserTxt[i]);
-        addRow(customLeft, lbl_userUserTxt[i], txt_userUserTxt[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString column = QStringLiteral("userUserNum%1").arg(i + 1);
-        lbl_userUserNum[i] = label(custom, column);
-        txt_userUserNum[i] = textBox(custom, QStringLiteral("txt_") + column);
-        addRow(customRight, lbl_userUserNum[i], txt_userUserNum[i]);
-    }
-    cmd_userUserDate1Cal = pictureButton(custom, QStringLiteral("cmd_userUserDate1Cal"), QStringLiteral("Calendar Control"),
-                                         QStyle::SP_FileDialogDetailedView);
-    cmd_userUserDate2Cal = pictureButton(custom, QStringLiteral("cmd_userUserDate2Cal"), QStringLiteral("Calendar Control"),
-                                         QStyle::SP_FileDialogDetailedView);
-    for (int i = 0; i < 2; ++i) {
-        const QString column = QStringLiteral("userUserDate%1").arg(i + 1);
-        lbl_userUserDate[i] = label(custom, column);
-        txt_userUserDate[i] = textBox(custom, QStringLiteral("txt_") + column);
-        addRow(customRight, lbl_userUserDate[i], txt_userUserDate[i], i == 0 ? cmd_userUserDate1Cal : cmd_userUserDate2Cal);
-    }
-    auto *customLayout = new QHBoxLayout(custom);
-    customLayout->addLayout(customLeft);
-    customLayout->addLayout(customRight);
-    tab_userDetail->addTab(custom, QStringLiteral("Custom Fields"));
+    customFields = new lists::CustomFieldsPage(QStringLiteral("user"));
+    tab_userDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     auto *history = new QWidget;
     lbl_userHistory = label(history, QStringLiteral("userHistory"));
@@ -207,29 +170,11 @@ void frm_userDetail::wireEvents()
     b.bindCheck(chk_userInventory, QStringLiteral("userInventory"));
     b.bindCheck(chk_userPurchaser, QStringLiteral("userPurchaser"));
     b.bindCheck(chk_userTech, QStringLiteral("userTech"));
-    b.bind(*cmb_userUserDrop1, QStringLiteral("userUserDrop1"));
-    b.bind(*cmb_userUserDrop2, QStringLiteral("userUserDrop2"));
     b.bindNote(txt_userHistory, QStringLiteral("userHistory"));
-
-    using bas_cvFunctions::dateOrNumberField;
-    for (int i = 0; i < 2; ++i) {
-        b.bindNumber(txt_userUserNum[i], QStringLiteral("userUserNum%1").arg(i + 1));
-        b.bindDate(txt_userUserDate[i], QStringLiteral("userUserDate%1").arg(i + 1));
-        dateOrNumberField(m_session, *this, *txt_userUserNum[i], QStringLiteral("userUserNum%1").arg(i + 1),
-                          QStringLiteral("number"));
-        dateOrNumberField(m_session, *this, *txt_userUserDate[i], QStringLiteral("userUserDate%1").arg(i + 1),
-                          QStringLiteral("date"));
-    }
-    using bas_cvFunctions::calendarButton;
-    calendarButton(m_session, *this, *cmd_userUserDate1Cal, *txt_userUserDate[0], QStringLiteral("userUserDate1"), 2);
-    calendarButton(m_session, *this, *cmd_userUserDate2Cal, *txt_userUserDate[1], QStringLiteral("userUserDate2"), 2);
+    customFields->wire(m_session, *this, *tab_userDetail);
 
     using bas_cvFunctions::lookupDropDown;
     lookupDropDown(m_session, *cmb_userDept, 30, QStringLiteral("department"), lbl_userDept, tab_userDetail, 0);
-    lookupDropDown(m_session, *cmb_userUserDrop1, 50, QStringLiteral("userUserDrop1"), lbl_userUserDrop1, tab_userDetail,
-                   1);
-    lookupDropDown(m_session, *cmb_userUserDrop2, 50, QStringLiteral("userUserDrop2"), lbl_userUserDrop2, tab_userDetail,
-                   1);
 
     // Closing the window, saved or not, refills the user list.
     setListWindowName(ListWindowName);
@@ -273,15 +218,13 @@ void frm_userDetail::setUserCaptions()
 void frm_userDetail::fillUserCombos()
 {
     // A window given another user starts its lists afresh.
-    const std::pair<ctl::DropDown *, const char *> lists[] = {
-        {cmb_userDept, "Department"}, {cmb_userUserDrop1, "userUserDrop1"}, {cmb_userUserDrop2, "userUserDrop2"}};
-    for (const auto &[combo, table] : lists)
-        combo->clear();
+    cmb_userDept->clear();
     try {
-        for (const auto &[combo, table] : lists)
-            bas_cvFunctions::fillFromQuery(
-                m_session, QStringLiteral("SELECT DISTINCT %1 FROM %1 WHERE (%1Active IN(1,-1)) ORDER BY %1").arg(QLatin1String(table)),
-                [combo](const QString &value) { combo->addItem(value); });
+        bas_cvFunctions::fillFromQuery(m_session,
+                                       QStringLiteral("SELECT DISTINCT Department FROM Department WHERE "
+                                                      "(DepartmentActive IN(1,-1)) ORDER BY Department"),
+                                       [this](const QString &value) { cmb_userDept->addItem(value); });
+        customFields->fillDropDowns(m_session);
     } catch (const db::Error &e) {
         // The window opens with the lists as far as they were filled.
         showError(e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_fields_page.h"
 #include "detail_window.h"
 
 #include <QString>
@@ -79,18 +80,7 @@ public:
     QCheckBox *chk_userTech;
     QPushButton *cmd_changePassword;
 
-    QLabel *lbl_userUserDrop1;
-    ctl::DropDown *cmb_userUserDrop1;
-    QLabel *lbl_userUserDrop2;
-    ctl::DropDown *cmb_userUserDrop2;
-    QLabel *lbl_userUserTxt[4];
-    QLineEdit *txt_userUserTxt[4];
-    QLabel *lbl_userUserNum[2];
-    QLineEdit *txt_userUserNum[2];
-    QLabel *lbl_userUserDate[2];
-    QLineEdit *txt_userUserDate[2];
-    QToolButton *cmd_userUserDate1Cal;
-    QToolButton *cmd_userUserDate2Cal;
+    lists::CustomFieldsPage *customFields;
 
     QLabel *lbl_userHistory;
     QPlainTextEdit *txt_userHistory;

@@ -147,41 +147,10 @@ void frm_spiDetail::buildPages()
     infoLayout->addLayout(right);
     tab_spiDetail->addTab(info, QStringLiteral("&Software Asset Info"));
 
-    auto *custom = new QWidget;
-    auto *customLeft = new QFormLayout;
-    auto *customRight = new QFormLayout;
-    lbl_spiUserDrop1 = label(custom, QStringLiteral("spiUserDrop1"));
-    cmb_spiUserDrop1 = dropDown(custom, QStringLiteral("spiUserDrop1"));
-    lbl_spiUserDrop2 = label(custom, QStringLiteral("spiUserDrop2"));
-    cmb_spiUserDrop2 = dropDown(custom, QStringLiteral("spiUserDrop2"));
-    addRow(customLeft, lbl_spiUserDrop1, cmb_spiUserDrop1);
-    addRow(customLeft, lbl_spiUserDrop2, cmb_spiUserDrop2);
-    for (int i = 0; i < 4; ++i) {
-        const QString column = QStringLiteral("spiUserTxt%1").arg(i + 1);
-        lbl_spiUserTxt[i] = label(custom, column);
-        txt_spiUserTxt[i] = textBox(custom, QStringLiteral("txt_") + column, 50);
-        addRow(customLeft, lbl_spiUserTxt[i], txt_spiUserTxt[i]);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const QString column = QStringLiteral("spiUserNum%1").arg(i + 1);
-        lbl_spiUserNum[i] = label(custom, column);
-        txt_spiUserNum[i] = textBox(custom, QStringLiteral("txt_") + column);
-        addRow(customRight, lbl_spiUserNum[i], txt_spiUserNum[i]);
-    }
-    cmd_spiUserDate1Cal = pictureButton(custom, QStringLiteral("cmd_spiUserDate1Cal"), QStringLiteral("Calendar Control"),
-                                        QStyle::SP_FileDialogDetailedView);
-    cmd_spiUserDate2 = pictureButton(custom, QStringLiteral("cmd_spiUserDate2"), QStringLiteral("Calendar Control"),
-                                     QStyle::SP_FileDialogDetailedView);
-    for (int i = 0; i < 2; ++i) {
-        const QString column = QStringLiteral("spiUserDate%1").arg(i + 1);
-        lbl_spiUserDate[i] = label(custom, column);
-        txt_spiUserDate[i] = textBox(custom, QStringLiteral("txt_") + column);
-        addRow(customRight, lbl_spiUserDate[i], txt_spiUserDate[i], i == 0 ? cmd_spiUserDate1Cal : cmd_spiUserDate2);
-    }
-    auto *customLayout = new QHBoxLayout(custom);
-    customLayout->addLayout(customLeft);
-    customLayout->addLayout(customRight);
-    tab_spiDetail->addTab(custom, QStringLiteral("Custom Fields"));
+    // The second calendar button has always been named without "Cal".
+    customFields = new lists::CustomFieldsPage(QStringLiteral("spi"),
+                                               {QStringLiteral("cmd_spiUserDate1Cal"), QStringLiteral("cmd_spiUserDate2")});
+    tab_spiDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     auto *history = new QWidget;
     lbl_eventHistory = named(new QLabel(QStringLiteral("Ticket History"), history), QStringLiteral("lbl_eventHistory"));
@@ -230,24 +199,15 @@ void frm_spiDetail::wireEvents()
     b.bindDate(txt_spiCheckedDate, QStringLiteral("spiCheckedDate"));
     b.bindText(txt_spiCheckedOutBy, QStringLiteral("spiCheckedOutBy"));
     b.bindNote(txt_spiNotes, QStringLiteral("spiNotes"));
-    b.bind(*cmb_spiUserDrop1, QStringLiteral("spiUserDrop1"));
-    b.bind(*cmb_spiUserDrop2, QStringLiteral("spiUserDrop2"));
-    for (int i = 0; i < 4; ++i)
-        b.bindText(txt_spiUserTxt[i], QStringLiteral("spiUserTxt%1").arg(i + 1));
-    for (int i = 0; i < 2; ++i) {
-        b.bindNumber(txt_spiUserNum[i], QStringLiteral("spiUserNum%1").arg(i + 1));
-        b.bindDate(txt_spiUserDate[i], QStringLiteral("spiUserDate%1").arg(i + 1));
-    }
     b.bindNote(txt_spiHistory, QStringLiteral("spiHistory"));
+    customFields->wire(m_session, *this, *tab_spiDetail);
 
     using bas_cvFunctions::dateOrNumberField;
-    for (QLineEdit *box : {txt_spiCheckedDate, txt_spiUserDate[0], txt_spiUserDate[1]})
-        dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("date"));
-    for (QLineEdit *box : {txt_spiLicenses, txt_spiYear, txt_spiUserNum[0], txt_spiUserNum[1]})
+    dateOrNumberField(m_session, *this, *txt_spiCheckedDate, QStringLiteral("spiCheckedDate"), QStringLiteral("date"));
+    for (QLineEdit *box : {txt_spiLicenses, txt_spiYear})
         dateOrNumberField(m_session, *this, *box, b.bindingOf(box)->field(), QStringLiteral("number"));
     dateOrNumberField(m_session, *this, *txt_spiValue, QStringLiteral("spiValue"), QStringLiteral("number"), false);
-    for (QLineEdit *box : {txt_spiTag, txt_spiSN, txt_spiInstallKey, txt_spiUserTxt[0], txt_spiUserTxt[1],
-                           txt_spiUserTxt[2], txt_spiUserTxt[3]})
+    for (QLineEdit *box : {txt_spiTag, txt_spiSN, txt_spiInstallKey})
         selectAllOnFocus(box);
     selectAllOnFocus(txt_spiNotes);
     setCausesValidation(cmd_editTicket, false);
@@ -263,8 +223,6 @@ void frm_spiDetail::wireEvents()
     lookupDropDown(m_session, *cmb_spiMediaType, 15, QStringLiteral("mediaType"), lbl_spiMediaType, tab_spiDetail, 0);
     lookupDropDown(m_session, *cmb_spiLocation, 15, QStringLiteral("location"), lbl_spiLocation, tab_spiDetail, 0);
     lookupDropDown(m_session, *cmb_spiCheckedOutTo, 25, QStringLiteral("user"), lbl_spiCheckedOutTo, tab_spiDetail, 0);
-    lookupDropDown(m_session, *cmb_spiUserDrop1, 50, QStringLiteral("spiUserDrop1"), lbl_spiUserDrop1, tab_spiDetail, 1);
-    lookupDropDown(m_session, *cmb_spiUserDrop2, 50, QStringLiteral("spiUserDrop2"), lbl_spiUserDrop2, tab_spiDetail, 1);
     connect(cmb_spiPONumber, &QComboBox::editTextChanged, this,
             [this] { bas_cvFunctions::limitComboLength(*cmb_spiPONumber, 10); });
     cmb_spiPONumber->installEventFilter(this);
@@ -283,8 +241,6 @@ void frm_spiDetail::wireEvents()
 
     using bas_cvFunctions::calendarButton;
     calendarButton(m_session, *this, *cmd_spiCheckedDateCal, *txt_spiCheckedDate, QStringLiteral("spiCheckedDate"), 1);
-    calendarButton(m_session, *this, *cmd_spiUserDate1Cal, *txt_spiUserDate[0], QStringLiteral("spiUserDate1"), 2);
-    calendarButton(m_session, *this, *cmd_spiUserDate2, *txt_spiUserDate[1], QStringLiteral("spiUserDate2"), 2);
 }
 
 void frm_spiDetail::ShowMe(const QString &myOpenArgs)
@@ -333,12 +289,7 @@ void frm_spiDetail::fillSoftwareAssetCombos()
              into(cmb_spiLocation));
         fill(QStringLiteral("SELECT DISTINCT UserID FROM tbl_user WHERE (UserActive IN(1,-1)) ORDER BY UserID"),
              into(cmb_spiCheckedOutTo));
-        fill(QStringLiteral("SELECT DISTINCT spiUserDrop1 FROM spiUserDrop1 WHERE (spiUserDrop1Active IN(1,-1)) ORDER BY "
-                            "spiUserDrop1"),
-             into(cmb_spiUserDrop1));
-        fill(QStringLiteral("SELECT DISTINCT spiUserDrop2 FROM spiUserDrop2 WHERE (spiUserDrop2Active IN(1,-1)) ORDER BY "
-                            "spiUserDrop2"),
-             into(cmb_spiUserDrop2));
+        customFields->fillDropDowns(m_session);
         fill(QStringLiteral("SELECT DISTINCT SftCategory FROM SftCategory WHERE (SftCategoryActive IN(1,-1)) ORDER BY "
                             "SftCategory"),
              into(cmb_spiCategory));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "custom_fields_page.h"
 #include "detail_window.h"
 
 #include <QString>
@@ -83,18 +84,7 @@ public:
     QPlainTextEdit *txt_spiNotes;
     QPushButton *cmd_spell;
 
-    QLabel *lbl_spiUserDrop1;
-    ctl::DropDown *cmb_spiUserDrop1;
-    QLabel *lbl_spiUserDrop2;
-    ctl::DropDown *cmb_spiUserDrop2;
-    QLabel *lbl_spiUserTxt[4];
-    QLineEdit *txt_spiUserTxt[4];
-    QLabel *lbl_spiUserNum[2];
-    QLineEdit *txt_spiUserNum[2];
-    QLabel *lbl_spiUserDate[2];
-    QLineEdit *txt_spiUserDate[2];
-    QToolButton *cmd_spiUserDate1Cal;
-    QToolButton *cmd_spiUserDate2;
+    lists::CustomFieldsPage *customFields;
 
     QLabel *lbl_eventHistory;
     ctl::ListControl *lst_problemHistory;

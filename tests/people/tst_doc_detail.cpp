@@ -177,7 +177,7 @@ void TestDocDetail::opensInItsModes()
     QCOMPARE(w.tab_docDetail->currentIndex(), 0);
     QCOMPARE(w.lbl_docTag->text(), QStringLiteral("Document Tag"));
     QCOMPARE(w.lbl_docCheckedOutTo->text(), QStringLiteral("Checked Out To"));
-    QCOMPARE(w.lbl_docUserDrop1->text(), QStringLiteral("Document Drop-down 1"));
+    QCOMPARE(w.customFields->lbl_userDrop[0]->text(), QStringLiteral("Document Drop-down 1"));
     QCOMPARE(w.cmb_docCheckedOutTo->currentText(), adding ? QString() : QStringLiteral("aobrien"));
     QCOMPARE(w.txt_docCheckedOutBy->text(), adding ? QString() : QStringLiteral("jsmith"));
     QCOMPARE(w.txt_docCheckedOutDate->text(), adding ? QString() : QStringLiteral("6/1/2004"));
@@ -217,7 +217,7 @@ void TestDocDetail::addAndAddClose()
 
     w.txt_docTag->setText(QStringLiteral("DOC-0011"));
     pick(w.cmb_docType, QStringLiteral("Manual"));
-    w.txt_docUserNum[0]->setText(QStringLiteral("3"));
+    w.customFields->txt_userNum[0]->setText(QStringLiteral("3"));
     w.cmd_close->click();
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_docDetail")));
     QCOMPARE(shownKeys(list), (QStringList{"DOC-0001", "DOC-0002", "DOC-0010", "DOC-0011"}));
