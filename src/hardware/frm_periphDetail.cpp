@@ -84,55 +84,53 @@ void frm_periphDetail::buildPages()
 
     // Peripheral Info: the left column, then the right one.
     auto *info = new QWidget;
-    lbl_periphTag = named(new QLabel(info), QStringLiteral("lbl_periphTag"));
+    lbl_periphTag = ctl::columnLabel(info, QStringLiteral("periphTag"));
     lbl_periphTag->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
     txt_periphTag = textBox(info, QStringLiteral("txt_periphTag"), 15);
     cmd_suggest = button(info, QStringLiteral("cmd_suggest"), QStringLiteral("Suggest"));
-    lbl_periphManufacturer = named(new QLabel(info), QStringLiteral("lbl_periphManufacturer"));
+    lbl_periphManufacturer = ctl::columnLabel(info, QStringLiteral("periphManufacturer"));
     cmb_periphManufacturer = dropDown(info, QStringLiteral("cmb_periphManufacturer"));
-    lbl_periphModel = named(new QLabel(info), QStringLiteral("lbl_periphModel"));
+    lbl_periphModel = ctl::columnLabel(info, QStringLiteral("periphModel"));
     cmb_periphModel = dropDown(info, QStringLiteral("cmb_periphModel"));
     // A model only suggests the models stored: any other is kept as typed.
     cmb_periphModel->setLimitToList(false);
-    lbl_periphSN = named(new QLabel(info), QStringLiteral("lbl_periphSN"));
+    lbl_periphSN = ctl::columnLabel(info, QStringLiteral("periphSN"));
     txt_periphSN = textBox(info, QStringLiteral("txt_periphSN"), 30);
-    lbl_periphClass = named(new QLabel(info), QStringLiteral("lbl_periphClass"));
+    lbl_periphClass = ctl::columnLabel(info, QStringLiteral("periphClass"));
     cmb_periphClass = dropDown(info, QStringLiteral("cmb_periphClass"));
-    lbl_periphVendor = named(new QLabel(info), QStringLiteral("lbl_periphVendor"));
+    lbl_periphVendor = ctl::columnLabel(info, QStringLiteral("periphVendor"));
     cmb_periphVendor = dropDown(info, QStringLiteral("cmb_periphVendor"));
-    lbl_periphPONumber = named(new QLabel(info), QStringLiteral("lbl_periphPONumber"));
+    lbl_periphPONumber = ctl::columnLabel(info, QStringLiteral("periphPONumber"));
     cmb_periphPONumber = named(new QComboBox(info), QStringLiteral("cmb_periphPONumber"));
     cmb_periphPONumber->setEditable(true);
     cmb_periphPONumber->setInsertPolicy(QComboBox::NoInsert);
     cmd_gotoPO = pictureButton(info, QStringLiteral("cmd_gotoPO"), QStringLiteral("View Purchase Order"),
                                QStyle::SP_FileDialogContentsView);
-    lbl_periphValue = named(new QLabel(info), QStringLiteral("lbl_periphValue"));
+    lbl_periphValue = ctl::columnLabel(info, QStringLiteral("periphValue"));
     txt_periphValue = textBox(info, QStringLiteral("txt_periphValue"));
-    lbl_periphLocation = named(new QLabel(info), QStringLiteral("lbl_periphLocation"));
+    lbl_periphLocation = ctl::columnLabel(info, QStringLiteral("periphLocation"));
     cmb_periphLocation = dropDown(info, QStringLiteral("cmb_periphLocation"));
-    lbl_periphIPAddr = named(new QLabel(info), QStringLiteral("lbl_periphIPAddr"));
+    lbl_periphIPAddr = ctl::columnLabel(info, QStringLiteral("periphIPAddr"));
     txt_periphIPAddr = textBox(info, QStringLiteral("txt_periphIPAddr"), 15);
-    lbl_periphCompTag = named(new QLabel(info), QStringLiteral("lbl_periphCompTag"));
+    lbl_periphCompTag = ctl::columnLabel(info, QStringLiteral("periphCompTag"));
     cmb_periphCompTag = dropDown(info, QStringLiteral("cmb_periphCompTag"));
     cmb_periphCompTag->setPickOnly(true);
     cmd_userInfo = pictureButton(info, QStringLiteral("cmd_userInfo"),
                                  QStringLiteral("Click to View User Details Associated with this computer"),
                                  QStyle::SP_FileDialogInfoView);
     chk_periphLease = named(new QCheckBox(info), QStringLiteral("chk_periphLease"));
-    lbl_periphLeaseReturnDate = named(new QLabel(info), QStringLiteral("lbl_periphLeaseReturnDate"));
+    lbl_periphLeaseReturnDate = ctl::columnLabel(info, QStringLiteral("periphLeaseReturnDate"));
     txt_periphLeaseReturnDate = textBox(info, QStringLiteral("txt_periphLeaseReturnDate"));
-    cmd_periphLeaseReturnDateCal = pictureButton(info, QStringLiteral("cmd_periphLeaseReturnDateCal"),
-                                                 QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
-    lbl_periphMfgDate = named(new QLabel(info), QStringLiteral("lbl_periphMfgDate"));
+    cmd_periphLeaseReturnDateCal = ctl::calendarPictureButton(info, QStringLiteral("cmd_periphLeaseReturnDateCal"));
+    lbl_periphMfgDate = ctl::columnLabel(info, QStringLiteral("periphMfgDate"));
     txt_periphMfgDate = textBox(info, QStringLiteral("txt_periphMfgDate"));
-    cmd_periphMfgDateCal = pictureButton(info, QStringLiteral("cmd_periphMfgDateCal"), QStringLiteral("Calendar Control"),
-                                         QStyle::SP_FileDialogDetailedView);
-    lbl_periphWarrantyLength = named(new QLabel(info), QStringLiteral("lbl_periphWarrantyLength"));
+    cmd_periphMfgDateCal = ctl::calendarPictureButton(info, QStringLiteral("cmd_periphMfgDateCal"));
+    lbl_periphWarrantyLength = ctl::columnLabel(info, QStringLiteral("periphWarrantyLength"));
     txt_periphWarrantyLength = textBox(info, QStringLiteral("txt_periphWarrantyLength"), 4);
     lbl_warrantyExpires = named(new QLabel(QStringLiteral("Expires"), info), QStringLiteral("lbl_warrantyExpires"));
     txt_warrantyExpires = textBox(info, QStringLiteral("txt_warrantyExpires"));
     txt_warrantyExpires->setEnabled(false);
-    lbl_periphNotes = named(new QLabel(info), QStringLiteral("lbl_periphNotes"));
+    lbl_periphNotes = ctl::columnLabel(info, QStringLiteral("periphNotes"));
     txt_periphNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_periphNotes"));
     cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
 
@@ -172,7 +170,7 @@ void frm_periphDetail::buildPages()
     // Run by its access key Alt+M and by a double click on the tickets; not drawn.
     cmd_editTicket = button(history, QStringLiteral("cmd_editTicket"), QStringLiteral("c&md_editTicket"));
     cmd_editTicket->hide();
-    lbl_periphHistory = named(new QLabel(history), QStringLiteral("lbl_periphHistory"));
+    lbl_periphHistory = ctl::columnLabel(history, QStringLiteral("periphHistory"));
     txt_periphHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_periphHistory"));
     txt_periphHistory->setReadOnly(true);
     auto *historyLayout = new QVBoxLayout(history);

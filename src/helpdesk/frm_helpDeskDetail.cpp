@@ -113,41 +113,32 @@ frm_helpDeskDetail::~frm_helpDeskDetail() = default;
 void frm_helpDeskDetail::buildPages()
 {
     tab_helpDeskDetail = named(new QTabWidget(this), QStringLiteral("tab_helpDeskDetail"));
-    const auto label = [](QWidget *page, const QString &column) {
-        return named(new QLabel(page), QStringLiteral("lbl_") + column);
-    };
-    const auto dropDown = [](QWidget *page, const QString &column) {
-        return named(new ctl::DropDown(page), QStringLiteral("cmb_") + column);
-    };
     const auto note = [](QWidget *page, const QString &name) { return named(new QPlainTextEdit(page), name); };
-    const auto calendar = [](QWidget *page, const QString &name) {
-        return pictureButton(page, name, QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
-    };
 
     auto *info = new QWidget;
-    lbl_eventNo = label(info, QStringLiteral("eventNo"));
+    lbl_eventNo = ctl::columnLabel(info, QStringLiteral("eventNo"));
     lbl_eventNo->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0)"));
     txt_eventNo = textBox(info, QStringLiteral("txt_eventNo"));
-    lbl_eventDate = label(info, QStringLiteral("eventDate"));
+    lbl_eventDate = ctl::columnLabel(info, QStringLiteral("eventDate"));
     txt_eventDate = textBox(info, QStringLiteral("txt_eventDate"));
-    lbl_eventTime = label(info, QStringLiteral("eventTime"));
+    lbl_eventTime = ctl::columnLabel(info, QStringLiteral("eventTime"));
     txt_eventTime = textBox(info, QStringLiteral("txt_eventTime"));
     for (QLineEdit *stamp : {txt_eventNo, txt_eventDate, txt_eventTime})
         stamp->setEnabled(false);
-    lbl_eventUserID = label(info, QStringLiteral("eventUserID"));
-    cmb_eventUserID = dropDown(info, QStringLiteral("eventUserID"));
-    lbl_eventTech = label(info, QStringLiteral("eventTech"));
-    cmb_eventTech = dropDown(info, QStringLiteral("eventTech"));
+    lbl_eventUserID = ctl::columnLabel(info, QStringLiteral("eventUserID"));
+    cmb_eventUserID = ctl::dropDown(info, QStringLiteral("cmb_eventUserID"));
+    lbl_eventTech = ctl::columnLabel(info, QStringLiteral("eventTech"));
+    cmb_eventTech = ctl::dropDown(info, QStringLiteral("cmb_eventTech"));
     cmb_eventTech->setPickOnly(true);
-    lbl_eventType = label(info, QStringLiteral("eventType"));
-    cmb_eventType = dropDown(info, QStringLiteral("eventType"));
-    lbl_eventPriority = label(info, QStringLiteral("eventPriority"));
-    cmb_eventPriority = dropDown(info, QStringLiteral("eventPriority"));
+    lbl_eventType = ctl::columnLabel(info, QStringLiteral("eventType"));
+    cmb_eventType = ctl::dropDown(info, QStringLiteral("cmb_eventType"));
+    lbl_eventPriority = ctl::columnLabel(info, QStringLiteral("eventPriority"));
+    cmb_eventPriority = ctl::dropDown(info, QStringLiteral("cmb_eventPriority"));
     cmb_eventPriority->setPickOnly(true);
-    lbl_eventDueDate = label(info, QStringLiteral("eventDueDate"));
+    lbl_eventDueDate = ctl::columnLabel(info, QStringLiteral("eventDueDate"));
     txt_eventDueDate = textBox(info, QStringLiteral("txt_eventDueDate"));
-    cmd_eventDueDateCal = calendar(info, QStringLiteral("cmd_eventDueDateCal"));
-    lbl_eventDesc = label(info, QStringLiteral("eventDesc"));
+    cmd_eventDueDateCal = ctl::calendarPictureButton(info, QStringLiteral("cmd_eventDueDateCal"));
+    lbl_eventDesc = ctl::columnLabel(info, QStringLiteral("eventDesc"));
     txt_eventDesc = note(info, QStringLiteral("txt_eventDesc"));
     cmd_spellDesc = button(info, QStringLiteral("cmd_spellDesc"), QStringLiteral("S&pell Check"));
     auto *infoLeft = new QFormLayout;
@@ -169,13 +160,13 @@ void frm_helpDeskDetail::buildPages()
     tab_helpDeskDetail->addTab(info, QStringLiteral("Ticket Info"));
 
     auto *work = new QWidget;
-    lbl_eventHours = label(work, QStringLiteral("eventHours"));
+    lbl_eventHours = ctl::columnLabel(work, QStringLiteral("eventHours"));
     txt_eventHours = textBox(work, QStringLiteral("txt_eventHours"), 5);
     chk_eventComplete = named(new QCheckBox(work), QStringLiteral("chk_eventComplete"));
     txt_eventResolvedDate = textBox(work, QStringLiteral("txt_eventResolvedDate"));
     txt_eventResolvedDate->setEnabled(false);
     txt_eventResolvedDate->setFrame(false);
-    lbl_eventResolution = label(work, QStringLiteral("eventResolution"));
+    lbl_eventResolution = ctl::columnLabel(work, QStringLiteral("eventResolution"));
     txt_eventResolution = note(work, QStringLiteral("txt_eventResolution"));
     txt_eventResolution->setReadOnly(true);
     txt_tmpResolution = note(work, QStringLiteral("txt_tmpResolution"));
@@ -220,7 +211,7 @@ void frm_helpDeskDetail::buildPages()
         QLineEdit *box = textBox(user, QLatin1String(c.name));
         box->setEnabled(false);
         this->*c.box = box;
-        addRow(contact, label(user, QLatin1String(c.label)), box);
+        addRow(contact, ctl::columnLabel(user, QLatin1String(c.label)), box);
     }
     // The asset links fill this frame; the link columns they set stay in the row.
     fra_links = named(new QWidget(user), QStringLiteral("fra_links"));

@@ -8,42 +8,34 @@
 
 namespace lists {
 
-namespace {
-
-QLabel *label(QWidget *page, const QString &column)
-{
-    return ctl::named(new QLabel(page), QStringLiteral("lbl_") + column);
-}
-
-}
-
 CustomFieldsPage::CustomFieldsPage(const QString &prefix, const QStringList &calendarNames, QWidget *parent)
     : QWidget(parent), m_prefix(prefix)
 {
+    // One row: the control of the column, its label, and the button beside it.
+    const auto row = [this](QFormLayout *form, const char *kind, int i, QWidget *control, QWidget *beside = nullptr) {
+        QLabel *label = ctl::columnLabel(this, column(kind, i));
+        ctl::addRow(form, label, control, beside);
+        return label;
+    };
     auto *left = new QFormLayout;
     for (int i = 0; i < 2; ++i) {
-        lbl_userDrop[i] = label(this, column("Drop", i));
         cmb_userDrop[i] = ctl::dropDown(this, QStringLiteral("cmb_") + column("Drop", i));
-        ctl::addRow(left, lbl_userDrop[i], cmb_userDrop[i]);
+        lbl_userDrop[i] = row(left, "Drop", i, cmb_userDrop[i]);
     }
     for (int i = 0; i < 4; ++i) {
-        lbl_userTxt[i] = label(this, column("Txt", i));
         txt_userTxt[i] = ctl::textBox(this, QStringLiteral("txt_") + column("Txt", i), 50);
-        ctl::addRow(left, lbl_userTxt[i], txt_userTxt[i]);
+        lbl_userTxt[i] = row(left, "Txt", i, txt_userTxt[i]);
     }
     auto *right = new QFormLayout;
     for (int i = 0; i < 2; ++i) {
-        lbl_userNum[i] = label(this, column("Num", i));
         txt_userNum[i] = ctl::textBox(this, QStringLiteral("txt_") + column("Num", i));
-        ctl::addRow(right, lbl_userNum[i], txt_userNum[i]);
+        lbl_userNum[i] = row(right, "Num", i, txt_userNum[i]);
     }
     for (int i = 0; i < 2; ++i) {
-        lbl_userDate[i] = label(this, column("Date", i));
         txt_userDate[i] = ctl::textBox(this, QStringLiteral("txt_") + column("Date", i));
-        const QString calendarName = calendarNames.value(i, QStringLiteral("cmd_") + column("Date", i) + QStringLiteral("Cal"));
-        cmd_userDateCal[i] = ctl::pictureButton(this, calendarName, QStringLiteral("Calendar Control"),
-                                                QStyle::SP_FileDialogDetailedView);
-        ctl::addRow(right, lbl_userDate[i], txt_userDate[i], cmd_userDateCal[i]);
+        cmd_userDateCal[i] = ctl::calendarPictureButton(
+            this, calendarNames.value(i, QStringLiteral("cmd_") + column("Date", i) + QStringLiteral("Cal")));
+        lbl_userDate[i] = row(right, "Date", i, txt_userDate[i], cmd_userDateCal[i]);
     }
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left);

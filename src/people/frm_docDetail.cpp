@@ -61,43 +61,34 @@ frm_docDetail::~frm_docDetail() = default;
 void frm_docDetail::buildPages()
 {
     tab_docDetail = named(new QTabWidget(this), QStringLiteral("tab_docDetail"));
-    const auto label = [](QWidget *page, const QString &column) {
-        return named(new QLabel(page), QStringLiteral("lbl_") + column);
-    };
-    const auto dropDown = [](QWidget *page, const QString &column) {
-        return named(new ctl::DropDown(page), QStringLiteral("cmb_") + column);
-    };
-    const auto calendar = [](QWidget *page, const QString &name) {
-        return pictureButton(page, name, QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
-    };
 
     auto *info = new QWidget;
-    lbl_docTag = label(info, QStringLiteral("docTag"));
+    lbl_docTag = ctl::columnLabel(info, QStringLiteral("docTag"));
     lbl_docTag->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
     txt_docTag = textBox(info, QStringLiteral("txt_docTag"), 15);
     cmd_suggest = button(info, QStringLiteral("cmd_suggest"), QStringLiteral("Suggest"));
     cmd_suggest->setEnabled(false);
-    lbl_docPublisher = label(info, QStringLiteral("docPublisher"));
-    cmb_docPublisher = dropDown(info, QStringLiteral("docPublisher"));
-    lbl_docLocation = label(info, QStringLiteral("docLocation"));
-    cmb_docLocation = dropDown(info, QStringLiteral("docLocation"));
-    lbl_docType = label(info, QStringLiteral("docType"));
-    cmb_docType = dropDown(info, QStringLiteral("docType"));
-    lbl_docISBN = label(info, QStringLiteral("docISBN"));
+    lbl_docPublisher = ctl::columnLabel(info, QStringLiteral("docPublisher"));
+    cmb_docPublisher = ctl::dropDown(info, QStringLiteral("cmb_docPublisher"));
+    lbl_docLocation = ctl::columnLabel(info, QStringLiteral("docLocation"));
+    cmb_docLocation = ctl::dropDown(info, QStringLiteral("cmb_docLocation"));
+    lbl_docType = ctl::columnLabel(info, QStringLiteral("docType"));
+    cmb_docType = ctl::dropDown(info, QStringLiteral("cmb_docType"));
+    lbl_docISBN = ctl::columnLabel(info, QStringLiteral("docISBN"));
     txt_docISBN = textBox(info, QStringLiteral("txt_docISBN"), 50);
-    lbl_docDescription = label(info, QStringLiteral("docDescription"));
+    lbl_docDescription = ctl::columnLabel(info, QStringLiteral("docDescription"));
     txt_docDescription = textBox(info, QStringLiteral("txt_docDescription"), 50);
-    lbl_docCheckedOutTo = label(info, QStringLiteral("docCheckedOutTo"));
-    cmb_docCheckedOutTo = dropDown(info, QStringLiteral("docCheckedOutTo"));
+    lbl_docCheckedOutTo = ctl::columnLabel(info, QStringLiteral("docCheckedOutTo"));
+    cmb_docCheckedOutTo = ctl::dropDown(info, QStringLiteral("cmb_docCheckedOutTo"));
     cmd_userInfo = pictureButton(info, QStringLiteral("cmd_userInfo"), QStringLiteral("Click to View User Details"),
                                  QStyle::SP_FileDialogInfoView);
-    lbl_docCheckedOutDate = label(info, QStringLiteral("docCheckedOutDate"));
+    lbl_docCheckedOutDate = ctl::columnLabel(info, QStringLiteral("docCheckedOutDate"));
     txt_docCheckedOutDate = textBox(info, QStringLiteral("txt_docCheckedOutDate"));
-    cmd_docCheckedOutDateCal = calendar(info, QStringLiteral("cmd_docCheckedOutDateCal"));
-    lbl_docCheckedOutBy = label(info, QStringLiteral("docCheckedOutBy"));
+    cmd_docCheckedOutDateCal = ctl::calendarPictureButton(info, QStringLiteral("cmd_docCheckedOutDateCal"));
+    lbl_docCheckedOutBy = ctl::columnLabel(info, QStringLiteral("docCheckedOutBy"));
     txt_docCheckedOutBy = textBox(info, QStringLiteral("txt_docCheckedOutBy"));
     txt_docCheckedOutBy->setEnabled(false);
-    lbl_docNotes = label(info, QStringLiteral("docNotes"));
+    lbl_docNotes = ctl::columnLabel(info, QStringLiteral("docNotes"));
     txt_docNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_docNotes"));
     cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
 
@@ -124,7 +115,7 @@ void frm_docDetail::buildPages()
     tab_docDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     auto *history = new QWidget;
-    lbl_docHistory = label(history, QStringLiteral("docHistory"));
+    lbl_docHistory = ctl::columnLabel(history, QStringLiteral("docHistory"));
     txt_docHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_docHistory"));
     txt_docHistory->setReadOnly(true);
     txt_docHistory->setStyleSheet(QStringLiteral("background-color: palette(window)"));

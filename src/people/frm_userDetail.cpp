@@ -67,9 +67,6 @@ frm_userDetail::~frm_userDetail() = default;
 void frm_userDetail::buildPages()
 {
     tab_userDetail = named(new QTabWidget(this), QStringLiteral("tab_userDetail"));
-    const auto label = [](QWidget *page, const QString &column) {
-        return named(new QLabel(page), QStringLiteral("lbl_") + column);
-    };
     const auto check = [](QWidget *parent, const QString &column) {
         return named(new QCheckBox(parent), QStringLiteral("chk_") + column);
     };
@@ -94,16 +91,16 @@ void frm_userDetail::buildPages()
     };
     for (const auto &t : texts) {
         const QString column = QLatin1String(t.column);
-        t.label = label(info, column);
+        t.label = ctl::columnLabel(info, column);
         t.box = textBox(info, QStringLiteral("txt_") + column, t.maxLength);
         bindings().bindText(t.box, column);
         selectAllOnFocus(t.box);
         addRow(left, t.label, t.box);
     }
     lbl_userID->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
-    lbl_userDept = label(info, QStringLiteral("userDept"));
+    lbl_userDept = ctl::columnLabel(info, QStringLiteral("userDept"));
     cmb_userDept = ctl::dropDown(info, QStringLiteral("cmb_userDept"));
-    lbl_userNotes = label(info, QStringLiteral("userNotes"));
+    lbl_userNotes = ctl::columnLabel(info, QStringLiteral("userNotes"));
     txt_userNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_userNotes"));
     cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
     chk_userActive = check(info, QStringLiteral("userActive"));
@@ -135,7 +132,7 @@ void frm_userDetail::buildPages()
     tab_userDetail->addTab(customFields, QStringLiteral("Custom Fields"));
 
     auto *history = new QWidget;
-    lbl_userHistory = label(history, QStringLiteral("userHistory"));
+    lbl_userHistory = ctl::columnLabel(history, QStringLiteral("userHistory"));
     txt_userHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_userHistory"));
     txt_userHistory->setReadOnly(true);
     // Read only: drawn on the colour of an inactive border.

@@ -66,59 +66,52 @@ frm_spiDetail::~frm_spiDetail() = default;
 void frm_spiDetail::buildPages()
 {
     tab_spiDetail = named(new QTabWidget(this), QStringLiteral("tab_spiDetail"));
-    const auto label = [](QWidget *page, const QString &column) {
-        return named(new QLabel(page), QStringLiteral("lbl_") + column);
-    };
-    const auto dropDown = [](QWidget *page, const QString &column) {
-        return named(new ctl::DropDown(page), QStringLiteral("cmb_") + column);
-    };
 
     auto *info = new QWidget;
-    lbl_spiTag = label(info, QStringLiteral("spiTag"));
+    lbl_spiTag = ctl::columnLabel(info, QStringLiteral("spiTag"));
     lbl_spiTag->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0)"));
     txt_spiTag = textBox(info, QStringLiteral("txt_spiTag"), 15);
     cmd_suggest = button(info, QStringLiteral("cmd_suggest"), QStringLiteral("Suggest"));
-    lbl_spiProduct = label(info, QStringLiteral("spiProduct"));
-    cmb_spiProduct = dropDown(info, QStringLiteral("spiProduct"));
+    lbl_spiProduct = ctl::columnLabel(info, QStringLiteral("spiProduct"));
+    cmb_spiProduct = ctl::dropDown(info, QStringLiteral("cmb_spiProduct"));
     // The products in use are only suggestions: any other is kept as typed.
     cmb_spiProduct->setLimitToList(false);
-    lbl_spiLicenses = label(info, QStringLiteral("spiLicenses"));
+    lbl_spiLicenses = ctl::columnLabel(info, QStringLiteral("spiLicenses"));
     txt_spiLicenses = textBox(info, QStringLiteral("txt_spiLicenses"));
     txt_spiLicenses->setToolTip(QStringLiteral("Press + or - to quickly adjust this field."));
-    lbl_spiManufacturer = label(info, QStringLiteral("spiManufacturer"));
-    cmb_spiManufacturer = dropDown(info, QStringLiteral("spiManufacturer"));
-    lbl_spiCategory = label(info, QStringLiteral("spiCategory"));
-    cmb_spiCategory = dropDown(info, QStringLiteral("spiCategory"));
-    lbl_spiSN = label(info, QStringLiteral("spiSN"));
+    lbl_spiManufacturer = ctl::columnLabel(info, QStringLiteral("spiManufacturer"));
+    cmb_spiManufacturer = ctl::dropDown(info, QStringLiteral("cmb_spiManufacturer"));
+    lbl_spiCategory = ctl::columnLabel(info, QStringLiteral("spiCategory"));
+    cmb_spiCategory = ctl::dropDown(info, QStringLiteral("cmb_spiCategory"));
+    lbl_spiSN = ctl::columnLabel(info, QStringLiteral("spiSN"));
     txt_spiSN = textBox(info, QStringLiteral("txt_spiSN"), 50);
-    lbl_spiInstallKey = label(info, QStringLiteral("spiInstallKey"));
+    lbl_spiInstallKey = ctl::columnLabel(info, QStringLiteral("spiInstallKey"));
     txt_spiInstallKey = textBox(info, QStringLiteral("txt_spiInstallKey"), 50);
-    lbl_spiMediaType = label(info, QStringLiteral("spiMediaType"));
-    cmb_spiMediaType = dropDown(info, QStringLiteral("spiMediaType"));
-    lbl_spiLocation = label(info, QStringLiteral("spiLocation"));
-    cmb_spiLocation = dropDown(info, QStringLiteral("spiLocation"));
-    lbl_spiPONumber = label(info, QStringLiteral("spiPONumber"));
+    lbl_spiMediaType = ctl::columnLabel(info, QStringLiteral("spiMediaType"));
+    cmb_spiMediaType = ctl::dropDown(info, QStringLiteral("cmb_spiMediaType"));
+    lbl_spiLocation = ctl::columnLabel(info, QStringLiteral("spiLocation"));
+    cmb_spiLocation = ctl::dropDown(info, QStringLiteral("cmb_spiLocation"));
+    lbl_spiPONumber = ctl::columnLabel(info, QStringLiteral("spiPONumber"));
     cmb_spiPONumber = named(new QComboBox(info), QStringLiteral("cmb_spiPONumber"));
     cmb_spiPONumber->setEditable(true);
     cmb_spiPONumber->setInsertPolicy(QComboBox::NoInsert);
     cmd_gotoPO = pictureButton(info, QStringLiteral("cmd_gotoPO"), QStringLiteral("View Purchase Order"),
                                QStyle::SP_FileDialogContentsView);
-    lbl_spiValue = label(info, QStringLiteral("spiValue"));
+    lbl_spiValue = ctl::columnLabel(info, QStringLiteral("spiValue"));
     txt_spiValue = textBox(info, QStringLiteral("txt_spiValue"));
-    lbl_spiYear = label(info, QStringLiteral("spiYear"));
+    lbl_spiYear = ctl::columnLabel(info, QStringLiteral("spiYear"));
     txt_spiYear = textBox(info, QStringLiteral("txt_spiYear"), 4);
-    lbl_spiCheckedOutTo = label(info, QStringLiteral("spiCheckedOutTo"));
-    cmb_spiCheckedOutTo = dropDown(info, QStringLiteral("spiCheckedOutTo"));
+    lbl_spiCheckedOutTo = ctl::columnLabel(info, QStringLiteral("spiCheckedOutTo"));
+    cmb_spiCheckedOutTo = ctl::dropDown(info, QStringLiteral("cmb_spiCheckedOutTo"));
     cmd_userInfo = pictureButton(info, QStringLiteral("cmd_userInfo"), QStringLiteral("Click to View User Details"),
                                  QStyle::SP_FileDialogInfoView);
-    lbl_spiCheckedDate = label(info, QStringLiteral("spiCheckedDate"));
+    lbl_spiCheckedDate = ctl::columnLabel(info, QStringLiteral("spiCheckedDate"));
     txt_spiCheckedDate = textBox(info, QStringLiteral("txt_spiCheckedDate"));
-    cmd_spiCheckedDateCal = pictureButton(info, QStringLiteral("cmd_spiCheckedDateCal"), QStringLiteral("Calendar Control"),
-                                          QStyle::SP_FileDialogDetailedView);
-    lbl_spiCheckedOutBy = label(info, QStringLiteral("spiCheckedOutBy"));
+    cmd_spiCheckedDateCal = ctl::calendarPictureButton(info, QStringLiteral("cmd_spiCheckedDateCal"));
+    lbl_spiCheckedOutBy = ctl::columnLabel(info, QStringLiteral("spiCheckedOutBy"));
     txt_spiCheckedOutBy = textBox(info, QStringLiteral("txt_spiCheckedOutBy"));
     txt_spiCheckedOutBy->setEnabled(false);
-    lbl_spiNotes = label(info, QStringLiteral("spiNotes"));
+    lbl_spiNotes = ctl::columnLabel(info, QStringLiteral("spiNotes"));
     txt_spiNotes = named(new QPlainTextEdit(info), QStringLiteral("txt_spiNotes"));
     cmd_spell = button(info, QStringLiteral("cmd_spell"), QStringLiteral("S&pell Check"));
 
@@ -158,7 +151,7 @@ void frm_spiDetail::buildPages()
     // Run by its access key Alt+M and by a double click on the tickets; not drawn.
     cmd_editTicket = button(history, QStringLiteral("cmd_editTicket"), QStringLiteral("c&md_editTicket"));
     cmd_editTicket->hide();
-    lbl_spiHistory = label(history, QStringLiteral("spiHistory"));
+    lbl_spiHistory = ctl::columnLabel(history, QStringLiteral("spiHistory"));
     txt_spiHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_spiHistory"));
     txt_spiHistory->setReadOnly(true);
     auto *historyLayout = new QVBoxLayout(history);

@@ -38,6 +38,19 @@ inline QToolButton *pictureButton(QWidget *parent, const QString &name, const QS
     return b;
 }
 
+// The label of the control bound to `column`, named "lbl_" and the column; its caption
+// comes later, from the column's field translation.
+inline QLabel *columnLabel(QWidget *parent, const QString &column)
+{
+    return named(new QLabel(parent), QStringLiteral("lbl_") + column);
+}
+
+// The picture button beside a date box that opens the window's date pop-up.
+inline QToolButton *calendarPictureButton(QWidget *parent, const QString &name)
+{
+    return pictureButton(parent, name, QStringLiteral("Calendar Control"), QStyle::SP_FileDialogDetailedView);
+}
+
 inline DropDown *dropDown(QWidget *parent, const QString &name)
 {
     return named(new DropDown(parent), name);
