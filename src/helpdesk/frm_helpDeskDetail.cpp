@@ -286,6 +286,7 @@ void frm_helpDeskDetail::wireEvents()
     b.bindText(txt_eventSftProduct, QStringLiteral("eventSftProduct"));
     b.bindNote(txt_eventHistory, History);
     customFields->wire(m_session, *this, *tab_helpDeskDetail);
+    // The ticket's custom numbers show as its hours do, with two decimals.
     for (QLineEdit *number : customFields->txt_userNum)
         static_cast<ctl::NumberBoxEditor &>(b.bindingOf(number)->editor()).setFormatter(standardNumber);
 
