@@ -41,12 +41,10 @@ enum class Format { None, Whole, Standard, Money };
 
 QString numberText(const QVariant &value, int decimals)
 {
-    if (db::isNull(value))
-        return {};
+    if (decimals != 0)
+        return bas_cvFunctions::standardNumberText(value);
     const std::optional<double> d = bas_cvFunctions::toNumber(value);
-    if (!d)
-        return value.toString();
-    return decimals == 0 ? QLocale().toString(qRound64(*d)) : QLocale().toString(*d, 'f', decimals);
+    return d ? QLocale().toString(qRound64(*d)) : db::isNull(value) ? QString() : value.toString();
 }
 
 template <typename W>

@@ -65,13 +65,6 @@ const ModeSource *sourceOf(const QString &mode)
     return nullptr;
 }
 
-// "Standard": two decimals with the regional group separators.
-QString standardNumber(const QVariant &value)
-{
-    const std::optional<double> d = bas_cvFunctions::toNumber(value);
-    return d ? QLocale().toString(*d, 'f', 2) : bas_changeHistory::valueText(value);
-}
-
 // The box's text as the history writes a new value.
 QString shownText(const QWidget *control)
 {
@@ -273,7 +266,7 @@ void frm_helpDeskDetail::wireEvents()
     b.bindDate(txt_eventDueDate, QStringLiteral("eventDueDate"));
     b.bindNote(txt_eventDesc, QStringLiteral("eventDesc"));
     auto &hours = static_cast<ctl::NumberBoxEditor &>(b.bindNumber(txt_eventHours, QStringLiteral("eventHours")).editor());
-    hours.setFormatter(standardNumber);
+    hours.setFormatter([](const QVariant &v) { return bas_cvFunctions::standardNumberText(v); });
     b.bindCheck(chk_eventComplete, QStringLiteral("eventComplete"));
     auto &resolved =
         static_cast<ctl::DateBoxEditor &>(b.bindDate(txt_eventResolvedDate, QStringLiteral("eventResolvedDate")).editor());
@@ -286,9 +279,6 @@ void frm_helpDeskDetail::wireEvents()
     b.bindText(txt_eventSftProduct, QStringLiteral("eventSftProduct"));
     b.bindNote(txt_eventHistory, History);
     customFields->wire(m_session, *this, *tab_helpDeskDetail);
-    // The ticket's custom numbers show as its hours do, with two decimals.
-    for (QLineEdit *number : customFields->txt_userNum)
-        static_cast<ctl::NumberBoxEditor &>(b.bindingOf(number)->editor()).setFormatter(standardNumber);
 
     using bas_cvFunctions::dateOrNumberField;
     dateOrNumberField(m_session, *this, *txt_eventDueDate, QStringLiteral("eventDueDate"), QStringLiteral("date"));

@@ -1,5 +1,6 @@
 #include "custom_fields_page.h"
 
+#include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "record_controls.h"
 #include "record_window.h"
@@ -60,7 +61,8 @@ void CustomFieldsPage::wire(frm_control &session, ctl::RecordWindow &window, QTa
         window.selectAllOnFocus(txt_userTxt[i]);
     }
     for (int i = 0; i < 2; ++i) {
-        b.bindNumber(txt_userNum[i], column("Num", i));
+        auto &number = static_cast<ctl::NumberBoxEditor &>(b.bindNumber(txt_userNum[i], column("Num", i)).editor());
+        number.setFormatter([](const QVariant &v) { return bas_cvFunctions::standardNumberText(v); });
         bas_cvFunctions::dateOrNumberField(session, window, *txt_userNum[i], column("Num", i), QStringLiteral("number"));
         b.bindDate(txt_userDate[i], column("Date", i));
         bas_cvFunctions::dateOrNumberField(session, window, *txt_userDate[i], column("Date", i), QStringLiteral("date"));

@@ -436,9 +436,7 @@ void frm_poDetail::bindControls()
     });
     for (QLineEdit *number : {txt_poUserNum1, txt_poUserNum2}) {
         auto *editor = static_cast<ctl::NumberBoxEditor *>(&b.bindingOf(number)->editor());
-        editor->setFormatter([locale](const QVariant &v) {
-            return db::isNull(v) ? QString() : locale.toString(v.toDouble(), 'f', 2);
-        });
+        editor->setFormatter([](const QVariant &v) { return bas_cvFunctions::standardNumberText(v); });
     }
     b.bindingOf(txt_poTaxRate)->refresh();
     const std::pair<QLineEdit *, const char *> totals[] = {

@@ -363,6 +363,14 @@ bool isNumeric(const QVariant &value, const QLocale &locale)
     return toNumber(value, locale).has_value();
 }
 
+QString standardNumberText(const QVariant &value, const QLocale &locale)
+{
+    if (db::isNull(value))
+        return {};
+    const std::optional<double> d = toNumber(value, locale);
+    return d ? locale.toString(*d, 'f', 2) : value.toString();
+}
+
 double numOrZero(const QVariant &value, const QLocale &locale)
 {
     return toNumber(value, locale).value_or(0.0);

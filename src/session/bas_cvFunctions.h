@@ -62,6 +62,11 @@ QString filePathOf(const QString &path);
 std::optional<double> toNumber(const QVariant &value, const QLocale &locale = QLocale());
 bool isNumeric(const QVariant &value, const QLocale &locale = QLocale());
 
+// The "standard" number format: two decimals with the locale's group separators, which
+// read back as the same number; Null as the empty text, a value that fails the
+// numeric test as it is.
+QString standardNumberText(const QVariant &value, const QLocale &locale = QLocale());
+
 // The value as a number; 0 for Null and for anything that fails the numeric test.
 double numOrZero(const QVariant &value, const QLocale &locale = QLocale());
 

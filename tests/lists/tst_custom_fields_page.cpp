@@ -112,7 +112,8 @@ void TestCustomFieldsPage::namedAndTabbedColumnByColumn()
 }
 
 // The drop-downs list the active values of their lookup tables, once each however
-// often they are filled; every control shows and takes its own column, "+" steps a
+// often they are filled; every control shows and takes its own column, a number in
+// the standard number format; "+" steps a
 // number as a number and a date as a date, and a calendar button aims the pop-up at
 // its own date.
 void TestCustomFieldsPage::listsAndBindsTheColumns()
@@ -136,7 +137,7 @@ void TestCustomFieldsPage::listsAndBindsTheColumns()
     QCOMPARE(listed, (QStringList{"Rack", "Shelf"}));
 
     QCOMPARE(page.txt_userTxt[2]->text(), QStringLiteral("Blue"));
-    QCOMPARE(page.txt_userNum[1]->text().toDouble(), 2.5);
+    QCOMPARE(page.txt_userNum[1]->text(), QStringLiteral("2.50")); // the "standard" number format
     QVERIFY(page.txt_userTxt[0]->text().isEmpty());
 
     page.txt_userTxt[0]->setText(QStringLiteral("Left"));
