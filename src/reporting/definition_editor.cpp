@@ -3,6 +3,7 @@
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "bas_reports.h"
+#include "definition_list.h"
 #include "error.h"
 #include "frm_control.h"
 #include "message_service.h"
@@ -108,15 +109,6 @@ GeneralTab addGeneralTab(QTabWidget &tabs, const QString &prefix, const QString 
     return t;
 }
 
-std::optional<QString> askListWindow(const QString &listWindowName, const char *method)
-{
-    QWidget *list = ctl::findForm(listWindowName);
-    QString answer;
-    if (!list || !QMetaObject::invokeMethod(list, method, Qt::DirectConnection, Q_RETURN_ARG(QString, answer)))
-        return std::nullopt;
-    return answer;
-}
-
 }
 
 namespace reporting {
@@ -213,6 +205,11 @@ QString DefinitionEditor::rowText(const char *column)
 {
     const QVariant value = dataControl().recordset().value(QLatin1String(column));
     return db::isNull(value) ? QString() : value.toString();
+}
+
+DefinitionList *DefinitionEditor::listWindow() const
+{
+    return qobject_cast<DefinitionList *>(ctl::findForm(listWindowName()));
 }
 
 }

@@ -8,7 +8,6 @@
 
 #include <functional>
 
-#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -59,14 +58,11 @@ struct GeneralTab {
 };
 GeneralTab addGeneralTab(QTabWidget &tabs, const QString &prefix, const QString &noun, const QColor &noteColour);
 
-// What the loaded list window of that name answers through one of its invokable
-// methods ("chosenCategory", "selectedTitle"); nothing when it is not loaded. The
-// editors read their list so, without knowing its class.
-std::optional<QString> askListWindow(const QString &listWindowName, const char *method);
-
 }
 
 namespace reporting {
+
+class DefinitionList;
 
 // A definition editor, the report editor's or the graph editor's: a record window bound
 // to one definition row (opening, Cancel, Esc, the close box and the error boxes as
@@ -97,6 +93,9 @@ protected:
     void setField(const char *column, const QVariant &value);
     // The column's text; empty for Null.
     QString rowText(const char *column);
+    // The editor's list window, the report list or the graph list; null when it is
+    // not loaded.
+    DefinitionList *listWindow() const;
 };
 
 }

@@ -38,10 +38,10 @@ public:
     void ShowMe(const QString &myOpenArgs = QString()) override;
 
     // The category a new definition gets: the chosen option's.
-    Q_INVOKABLE QString chosenCategory() const;
+    QString chosenCategory() const;
     // Column 1 of the selected row, the title the editor opens in "EditMode"; empty
     // without a selected row.
-    Q_INVOKABLE QString selectedTitle() const;
+    QString selectedTitle() const;
 
     QRadioButton *opt_Inventory;
     QRadioButton *opt_helpDesk;

@@ -7,6 +7,7 @@
 #include "definition_editor.h"
 #include "error.h"
 #include "frm_control.h"
+#include "definition_list.h"
 #include "frm_graphList.h"
 #include "graph_definition.h"
 #include "list_control.h"
@@ -39,11 +40,6 @@ using ctl::named;
 using definition_editor::captionLabel;
 using definition_editor::fillOneColumn;
 using definition_editor::pickList;
-
-frm_graphList *graphList()
-{
-    return qobject_cast<frm_graphList *>(ctl::findForm(ListWindowName));
-}
 
 }
 
@@ -156,8 +152,8 @@ void frm_graphDetail::ShowMe(const QString &myOpenArgs)
                 fillGraphLists();
             },
             [this] {
-                const frm_graphList *list = graphList();
-                return list ? list->ctList1->cellText(list->ctList1->selectedRow(), 1) : QString();
+                const DefinitionList *list = listWindow();
+                return list ? list->selectedTitle() : QString();
             },
             [this](bool newRow) { loadGraphDefinition(newRow); }))
         return;
@@ -201,7 +197,7 @@ void frm_graphDetail::loadGraphDefinition(bool newRow)
             applyGraphType();
             setField("graphEditWarning", false);
             setField("graphColorEach", true);
-            if (frm_graphList *list = graphList())
+            if (const DefinitionList *list = listWindow())
                 setField("graphCategory", list->chosenCategory());
         }
         const QString type = rowText("graphType");

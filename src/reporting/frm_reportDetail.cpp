@@ -1,11 +1,14 @@
 #include "frm_reportDetail.h"
 
+#include "definition_list.h"
+
 #include "bas_cvFunctions.h"
 #include "bas_cvSQL.h"
 #include "bas_reports.h"
 #include "calendar_popup.h"
 #include "custom_sql.h"
 #include "definition_editor.h"
+#include "definition_list.h"
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
@@ -288,7 +291,10 @@ void frm_reportDetail::ShowMe(const QString &myOpenArgs)
                 setReportCaptions();
                 fillReportLists();
             },
-            [] { return definition_editor::askListWindow(ListWindowName, "selectedTitle").value_or(QString()); },
+            [this] {
+                const DefinitionList *list = listWindow();
+                return list ? list->selectedTitle() : QString();
+            },
             [this](bool newRow) { loadReportDefinition(newRow); }))
         return;
     tab_reportDetail->setCurrentIndex(0);
@@ -347,9 +353,8 @@ void frm_reportDetail::loadReportDefinition(bool newRow)
             setField("repEditWarning", false);
             setField("repShowCalcHeads", true);
             setField("repGroupByFirst", true);
-            if (const std::optional<QString> category =
-                    definition_editor::askListWindow(ListWindowName, "chosenCategory"))
-                setField("repCategory", *category);
+            if (const DefinitionList *list = listWindow())
+                setField("repCategory", list->chosenCategory());
             copyPageSetupToRow();
         } else {
             passPageSetupToPreview();
