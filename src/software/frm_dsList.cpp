@@ -80,8 +80,8 @@ void frm_dsList::importSignatureFile()
         // that cannot be read, or holds nothing usable, loses no signature.
         const SignatureFile file = readSignatureFile(*path);
         skippedLines = file.skipped;
-        done = replaceUnprotectedSignatures(s.dbConn, file.signatures, [this](int written) {
-            lbl_listInfo->setText(QString::number(written) + QStringLiteral(" records"));
+        done = replaceUnprotectedSignatures(s.dbConn, file.signatures, [this](int linesDone) {
+            lbl_listInfo->setText(QString::number(linesDone) + QStringLiteral(" records"));
             lbl_listInfo->repaint();
         });
     } catch (const db::Error &e) {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int KeyLength = 30;
 constexpr int ProductLength = 70;
-constexpr int ProgressEvery = 50;
 
 // A flag as the file writes it: 0 for false, 1 or -1 for true.
 std::optional<bool> flagOf(const QString &field)
@@ -68,25 +67,30 @@ SignatureFile readSignatureFile(const QString &path)
     QStringDecoder decoder(bas_cvFunctions::AnsiCodePage);
     const QString text = decoder(bytes);
     static const QRegularExpression lineEnd(QStringLiteral("\r\n?"));
-    const QStringList lines = text.split(lineEnd);
+    QStringList lines = text.split(lineEnd);
+    // A line end closes the line before it; after the file's last one nothing follows.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
 
     SignatureFile result;
     QSet<QString> keys;
     // The header and the file's last line are no signature lines.
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-        const std::optional<Signature> s = signatureOf(lines[i]);
+        ++result.lines;
+        std::optional<Signature> s = signatureOf(lines[i]);
         if (!s || keys.contains(db::lowerText(s->exe))) {
             ++result.skipped;
             continue;
         }
         keys.insert(db::lowerText(s->exe));
+        s->line = result.lines;
         result.signatures.append(*s);
     }
     return result;
 }
 
 SignatureImport replaceUnprotectedSignatures(db::Connection &connection, const QList<Signature> &signatures,
-                                             const std::function<void(int written)> &progress)
+                                             const std::function<void(int linesDone)> &progress)
 {
     using bas_cvFunctions::fixQuotes;
     const db::Dialect &d = connection.dialect();
@@ -106,18 +110,20 @@ SignatureImport replaceUnprotectedSignatures(db::Connection &connection, const Q
     for (const Signature &s : signatures) {
         if (protectedKeys.contains(db::lowerText(s.exe))) {
             ++result.skipped;
-            continue;
+        } else {
+            const QString product = s.product.isEmpty()
+                                        ? QStringLiteral("Null")
+                                        : QLatin1Char('\'') + fixQuotes(s.product) + QLatin1Char('\'');
+            connection.execute(
+                QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsProtect, dsIgnore, dsOverride, "
+                               "dsFlag) VALUES ('")
+                + fixQuotes(s.exe) + QStringLiteral("',") + product + QLatin1Char(',') + d.flagLiteral(s.protect)
+                + QLatin1Char(',') + d.flagLiteral(s.ignore) + QLatin1Char(',') + d.flagLiteral(s.overrideProduct)
+                + QLatin1Char(',') + d.flagLiteral(false) + QLatin1Char(')'));
+            ++result.imported;
         }
-        const QString product = s.product.isEmpty() ? QStringLiteral("Null")
-                                                    : QLatin1Char('\'') + fixQuotes(s.product) + QLatin1Char('\'');
-        connection.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsProtect, dsIgnore, dsOverride, "
-                                          "dsFlag) VALUES ('")
-                           + fixQuotes(s.exe) + QStringLiteral("',") + product + QLatin1Char(',') + d.flagLiteral(s.protect)
-                           + QLatin1Char(',') + d.flagLiteral(s.ignore) + QLatin1Char(',')
-                           + d.flagLiteral(s.overrideProduct) + QLatin1Char(',') + d.flagLiteral(false) + QLatin1Char(')'));
-        ++result.imported;
-        if (progress && result.imported % ProgressEvery == 0)
-            progress(result.imported);
+        if (progress)
+            progress(s.line);
     }
     // Nothing to put in place of the unprotected signatures: they stay.
     if (result.imported > 0)

@@ -35,34 +35,43 @@ QString TestSignatureFile::write(const QByteArray &content)
 void TestSignatureFile::readsAndChecksEveryLine_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QStringList>("signatures"); // key|product|protect|ignore|override
+    QTest::addColumn<QStringList>("signatures"); // line:key|product|protect|ignore|override
     QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("lines");
     const QByteArray h = "exe::product::protect::ignore::override\r\n";
+    // An empty last line, so that every line before it is a signature line.
+    const QByteArray end = "\r\n";
     const QByteArray key30(30, 'K');
     const QByteArray product70(70, 'p');
 
-    QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
-    QTest::newRow("header only") << QByteArray("header") << QStringList{} << 0;
-    QTest::newRow("header and line end") << h << QStringList{} << 0;
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << 0 << 0;
+    QTest::newRow("header only") << QByteArray("header") << QStringList{} << 0 << 0;
+    QTest::newRow("header and line end") << h << QStringList{} << 0 << 0;
+    QTest::newRow("header and one line") << h + "A.EXE::Alpha::0::0::0\r\n" << QStringList{} << 0 << 0;
     QTest::newRow("last line of the file is not read")
-        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0" << QStringList{"A.EXE|Alpha|0|0|0"} << 0;
-    QTest::newRow("ending with a line end, every line is read")
-        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0\r\n"
-        << QStringList{"A.EXE|Alpha|0|0|0", "B.EXE|Beta|1|1|0"} << 0;
-    QTest::newRow("a CR alone ends a line") << QByteArray("h\rA.EXE::Alpha::-1::0::1\r") << QStringList{"A.EXE|Alpha|1|0|1"} << 0;
-    QTest::newRow("a LF alone does not") << QByteArray("h\nA.EXE::Alpha::0::0::0\n") << QStringList{} << 0;
+        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0" << QStringList{"1:A.EXE|Alpha|0|0|0"} << 0 << 1;
+    QTest::newRow("nor when a line end follows it")
+        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0\r\n" << QStringList{"1:A.EXE|Alpha|0|0|0"} << 0 << 1;
+    QTest::newRow("an empty last line: every line before it is read")
+        << h + "A.EXE::Alpha::0::0::0\r\nB.EXE::Beta::1::-1::0\r\n" + end
+        << QStringList{"1:A.EXE|Alpha|0|0|0", "2:B.EXE|Beta|1|1|0"} << 0 << 2;
+    QTest::newRow("a CR alone ends a line")
+        << QByteArray("h\rA.EXE::Alpha::-1::0::1\r\r") << QStringList{"1:A.EXE|Alpha|1|0|1"} << 0 << 1;
+    QTest::newRow("a LF alone does not") << QByteArray("h\nA.EXE::Alpha::0::0::0\n") + end << QStringList{} << 0 << 0;
     QTest::newRow("further fields ignored")
-        << h + "A.EXE::Alpha::0::1::0::extra::more\r\n" << QStringList{"A.EXE|Alpha|0|1|0"} << 0;
-    QTest::newRow("empty product") << h + "SETUP.EXE::::0::-1::0\r\n" << QStringList{"SETUP.EXE||0|1|0"} << 0;
-    QTest::newRow("apostrophes kept") << h + "O'NEIL.EXE::Bob's ''Tool''::0::0::0\r\n"
-                                      << QStringList{"O'NEIL.EXE|Bob's ''Tool''|0|0|0"} << 0;
-    QTest::newRow("fields are not trimmed") << h + " A.EXE :: Alpha ::0::0::0\r\n" << QStringList{" A.EXE | Alpha |0|0|0"} << 0;
-    QTest::newRow("Windows-1252") << h + "CAF\xc9.EXE::Caf\xe9 \x80 Suite::0::0::0\r\n"
-                                  << QStringList{QStringLiteral("CAF\u00c9.EXE|Caf\u00e9 \u20ac Suite|0|0|0")} << 0;
+        << h + "A.EXE::Alpha::0::1::0::extra::more\r\n" + end << QStringList{"1:A.EXE|Alpha|0|1|0"} << 0 << 1;
+    QTest::newRow("empty product") << h + "SETUP.EXE::::0::-1::0\r\n" + end << QStringList{"1:SETUP.EXE||0|1|0"} << 0 << 1;
+    QTest::newRow("apostrophes kept") << h + "O'NEIL.EXE::Bob's ''Tool''::0::0::0\r\n" + end
+                                      << QStringList{"1:O'NEIL.EXE|Bob's ''Tool''|0|0|0"} << 0 << 1;
+    QTest::newRow("fields are not trimmed")
+        << h + " A.EXE :: Alpha ::0::0::0\r\n" + end << QStringList{"1: A.EXE | Alpha |0|0|0"} << 0 << 1;
+    QTest::newRow("Windows-1252") << h + "CAF\xc9.EXE::Caf\xe9 \x80 Suite::0::0::0\r\n" + end
+                                  << QStringList{QStringLiteral("1:CAF\u00c9.EXE|Caf\u00e9 \u20ac Suite|0|0|0")} << 0 << 1;
     QTest::newRow("longest key and product")
-        << h + key30 + "::" + product70 + "::0::0::0\r\n"
-        << QStringList{QString::fromLatin1(key30) + QLatin1Char('|') + QString::fromLatin1(product70) + QStringLiteral("|0|0|0")}
-        << 0;
+        << h + key30 + "::" + product70 + "::0::0::0\r\n" + end
+        << QStringList{QStringLiteral("1:") + QString::fromLatin1(key30) + QLatin1Char('|') + QString::fromLatin1(product70)
+                       + QStringLiteral("|0|0|0")}
+        << 0 << 1;
     QTest::newRow("bad lines skipped and counted, good ones kept")
         << h + "A.EXE::Alpha::0::0::0\r\n"
                "\r\n"                                  // empty
@@ -73,10 +82,10 @@ void TestSignatureFile::readsAndChecksEveryLine_data()
                + "D.EXE::Delta::yes::0::0\r\n"         // not a flag
                + "E.EXE::Echo::0::2::0\r\n"
                + "F.EXE::Foxtrot::0::0:: 0\r\n"
-               + "G.EXE::Golf::-1::-1::-1\r\n"
-        << QStringList{"A.EXE|Alpha|0|0|0", "G.EXE|Golf|1|1|1"} << 8;
+               + "G.EXE::Golf::-1::-1::-1\r\n" + end
+        << QStringList{"1:A.EXE|Alpha|0|0|0", "10:G.EXE|Golf|1|1|1"} << 8 << 10;
     QTest::newRow("a key twice: the first line holds")
-        << h + "A.EXE::First::0::0::0\r\na.exe::Second::1::1::1\r\n" << QStringList{"A.EXE|First|0|0|0"} << 1;
+        << h + "A.EXE::First::0::0::0\r\na.exe::Second::1::1::1\r\n" + end << QStringList{"1:A.EXE|First|0|0|0"} << 1 << 2;
 }
 
 // The header and the file's last line are not signatures; every other line is
@@ -85,15 +94,16 @@ void TestSignatureFile::readsAndChecksEveryLine()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, signatures);
-    QFETCH(int, skipped);
     const SignatureFile file = readSignatureFile(write(content));
     QStringList got;
     for (const software::Signature &s : file.signatures)
-        got << QStringList{s.exe, s.product, QString::number(s.protect), QString::number(s.ignore),
-                           QString::number(s.overrideProduct)}
-                   .join(QLatin1Char('|'));
+        got << QString::number(s.line) + QLatin1Char(':')
+                   + QStringList{s.exe, s.product, QString::number(s.protect), QString::number(s.ignore),
+                                 QString::number(s.overrideProduct)}
+                         .join(QLatin1Char('|'));
     QCOMPARE(got, signatures);
-    QCOMPARE(file.skipped, skipped);
+    QTEST(file.skipped, "skipped");
+    QTEST(file.lines, "lines");
 }
 
 void TestSignatureFile::unreadableFileIsAnError_data()

@@ -109,6 +109,24 @@ QStringList recordsetKeys(db::Recordset &rs)
     return keys;
 }
 
+// Keeps the text of a label each time it is painted.
+class PaintedTexts : public QObject {
+public:
+    PaintedTexts(QLabel *label, QStringList &texts) : m_label(label), m_texts(texts) { label->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            m_texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    QStringList &m_texts;
+};
+
 QString writeFile(const QString &folder, const QByteArray &content)
 {
     const QString path = folder + QStringLiteral("/signatures.txt");
@@ -153,6 +171,8 @@ private slots:
     void importReplacesUnprotectedSignatures();
     void refusalMidImportRollsBack_data() { testdb::addEngineRows(); }
     void refusalMidImportRollsBack();
+    void progressCountsTheLines_data() { testdb::addEngineRows(); }
+    void progressCountsTheLines();
     void deleteRemovesEverySelectedSignature_data();
     void deleteRemovesEverySelectedSignature();
     void closingRequeriesAfterAChange_data();
@@ -179,6 +199,7 @@ void TestSignatures::importReplacesUnprotectedSignatures_data()
                                      "O'NEIL.EXE::Bob's Tool::1::0::0\r\n"
                                      "WINWORD.EXE::Other Writer::0::1::1\r\n"
                                      "SETUP.EXE::::0::-1::0\r\n"
+                                     "\r\n"
                          << true << true
                          << QStringList{"GAMES.EXE|Unlicensed Games Pack|1|0|0|1", "NEW.EXE|New Tool|0|0|1|0",
                                         "O'NEIL.EXE|Bob's Tool|1|0|0|0", "SETUP.EXE|Null|0|1|0|0",
@@ -190,16 +211,28 @@ void TestSignatures::importReplacesUnprotectedSignatures_data()
                                      "SHORT.EXE::Short::0::0\r\n"
                                      "WORDS.EXE::Words::true::0::0\r\n"
                                      "new.exe::Again::0::0::0\r\n"
+                                     "\r\n"
                          << true << true
                          << QStringList{"GAMES.EXE|Unlicensed Games Pack|1|0|0|1", "NEW.EXE|New Tool|0|0|0|0",
                                         "WINWORD.EXE|Contoso Office Writer|1|0|0|0"}
                          << QStringList{"Updated database with signatures from %1\n\n"
                                         "1 signature(s) imported, 4 line(s) skipped."};
+        // The line that ends the file is never a signature, with or without a line
+        // end after it.
+        row("last line not imported") << Header + "NEW.EXE::New Tool::0::0::0\r\nLAST.EXE::Last::0::0::0\r\n"
+                                      << true << true
+                                      << QStringList{"GAMES.EXE|Unlicensed Games Pack|1|0|0|1", "NEW.EXE|New Tool|0|0|0|0",
+                                                     "WINWORD.EXE|Contoso Office Writer|1|0|0|0"}
+                                      << QStringList{"Updated database with signatures from %1\n\n"
+                                                     "1 signature(s) imported, 0 line(s) skipped."};
+        row("two lines") << Header + "NEW.EXE::New Tool::0::0::0\r\n" << true << true << Before
+                         << QStringList{"No signature could be imported from %1; the signatures are unchanged.\n\n"
+                                        "0 signature(s) imported, 0 line(s) skipped."};
         row("empty file") << QByteArray("") << true << true << Before
                           << QStringList{"No signature could be imported from %1; the signatures are unchanged.\n\n"
                                          "0 signature(s) imported, 0 line(s) skipped."};
         row("only bad lines and protected keys")
-            << Header + "WINWORD.EXE::Other Writer::0::0::0\r\nBAD.EXE::Bad::0::0::9\r\n" << true << true << Before
+            << Header + "WINWORD.EXE::Other Writer::0::0::0\r\nBAD.EXE::Bad::0::0::9\r\n\r\n" << true << true << Before
             << QStringList{"No signature could be imported from %1; the signatures are unchanged.\n\n"
                            "0 signature(s) imported, 2 line(s) skipped."};
         row("unreadable file") << QByteArray() << true << true << Before << QStringList{"53 File not found: %1"};
@@ -268,6 +301,30 @@ void TestSignatures::refusalMidImportRollsBack()
     QVERIFY(!list.pubNeedRequery);
 }
 
+// While the import runs, the label shows how many of the file's signature lines have
+// been dealt with, after each of them, protected keys included.
+void TestSignatures::progressCountsTheLines()
+{
+    CV_START_UP(s);
+    frm_dsList &list = openList(s);
+    QStringList painted;
+    PaintedTexts recorder(list.lbl_listInfo, painted);
+    const QString path = writeFile(s.folder(), Header + "A.EXE::A::0::0::0\r\n"
+                                                        "WINWORD.EXE::Other Writer::0::0::0\r\n"
+                                                        "B.EXE::B::0::0::0\r\n"
+                                                        "C.EXE::C::0::0::0\r\n"
+                                                        "\r\n");
+    s.ctx.messages.answerFile(path);
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    list.cmd_updateSigs->click();
+
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    painted.removeDuplicates();
+    QCOMPARE(painted.filter(QStringLiteral(" records")),
+             (QStringList{"1 records", "2 records", "3 records", "4 records"}));
+}
+
 void TestSignatures::deleteRemovesEverySelectedSignature_data()
 {
     QTest::addColumn<QString>("engine");
@@ -331,7 +388,7 @@ void TestSignatures::closingRequeriesAfterAChange()
         list.cmd_delete->click();
         changed.removeOne(QStringLiteral("OLD.EXE"));
     } else if (change == QLatin1String("import")) {
-        s.ctx.messages.answerFile(writeFile(s.folder(), Header + "NEW.EXE::New::0::0::0\r\n"));
+        s.ctx.messages.answerFile(writeFile(s.folder(), Header + "NEW.EXE::New::0::0::0\r\n\r\n"));
         s.ctx.messages.expect(MsgAnswer::Yes);
         s.ctx.messages.expect(MsgAnswer::Ok);
         list.cmd_updateSigs->click();
