@@ -419,23 +419,6 @@ void WizardSettingsPage::setBoxColours(const QList<QWidget *> &settingBoxes, QWi
     paint(customBox, !useDefault);
 }
 
-void WizardSettingsPage::selectAllOnEntry(QWidget *box)
-{
-    box->installEventFilter(this);
-}
-
-bool WizardSettingsPage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        // After the click that brought the focus has placed the cursor.
-        if (auto *line = qobject_cast<QLineEdit *>(watched))
-            QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        else if (auto *note = qobject_cast<QPlainTextEdit *>(watched))
-            QTimer::singleShot(0, note, &QPlainTextEdit::selectAll);
-    }
-    return WizardPage::eventFilter(watched, event);
-}
-
 void WizardSettingsPage::optionClicked(bool useDefault)
 {
     try {

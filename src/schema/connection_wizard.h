@@ -224,7 +224,6 @@ protected:
     // Sets the option button matching the stored flag; Null counts as false.
     void setOptionFromRow();
     void setBoxColours(const QList<QWidget *> &settingBoxes, QWidget *customBox);
-    void selectAllOnEntry(QWidget *box);
     // Hooks up opt_useDefault and opt_useCustom once the page has made them.
     void connectOptions();
 
@@ -235,8 +234,6 @@ protected:
     QPushButton *cmd_finish = nullptr;
     db::DataControl *m_adoLocal;
     ctl::Bindings *m_bindings;
-
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void optionClicked(bool useDefault);

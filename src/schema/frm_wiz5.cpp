@@ -4,6 +4,7 @@
 #include "connection_string.h"
 #include "data_control.h"
 #include "error.h"
+#include "key_preview.h"
 #include "recordset.h"
 
 #include <QFormLayout>
@@ -80,7 +81,7 @@ frm_wiz5::frm_wiz5(schema::ConnectionWizard &wizard)
     m_bindings->bindNote(txt_CVsqlCustomStr, QStringLiteral("CVsqlCustomStr"));
     for (QWidget *box : std::initializer_list<QWidget *>{txt_CVsqlDriver, txt_CVsqlServer, txt_CVsqlDatabase, txt_CVsqlUID,
                                                          txt_CVsqlPWD, txt_CVsqlCustomStr})
-        selectAllOnEntry(box);
+        ctl::selectAllOnFocus(box);
     connectOptions();
 }
 

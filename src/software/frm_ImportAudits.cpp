@@ -4,6 +4,7 @@
 #include "bas_cvSQL.h"
 #include "error.h"
 #include "frm_control.h"
+#include "key_preview.h"
 #include "message_service.h"
 #include "pictures.h"
 #include "recordset.h"
@@ -128,8 +129,9 @@ frm_ImportAudits::frm_ImportAudits(frm_control &session, QWidget *parent) : QWid
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // The whole folder text is selected whenever it changes, so typing replaces it.
-    connect(txt_path, &QLineEdit::textChanged, this, [this] { txt_path->selectAll(); });
+    // The whole folder text is selected when the box receives the focus, so typing
+    // replaces it; while a folder is being typed, each key adds to it.
+    ctl::selectAllOnFocus(txt_path);
     connect(txt_path, &QLineEdit::returnPressed, cmd_close, &QPushButton::click);
     connect(cmd_browse, &QPushButton::clicked, this, &frm_ImportAudits::cmd_browse_Click);
     connect(cmd_import, &QPushButton::clicked, this, &frm_ImportAudits::cmd_import_Click);

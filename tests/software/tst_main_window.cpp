@@ -51,6 +51,8 @@ class TestSoftwareMainWindow : public QObject {
 private slots:
     void importAuditsFromTheToolsMenu_data() { testdb::addEngineRows(); }
     void importAuditsFromTheToolsMenu();
+    void typedFolderIsImported_data() { testdb::addEngineRows(); }
+    void typedFolderIsImported();
     void dataMenuOpensTheSignatureList_data() { testdb::addEngineRows(); }
     void dataMenuOpensTheSignatureList();
     void softwareListFromTheMainWindow_data();
@@ -104,6 +106,45 @@ void TestSoftwareMainWindow::importAuditsFromTheToolsMenu()
     QCOMPARE(ctl::findForm(QStringLiteral("frm_ImportAudits")), w);
     w->cmd_close->click();
     QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_ImportAudits")));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+}
+
+// A folder typed into the path box after clicking it replaces the proposed one key by
+// key, and Import takes its files from there and keeps it for the next time.
+void TestSoftwareMainWindow::typedFolderIsImported()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    QTemporaryDir proposed;
+    QTemporaryDir typed;
+    // The run goes ahead on the count taken when the window opened, of the proposed
+    // folder; its files come from the folder typed.
+    for (const auto &[dir, tag] : {std::pair{&proposed, "PROPOSED01"}, std::pair{&typed, "TYPED01"}}) {
+        QFile file(dir->filePath(QStringLiteral("lab.aud")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("COMPUTERNAME::") + tag + "\r\nOS::Windows XP\r\nRAM::256\r\n");
+    }
+    m.s.setLocal(QStringLiteral("CVauditPath = '") + proposed.path() + QStringLiteral("'"));
+    auto *list = openComputerList(m);
+    QVERIFY(list);
+    m.mdi->mnu_ToolsImportAudits->trigger();
+    auto *w = qobject_cast<frm_ImportAudits *>(ctl::findForm(QStringLiteral("frm_ImportAudits")));
+    QVERIFY(w);
+
+    QTest::mouseClick(w->txt_path, Qt::LeftButton);
+    QTRY_COMPARE(w->txt_path->selectedText(), proposed.path() + QLatin1Char('/'));
+    QTest::keyClicks(w->txt_path, typed.path());
+    QCOMPARE(w->txt_path->text(), typed.path());
+    w->cmd_import->click();
+
+    QCOMPARE(w->lbl_addedVal->text(), QStringLiteral("1"));
+    QCOMPARE(list->ctList1->rowCount(), 5);
+    QVERIFY(QFile::exists(proposed.filePath(QStringLiteral("lab.aud"))));
+    QCOMPARE(w->txt_path->text(), typed.path() + QLatin1Char('/'));
+    db::Recordset local;
+    local.open(QStringLiteral("SELECT CVauditPath FROM tbl_local"), m.s.session->localConn);
+    QCOMPARE(local.value(QStringLiteral("CVauditPath")).toString(), typed.path() + QLatin1Char('/'));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 

@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 
 namespace ctl {
 
@@ -35,6 +38,38 @@ bool WindowKeyPreview::eventFilter(QObject *watched, QEvent *event)
     if (ascii == 0)
         return false;
     return m_handler(ascii);
+}
+
+namespace {
+
+class SelectAllOnFocus : public QObject {
+public:
+    explicit SelectAllOnFocus(QWidget *box) : QObject(box) { box->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn && watched == parent())
+            selectAllSoon(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
+}
+
+void selectAllOnFocus(QWidget *box)
+{
+    new SelectAllOnFocus(box);
+}
+
+void selectAllSoon(QWidget *box)
+{
+    QTimer::singleShot(0, box, [box] {
+        if (auto *line = qobject_cast<QLineEdit *>(box))
+            line->selectAll();
+        else if (auto *note = qobject_cast<QPlainTextEdit *>(box))
+            note->selectAll();
+    });
 }
 
 }

@@ -27,4 +27,14 @@ private:
     Handler m_handler;
 };
 
+// Selects the whole text of a line or multi-line box each time it receives the focus,
+// by the keyboard or the mouse; typing then replaces it. The text is left alone while
+// it is typed or set.
+void selectAllOnFocus(QWidget *box);
+
+// Selects the whole text of a line or multi-line box once the events already queued
+// have run: a mouse press that brought the focus has placed the caret by then, and
+// would otherwise undo the selection.
+void selectAllSoon(QWidget *box);
+
 }

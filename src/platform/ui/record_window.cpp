@@ -1,7 +1,9 @@
 #include "record_window.h"
 
+
 #include "data_control.h"
 #include "error.h"
+#include "key_preview.h"
 #include "window_registry.h"
 
 #include <QAbstractButton>
@@ -168,17 +170,8 @@ bool RecordWindow::preview(QObject *watched, QEvent *event)
         return false;
     const bool calendarShown = m_calendarFrame && !m_calendarFrame->isHidden();
     if (type == QEvent::FocusIn) {
-        if (target->property(selectAllProperty).toBool()) {
-            // After the focus change has settled: a mouse press would otherwise place
-            // the caret and undo the selection.
-            QPointer<QWidget> box = target;
-            QTimer::singleShot(0, box, [box] {
-                if (auto *line = qobject_cast<QLineEdit *>(box.data()))
-                    line->selectAll();
-                else if (auto *note = qobject_cast<QPlainTextEdit *>(box.data()))
-                    note->selectAll();
-            });
-        }
+        if (target->property(selectAllProperty).toBool())
+            selectAllSoon(target);
         return false;
     }
     if (type == QEvent::MouseButtonPress) {
