@@ -6,6 +6,7 @@
 #include "bindings.h"
 #include "data_control.h"
 #include "error.h"
+#include "key_preview.h"
 #include "recordset.h"
 
 #include <QFormLayout>
@@ -41,7 +42,7 @@ frm_wiz4::frm_wiz4(schema::ConnectionWizard &wizard)
     m_bindings->bindText(txt_CVDataPath, QStringLiteral("CVdataPath"));
     m_bindings->bindText(txt_CVaccessCustomStr, QStringLiteral("CVaccessCustomStr"));
     for (QWidget *box : {txt_CVaccessProvider, txt_CVDataPath, txt_CVaccessCustomStr})
-        selectAllOnEntry(box);
+        ctl::selectAllOnFocus(box);
     connectOptions();
 }
 
@@ -65,7 +66,9 @@ void frm_wiz4::formLoad()
         rs.addNew();
         if (dataPath.isValid())
             rs.field(QStringLiteral("CVdataPath")).setValue(dataPath);
-        rs.field(QStringLiteral("CVauditPath")).setValue(schema::nativePath(ctx().programFolder, QStringLiteral("cvaudit/cvdata")));
+        // The folder the sample audit files are installed in, which the import window
+        // also proposes: a new workstation's audit folder exists from the start.
+        rs.field(QStringLiteral("CVauditPath")).setValue(schema::nativePath(ctx().programFolder, QStringLiteral("cvdata")));
         rs.field(QStringLiteral("cvAccess")).setValue(true);
         rs.field(QStringLiteral("CVuseAccessDefault")).setValue(true);
         // The file back-end's provider word here.

@@ -806,7 +806,8 @@ void TestWizard::firstSetUpThroughPage2()
     QCOMPARE(rowAtRestart, row);
     QCOMPARE(localRowCount(f.host.local), 1);
     QCOMPARE(row.value("CVdataPath").toString(), target);
-    QCOMPARE(row.value("CVauditPath").toString(), f.ctx.app.programFolder + QStringLiteral("/cvaudit/cvdata"));
+    // The folder where the sample audit files are installed.
+    QCOMPARE(row.value("CVauditPath").toString(), f.ctx.app.programFolder + QStringLiteral("/cvdata"));
     QCOMPARE(row.value("cvAccess").toBool(), true);
     QCOMPARE(row.value("cvSQL").toBool(), false);
     QCOMPARE(row.value("CVuseAccessDefault").toBool(), true);
