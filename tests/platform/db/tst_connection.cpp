@@ -446,6 +446,11 @@ private slots:
             {"no such field", "ALTER TABLE Computer DROP COLUMN noSuchColumn", db::err::NoSuchField,
              "The field 'nosuchcolumn' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
             {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, "The index 'nosuchindex' cannot be found.", true},
+            {"no such key constraint", "ALTER TABLE Computer DROP CONSTRAINT NoSuchKey", db::err::NoSuchIndex,
+             "The index 'nosuchkey' cannot be found.", false},
+            // The server's other missing objects are no index: told as the server tells them.
+            {"no such large object", "SELECT lo_get(987654)", db::err::Provider, "large object 987654 does not exist", false},
+            {"no such type", "SELECT CAST(1 AS NoSuchType)", db::err::Provider, "type \"nosuchtype\" does not exist", false},
             {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep,
              "The text is too long for the field 'comptag' of the table 'computer', which holds at most 15 characters. "
              "Enter a shorter text.",
