@@ -834,6 +834,7 @@ void frm_poDetail::cmb_poCostCenter_Close() { pick(m_groups[2]); }
 void frm_poDetail::savePurchaseOrder()
 {
     db::Recordset &row = dataControl().recordset();
+    QString block;
     try {
         commitPendingEdits();
         const QVariant number = row.field(QStringLiteral("poNumber")).value();
@@ -845,7 +846,7 @@ void frm_poDetail::savePurchaseOrder()
         }
         bas_cvFunctions::blanksToNull(row);
         if (cmd_close->text() == QLatin1String("Change/Close"))
-            appendPoHistory();
+            block = poHistoryBlock();
     } catch (const db::Error &e) {
         saveFailed(e);
         return;
@@ -856,10 +857,16 @@ void frm_poDetail::savePurchaseOrder()
     for (const Group &g : m_groups)
         offerWriteBack(g);
     try {
-        // A changed order number carries the order's lines with it: the lines follow
-        // the order's key by the schema's cascade, in the one statement that stores
-        // the order, so the order and its lines are renamed together or not at all.
+        // The order, its lines and its history go in together or not at all: a changed
+        // order number carries the lines with it by the schema's cascade, in the
+        // statement that stores the order, and the history block is added to what the
+        // order's history holds by then, in the same transaction.
+        db::Transaction transaction(m_session.dbConn);
         row.update();
+        if (!block.isEmpty())
+            bas_changeHistory::appendBlock(m_session.dbConn, QStringLiteral("PO"), QStringLiteral("poHistory"),
+                                           QStringLiteral("poNumber"), row.value(QStringLiteral("poNumber")).toString(), block);
+        transaction.commit();
     } catch (const db::Error &e) {
         saveFailed(e);
         return;
@@ -877,27 +884,16 @@ void frm_poDetail::saveFailed(const db::Error &e)
     txt_poNumber->setFocus(Qt::OtherFocusReason);
 }
 
-void frm_poDetail::appendPoHistory()
+QString frm_poDetail::poHistoryBlock()
 {
-    db::Recordset &row = dataControl().recordset();
-    db::Field history = row.field(QStringLiteral("poHistory"));
-    // The block is built afresh from the stored history at every attempt, so a save
-    // repeated after a failed update writes it once, with the changes as they are now.
-    const QVariant stored = history.originalValue();
-    if (history.value() != stored)
-        history.setValue(stored);
-    // A change of letter case alone is not an order's change.
-    const QString block = bas_changeHistory::block(
+    // Built afresh from the row as read at every attempt and never kept in the row, so
+    // a save repeated after a failed update writes one block, with the changes as they
+    // are now. A change of letter case alone is not an order's change.
+    return bas_changeHistory::block(
         newHist
-            + bas_changeHistory::changeLines(row, m_session.translationRs, QStringLiteral("po"), QStringLiteral("poHistory"),
-                                             Qt::CaseInsensitive),
+            + bas_changeHistory::changeLines(dataControl().recordset(), m_session.translationRs, QStringLiteral("po"),
+                                             QStringLiteral("poHistory"), Qt::CaseInsensitive),
         QDateTime::currentDateTime(), m_session.state.txt_userID);
-    if (block.isEmpty())
-        return;
-    QString text = db::isNull(stored) ? QString() : stored.toString();
-    if (!text.isEmpty())
-        text += CrLf;
-    history.setValue(text + block);
 }
 
 void frm_poDetail::offerWriteBack(const Group &group)

@@ -156,7 +156,8 @@ private:
     void setPoCaptions();
     void fillPoCombos();
     void pick(const Group &group);
-    void appendPoHistory();
+    // The change-history block of the save: the queued lines and the changed fields.
+    QString poHistoryBlock();
     void offerWriteBack(const Group &group);
     bool selectionMade();
     void storePendingRow();

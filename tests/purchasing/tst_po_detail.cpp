@@ -63,6 +63,8 @@ private slots:
     void failedWriteBackWarns();
     void laterSaveOfSameFieldIsRefused_data() { testdb::addEngineRows(); }
     void laterSaveOfSameFieldIsRefused();
+    void savesOfOtherFieldsKeepBothBlocks_data() { testdb::addEngineRows(); }
+    void savesOfOtherFieldsKeepBothBlocks();
     void picks_data();
     void picks();
     void missingNumberKeepsWindowOpen_data() { testdb::addEngineRows(); }
@@ -438,6 +440,26 @@ void TestPoDetail::laterSaveOfSameFieldIsRefused()
     w.cmd_close->click();
     QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
     QCOMPARE(stored(s, QStringLiteral("SELECT PONotes FROM PO WHERE poNumber = '1000'")).toString(), QStringLiteral("Theirs"));
+}
+
+// Another workstation saved another field of the order, with its history block,
+// while this one was open: both changes and both blocks stay, theirs first.
+void TestPoDetail::savesOfOtherFieldsKeepBothBlocks()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
+    w.txt_poNotes->setPlainText(QStringLiteral("Mine"));
+    s.backEnd(QStringLiteral("UPDATE PO SET poNotesNotPrinted = 'Theirs', poHistory = 'Their block' WHERE poNumber = '1000'"));
+    w.cmd_close->click();
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+    QCOMPARE(stored(s, QStringLiteral("SELECT poNotes FROM PO WHERE poNumber = '1000'")).toString(), QStringLiteral("Mine"));
+    QCOMPARE(stored(s, QStringLiteral("SELECT poNotesNotPrinted FROM PO WHERE poNumber = '1000'")).toString(),
+             QStringLiteral("Theirs"));
+    const QString text = history(s, QStringLiteral("1000"));
+    QVERIFY2(text.startsWith(QStringLiteral("Their block\r\nTIME STAMP: ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(" --> Mine\r\n")), qPrintable(text));
 }
 
 void TestPoDetail::picks_data()

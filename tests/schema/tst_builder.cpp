@@ -159,12 +159,15 @@ private slots:
     void toolNeverPrintsThePassword_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("unknown driver") << QStringList{"create-server", "driver={Oracle};server=h;uid=x;pwd=Pa55word;database=z"};
+        QTest::newRow("unknown driver") << QStringList{"create-server", "driver={Oracle};server=h;uid=x;pwd=Pa55w0rd;database=z"};
         QTest::newRow("bare ; in the password")
-            << QStringList{"create-server", "driver={PostgreSQL};server=h;uid=x;pwd=Pa55;word;database=z"};
+            << QStringList{"create-server", "driver={PostgreSQL};server=h;uid=x;pwd=Pa55;w0rd;database=z"};
         QTest::newRow("unreachable server")
-            << QStringList{"copy-to-server", "@sample", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd={Pa55;word};database=z"};
-        QTest::newRow("libpq parameters") << QStringList{"create-server", "host=127.0.0.1 port=1 password=Pa55 word"};
+            << QStringList{"copy-to-server", "@sample", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd={Pa55;w0rd};database=z"};
+        QTest::newRow("libpq parameters") << QStringList{"create-server", "host=127.0.0.1 port=1 password=Pa55 w0rd"};
+        QTest::newRow("URI, @ in the password") << QStringList{"create-server", "postgresql://x:Pa55@w0rd@127.0.0.1:1/z"};
+        QTest::newRow("URI, password parameter")
+            << QStringList{"create-server", "postgresql://x@127.0.0.1:1/z?password=Pa55&w0rd"};
     }
     void toolNeverPrintsThePassword()
     {
@@ -177,7 +180,7 @@ private slots:
         const QString output = QString::fromLocal8Bit(tool.readAllStandardError() + tool.readAllStandardOutput());
         QVERIFY(output.startsWith(QLatin1String("corvane-dbtool: ")));
         // Printed only once it is known to hold no part of the password.
-        QVERIFY2(!output.contains(QLatin1String("Pa55")) && !output.contains(QLatin1String("word")),
+        QVERIFY2(!output.contains(QLatin1String("Pa55")) && !output.contains(QLatin1String("w0rd")),
                  "the tool printed the password");
         QVERIFY2(output.contains(QLatin1String("****")) || output.contains(QLatin1String("127.0.0.1")), qPrintable(output));
     }

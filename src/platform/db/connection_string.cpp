@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -181,11 +182,91 @@ bool isUri(const QString &text)
            || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+// Where the password of a URI stands: after the user name's ":" up to the "@" before
+// the host, and as the value of a "password" parameter of the query. The client
+// library ends the user name and password at the first "@" and wants a "@", "/", "&"
+// or "%" inside them percent-encoded; a URI that breaks that rule is refused before
+// it is used (uriFault), and for the refusal's own message the password is taken
+// widely, up to the last "@" of the text and the end of the query, so that no part
+// of it shows, however it was written.
+struct UriPassword {
+    qsizetype from;
+    qsizetype to;
+};
+
+QList<UriPassword> uriPasswords(const QString &text, bool wide)
+{
+    QList<UriPassword> spans;
+    const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
+    qsizetype at = -1;
+    if (wide) {
+        at = text.lastIndexOf(QLatin1Char('@'));
+    } else {
+        for (qsizetype i = start; i < text.size() && text[i] != QLatin1Char('/'); ++i)
+            if (text[i] == QLatin1Char('@')) {
+                at = i;
+                break;
+            }
+    }
+    if (at >= start) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
+        if (colon >= 0 && colon < at)
+            spans << UriPassword{colon + 1, at};
+    }
+    const qsizetype query = text.indexOf(QLatin1Char('?'), wide ? start : std::max(at + 1, start));
+    if (query >= 0) {
+        static const QRegularExpression parameter(QStringLiteral("[?&]password="), QRegularExpression::CaseInsensitiveOption);
+        for (QRegularExpressionMatchIterator it = parameter.globalMatch(text, query); it.hasNext();) {
+            const qsizetype from = it.next().capturedEnd();
+            const qsizetype next = text.indexOf(QLatin1Char('&'), from);
+            spans << UriPassword{from, wide || next < 0 ? text.size() : next};
+        }
+    }
+    // Joined where they meet, in the order of the text.
+    std::sort(spans.begin(), spans.end(), [](const UriPassword &a, const UriPassword &b) { return a.from < b.from; });
+    QList<UriPassword> joined;
+    for (const UriPassword &span : spans) {
+        if (!joined.isEmpty() && span.from <= joined.last().to)
+            joined.last().to = std::max(joined.last().to, span.to);
+        else
+            joined << span;
+    }
+    return joined;
+}
+
+// Why the client library would read the URI otherwise than it is written; empty when
+// it reads it as written. Nothing of a value is repeated.
+QString uriFault(const QString &text)
+{
+    const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
+    const qsizetype at = text.indexOf(QLatin1Char('@'), start);
+    if (at >= 0 && text.indexOf(QLatin1Char('@'), at + 1) >= 0)
+        return QStringLiteral("it holds \"@\" more than once; a \"@\" in a user name, password or other value is "
+                              "written %40");
+    if (at >= 0 && text.indexOf(QLatin1Char('/'), start) >= 0 && text.indexOf(QLatin1Char('/'), start) < at)
+        return QStringLiteral("a \"/\" in a user name or password is written %2F, and a \"@\" after the host %40");
+    static const QRegularExpression badPercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    if (badPercent.match(text).hasMatch())
+        return QStringLiteral("a \"%\" that begins no percent-encoded character is written %25");
+    const qsizetype query = text.indexOf(QLatin1Char('?'), std::max(at + 1, start));
+    if (query >= 0) {
+        for (const QString &part : text.mid(query + 1).split(QLatin1Char('&')))
+            if (part.count(QLatin1Char('=')) != 1)
+                return QStringLiteral("each parameter of its query is one name=value; a \"&\" or \"=\" in a value is "
+                                      "written %26 or %3D");
+    }
+    return {};
+}
+
 // A libpq parameter text ("host=… port=… dbname=…") rather than the program's
-// name=value;… form: it begins with a libpq parameter and has no ";" outside quotes.
+// name=value;… form: it begins with a libpq parameter, and its pairs are parted by
+// blanks: a second pair comes before the first ";" outside quotes, or there is no
+// such ";" at all. A ";" inside a libpq value (an unquoted password "a;b") is part of
+// the value, as the client library reads it.
 bool isParameterText(const QString &text)
 {
     static const QRegularExpression libpqKey(QStringLiteral("^\\s*(host|hostaddr|port|dbname|user|password|service)\\s*="));
+    static const QRegularExpression nextPair(QStringLiteral("\\s[A-Za-z_]+\\s*="));
     if (!libpqKey.match(text).hasMatch())
         return false;
     bool quoted = false;
@@ -195,22 +276,38 @@ bool isParameterText(const QString &text)
         else if (text[i] == QLatin1Char('\''))
             quoted = !quoted;
         else if (text[i] == QLatin1Char(';') && !quoted)
-            return false;
+            return nextPair.match(text.left(i)).hasMatch();
     }
     return true;
 }
 
-// The pairs of a text of either name=value form.
-QList<Pair> readPairs(const QString &text)
+// The password pairs of a text read as each name=value form, in the order of their
+// place in the text, overlapping spans joined.
+QList<Pair> passwordPairs(const QString &text)
 {
-    return isParameterText(text) ? scanParameters(text).pairs : scanPairs(text).pairs;
+    QList<Pair> found;
+    for (const QList<Pair> &pairs : {scanParameters(text).pairs, scanPairs(text).pairs})
+        for (const Pair &p : pairs)
+            if (isPasswordKey(p.key))
+                found << p;
+    std::sort(found.begin(), found.end(), [](const Pair &a, const Pair &b) { return a.from < b.from; });
+    QList<Pair> joined;
+    for (const Pair &p : found) {
+        if (!joined.isEmpty() && p.from < joined.last().to) {
+            joined.last().to = std::max(joined.last().to, p.to);
+            joined << Pair{p.key, p.value, -1, -1}; // its value only, for the search in messages
+            continue;
+        }
+        joined << p;
+    }
+    return joined;
 }
 
 QString maskSpans(QString text, const QList<Pair> &pairs)
 {
     // From the last to the first, so the earlier spans stay where they are.
     for (qsizetype k = pairs.size() - 1; k >= 0; --k)
-        if (isPasswordKey(pairs[k].key))
+        if (pairs[k].from >= 0)
             text.replace(pairs[k].from, pairs[k].to - pairs[k].from, Mask);
     return text;
 }
@@ -234,36 +331,29 @@ QString libpqValue(const QString &value)
 QString maskPassword(const QString &connectionString)
 {
     if (isUri(connectionString)) {
-        // postgresql://user:password@host/… and …?password=…
-        static const QRegularExpression userInfo(QStringLiteral("^([a-z]+://[^:@/?#]*:)[^@/?#]*@"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression parameter(QStringLiteral("([?&]password=)[^&#]*"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+        const QList<UriPassword> spans = uriPasswords(connectionString, !uriFault(connectionString).isEmpty());
         QString masked = connectionString;
-        masked.replace(userInfo, QStringLiteral("\\1") + Mask + QLatin1Char('@'));
-        masked.replace(parameter, QStringLiteral("\\1") + Mask);
+        for (qsizetype k = spans.size() - 1; k >= 0; --k)
+            masked.replace(spans[k].from, spans[k].to - spans[k].from, Mask);
         return masked;
     }
-    return maskSpans(connectionString, readPairs(connectionString));
+    // A text may be read as either name=value form (a password holding ";" or a blank
+    // makes the two differ): what either reads as a password is masked.
+    return maskSpans(connectionString, passwordPairs(connectionString));
 }
 
 QString maskPasswordIn(const QString &message, const QString &connectionString)
 {
     QStringList passwords;
     if (isUri(connectionString)) {
-        static const QRegularExpression userInfo(QStringLiteral("^[a-z]+://[^:@/?#]*:([^@/?#]*)@"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression parameter(QStringLiteral("[?&]password=([^&#]*)"),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        for (const QRegularExpression *re : {&userInfo, &parameter}) {
-            const QRegularExpressionMatch m = re->match(connectionString);
-            if (m.hasMatch())
-                passwords << m.captured(1);
-        }
+        for (const bool wide : {false, true})
+            for (const UriPassword &span : uriPasswords(connectionString, wide)) {
+                const QString written = connectionString.mid(span.from, span.to - span.from);
+                passwords << written << QUrl::fromPercentEncoding(written.toUtf8());
+            }
     } else {
-        for (const Pair &p : readPairs(connectionString))
-            if (isPasswordKey(p.key))
-                passwords << p.value;
+        for (const Pair &p : passwordPairs(connectionString))
+            passwords << p.value;
     }
     // The client library quotes what it repeats of a text it could not read.
     static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
@@ -306,7 +396,13 @@ ConnectionTarget parseConnectionString(const QString &cs)
     const QString text = cs.trimmed();
     if (text.isEmpty())
         malformed(cs, QStringLiteral("it is empty"));
-    if (isUri(text) || isParameterText(text))
+    if (isUri(text)) {
+        const QString fault = uriFault(text);
+        if (!fault.isEmpty())
+            malformed(cs, fault);
+        return {Dialect::Kind::Postgres, {}, text};
+    }
+    if (isParameterText(text))
         return {Dialect::Kind::Postgres, {}, text};
 
     const Scan scan = scanPairs(text);

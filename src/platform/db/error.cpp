@@ -63,6 +63,11 @@ long mapSqliteError(int extendedCode, const QString &message, const QString &sql
     return err::Provider;
 }
 
+bool isMissingIndex(const QString &serverMessage)
+{
+    return serverMessage.startsWith(QLatin1String("index ")) || serverMessage.startsWith(QLatin1String("constraint "));
+}
+
 Error::Busy sqliteBusy(int extendedCode)
 {
     const int primary = extendedCode & 0xff;
@@ -78,8 +83,13 @@ Error::Busy postgresBusy(const QByteArray &sqlState)
     return Error::Busy::No;
 }
 
-long mapPostgresError(const QByteArray &sqlState, const QString &sql)
+long mapPostgresError(const QByteArray &sqlState, const QString &sql, const QString &message)
 {
+    // "Undefined object" covers every kind of object the server can miss (a type, a
+    // role, a setting, a large object); only a missing index or key constraint, which
+    // the file back-end's upgrades drop as indexes, is the index error.
+    if (sqlState == "42704")
+        return isMissingIndex(message) ? err::NoSuchIndex : err::Provider;
     struct Entry { const char *state; long number; };
     static const Entry table[] = {
         {"23505", err::DuplicateKey},
@@ -95,7 +105,6 @@ long mapPostgresError(const QByteArray &sqlState, const QString &sql)
         {"42P07", err::TableExists},
         {"42701", err::FieldExists},
         {"42710", err::RelationExists},
-        {"42704", err::NoSuchIndex},
         {"42601", err::CommandText},
         {"42883", err::CommandText},    // no such function or operator
         {"42803", err::CommandText},    // grouping error

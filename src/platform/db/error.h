@@ -60,7 +60,10 @@ private:
 // One table from the engines' error codes to the numbers above. The statement text
 // settles the few codes whose meaning depends on the kind of statement.
 long mapSqliteError(int extendedCode, const QString &message, const QString &sql);
-long mapPostgresError(const QByteArray &sqlState, const QString &sql);
+long mapPostgresError(const QByteArray &sqlState, const QString &sql, const QString &message = {});
+// Whether the server's message of an undefined object (42704) names an index or a key
+// constraint, rather than a type, role, setting or large object.
+bool isMissingIndex(const QString &serverMessage);
 // Whether an engine's error means that another connection holds the database for now
 // (a lock not granted in time, no connection slot free): a busy error.
 Error::Busy sqliteBusy(int extendedCode);

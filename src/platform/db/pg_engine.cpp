@@ -758,7 +758,7 @@ private:
 
     Error errorOf(const Refusal &r, const QString &sql)
     {
-        return Error(mapPostgresError(r.state, sql), describeRefusal(r, sql), postgresBusy(r.state));
+        return Error(mapPostgresError(r.state, sql, r.message), describeRefusal(r, sql), postgresBusy(r.state));
     }
 
     QString describeRefusal(const Refusal &r, const QString &sql)
@@ -808,7 +808,7 @@ private:
             static const QRegularExpression column(QStringLiteral("^column \"?([^\" ]+)"));
             return describe::text(Kind::NoSuchField, {column.match(r.message).captured(1).toLower()});
         }
-        if (s == "42704")
+        if (s == "42704" && isMissingIndex(r.message))
             return describe::text(Kind::NoSuchIndex, {named});
         if (s == "42P07")
             return describe::text(Kind::TableExists, {named});

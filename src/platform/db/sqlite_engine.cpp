@@ -451,8 +451,11 @@ public:
             throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
         }
         sqlite3_extended_result_codes(m_db, 1);
-        // Before any statement: the schema's COLLATE NOCASE must find our collation.
+        // Before any statement: the schema's COLLATE NOCASE must find our collation,
+        // and the first read of the schema waits for another workstation's commit as
+        // every later statement does, rather than failing the open at once.
         registerFunctions(m_db);
+        sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
         try {
             // Reading the schema proves the file is a database before anyone relies on it.
             run(QStringLiteral("PRAGMA schema_version"));
@@ -467,7 +470,6 @@ public:
         }
         sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);
         reindexOnce();
-        sqlite3_busy_handler(m_db, waitForLock, &m_lockWait);
     }
 
     ~SqliteEngine() override

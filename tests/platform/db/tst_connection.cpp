@@ -1,9 +1,14 @@
 #include "db_fixtures.h"
 #include "recordset.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
+
+#include <cstdio>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -25,6 +30,35 @@ long countRows(db::Connection &c, const QString &table)
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + table, c);
     return rs.value(QStringLiteral("n")).toInt();
+}
+
+// Another workstation saving a computer again and again, in a process of its own
+// started with "--save-loop <connection string> <stop file>": each save renames the
+// computer and adds a disk in one transaction, as the computer window's save does,
+// until the stop file appears. Prints "ready" once it has saved, and the number of
+// saves when it stops.
+int saveLoop(const QString &connectionString, const QString &stopFile)
+{
+    try {
+        db::Connection c;
+        c.open(connectionString);
+        long saves = 0;
+        for (; !QFileInfo::exists(stopFile) && saves < 1000000; ++saves) {
+            c.beginTrans();
+            c.execute(QStringLiteral("UPDATE Computer SET compName = 'save %1' WHERE compTag = 'PC-1'").arg(saves));
+            c.execute(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('PC-1')"));
+            c.commitTrans();
+            if (saves == 0) {
+                std::puts("ready");
+                std::fflush(stdout);
+            }
+        }
+        std::printf("%ld\n", saves);
+        return 0;
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "%ld %s\n", e.number(), qPrintable(e.description()));
+        return 1;
+    }
 }
 
 }
@@ -142,6 +176,93 @@ private slots:
         // The description is printed only once it is known to hold no password.
         QVERIFY2(!description.contains(QLatin1String("Pa")) && !description.contains(QLatin1String("55")),
                  "the description holds the password");
+    }
+
+    // Every form of connection string, with a password holding any of the characters
+    // that end a value in one form or another: neither the string as shown nor the
+    // refusal of an unreachable server (or of a string the program cannot use) holds
+    // any part of the password.
+    void passwordNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString server = QStringLiteral("127.0.0.1:1");
+        for (const char *middle : {"@", ":", ";", "}", "\u20ac", "'", "@:;}'\u20ac"}) {
+            const QString password = QStringLiteral("Top") + QString::fromUtf8(middle) + QStringLiteral("Secret");
+            QString braced = password;
+            braced.replace(QLatin1Char('}'), QLatin1String("}}"));
+            QString quoted = password;
+            quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+            const QByteArray encoded = QUrl::toPercentEncoding(password);
+            const QByteArray row = QByteArray(middle) + ", ";
+            QTest::newRow(row + "default string")
+                << db::serverConnectionString(QStringLiteral("{PostgreSQL}"), server, QStringLiteral("u"), password,
+                                              QStringLiteral("d"));
+            QTest::newRow(row + "braced") << QStringLiteral("driver={PostgreSQL};server=%1;uid=u;pwd={%2};database=d")
+                                                 .arg(server, braced);
+            QTest::newRow(row + "keywords as typed")
+                << QStringLiteral("driver={PostgreSQL};server=%1;uid=u;pwd=%2;database=d").arg(server, password);
+            QTest::newRow(row + "libpq") << QStringLiteral("host=127.0.0.1 port=1 user=u password=%1 dbname=d").arg(password);
+            QTest::newRow(row + "libpq, quoted")
+                << QStringLiteral("host=127.0.0.1 port=1 user=u password='%1' dbname=d").arg(quoted);
+            QTest::newRow(row + "URI") << QStringLiteral("postgresql://u:%1@%2/d").arg(QString::fromLatin1(encoded), server);
+            QTest::newRow(row + "URI as typed") << QStringLiteral("postgresql://u:%1@%2/d").arg(password, server);
+            QTest::newRow(row + "URI, parameter")
+                << QStringLiteral("postgresql://u@%1/d?password=%2&sslmode=disable").arg(server, password);
+        }
+    }
+    void passwordNeverShown()
+    {
+        QFETCH(QString, text);
+        auto showsPassword = [](const QString &shown) {
+            return shown.contains(QLatin1String("Top")) || shown.contains(QLatin1String("Secret"));
+        };
+        const QString masked = db::maskPassword(text);
+        QVERIFY2(!showsPassword(masked), qPrintable(masked));
+        QVERIFY(masked.contains(QLatin1String("****")));
+        QString description;
+        try {
+            db::Connection c;
+            c.open(text);
+        } catch (const db::Error &e) {
+            description = e.description();
+        }
+        QVERIFY(!description.isEmpty());
+        QVERIFY2(!showsPassword(description), qPrintable(description));
+    }
+
+    // A URI the client library would read otherwise than it is written is refused
+    // with the rule it breaks; one written by the rules is used as it is.
+    void uriWrittenByTheRules_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("@ in the password") << "postgresql://u:a@b@h/d" << "%40";
+        QTest::newRow("/ in the password") << "postgresql://u:a/b@h/d" << "%2F";
+        QTest::newRow("@ in the query") << "postgresql://h/d?application_name=a@b" << "%40";
+        QTest::newRow("lone %") << "postgresql://u:50%off@h/d" << "%25";
+        QTest::newRow("& in a parameter") << "postgresql://h/d?password=a&b" << "%26";
+        QTest::newRow("= in a parameter") << "postgresql://h/d?password=a=b" << "%3D";
+        QTest::newRow("encoded") << "postgresql://u:a%40b%2Fc@h:5433/d?sslmode=disable&password=x%26y" << "";
+        QTest::newRow(": ; } ' in the password") << "postgresql://u:a:b;c}d'e@h/d" << "";
+    }
+    void uriWrittenByTheRules()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        if (refusal.isEmpty()) {
+            db::ConnectionTarget t;
+            CV_CHECK(t = db::parseConnectionString(text));
+            QCOMPARE(t.conninfo, text);
+            return;
+        }
+        QString description;
+        try {
+            db::parseConnectionString(text);
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), long(db::err::Provider));
+            description = e.description();
+        }
+        QVERIFY2(description.contains(refusal), qPrintable(description));
     }
 
     // The default server string writes each value so that it reads back unchanged.
@@ -325,6 +446,11 @@ private slots:
             {"no such field", "ALTER TABLE Computer DROP COLUMN noSuchColumn", db::err::NoSuchField,
              "The field 'nosuchcolumn' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
             {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, "The index 'nosuchindex' cannot be found.", true},
+            {"no such key constraint", "ALTER TABLE Computer DROP CONSTRAINT NoSuchKey", db::err::NoSuchIndex,
+             "The index 'nosuchkey' cannot be found.", false},
+            // The server's other missing objects are no index: told as the server tells them.
+            {"no such large object", "SELECT lo_get(987654)", db::err::Provider, "large object 987654 does not exist", false},
+            {"no such type", "SELECT CAST(1 AS NoSuchType)", db::err::Provider, "type \"nosuchtype\" does not exist", false},
             {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep,
              "The text is too long for the field 'comptag' of the table 'computer', which holds at most 15 characters. "
              "Enter a shorter text.",
@@ -507,6 +633,44 @@ private slots:
         QVERIFY(busy([&] { t.connect(db::adModeShareExclusive); }));
     }
 
+    // Opening the file while another workstation commits waits for its commit as every
+    // statement does: each open succeeds, however often it meets the other's lock.
+    void opensWhileAnotherWorkstationSaves()
+    {
+        testdb::TestDatabase t(QStringLiteral("sqlite"));
+        QVERIFY2(t.ready(), qPrintable(t.failReason()));
+        createParentAndChild(t);
+        CV_CHECK(t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-1')")));
+        t.connection().close();
+        QTemporaryDir dir;
+        const QString stopFile = dir.filePath(QStringLiteral("stop"));
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-loop"), t.connectionString(), stopFile});
+        QVERIFY(other.waitForStarted());
+        while (!other.canReadLine())
+            QVERIFY2(other.waitForReadyRead(30000), "the other workstation saved nothing");
+        QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+
+        QStringList failures;
+        for (int i = 0; i < 60; ++i) {
+            try {
+                db::Connection c;
+                c.open(t.connectionString());
+                countRows(c, QStringLiteral("ComputerDisk"));
+            } catch (const db::Error &e) {
+                failures << QString::number(e.number()) + QLatin1Char(' ') + e.description();
+            }
+        }
+        QFile(stopFile).open(QIODevice::WriteOnly);
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+        const long saves = other.readAll().trimmed().toLong();
+        qInfo("the other workstation saved %ld times meanwhile", saves);
+        QVERIFY2(failures.isEmpty(), qPrintable(QString::number(failures.size()) + QStringLiteral(" of 60 opens failed, first: ")
+                                                + failures.value(0)));
+    }
+
     void exclusiveUse_data() { testdb::addEngineRows(); }
     void exclusiveUse()
     {
@@ -523,5 +687,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConnection)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--save-loop"))
+        return saveLoop(args.at(2), args.at(3));
+    TestConnection test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_connection.moc"
