@@ -77,8 +77,8 @@ protected:
     // controls, then the row of the table of `noun` ("Report": tbl_report) whose title
     // column ("repTitle" for the `prefix` "rep") holds `title()` is bound, or a new row
     // when not `editing`, `owners` is filled for the row's owner column and `load`
-    // shows the row. A built-in definition asks first: No
-    // leaves the window closed. False when the window did not open.
+    // shows the row. A built-in definition asks first: No leaves the window closed.
+    // False when the window did not open.
     bool openDefinition(const char *windowName, bool editing, const QString &prefix, const QString &noun,
                         QComboBox &owners, const std::function<void()> &prepare, const std::function<QString()> &title,
                         const std::function<void(bool newRow)> &load);

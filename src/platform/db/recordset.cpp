@@ -758,9 +758,8 @@ QVariant Recordset::coerce(int column, const QVariant &value) const
         if (money) {
             // Money holds what the currency type holds on every engine: the server's
             // column would take some larger amounts and the file any, so the same
-            // amount is refused alike on both, before anything is written.
-            // Named without the column, whose name the server gives in lower case,
-            // so that both engines refuse the amount in the same words.
+            // amount is refused on both, before anything is written, in the same
+            // words (the column is not named: the server gives names in lower case).
             if (std::abs(d) > CurrencyLimit)
                 throw Error(err::MultipleStep,
                             QStringLiteral("Multiple-step operation generated errors: an amount is outside the currency "
