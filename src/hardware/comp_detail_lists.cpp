@@ -357,9 +357,9 @@ void CompDetailLists::openWithComputerStored(const std::function<void()> &open)
 }
 
 // Runs the statements of a command on every selected row, first to last, once the
-// user has agreed, then refills the list. The statements run one at a time without
-// a transaction: a failure stops the loop, the rows before stay done, and the list
-// is left as it was, with the focus back on the command's button.
+// user has agreed, then refills the list. The rows are handled one at a time, with
+// no transaction around them all: a failure stops the loop, the rows before stay
+// done, and the list is left as it was, with the focus back on the command's button.
 void CompDetailLists::actOnSelectedRows(ctl::ListControl &list, QPushButton *command, const QString &question,
                                         const std::function<void(const QString &key)> &act,
                                         const std::function<void()> &refill)
@@ -438,9 +438,12 @@ void CompDetailLists::cmd_editPeripheral_Click()
     });
 }
 
-// Detaching a peripheral queues a line for the computer when it was attached to it,
-// and always appends a block to the peripheral's own history, joined straight to
-// what is stored.
+// Detaching a peripheral from this computer queues a line for the computer and
+// appends a block to the peripheral's own history, joined straight to what is
+// stored. Both belong to the detach: one that another workstation has detached
+// meanwhile, or attached elsewhere, stays where it is and neither history is
+// touched. The block is written in the detach's transaction, so a peripheral is
+// never detached without it.
 void CompDetailLists::cmd_removePeripheral_Click()
 {
     const QString tag = quotedTag();
@@ -448,15 +451,14 @@ void CompDetailLists::cmd_removePeripheral_Click()
         *lst_allocatedPeripherals, cmd_removePeripheral,
         QStringLiteral("Are you sure you wish to remove the selected item(s)?"),
         [this, &tag](const QString &periphTag) {
-            // Only from this computer: one that another workstation has detached
-            // meanwhile, or attached elsewhere, stays where it is and is not logged.
+            db::Transaction transaction(m_session.dbConn);
             long long detached = 0;
             m_session.dbConn.execute(QStringLiteral("UPDATE Peripheral SET PeriphCompTag = Null WHERE (PeriphTag = '")
                                          + fixQuotes(periphTag) + QStringLiteral("' and PeriphCompTag = '") + tag
                                          + QStringLiteral("');"),
                                      &detached);
-            if (detached > 0)
-                m_host.appendPendingHistory(QStringLiteral("Removed Peripheral Tagged ") + periphTag + CrLf);
+            if (detached == 0)
+                return;
             const QString block = bas_changeHistory::header(QDateTime::currentDateTime(), m_session.state.txt_userID)
                                   + QStringLiteral("Peripheral Removed from Computer Tagged ") + m_host.compTag() + CrLf;
             m_session.dbConn.execute(QStringLiteral("UPDATE Peripheral SET PeriphHistory = ")
@@ -464,6 +466,8 @@ void CompDetailLists::cmd_removePeripheral_Click()
                                                                QLatin1Char('\'') + fixQuotes(block) + QLatin1Char('\'')})
                                      + QStringLiteral(" WHERE (PeriphTag = '") + fixQuotes(periphTag)
                                      + QStringLiteral("')"));
+            transaction.commit();
+            m_host.appendPendingHistory(QStringLiteral("Removed Peripheral Tagged ") + periphTag + CrLf);
         },
         [this] { fill_list_compPeripherals(); });
 }

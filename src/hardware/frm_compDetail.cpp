@@ -88,7 +88,7 @@ struct Combo {
 
 const Field Fields[] = {
     {0, &F::txt_compTag, "txt_compTag", "compTag", "compTag", 15, Kind::Text, Format::None, false, 0, nullptr, nullptr},
-    {0, nullptr, "txt_compSN", "compSN", "compSN", 30, Kind::Text, Format::None, false, 0, nullptr, nullptr},
+    {0, &F::txt_compSN, "txt_compSN", "compSN", "compSN", 30, Kind::Text, Format::None, false, 0, nullptr, nullptr},
     {0, &F::txt_compValue, "txt_compValue", "compValue", "compValue", 0, Kind::Number, Format::Money, false, 0, nullptr,
      nullptr},
     {0, &F::txt_compWarrantyLength, "txt_compWarrantyLength", "compWarrantyLength", "compWarrantyLength", 4, Kind::Number,

@@ -748,6 +748,20 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
     }
 }
 
+int columnOfField(const QString &sql, const QString &field)
+{
+    static const QLatin1String select("SELECT "), from(" FROM  ");
+    const qsizetype end = sql.indexOf(from);
+    if (!sql.startsWith(select) || end < 0)
+        return 0;
+    const QStringList fields = sql.mid(select.size(), end - select.size()).split(QStringLiteral(", "));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
 QString sortByColumn(frm_control &session, const QString &caption, const QString &table, const QString &currentSort)
 {
     try {

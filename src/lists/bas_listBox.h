@@ -39,6 +39,11 @@ static_assert(Separator >= 0x80);
 void loadListBox(frm_control &session, ctl::ListControl &list, const QString &table, const QString &where,
                  const QString &sort, QString &sql, const QString &extra = QString());
 
+// The list column (counted from 1) that shows the field in a list filled by
+// loadListBox with the statement `sql`, found without regard to case; 0 when the
+// user does not show it.
+int columnOfField(const QString &sql, const QString &field);
+
 // The cursor rule: a list showing one of the thirteen memo columns is read through a
 // client cursor. Sets listServerCursor to false for such a field; otherwise leaves it.
 void checkMemoColumn(const QString &field, bool &listServerCursor);

@@ -39,6 +39,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -754,17 +756,41 @@ void frm_poDetail::update_line_items()
         bas_listBox::loadListBox(m_session, *ctList1, QStringLiteral("poLine"),
                                  QStringLiteral("WHERE (linePoNumber = '") + number + QStringLiteral("')"),
                                  QStringLiteral(" ORDER BY poLineNo"), sql);
+        // Each row keeps in its tag the line number it stands for, read from the
+        // poLineNo column wherever the user placed it; a user who does not show it
+        // gets the numbers of the lines in the grid's order.
+        const int numberColumn = bas_listBox::columnOfField(sql, QStringLiteral("poLineNo"));
+        QStringList numbers;
+        if (numberColumn > 0) {
+            for (int row = 0; row < ctList1->rowCount(); ++row)
+                numbers << ctList1->cellText(row, numberColumn);
+        } else {
+            db::Recordset rs;
+            bas_cvFunctions::setCacheSize(rs);
+            rs.open(QStringLiteral("SELECT poLineNo FROM poLine WHERE (linePoNumber = '") + number
+                        + QStringLiteral("') ORDER BY poLineNo"),
+                    m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+            for (; !rs.eof(); rs.moveNext())
+                numbers << rs.field(0).value().toString();
+        }
+        for (int row = 0; row < ctList1->rowCount(); ++row)
+            ctList1->setRowTag(row, numbers.value(row));
         // The grid always shows the positions 1 to 30: a row for each stored line and
-        // a row holding only its number for each free position.
-        const auto position = [this](int row) { return bas_cvFunctions::numOrZero(ctList1->cellText(row, 1)); };
-        if (ctList1->cellText(0, 1).isEmpty() || position(0) < 1)
-            ctList1->insertRow(0, QStringLiteral("1"));
+        // a row holding only its number, in the line-number column, for each free
+        // position.
+        const QString cellsBefore(std::max(numberColumn - 1, 0), QChar(bas_listBox::Separator));
+        const auto insertFree = [&](int row, int n) {
+            ctList1->insertRow(row, cellsBefore + QString::number(n));
+            ctList1->setRowTag(row, QString::number(n));
+        };
+        if (linePosition(0) < 1)
+            insertFree(0, 1);
         for (int n = 1; n < GridPositions; ++n) {
-            if (!ctList1->cellText(n - 1, 1).isEmpty() && position(n - 1) > n)
-                ctList1->insertRow(n - 1, QString::number(n));
+            if (linePosition(n - 1) > n)
+                insertFree(n - 1, n);
         }
         for (int n = ctList1->rowCount() + 1; n <= GridPositions; ++n)
-            ctList1->addRow(QString::number(n));
+            insertFree(ctList1->rowCount(), n);
         ctList1->setTopRow(lastTopIndex);
 
         // An edit mode that found no order has no row to total.
@@ -1028,9 +1054,17 @@ void frm_poDetail::cmd_userInfo_Click()
 
 // ---- the line commands ----
 
+int frm_poDetail::linePosition(int row) const
+{
+    if (row < 0 || row >= ctList1->rowCount())
+        return 0;
+    const std::optional<double> n = bas_cvFunctions::toNumber(ctList1->rowTag(row));
+    return n && std::trunc(*n) == *n && *n >= 1 && *n < 1e9 ? int(*n) : 0;
+}
+
 bool frm_poDetail::selectionMade()
 {
-    if (!ctList1->cellText(ctList1->currentRow(), 1).isEmpty())
+    if (linePosition(ctList1->currentRow()) > 0)
         return true;
     m_session.ctx.messages.msgBox(QStringLiteral("No selection was made."), ctl::MsgButtons::OkOnly,
                                   ctl::MsgIcon::Information);
@@ -1060,12 +1094,13 @@ void frm_poDetail::changeSelectedLines(const QString &statement, const QString &
         bool changed = false;
         const int rows = ctList1->rowCount();
         for (int i = 0; i < rows; ++i) {
-            if (!ctList1->isRowSelected(i))
+            const int position = linePosition(i);
+            if (!ctList1->isRowSelected(i) || position < 1)
                 continue;
             long long affected = 0;
-            m_session.dbConn.execute(statement.arg(i + 1) + number + QStringLiteral("')"), &affected);
+            m_session.dbConn.execute(statement.arg(position) + number + QStringLiteral("')"), &affected);
             if (affected > 0) {
-                newHist += historyWord + QString::number(i + 1) + CrLf;
+                newHist += historyWord + QString::number(position) + CrLf;
                 changed = true;
             }
         }

@@ -77,6 +77,10 @@ public:
     void cmd_spell_Click();
     void cmd_help_Click();
 
+    // The line number a row of the grid stands for, whichever column shows it; 0
+    // for none.
+    int linePosition(int row) const;
+
     // The grid's remembered current and top rows.
     int lastListIndex = -1;
     int lastTopIndex = 0;

@@ -306,10 +306,10 @@ void frm_poLineDetail::ShowMe(const QString &myOpenArgs)
             fillLineItemCombos();
             const ctl::ListControl &grid = *m_order.ctList1;
             const int row = grid.currentRow();
-            // The position is the number the grid's first column shows; a row that
-            // shows none stands for its own place, row i for position i + 1.
-            const std::optional<double> shown = bas_cvFunctions::toNumber(grid.cellText(row, 1));
-            m_position = shown && std::trunc(*shown) == *shown && std::abs(*shown) < 1e9 ? int(*shown) : row + 1;
+            // The position is the line number the row stands for; a row that has
+            // none stands for its own place, row i for position i + 1.
+            const int position = m_order.linePosition(row);
+            m_position = position > 0 ? position : row + 1;
             db::DataControl &data = dataControl();
             data.setConnectionString(m_session.dbConn.connectionString());
             data.setRecordSource(QStringLiteral("SELECT * FROM poLine WHERE (poLineNo = ")
@@ -331,7 +331,9 @@ void frm_poLineDetail::ShowMe(const QString &myOpenArgs)
             } else {
                 cmd_close->setText(QStringLiteral("Change/Close"));
             }
-            frame_lineDetails->setTitle(grid.columnTitle(1) + QLatin1Char(' ') + QString::number(m_position));
+            frame_lineDetails->setTitle(
+                bas_cvSQL::getFieldCaption(m_session.translationRs, QStringLiteral("poLine"), QStringLiteral("poLineNo"))
+                + QLatin1Char(' ') + QString::number(m_position));
         } catch (const db::Error &e) {
             showError(e);
             return;

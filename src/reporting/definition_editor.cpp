@@ -124,7 +124,7 @@ DefinitionEditor::DefinitionEditor(frm_control &session, const QString &dataCont
 }
 
 bool DefinitionEditor::openDefinition(const char *windowName, bool editing, const QString &prefix,
-                                      const QString &noun, const std::function<void()> &prepare,
+                                      const QString &noun, QComboBox &owners, const std::function<void()> &prepare,
                                       const std::function<QString()> &title,
                                       const std::function<void(bool newRow)> &load)
 {
@@ -138,6 +138,11 @@ bool DefinitionEditor::openDefinition(const char *windowName, bool editing, cons
                         : QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + titleColumn
                               + QStringLiteral(" Is Null"));
         db::Recordset &rs = dataControl().recordset();
+        // The owners that fit depend on the bound row's column; the row's owner is
+        // shown again once they are listed.
+        fillOwners(owners, int(rs.field(prefix + QStringLiteral("Owner")).definedSize()));
+        if (ctl::FieldBinding *binding = bindings().bindingOf(&owners))
+            binding->refresh();
         if (!editing)
             rs.addNew();
         cmd_close->setText(editing ? QStringLiteral("Change/Close") : QStringLiteral("Add/Close"));
@@ -159,7 +164,7 @@ bool DefinitionEditor::openDefinition(const char *windowName, bool editing, cons
 }
 
 void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables,
-                                           QComboBox &joinTitles, QComboBox &owners)
+                                           QComboBox &joinTitles)
 {
     const SessionState &state = m_session.state;
     QStringList offered;
@@ -175,6 +180,12 @@ void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joi
     baseTables.clear();
     joinTitles.clear();
     bas_reports::fill_list_reportSources(state, baseTables, joinTitles);
+}
+
+// A user id may be longer than the owner column holds: such an id is not offered,
+// as saving it would be refused and lose the whole definition.
+void DefinitionEditor::fillOwners(QComboBox &owners, int width)
+{
     definition_editor::fillOneColumn(owners, {QString()});
     try {
         db::Recordset rs;
@@ -182,8 +193,11 @@ void DefinitionEditor::fillDefinitionLists(QComboBox &categories, QComboBox &joi
         rs.open(QStringLiteral("SELECT UserID FROM tbl_user WHERE (userAdministrator IN(1,-1) OR userPurchaser IN(1,-1) "
                                "OR userTech IN(1,-1) OR userInventory IN(1,-1)) ORDER BY UserID"),
                 m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-        for (; !rs.eof(); rs.moveNext())
-            ctl::DropDownEditor::addEntry(owners, rs.field(0).value().toString());
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString id = rs.field(0).value().toString();
+            if (id.size() <= width)
+                ctl::DropDownEditor::addEntry(owners, id);
+        }
     } catch (const db::Error &e) {
         showError(e);
     }

@@ -76,16 +76,20 @@ protected:
     // The opening both editors share, under the hourglass: `prepare` readies the
     // controls, then the row of the table of `noun` ("Report": tbl_report) whose title
     // column ("repTitle" for the `prefix` "rep") holds `title()` is bound, or a new row
-    // when not `editing`, and `load` shows it. A built-in definition asks first: No
-    // leaves the window closed. False when the window did not open.
+    // when not `editing`, `owners` is filled for the row's owner column and `load`
+    // shows the row. A built-in definition asks first: No leaves the window closed.
+    // False when the window did not open.
     bool openDefinition(const char *windowName, bool editing, const QString &prefix, const QString &noun,
-                        const std::function<void()> &prepare, const std::function<QString()> &title,
+                        QComboBox &owners, const std::function<void()> &prepare, const std::function<QString()> &title,
                         const std::function<void(bool newRow)> &load);
     // The lists every editor offers, filled anew by the session's rights: categories,
-    // join types, base tables and join titles, and owners (an error while reading
-    // the owners is shown; the window opens with those read so far).
-    void fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables, QComboBox &joinTitles,
-                             QComboBox &owners);
+    // join types, base tables and join titles.
+    void fillDefinitionLists(QComboBox &categories, QComboBox &joinTypes, QComboBox &baseTables, QComboBox &joinTitles);
+
+    // `owners` gets an empty entry and the ids of the users who hold a right, those
+    // that fit in `width` characters; an error while reading them is shown and the
+    // window opens with those read so far.
+    void fillOwners(QComboBox &owners, int width);
 
     // Writes the row's column unless it already holds that value, so that showing a
     // stored definition never marks it as changed.

@@ -144,7 +144,7 @@ void frm_graphDetail::ShowMe(const QString &myOpenArgs)
 {
     if (!openDefinition(
             WindowName, myOpenArgs.compare(QLatin1String("EditMode"), Qt::CaseInsensitive) == 0,
-            QStringLiteral("graph"), QStringLiteral("Graph"),
+            QStringLiteral("graph"), QStringLiteral("Graph"), *cmb_graphOwner,
             [this] {
                 m_acceptedBaseTable.clear();
                 m_acceptedJoinTitle.clear();
@@ -182,8 +182,7 @@ void frm_graphDetail::setGraphCaptions()
 
 void frm_graphDetail::fillGraphLists()
 {
-    fillDefinitionLists(*cmb_graphCategory, *cmb_graphJoinType, *cmb_graphBaseTable, *cmb_graphJoinString,
-                        *cmb_graphOwner);
+    fillDefinitionLists(*cmb_graphCategory, *cmb_graphJoinType, *cmb_graphBaseTable, *cmb_graphJoinString);
     fillOneColumn(*cmb_graphChartType, {QStringLiteral("Pie"), QStringLiteral("Bar"), QStringLiteral("Line"),
                                         QStringLiteral("Point"), QStringLiteral("Pyramid"), QStringLiteral("Radar")});
 }

@@ -285,7 +285,7 @@ frm_reportDetail::~frm_reportDetail() = default;
 void frm_reportDetail::ShowMe(const QString &myOpenArgs)
 {
     if (!openDefinition(
-            WindowName, sameText(myOpenArgs, "EditMode"), QStringLiteral("rep"), QStringLiteral("Report"),
+            WindowName, sameText(myOpenArgs, "EditMode"), QStringLiteral("rep"), QStringLiteral("Report"), *cmb_repOwner,
             [this] {
                 returnToFirstOpening();
                 setReportCaptions();
@@ -340,7 +340,7 @@ void frm_reportDetail::setReportCaptions()
 
 void frm_reportDetail::fillReportLists()
 {
-    fillDefinitionLists(*cmb_repCategory, *cmb_repJoinType, *cmb_repBaseTable, *cmb_repJoinString, *cmb_repOwner);
+    fillDefinitionLists(*cmb_repCategory, *cmb_repJoinType, *cmb_repBaseTable, *cmb_repJoinString);
 }
 
 void frm_reportDetail::loadReportDefinition(bool newRow)

@@ -199,7 +199,7 @@ void TestCompDetail::savingThreeFieldsWritesOneBlock()
     // Added: no history at all.
     QPointer<frm_compDetail> w = openDetail(s, QStringLiteral("AddMode"));
     w->txt_compTag->setText(QStringLiteral("NEW-1"));
-    w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"))->setText(QStringLiteral("SN-1"));
+    w->txt_compSN->setText(QStringLiteral("SN-1"));
     w->txt_compRAM->setText(QStringLiteral("512"));
     w->cmd_close->click();
     QTRY_VERIFY(!w);
@@ -212,7 +212,7 @@ void TestCompDetail::savingThreeFieldsWritesOneBlock()
     QVERIFY(w);
     w->txt_compRAM->setText(QStringLiteral("1024"));
     w->txt_compMfgDate->setText(QStringLiteral("1/31/2003"));
-    w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"))->clear();
+    w->txt_compSN->clear();
     const QDateTime from = QDateTime::currentDateTime();
     w->cmd_close->click();
     const QDateTime to = QDateTime::currentDateTime();

@@ -173,6 +173,8 @@ private slots:
     void missingItemIsSkippedAndNamed();
     void amountIsCheckedFirst_data();
     void amountIsCheckedFirst();
+    void amountBeyondTheCurrencyRangeIsRefused_data();
+    void amountBeyondTheCurrencyRangeIsRefused();
     void cancelAsksFirst_data();
     void cancelAsksFirst();
     void notesKeepWithinTheirColumn_data() { testdb::addEngineRows(); }
@@ -385,6 +387,7 @@ void TestDispose::amountIsCheckedFirst_data()
         QTest::addRow("%s, blank", qPrintable(e)) << e << " " << "";
         QTest::addRow("%s, decimals", qPrintable(e)) << e << "12.5" << "12.5";
         QTest::addRow("%s, thousands", qPrintable(e)) << e << "1,250.75" << "1250.75";
+        QTest::addRow("%s, negative", qPrintable(e)) << e << "-25" << "-25";
         QTest::addRow("%s, word", qPrintable(e)) << e << "ten" << "";
         QTest::addRow("%s, trailing letter", qPrintable(e)) << e << "12A" << "";
     }
@@ -423,6 +426,46 @@ void TestDispose::amountIsCheckedFirst()
     QVERIFY(s.ctx.modals.verifyAllUsed());
     QCOMPARE(rows(s, QStringLiteral("SELECT dispSaleAmount FROM Disposed")),
              stored.isEmpty() ? QStringList() : QStringList{stored});
+}
+
+void TestDispose::amountBeyondTheCurrencyRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("typed");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, 1e16", qPrintable(e)) << e << "1e16";
+        QTest::addRow("%s, -1e16", qPrintable(e)) << e << "-1e16";
+    }
+}
+
+// An amount the money column cannot hold is refused the same way on both engines:
+// one error box, the item wholly in place, no Disposed row, the dialog open.
+void TestDispose::amountBeyondTheCurrencyRangeIsRefused()
+{
+    CV_START_UP(s);
+    QFETCH(QString, typed);
+    logInAsGuest(s);
+    DisposalList list(s, QStringLiteral("Computer"));
+    list.select({"PC-0001"});
+    const QStringList before = traces(s, QStringLiteral("Computer"), QStringLiteral("PC-0001"));
+
+    list.dispose([&](frm_dispose &d) {
+        d.txt_dispSaleAmount->setText(typed);
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        d.cmd_dispose->click();
+        [&] {
+            QCOMPARE(s.ctx.messages.texts(),
+                     QStringList{"-2147217887\n\nMultiple-step operation generated errors: an amount is outside "
+                                 "the currency range (-922,337,203,685,477.5807 to 922,337,203,685,477.5807)."});
+            QCOMPARE(d.result(), 0);
+            QCOMPARE(traces(s, QStringLiteral("Computer"), QStringLiteral("PC-0001")), before);
+        }();
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        d.cmd_cancel->click();
+    });
+
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    QCOMPARE(rows(s, QStringLiteral("SELECT DispTagNumber FROM Disposed")), QStringList());
 }
 
 void TestDispose::cancelAsksFirst_data()

@@ -65,6 +65,8 @@ private slots:
     void ticketMailFollowsTemplate();
     void failedSendKeepsWindowAndHistory_data();
     void failedSendKeepsWindowAndHistory();
+    void recipientsResolvedBeforeSending_data();
+    void recipientsResolvedBeforeSending();
     void loadAndSuggestedRecipients_data() { testdb::addEngineRows(); }
     void loadAndSuggestedRecipients();
     void templateEditor_data();
@@ -199,6 +201,47 @@ void TestEmail::failedSendKeepsWindowAndHistory()
     QVERIFY2(box.text.startsWith(start), qPrintable(box.text));
     QCOMPARE(box.text.endsWith(MailProgramHint), hint);
     QCOMPARE(box.icon, ctl::MsgIcon::Exclamation);
+    QVERIFY(db::isNull(ticketHistory(s)));
+}
+
+void TestEmail::recipientsResolvedBeforeSending_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("to"); // "two": two addresses joined by ", "
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QLatin1String(": two addresses"))) << e << "two";
+        QTest::newRow(qPrintable(e + QLatin1String(": a bare name"))) << e << "nobody";
+    }
+}
+
+// To holds one address: a list or a bare name is refused as a recipient that cannot
+// be resolved, with the mail program hint, before anything is sent; neither To nor
+// the cc receives a message, and the ticket's history stays as it was.
+void TestEmail::recipientsResolvedBeforeSending()
+{
+    QFETCH(QString, to);
+    CV_OPEN_MAIL_SINK(sink);
+    CV_START_UP(s);
+    logInWithMailWindows(s);
+    const QString first = mailsink::Sink::uniqueAddress(QStringLiteral("first"));
+    const QString second = mailsink::Sink::uniqueAddress(QStringLiteral("second"));
+    const QString cc = mailsink::Sink::uniqueAddress(QStringLiteral("copy"));
+    if (to == QLatin1String("two"))
+        to = first + QStringLiteral(", ") + second;
+    TicketStandIn ticket(*s.session, QStringLiteral("1000"));
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    withEmailWindow(s, [&](frm_email &w) {
+        w.cmb_to->setEditText(to);
+        w.txt_cc->setText(cc);
+        w.cmd_send->click();
+        QVERIFY(w.isVisible());
+        w.cmd_cancel->click();
+    });
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(s.ctx.messages.texts(),
+             QStringList{QStringLiteral("32014\n\nThe address '%1' is not a valid e-mail address.").arg(to) + MailProgramHint});
+    for (const QString &address : {first, second, cc})
+        QVERIFY2(!sink.received(address), qPrintable(address));
     QVERIFY(db::isNull(ticketHistory(s)));
 }
 

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,6 +54,8 @@ private slots:
     void receivingEveryLineClosesTheOrder();
     void deletingLines_data() { testdb::addEngineRows(); }
     void deletingLines();
+    void linesFoundByTheirNumberWhereverItsColumnStands_data();
+    void linesFoundByTheirNumberWhereverItsColumnStands();
     void renameMovesLines_data() { testdb::addEngineRows(); }
     void renameMovesLines();
     void retriedSaveWritesOneBlock_data() { testdb::addEngineRows(); }
@@ -298,6 +301,79 @@ void TestPoDetail::deletingLines()
     QCOMPARE(w.ctList1->cellText(2, 1), QStringLiteral("3"));
     QCOMPARE(w.dataControl().recordset().value(QStringLiteral("poSubTotal")).toDouble(), 90.0);
     QCOMPARE(w.dataControl().recordset().value(QStringLiteral("poTotal")).toDouble(), 99.0);
+    w.cmd_cancel->click();
+}
+
+void TestPoDetail::linesFoundByTheirNumberWhereverItsColumnStands_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("numberOrder"); // the line number's list order; 999 hides it
+    for (const QString &e : testdb::engines()) {
+        engineRow(e, "line number last") << e << 20;
+        engineRow(e, "line number hidden") << e << 999;
+    }
+}
+
+// The grid's rows stand for the line numbers whichever list column shows them, or
+// none: a line is edited, received and deleted by its own number, and a free position
+// shows its number in the line-number column. The item numbers of the first column
+// are not numbers of lines.
+void TestPoDetail::linesFoundByTheirNumberWhereverItsColumnStands()
+{
+    CV_START_UP(s);
+    QFETCH(int, numberOrder);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("UPDATE tbl_listColumns SET lcOrder = %1 WHERE lcUserID = 'guest' AND lcTable = 'POLine' "
+                             "AND lcField = 'poLineNo'")
+                  .arg(numberOrder));
+    s.session->listColumnsRs.requery();
+    addOrder(s, QStringLiteral("L-1"));
+    for (int line : {2, 4, 5}) {
+        addLine(s, QStringLiteral("L-1"), line, QString::number(line * 10), true);
+        s.backEnd(QStringLiteral("UPDATE POLine SET lineItemNo = 'IT-%1' WHERE poLineNo = %1").arg(line));
+    }
+    frm_poDetail &w = openOrder(s, QStringLiteral("L-1"));
+    QCOMPARE(w.ctList1->rowCount(), 30);
+    QCOMPARE(w.ctList1->cellText(1, 1), QStringLiteral("IT-2"));
+    QCOMPARE(w.ctList1->cellText(2, 1), numberOrder == 999 ? QStringLiteral("3") : QString());
+    QCOMPARE(w.ctList1->cellText(3, 1), QStringLiteral("IT-4"));
+    if (numberOrder != 999) {
+        QCOMPARE(w.ctList1->columnTitle(9), QStringLiteral("Line"));
+        QCOMPARE(w.ctList1->cellText(0, 9), QStringLiteral("1"));
+        QCOMPARE(w.ctList1->cellText(0, 1), QString());
+        QCOMPARE(w.ctList1->cellText(3, 9), QStringLiteral("4"));
+    }
+
+    editItem(s, w, 3, [&](frm_poLineDetail &d) {
+        QCOMPARE(d.cmd_close->text(), QStringLiteral("Change/Close"));
+        QCOMPARE(d.frame_lineDetails->title(), QStringLiteral("Line 4"));
+        QCOMPARE(d.txt_lineItemNo->text(), QStringLiteral("IT-4"));
+        enter(d.txt_lineItemPrice, QStringLiteral("7"), d.txt_lineItemNo);
+        d.cmd_close->click();
+    });
+    editItem(s, w, 2, [&](frm_poLineDetail &d) {
+        QCOMPARE(d.cmd_close->text(), QStringLiteral("Add/Close"));
+        QCOMPARE(d.frame_lineDetails->title(), QStringLiteral("Line 3"));
+        QCOMPARE(d.txt_lineItemNo->text(), QStringLiteral("3"));
+        d.cmd_close->click();
+    });
+    QCOMPARE(w.ctList1->cellText(2, 1), QStringLiteral("3"));
+
+    w.newHist.clear();
+    w.ctList1->setCurrentRow(4);
+    w.cmd_receiveLine->click();
+    w.ctList1->setCurrentRow(1);
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    w.cmd_deleteLine->click();
+    QCOMPARE(w.newHist, QStringLiteral("Received Line Item 5\r\nDeleted Line Item 2\r\n"));
+    QCOMPARE(firstColumn(s.backEndConnection(),
+                         QStringLiteral("SELECT poLineNo FROM POLine WHERE linePONumber = 'L-1' ORDER BY poLineNo")),
+             (QStringList{"3", "4", "5"}));
+    QCOMPARE(stored(s, QStringLiteral("SELECT lineItemPrice FROM POLine WHERE linePONumber = 'L-1' AND poLineNo = 4")).toDouble(), 7.0);
+    QCOMPARE(stored(s, QStringLiteral("SELECT lineItemReceived FROM POLine WHERE linePONumber = 'L-1' AND poLineNo = 5")).toBool(), true);
+    QCOMPARE(stored(s, QStringLiteral("SELECT lineItemReceived FROM POLine WHERE linePONumber = 'L-1' AND poLineNo = 4")).toBool(), false);
+    QCOMPARE(w.ctList1->cellText(1, 1), numberOrder == 999 ? QStringLiteral("2") : QString());
+    QCOMPARE(w.ctList1->cellText(3, 1), QStringLiteral("IT-4"));
     w.cmd_cancel->click();
 }
 

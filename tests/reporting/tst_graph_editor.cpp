@@ -65,6 +65,8 @@ private slots:
     void deleteRefusesBuiltInGraphs();
     void viewOpensOneChartAtATime_data() { testdb::addEngineRows(); }
     void viewOpensOneChartAtATime();
+    void ownersFitTheOwnerColumn_data() { testdb::addEngineRows(); }
+    void ownersFitTheOwnerColumn();
 };
 
 // A new graph takes the list's category and the new-graph defaults; the first base
@@ -467,6 +469,33 @@ void TestGraphEditor::viewOpensOneChartAtATime()
     QCOMPARE(std::count_if(windows.begin(), windows.end(),
                            [](QWidget *w) { return w->objectName() == QLatin1String("frm_teeChart") && w->isVisible(); }),
              1);
+}
+
+// Only the ids the owner column holds (15 characters) are offered as owners, for a
+// new graph as for a stored one: a longer one would be refused at the save, and the
+// new graph with it.
+void TestGraphEditor::ownersFitTheOwnerColumn()
+{
+    CV_START_UP(s);
+    GraphSession g(s);
+    const QString fits(15, QLatin1Char('f')), tooLong(16, QLatin1Char('t'));
+    for (const QString &id : {fits, tooLong})
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userTech) VALUES ('%1', 1)").arg(id));
+    g.store(ownGraph(QStringLiteral("Mine")));
+    for (const bool design : {false, true}) {
+        frm_graphList &list = g.list(design ? QStringLiteral("Mine") : QString());
+        frm_graphDetail &w = openEditor(list, design);
+        const QStringList owners = entries(w.cmb_graphOwner);
+        QCOMPARE(owners.value(0), QString());
+        QVERIFY(owners.contains(QStringLiteral("guest")));
+        QVERIFY(owners.contains(fits));
+        QVERIFY(!owners.contains(tooLong));
+        if (design)
+            QCOMPARE(w.cmb_graphOwner->currentText(), QStringLiteral("guest"));
+        w.discardPendingEdit();
+        w.close();
+        QTRY_VERIFY(!GraphSession::editor());
+    }
 }
 
 QTEST_MAIN(TestGraphEditor)

@@ -204,6 +204,8 @@ private slots:
     void builtInDocumentOffersPageSetupOnly();
     void pendingChangeIsAskedAbout_data();
     void pendingChangeIsAskedAbout();
+    void ownersFitTheOwnerColumn_data() { testdb::addEngineRows(); }
+    void ownersFitTheOwnerColumn();
 };
 
 void TestReportEditor::designedReportRunsAsItsDefinition_data()
@@ -749,6 +751,25 @@ void TestReportEditor::pendingChangeIsAskedAbout()
                  change == QLatin1String("order") ? QStringLiteral("Computer.Computer Name") : QStringLiteral("Computer.Computer Tag"));
     QCOMPARE(shown(e.report("Mine", "repBuildString, repOwner")),
              (QStringList{"SELECT Computer.compTag, Computer.compName FROM Computer", "<Null>"}));
+}
+
+// Only the ids the owner column holds (15 characters) are offered as owners: a
+// longer one would be refused at the save, and the new report with it. One that fits
+// is stored as the owner.
+void TestReportEditor::ownersFitTheOwnerColumn()
+{
+    CV_START_UP(s);
+    EditorSession e(s);
+    const QString fits(15, QLatin1Char('f')), tooLong(16, QLatin1Char('t')), longest(25, QLatin1Char('l'));
+    for (const QString &id : {fits, tooLong, longest})
+        s.backEnd(QStringLiteral("INSERT INTO tbl_user (userID, userTech) VALUES ('%1', 1)").arg(id));
+    frm_reportDetail &w = e.open();
+    const QStringList owners = entries(w.cmb_repOwner);
+    QCOMPARE(owners.value(0), QString());
+    QVERIFY(owners.contains(QStringLiteral("guest")));
+    QVERIFY(owners.contains(fits));
+    QVERIFY(!owners.contains(tooLong));
+    QVERIFY(!owners.contains(longest));
 }
 
 QTEST_MAIN(TestReportEditor)

@@ -1,5 +1,7 @@
 #include "../hardware/comp_detail_fixture.h"
+#include "bas_cvSQL.h"
 #include "comp_detail_lists.h"
+#include "frm_ComputerDiskDetail.h"
 #include "frm_allocateSft.h"
 #include "frm_listFilter.h"
 #include "software_windows.h"
@@ -91,6 +93,8 @@ private slots:
     void filtersAndSorts();
     void refusedWithoutAComputer_data() { testdb::addEngineRows(); }
     void refusedWithoutAComputer();
+    void customFieldTypedLastIsSavedWithTheRest_data() { testdb::addEngineRows(); }
+    void customFieldTypedLastIsSavedWithTheRest();
 };
 
 // Three items selected, the second already allocated to the computer: the first and
@@ -263,6 +267,70 @@ void TestAllocateSft::refusedWithoutAComputer()
     QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("There is no computer to allocate the software to. Open the "
                                                                 "computer in its window and give it a tag, then allocate again.")});
     QCOMPARE(s.ctx.modals.shown(), dialogsBefore);
+}
+
+// One window's road: a drive added, a peripheral attached through the peripheral
+// list and software allocated through the dialog, then a value typed into Text 1 of
+// the custom fields, Tab and Change/Close at once. The value is stored and the
+// history holds its line after the queued peripheral line.
+void TestAllocateSft::customFieldTypedLastIsSavedWithTheRest()
+{
+    CV_COMPUTER_SESSION(s);
+    s.backEnd(QStringLiteral("UPDATE Computer SET compHistory = NULL WHERE compTag = 'PC-0001'"));
+    SoftwarePage page(s, QStringLiteral("PC-0001"));
+    QVERIFY(page.w);
+    frm_compDetail &w = *page.w;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    w.tab_compDetail->setCurrentIndex(3);
+    s.ctx.modals.expect([](QDialog &d) {
+        auto *drive = qobject_cast<hardware::frm_ComputerDiskDetail *>(&d);
+        if (!drive) {
+            QTest::qFail("not the drive dialog", __FILE__, __LINE__);
+            return int(QDialog::Rejected);
+        }
+        drive->txt_cdLetter->setText(QStringLiteral("E:"));
+        drive->cmd_close->click();
+        return d.result();
+    });
+    w.lists().cmd_addDrive->click();
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+
+    w.lists().cmd_addPeripheral->click();
+    auto *picker = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_periphList")));
+    QVERIFY(picker);
+    picker->ctList1->setSelectedRow(picker->ctList1->findRow(QStringLiteral("PR-0001"), -1, 1, false, true));
+    picker->cmd_edit->click();
+    QCoreApplication::processEvents();
+    QVERIFY(w.newHist.contains(QStringLiteral("Manually allocated peripheral tagged PR-0001\r\n")));
+
+    w.tab_compDetail->setCurrentIndex(2);
+    page.allocate([&](frm_allocateSft &d) {
+        select(*d.ctList1, {d.ctList1->findRow(QStringLiteral("SW-0002"), -1, 1, false, true)});
+        d.cmd_allocate->click();
+    });
+    QVERIFY(allocatedTo(s, QStringLiteral("PC-0001")).contains(QStringLiteral("SW-0002")));
+
+    w.tab_compDetail->setCurrentIndex(4);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto *text1 = w.findChild<QLineEdit *>(QStringLiteral("txt_compUserTxt1"));
+    QTest::mouseClick(text1, Qt::LeftButton);
+    QVERIFY(text1->hasFocus());
+    QTest::keyClicks(text1, QStringLiteral("Rack 7"));
+    QTest::keyClick(text1, Qt::Key_Tab);
+    QTest::mouseClick(w.cmd_close, Qt::LeftButton);
+    QTRY_VERIFY(!page.w);
+
+    QCOMPARE(s.ctx.messages.texts(), QStringList{});
+    QCOMPARE(value(s, QStringLiteral("SELECT compUserTxt1 FROM Computer WHERE compTag = 'PC-0001'")), QStringLiteral("Rack 7"));
+    const QString written = history(s, QStringLiteral("PC-0001"));
+    const QString caption = bas_cvSQL::getFieldCaption(s.session->translationRs, QStringLiteral("computer"),
+                                                       QStringLiteral("compUserTxt1"));
+    QVERIFY2(written.endsWith(QStringLiteral("Manually allocated peripheral tagged PR-0001\r\n") + caption
+                              + QStringLiteral(":  --> Rack 7\r\n")),
+             qPrintable(written));
 }
 
 QTEST_MAIN(TestAllocateSft)

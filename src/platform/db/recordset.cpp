@@ -32,6 +32,9 @@ namespace {
                                                   "of the provider, or of the selected locktype."));
 }
 
+// The largest amount of the currency type, 922,337,203,685,477.5807, both ways.
+constexpr double CurrencyLimit = 922337203685477.5807;
+
 [[noreturn]] void doesNotFit(const QString &field, const QString &why)
 {
     throw Error(err::MultipleStep, QStringLiteral("Multiple-step operation generated errors: the value for '%1' %2.").arg(field, why));
@@ -748,11 +751,21 @@ QVariant Recordset::coerce(int column, const QVariant &value) const
     }
     case adType::Double:
     case adType::Currency: {
+        const bool money = c.type.type == adType::Currency;
         double d = value.toDouble(&ok);
-        if (!ok)
+        if (!ok || (money && !std::isfinite(d)))
             doesNotFit(c.name, QStringLiteral("is not a number"));
-        if (c.type.type == adType::Currency)
+        if (money) {
+            // Money holds what the currency type holds on every engine: the server's
+            // column would take some larger amounts and the file any, so the same
+            // amount is refused on both, before anything is written, in the same
+            // words (the column is not named: the server gives names in lower case).
+            if (std::abs(d) > CurrencyLimit)
+                throw Error(err::MultipleStep,
+                            QStringLiteral("Multiple-step operation generated errors: an amount is outside the currency "
+                                           "range (-922,337,203,685,477.5807 to 922,337,203,685,477.5807)."));
             d = std::round(d * 10000.0) / 10000.0; // currency keeps four decimals
+        }
         return d;
     }
     case adType::Boolean: {

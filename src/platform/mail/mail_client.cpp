@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 
 namespace mail {
@@ -29,10 +30,32 @@ long numberForExit(int exitCode)
     }
 }
 
+// Each recipient is resolved before anything is built or sent: To and cc hold one
+// address each, "local@domain". A list would reach its first address only, and a
+// bare name would be completed with the mail system's own domain, so both are refused
+// as a recipient that cannot be resolved. Letters beyond ASCII are allowed in both
+// parts; blanks, commas, brackets and line breaks are not.
+void resolve(const QString &address)
+{
+    static const QRegularExpression oneAddress = [] {
+        const QString beyondAscii = QStringLiteral("\\x{80}-\\x{10FFFF}");
+        const QString atom = QStringLiteral("[A-Za-z0-9!#$%&'*+/=?^_`{|}~%1-]+").arg(beyondAscii);
+        const QString letterOrDigit = QStringLiteral("[A-Za-z0-9%1]").arg(beyondAscii);
+        const QString label = QStringLiteral("%1([A-Za-z0-9%2-]*%1)?").arg(letterOrDigit, beyondAscii);
+        return QRegularExpression(QRegularExpression::anchoredPattern(
+            QStringLiteral("%1(\\.%1)*@%2(\\.%2)*").arg(atom, label)));
+    }();
+    if (!oneAddress.match(address.trimmed()).hasMatch())
+        throw db::Error(err::UnknownRecipient, QStringLiteral("The address '%1' is not a valid e-mail address.").arg(address));
+}
+
 }
 
 QByteArray buildMessage(const Message &message)
 {
+    resolve(message.to);
+    if (!message.cc.trimmed().isEmpty())
+        resolve(message.cc);
     using Build = void (*)(const Message &, MimeResult &);
     // vmime and the TLS libraries it brings are loaded with the first message only.
     static QString failure;

@@ -32,8 +32,9 @@ struct Message {
 // The message as the mail system receives it: To, Cc (when given), Subject and Date
 // headers, a UTF-8 text part and one part per attachment, named after its file.
 // Throws db::Error (32011 or 32012 for an attachment that is missing or cannot be
-// read, 32014 for an address that cannot stand in a header, 32017 when the message
-// cannot be built).
+// read, 32014 when To or a given cc is not one address "local@domain": a list, a
+// bare name, a text with blanks or line breaks; 32017 when the message cannot be
+// built).
 QByteArray buildMessage(const Message &message);
 
 // The command a message is handed to: the environment variable CORVANE_SENDMAIL when

@@ -25,13 +25,10 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
+// The address is one the mail client has resolved (buildMessage).
 vmime::shared_ptr<vmime::mailbox> mailbox(const QString &address)
 {
-    const QString trimmed = address.trimmed();
-    // A line break would end the header and start another one of the user's making.
-    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('\r')) || trimmed.contains(QLatin1Char('\n')))
-        throw Failure{err::UnknownRecipient, QStringLiteral("The address '%1' is not a valid e-mail address.").arg(address)};
-    return vmime::make_shared<vmime::mailbox>(vmime::emailAddress(utf8(trimmed)));
+    return vmime::make_shared<vmime::mailbox>(vmime::emailAddress(utf8(address.trimmed())));
 }
 
 vmime::shared_ptr<vmime::attachment> attachment(const QString &path)

@@ -11,6 +11,10 @@ using testdb::TestDatabase;
 
 namespace {
 
+const QString OutOfCurrencyRange = QStringLiteral(
+    "Multiple-step operation generated errors: an amount is outside the currency range "
+    "(-922,337,203,685,477.5807 to 922,337,203,685,477.5807).");
+
 // One column of every kind the back-end schema uses.
 void createSample(TestDatabase &t)
 {
@@ -280,6 +284,69 @@ private slots:
         CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
         CV_EXPECT_ERROR(rs[QStringLiteral("sTag")].setValue(QString(16, QLatin1Char('z'))), db::err::MultipleStep);
         CV_EXPECT_ERROR(rs[QStringLiteral("sCount")].setValue(QStringLiteral("many")), db::err::MultipleStep);
+    }
+
+    // Money holds the currency type's range on both engines: an amount beyond it is
+    // refused with one error when assigned, before anything reaches the back-end,
+    // whatever the engine's own column would take; negative amounts are amounts.
+    void amountsBeyondTheCurrencyRangeRefused_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<bool>("stored");
+        const struct {
+            const char *name;
+            QVariant amount;
+            bool stored;
+        } cases[] = {
+            {"1e16 typed", QStringLiteral("1e16"), false},
+            {"-1e16", -1e16, false},
+            {"just above the largest", QStringLiteral("922337203685478"), false},
+            {"just below the smallest", QStringLiteral("-922337203685478"), false},
+            {"not a number", QStringLiteral("nan"), false},
+            {"large amount", QStringLiteral("922337203685477"), true},
+            {"negative amount", QStringLiteral("-12.5"), true},
+        };
+        for (const QString &e : testdb::engines())
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", qPrintable(e), c.name) << e << c.amount << c.stored;
+    }
+    void amountsBeyondTheCurrencyRangeRefused()
+    {
+        QFETCH(QVariant, amount);
+        QFETCH(bool, stored);
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        rs.addNew();
+        rs[QStringLiteral("sTag")].setValue(QStringLiteral("A"));
+        if (stored) {
+            CV_CHECK(rs[QStringLiteral("sPrice")].setValue(amount));
+            CV_CHECK(rs.update());
+            db::Recordset back;
+            CV_CHECK(back.open(QStringLiteral("SELECT sPrice FROM Sample"), t.connection(), db::adOpenStatic, db::adLockReadOnly));
+            QCOMPARE(back.field(0).value().toDouble(), amount.toDouble());
+            return;
+        }
+        try {
+            rs[QStringLiteral("sPrice")].setValue(amount);
+            QFAIL("the amount was taken");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.number(), db::err::MultipleStep);
+            // Not a number names the column, which the server's test table reports in
+            // lower case; an amount out of range is refused in the same words on both.
+            if (amount.toString() == QLatin1String("nan"))
+                QCOMPARE(e.description().toLower(),
+                         QStringLiteral("multiple-step operation generated errors: the value for 'sprice' is not a number."));
+            else
+                QCOMPARE(e.description(), OutOfCurrencyRange);
+        }
+        CV_CHECK(rs.update());
+        db::Recordset back;
+        CV_CHECK(back.open(QStringLiteral("SELECT sTag, sPrice FROM Sample"), t.connection(), db::adOpenStatic, db::adLockReadOnly));
+        QVERIFY(!back.eof());
+        QVERIFY(db::isNull(back.field(1).value()));
     }
 
     void updateByOriginalKey_data() { testdb::addEngineRows(); }

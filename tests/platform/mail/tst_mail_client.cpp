@@ -111,6 +111,14 @@ void TestMailClient::failuresGiveMailClientNumbers_data()
     QTest::newRow("missing attachment") << "cat" << to << true << 32011 << "was not found";
     QTest::newRow("address with a line break") << "cat" << "a@example.com\nBcc: b@example.com" << false << 32014
                                                << "not a valid e-mail address";
+    // To holds one address: the mail system would send a list to its first address
+    // only and complete a bare name with its own domain.
+    QTest::newRow("two addresses") << "cat" << "a@b.c, x@y.z" << false << 32014 << "not a valid e-mail address";
+    QTest::newRow("a bare name") << "cat" << "nobody" << false << 32014 << "not a valid e-mail address";
+    QTest::newRow("an option word") << "cat" << "-Xlogfile" << false << 32014 << "not a valid e-mail address";
+    QTest::newRow("a display name") << "cat" << "Jo Smith <jo@example.com>" << false << 32014
+                                    << "not a valid e-mail address";
+    QTest::newRow("no domain after @") << "cat" << "jo@" << false << 32014 << "not a valid e-mail address";
 }
 
 // Every way the hand-over can fail is an error of the mail client's range, with what
