@@ -15,6 +15,7 @@
 #include "program_services.h"
 #include "purchasing_windows.h"
 #include "qt_message_service.h"
+#include "regional.h"
 #include "reporting_windows.h"
 #include "software_windows.h"
 
@@ -59,6 +60,9 @@ int runProgram(int argc, char *argv[], ctl::ModalRunner &modals, ctl::Pauser &pa
     // One icon for every window, the workspace's child windows included.
     QApplication::setWindowIcon(ctl::programIcon());
     warnIfNoFonts();
+    // Dates and numbers are read and shown in the workstation's regional settings,
+    // or in the program's own where the system names none.
+    ctl::useRegionalSettings();
 
     ctl::QtMessageService messages;
     ctl::SystemProgramExit programExit;

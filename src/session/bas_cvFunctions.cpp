@@ -1,11 +1,10 @@
 #include "bas_cvFunctions.h"
 
 #include "error.h"
+#include "regional.h"
 #include "types.h"
 
-#include <QRegularExpression>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace bas_cvFunctions {
@@ -148,146 +147,6 @@ private:
     QString m_out;
 };
 
-// ---- dates ----
-
-// The day of the time-only values: a time alone is a date on this day.
-const QDate timeOnlyDay(1899, 12, 30);
-
-int fullYear(const QString &digits)
-{
-    const int year = digits.toInt();
-    if (digits.size() > 2)
-        return year;
-    return year < 30 ? 2000 + year : 1900 + year;
-}
-
-// The order of day, month and year in the locale's short date format, as 'd', 'M', 'y'.
-QString fieldOrder(const QLocale &locale)
-{
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    std::array<std::pair<qsizetype, QChar>, 3> positions{{{format.indexOf(QLatin1Char('d')), QLatin1Char('d')},
-                                                          {format.indexOf(QLatin1Char('M')), QLatin1Char('M')},
-                                                          {format.indexOf(QLatin1Char('y')), QLatin1Char('y')}}};
-    for (auto &p : positions) {
-        if (p.first < 0)
-            p.first = format.size();
-    }
-    std::sort(positions.begin(), positions.end());
-    QString order;
-    for (const auto &p : positions)
-        order += p.second;
-    return order;
-}
-
-// A time at the end of the text: 13:45, 13:45:10, 1:45 PM.
-std::optional<QTime> readTime(QString &text, const QLocale &locale)
-{
-    static const QRegularExpression pattern(QStringLiteral("(?:^|\\s+)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?\\s*(\\S*)$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return QTime(0, 0); // no time written: midnight, not a failure
-    int hour = m.captured(1).toInt();
-    const int minute = m.captured(2).toInt();
-    const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
-    const QString marker = m.captured(4);
-    if (!marker.isEmpty()) {
-        const auto is = [&marker](const QString &word) {
-            return !word.isEmpty() && marker.compare(word, Qt::CaseInsensitive) == 0;
-        };
-        const bool am = is(locale.amText()) || is(QStringLiteral("AM")) || is(QStringLiteral("A"));
-        const bool pm = is(locale.pmText()) || is(QStringLiteral("PM")) || is(QStringLiteral("P"));
-        if ((!am && !pm) || hour < 1 || hour > 12)
-            return std::nullopt;
-        hour = (hour % 12) + (pm ? 12 : 0);
-    }
-    const QTime time(hour, minute, second);
-    if (!time.isValid())
-        return std::nullopt;
-    text = text.left(m.capturedStart()).trimmed();
-    if (text.endsWith(QLatin1Char(',')))
-        text.chop(1);
-    return time;
-}
-
-// 31.12.2003, 12/31/03, 31.12., 2003-12-31.
-std::optional<QDate> readNumericDate(const QString &text, const QLocale &locale)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{1,4})\\s*[./-]\\s*(\\d{1,2})\\s*(?:[./-]\\s*(\\d{1,4}))?\\s*\\.?$"));
-    const QRegularExpressionMatch m = pattern.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString first = m.captured(1), second = m.captured(2), third = m.captured(3);
-    QDate date;
-    if (first.size() > 2) {
-        if (third.isEmpty())
-            return std::nullopt;
-        date = QDate(first.toInt(), second.toInt(), third.toInt());
-    } else {
-        const QString order = fieldOrder(locale);
-        int day = 0, month = 0;
-        int year = QDate::currentDate().year();
-        if (third.isEmpty()) {
-            const bool dayFirst = order.indexOf(QLatin1Char('d')) < order.indexOf(QLatin1Char('M'));
-            day = (dayFirst ? first : second).toInt();
-            month = (dayFirst ? second : first).toInt();
-        } else {
-            const QString values[3] = {first, second, third};
-            for (int i = 0; i < 3; ++i) {
-                if (order.at(i) == QLatin1Char('d'))
-                    day = values[i].toInt();
-                else if (order.at(i) == QLatin1Char('M'))
-                    month = values[i].toInt();
-                else
-                    year = fullYear(values[i]);
-            }
-        }
-        date = QDate(year, month, day);
-    }
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-// Dates written with month names, in the locale's own long form and the common ones. The
-// numeric forms are read above, with the century window the program uses.
-std::optional<QDate> readWrittenDate(const QString &text, const QLocale &locale)
-{
-    const QStringList formats = {
-        locale.dateFormat(QLocale::LongFormat),
-        QStringLiteral("d MMMM yyyy"), QStringLiteral("d. MMMM yyyy"), QStringLiteral("MMMM d, yyyy"),
-        QStringLiteral("MMMM d yyyy"), QStringLiteral("d MMM yyyy"), QStringLiteral("d. MMM yyyy"),
-        QStringLiteral("MMM d, yyyy"), QStringLiteral("MMM d yyyy"), QStringLiteral("d-MMM-yyyy"),
-        QStringLiteral("dddd, MMMM d, yyyy"), QStringLiteral("dddd, d MMMM yyyy"), QStringLiteral("dddd d MMMM yyyy"),
-        QStringLiteral("dddd, d. MMMM yyyy"),
-    };
-    for (const QString &format : formats) {
-        const QDate date = locale.toDate(text, format);
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
-std::optional<QDateTime> readDateText(const QString &input, const QLocale &locale)
-{
-    QString text = input.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const bool hasTime = text.contains(QLatin1Char(':'));
-    const std::optional<QTime> time = readTime(text, locale);
-    if (!time)
-        return std::nullopt;
-    if (text.isEmpty())
-        return hasTime ? std::optional<QDateTime>(QDateTime(timeOnlyDay, *time)) : std::nullopt;
-    std::optional<QDate> date = readNumericDate(text, locale);
-    if (!date)
-        date = readWrittenDate(text, locale);
-    if (!date)
-        return std::nullopt;
-    return QDateTime(*date, *time);
-}
-
 }
 
 QString replaceText(const QString &value, const QString &find, const QString &replacement, CompareMode compare)
@@ -391,10 +250,10 @@ std::optional<QDateTime> toDate(const QVariant &value, const QLocale &locale)
     }
     case QMetaType::QTime: {
         const QTime t = value.toTime();
-        return t.isValid() ? std::optional<QDateTime>(QDateTime(timeOnlyDay, t)) : std::nullopt;
+        return t.isValid() ? std::optional<QDateTime>(QDateTime(ctl::timeOnlyDay(), t)) : std::nullopt;
     }
     case QMetaType::QString:
-        return readDateText(value.toString(), locale);
+        return ctl::readDate(value.toString(), locale);
     default:
         return std::nullopt;
     }

@@ -148,6 +148,35 @@ void cutTo(QComboBox &combo, int maximum, const std::function<void(const QString
         edit->setCursorPosition(maximum);
 }
 
+// The mouse press that moved the focus out of a box whose check then refused to let
+// it go: the press goes no further than the focus did. A button clicked while a box
+// holds a wrong entry is thus not pressed, as the check keeps the focus in the box:
+// no save runs on the entry, and no second message about it follows when the save's
+// error would move the focus on. It watches until the event loop turns again; the
+// press comes right after its focus change.
+class RefusedPress : public QObject {
+public:
+    explicit RefusedPress(QWidget &control) : m_control(&control)
+    {
+        qApp->installEventFilter(this);
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        if (!m_control || !watched->isWidgetType())
+            return false;
+        auto *target = static_cast<QWidget *>(watched);
+        return target == m_control || m_control->isAncestorOf(target);
+    }
+
+private:
+    QPointer<QWidget> m_control;
+};
+
 // Runs the date or number check when the focus leaves a box. It stays the first
 // filter of the box, ahead of the binding's, so a refused text is never written.
 class FieldCheck : public QObject {
@@ -182,6 +211,8 @@ protected:
         validateField(m_session, *m_box, m_mode, cancel);
         if (!cancel)
             return false;
+        if (next && focus->reason() == Qt::MouseFocusReason)
+            new RefusedPress(*next);
         QPointer<QLineEdit> box = m_box;
         QTimer::singleShot(0, box, [box] {
             box->setFocus(Qt::OtherFocusReason);

@@ -1,5 +1,7 @@
 #include "audit_file.h"
+#include "regional.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,7 @@ private slots:
     void wholeNumbers();
     void dates_data();
     void dates();
+    void shippedDatesWhereTheSystemNamesNoRegionalSettings();
     void missingValue();
     void unnamedProduct_data();
     void unnamedProduct();
@@ -188,6 +191,26 @@ void TestAuditFile::missingValue()
     }
 }
 
+// Under LANG=C.UTF-8 the system names no regional settings, and the program reads in
+// its own: the BIOS dates of the shipped audit files are the agent's, month first.
+void TestAuditFile::shippedDatesWhereTheSystemNamesNoRegionalSettings()
+{
+    QCOMPARE(QLocale::system().language(), QLocale::C);
+    ctl::useRegionalSettings();
+    const QDir shipped(qEnvironmentVariable("CORVANE_HOME") + QStringLiteral("/cvdata"));
+    QMap<QString, QDate> biosDates;
+    for (const QString &name : shipped.entryList({QStringLiteral("*.aud")}, QDir::Files)) {
+        for (const AuditLine &line : readAuditFile(shipped.filePath(name)))
+            if (line.key == AuditKey::BiosDate)
+                biosDates.insert(name, auditDate(line.value(1)).value_or(QDate()));
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QMap<QString, QDate> expected{{QStringLiteral("acct01.aud"), QDate(2002, 6, 12)},
+                                        {QStringLiteral("lab-pc01.aud"), QDate(2001, 11, 20)},
+                                        {QStringLiteral("sales01.aud"), QDate(2002, 6, 12)}};
+    QCOMPARE(biosDates, expected);
+}
+
 void TestAuditFile::unnamedProduct_data()
 {
     QTest::addColumn<QString>("line");
@@ -251,5 +274,13 @@ void TestAuditFile::unreadableFile()
     QCOMPARE(lines[1].value(1), QStringLiteral("Jérôme€"));
 }
 
-QTEST_GUILESS_MAIN(TestAuditFile)
+// Run as under LANG=C.UTF-8, as the tests and CI run, whatever the calling shell says.
+int main(int argc, char *argv[])
+{
+    qputenv("LC_ALL", "C.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestAuditFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_audit_file.moc"

@@ -2,6 +2,7 @@
 
 #include "data_control.h"
 #include "error.h"
+#include "regional.h"
 #include "text_case.h"
 #include "types.h"
 
@@ -42,32 +43,6 @@ bool sameValue(const QVariant &a, const QVariant &b)
 bool isTextField(int type)
 {
     return type == db::adType::VarWChar || type == db::adType::LongVarWChar || type == db::adType::LongVarChar;
-}
-
-// Two-digit years as the program reads them: 30 to 99 are 19xx, 00 to 29 are 20xx.
-QDate windowYear(QDate date)
-{
-    if (!date.isValid() || date.year() >= 100)
-        return date;
-    return date.addYears(date.year() < 30 ? 2000 : 1900);
-}
-
-std::optional<QDateTime> readDate(const QString &text, const QLocale &locale)
-{
-    const QString formats[] = {DateBoxEditor::shortDateFormat(locale), locale.dateFormat(QLocale::ShortFormat),
-                               locale.dateFormat(QLocale::LongFormat)};
-    for (const QString &format : formats) {
-        const QDate d = windowYear(locale.toDate(text, format));
-        if (d.isValid())
-            return QDateTime(d, QTime(0, 0));
-    }
-    const QDate iso = QDate::fromString(text, Qt::ISODate);
-    if (iso.isValid())
-        return QDateTime(iso, QTime(0, 0));
-    QDateTime isoTime = QDateTime::fromString(text, Qt::ISODate);
-    if (isoTime.isValid())
-        return isoTime;
-    return std::nullopt;
 }
 
 std::optional<double> readNumber(const QString &text, const QLocale &locale)
