@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace reporting;
 
@@ -25,26 +26,33 @@ namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
 
-// A database of its own owned by a login of its own, which may make roles (as the
-// tool asks) but is no superuser, and the back-end made in it by create-server, with
-// the sample records.
+// A database of its own owned by a login of its own, which is no superuser but may
+// make roles (as the tool asks), and the back-end made in it by create-server, with
+// the sample records. Without the right to make roles only the database is made.
 class ServerBackEnd {
 public:
-    ServerBackEnd()
+    enum class Login { MayMakeRoles, Plain };
+    explicit ServerBackEnd(Login login = Login::MayMakeRoles)
     {
         static int counter = 0;
         const QString tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
         m_login = QStringLiteral("cv_login_") + tag;
         m_database = QStringLiteral("cv_sqlsafe_") + tag;
         m_admin.open(testdb::serverParameters());
-        m_admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(m_login));
+        m_admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN%2").arg(m_login, login == Login::MayMakeRoles ? QStringLiteral(" CREATEROLE") : QString()));
         // The maker of a database owned by another role must be a member of it.
         m_admin.execute(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(m_login));
         m_admin.execute(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, m_login));
+        if (login == Login::MayMakeRoles)
+            makeBackEnd();
+    }
+    void makeBackEnd()
+    {
         schema::createServerBackEnd(connectionString(), QDir(ctl::programFolder()).filePath(QStringLiteral("tt.txt")));
         m_connection.open(connectionString());
         schema::addSampleData(m_connection);
     }
+    db::Connection &admin() { return m_admin; }
     ~ServerBackEnd()
     {
         m_connection.close();
@@ -131,8 +139,15 @@ private slots:
     }
     void reachesNothingButTheTables_data();
     void reachesNothingButTheTables();
+    void cleanupTestCase() { m_shared.reset(); }
     void everyStockReportRunsUnderTheRole();
     void roleCannotBeLeftOrWidened();
+    void loginThatMayNotMakeRoles();
+
+private:
+    // One back-end for every row of a test that leaves it as it was, with a large
+    // object the login keeps.
+    std::unique_ptr<ServerBackEnd> m_shared;
 };
 
 void TestReportSqlServer::reachesNothingButTheTables_data()
@@ -186,11 +201,14 @@ void TestReportSqlServer::reachesNothingButTheTables()
 {
     QFETCH(QString, sql);
     QFETCH(QString, refusal);
-    ServerBackEnd server;
+    if (!m_shared) {
+        m_shared = std::make_unique<ServerBackEnd>();
+        CV_CHECK(m_shared->connection().execute(QStringLiteral("SELECT lo_from_bytea(0, 'kept')")));
+    }
+    ServerBackEnd &server = *m_shared;
     db::Connection &c = server.connection();
     c.setUserQueryTimeLimit(1);
-    // A large object the login keeps, and another workstation.
-    CV_CHECK(c.execute(QStringLiteral("SELECT lo_from_bytea(0, 'kept')")));
+    // Another workstation.
     db::Connection other;
     CV_CHECK(other.open(server.connectionString()));
     const QString otherPid = value(other, QStringLiteral("SELECT pg_backend_pid()"));
@@ -300,5 +318,34 @@ void TestReportSqlServer::roleCannotBeLeftOrWidened()
     CV_CHECK(rs.openReadOnly(QStringLiteral("SELECT count(*) FROM Computer"), c));
 }
 
+// create-server with a login that may not make roles: nothing is made, and the
+// message tells the administrator what to run; done so, the back-end is made.
+void TestReportSqlServer::loginThatMayNotMakeRoles()
+{
+    ServerBackEnd server(ServerBackEnd::Login::Plain);
+    QString refusal;
+    try {
+        server.makeBackEnd();
+    } catch (const db::Error &e) {
+        refusal = e.description();
+    }
+    const QString role = server.database() + QStringLiteral("_report");
+    QVERIFY2(refusal.contains(QStringLiteral("CREATE ROLE \"%1\" NOLOGIN;").arg(role)), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("GRANT \"%1\" TO \"%2\";").arg(role, server.login())), qPrintable(refusal));
+    db::Connection check;
+    CV_CHECK(check.open(server.connectionString()));
+    QCOMPARE(value(check, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")), QStringLiteral("0"));
+    check.close();
+
+    CV_CHECK(server.admin().execute(QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(role)));
+    CV_CHECK(server.admin().execute(QStringLiteral("GRANT \"%1\" TO \"%2\"").arg(role, server.login())));
+    CV_CHECK(server.makeBackEnd());
+    QCOMPARE(server.connection().userQueryProblem(), QString());
+    db::Recordset who;
+    CV_CHECK(who.openReadOnly(QStringLiteral("SELECT current_user AS who FROM CVInit"), server.connection()));
+    QCOMPARE(who.value(QStringLiteral("who")).toString(), role);
+}
+
 QTEST_MAIN(TestReportSqlServer)
 #include "tst_report_sql_server.moc"
+
