@@ -61,9 +61,14 @@ sed -i '1i host all corvane_pw 127.0.0.1/32 scram-sha-256' "$PGDATA/pg_hba.conf"
 runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" -w -t 30 \
   -o "-c listen_addresses=127.0.0.1 -p $PORT -k $PGROOT -c fsync=off -c max_connections=200" start >/dev/null
 
+# The tests log in as the program should: with a login that is no superuser, which
+# makes the test databases (CREATEDB) and the role of report queries (CREATEROLE).
+# The bootstrap superuser is named for the tests that need one.
+psql -X -q -h 127.0.0.1 -p "$PORT" -U corvane -d postgres -c "CREATE ROLE corvane_app LOGIN CREATEDB CREATEROLE"
 # The tests read the server's address from here; CORVANE_TEST_PG_REQUIRED turns a
 # server the tests cannot use into a failure instead of a skip.
-export CORVANE_TEST_PG="host=127.0.0.1 port=$PORT user=corvane dbname=postgres"
+export CORVANE_TEST_PG="host=127.0.0.1 port=$PORT user=corvane_app dbname=postgres"
+export CORVANE_TEST_PG_SUPERUSER="host=127.0.0.1 port=$PORT user=corvane dbname=postgres"
 export CORVANE_TEST_PG_REQUIRED=1
 
 # The test domain for the domain user import: a private slapd serving the accounts of

@@ -193,6 +193,7 @@ void frm_vsPrint::Refresh_VSR()
             cmd_addFilters->setEnabled(m_prepared.kind == ReportKind::Stored);
             RunInputs inputs;
             inputs.connectionString = m_session.dbConn.connectionString();
+            inputs.queryTimeLimit = m_session.dbConn.userQueryTimeLimit();
             inputs.caption = [this](const QString &table, const QString &field) {
                 return bas_cvSQL::getFieldCaption(m_session.translationRs, table, field);
             };

@@ -207,7 +207,10 @@ BuildResult buildUserReport(rpt::Report &report, const PreparedReport &prepared,
 {
     report.connectionString = inputs.connectionString;
     report.recordSource = recordSourceOf(prepared, inputs.filterWhere);
-    report.readOnlySource = prepared.kind == ReportKind::CustomSql;
+    // A stored query is text of the report's row as much as a custom one is: both run
+    // so that they can only read.
+    report.readOnlySource = true;
+    report.queryTimeLimit = inputs.queryTimeLimit;
 
     ColumnSource source;
     source.fields = report.dataFields();

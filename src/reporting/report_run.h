@@ -100,6 +100,8 @@ enum class BuildResult { Built, NoFields, NoColumns };
 
 struct RunInputs {
     QString connectionString;
+    // The seconds the report's query may run on a server; 0 for the default.
+    int queryTimeLimit = 0;
     QString filterWhere;
     std::function<QString(const QString &table, const QString &field)> caption;
     int detailFontSize = 6;

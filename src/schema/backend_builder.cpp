@@ -136,7 +136,17 @@ void createServerBackEnd(const QString &connectionString, const QString &default
     db::Transaction transaction(connection);
     createTables(connection, backEndTables());
     seedBackEnd(connection, defaultColumnsPath, stockFolderBeside(defaultColumnsPath));
+    connection.prepareUserQueries();
     transaction.commit();
+}
+
+void prepareServerForReports(const QString &connectionString)
+{
+    db::Connection connection;
+    connection.open(connectionString);
+    if (connection.dialect().kind() != db::Dialect::Kind::Postgres)
+        throw db::Error(db::err::Provider, QStringLiteral("The connection string does not name a PostgreSQL server."));
+    connection.prepareUserQueries();
 }
 
 void copyFileBackEndToServer(const QString &path, const QString &connectionString)
@@ -166,6 +176,7 @@ void copyFileBackEndToServer(const QString &path, const QString &connectionStrin
     createTables(to, backEndTables());
     for (const Table &table : backEndTables())
         copyRows(from, to, table);
+    to.prepareUserQueries();
     transaction.commit();
 }
 

@@ -26,11 +26,15 @@ bool isDamagedLocalFile(const QString &path);
 QString setDamagedLocalFileAside(const QString &path);
 
 // The back-end tables and their first rows (the stock definitions as above) in an
-// empty PostgreSQL database.
+// empty PostgreSQL database, with the role a query of a report runs under
+// (db::Connection::prepareUserQueries), which the login must be allowed to make.
 void createServerBackEnd(const QString &connectionString, const QString &defaultColumnsPath);
 
 // Makes the tables in an empty PostgreSQL database and copies every row of the
-// SQLite back-end into them.
+// SQLite back-end into them; the role of report queries as above.
 void copyFileBackEndToServer(const QString &path, const QString &connectionString);
+
+// Makes or repairs the role of report queries in an existing PostgreSQL back-end.
+void prepareServerForReports(const QString &connectionString);
 
 }

@@ -4,8 +4,10 @@
 //   corvane-dbtool create-local <path>
 //   corvane-dbtool create-server "<connection string>" [--tt <tt.txt>]
 //   corvane-dbtool copy-to-server <back-end file> "<connection string>"
+//   corvane-dbtool prepare-reports "<connection string>"
 
 #include "backend_builder.h"
+#include "connection.h"
 #include "error.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,22 @@
 #include <cstdio>
 
 namespace {
+
+// The program's login must not be a superuser: a report's SQL could then do
+// anything on the server that its own role does not forbid.
+void warnOfSuperuser(const QString &connectionString)
+{
+    try {
+        db::Connection connection;
+        connection.open(connectionString);
+        if (connection.isSuperuserLogin())
+            std::fputs("corvane-dbtool: warning: the login is a superuser of the server. Give the workstations a "
+                       "login without superuser rights that owns the back-end's tables.\n",
+                       stderr);
+    } catch (const db::Error &) {
+        // The work is done; a connection that fails now says nothing of the login.
+    }
+}
 
 int usage()
 {
@@ -26,8 +44,15 @@ int usage()
                "      the back-end tables and first rows in an empty PostgreSQL database\n"
                "  corvane-dbtool copy-to-server <back-end file> \"<connection string>\"\n"
                "      the tables in an empty PostgreSQL database, filled from a SQLite back-end\n"
+               "  corvane-dbtool prepare-reports \"<connection string>\"\n"
+               "      the role a report's own SQL runs under, in a PostgreSQL back-end made without it\n"
                "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
-               "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n",
+               "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n"
+               "The login is the one every workstation uses. It must not be a superuser, and it needs the\n"
+               "right to create roles (CREATEROLE) while the back-end is made, for the role that a\n"
+               "report's SQL runs under (\"<database>_report\", which may only read the program's tables);\n"
+               "or a superuser makes that role first: CREATE ROLE \"<database>_report\" NOLOGIN;\n"
+               "GRANT \"<database>_report\" TO <login>;\n",
                stderr);
     return 2;
 }
@@ -64,8 +89,12 @@ int main(int argc, char *argv[])
             schema::createServerBackEnd(args[0], tt);
         else if (command == QLatin1String("copy-to-server") && args.size() == 2)
             schema::copyFileBackEndToServer(args[0], args[1]);
+        else if (command == QLatin1String("prepare-reports") && args.size() == 1)
+            schema::prepareServerForReports(args[0]);
         else
             return usage();
+        if (command != QLatin1String("create-file") && command != QLatin1String("create-local"))
+            warnOfSuperuser(args.last());
     } catch (const db::Error &e) {
         std::fprintf(stderr, "corvane-dbtool: %s (error %ld)\n", qPrintable(e.description()), e.number());
         return 1;

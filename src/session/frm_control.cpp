@@ -298,9 +298,35 @@ void frm_control::startUp()
     if (m_splash)
         delete m_splash;
     local.close();
+    checkServerLogin();
     // 20. The login.
     frm_login login(*this);
     ctx.modals.runModal(login);
+}
+
+// What a server back-end needs of its login, said once per start-up: the login
+// should not be a superuser (the program's reports would then be its only guard
+// against what a query can do on the server), and a query of a report runs under a
+// role of its own, made here for a back-end that has none yet when the login may.
+// Nothing keeps the start-up from going on: until the role is there, reports are
+// refused with the same explanation.
+void frm_control::checkServerLogin()
+{
+    if (!dbConn.isOpen() || dbConn.dialect().kind() != db::Dialect::Kind::Postgres)
+        return;
+    try {
+        if (dbConn.isSuperuserLogin())
+            ctx.messages.msgBox(
+                QStringLiteral("Corvane is logged on to the database server as a superuser. A superuser may do "
+                               "anything on the server, such as read its files or end other sessions.\n\nAsk the "
+                               "database's administrator to give Corvane a login without superuser rights that "
+                               "owns the program's tables (see corvane-dbtool)."),
+                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        if (!dbConn.userQueryProblem().isEmpty())
+            dbConn.prepareUserQueries();
+    } catch (const db::Error &e) {
+        ctx.messages.msgBox(e.description(), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    }
 }
 
 // ---- the version gate ----

@@ -109,6 +109,7 @@ private:
     // The start-up's "(frm_control.load)" box: Yes returns, No ends the program.
     void askToContinue(const db::Error &e);
     void gateError(const db::Error &e);
+    void checkServerLogin();
     void endProgram();
 
     db::ConnectionRegistry m_connections;

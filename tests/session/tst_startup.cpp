@@ -517,6 +517,45 @@ private slots:
         QVERIFY2(!shown.contains(QLatin1String("Pa55")) && !shown.contains(QLatin1String("word")), "the box shows the password");
     }
 
+    // A login that is a superuser of the server is warned of, once in a start-up; a
+    // back-end made before a report's SQL ran under a role of its own gets that role.
+    void serverLoginChecked_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("superuser");
+        QTest::newRow("login") << QStringLiteral("postgres") << false;
+        QTest::newRow("superuser") << QStringLiteral("postgres") << true;
+    }
+    void serverLoginChecked()
+    {
+        QFETCH(bool, superuser);
+        CV_START_UP(s);
+        const QString superuserParameters = qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
+        if (superuser && superuserParameters.isEmpty())
+            QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        const QString database = s.backEndConnection().defaultDatabase();
+        if (superuser) {
+            s.setLocal(QStringLiteral("CVsqlCustomStr = %1")
+                           .arg(db::Dialect::textLiteral(superuserParameters + QStringLiteral(" dbname=") + database)));
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        } else {
+            CV_CHECK(s.backEnd(QStringLiteral("DROP FUNCTION cv_userquery(text)")));
+        }
+        s.loginWith(QStringLiteral("guest"), QString());
+        QVERIFY(!ended(s));
+        QCOMPARE(s.main.loads, 1);
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), superuser ? 1 : 0);
+        if (superuser) {
+            QVERIFY2(texts[0].startsWith(QLatin1String("Corvane is logged on to the database server as a superuser.")),
+                     qPrintable(texts[0]));
+            QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+        }
+        QCOMPARE(s.session->dbConn.userQueryProblem(), QString());
+    }
+
     // A back-end that another workstation holds is said to be busy and offers Retry; it
     // is no wrong connection, so the wizard is not offered.
     void busyBackEndOffersRetry_data() { addGoOnRows(); }

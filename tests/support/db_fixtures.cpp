@@ -140,6 +140,7 @@ private:
             if (name.isEmpty()) {
                 for (const QString &sql : c.dialect().databaseSetup())
                     c.execute(sql);
+                c.prepareUserQueries();
             }
             if (build)
                 build(c);

@@ -100,6 +100,21 @@ const Dialect &Connection::dialect() const
     return engine().dialect();
 }
 
+bool Connection::isSuperuserLogin() const
+{
+    return engine().superuserLogin();
+}
+
+QString Connection::userQueryProblem()
+{
+    return engine().userQueryProblem();
+}
+
+void Connection::prepareUserQueries()
+{
+    engine().prepareUserQueries();
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
 {
     if (m_owner)

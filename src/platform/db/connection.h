@@ -50,6 +50,21 @@ public:
     // opened, counted as they arrive; 0 when closed.
     long long rowsFetched() const;
 
+    // The longest a query typed by a user (Recordset::openReadOnly) may run on the
+    // server, in seconds, before the server stops it: 30 unless set, as long as a
+    // command could always run before it timed out.
+    void setUserQueryTimeLimit(int seconds) { m_userQueryTimeLimit = seconds; }
+    int userQueryTimeLimit() const { return m_userQueryTimeLimit; }
+    // On the server a query typed by a user runs under a role of its own that may
+    // only read the program's tables. userQueryProblem says what keeps such queries
+    // from running (empty when nothing does); prepareUserQueries makes or repairs that
+    // role, and fails with what the database's administrator can do when the login
+    // may not. A file back-end needs neither.
+    QString userQueryProblem();
+    void prepareUserQueries();
+    // Whether the login is a superuser of the server (never for a file).
+    bool isSuperuserLogin() const;
+
     QVariant property(const QString &name) const;
     QString defaultDatabase() const;
     const Dialect &dialect() const;
@@ -60,6 +75,7 @@ private:
     QString m_connectionString;
     int m_mode = adModeUnknown;
     CursorLocation m_cursorLocation = adUseServer;
+    int m_userQueryTimeLimit = 30;
     std::unique_ptr<detail::Engine> m_engine;
 };
 

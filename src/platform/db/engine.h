@@ -111,8 +111,19 @@ public:
     virtual Result runFirstRows(const QString &sql, int rows) = 0;
     // Runs one query so that the engine refuses any write it would make, and fetches
     // every row; the connection is left as it was, however the query ends. Called
-    // outside a transaction only, with a text that requireOneQuery let through.
-    virtual Result runReadOnly(const QString &sql) = 0;
+    // outside a transaction only, with a text that requireOneQuery let through. On the
+    // server the query runs under the role of user queries (below) and is stopped
+    // after timeLimit seconds.
+    virtual Result runReadOnly(const QString &sql, int timeLimit) = 0;
+    // The server's safeguards for a query typed by a user: a role that may only read
+    // the program's tables, under which such a query runs. userQueryProblem tells
+    // what keeps runReadOnly from running (empty when nothing does);
+    // prepareUserQueries makes or repairs the role, and throws, saying what the
+    // database's administrator can do, when the login may not. A file needs none.
+    virtual QString userQueryProblem() { return {}; }
+    virtual void prepareUserQueries() {}
+    // Whether the login is a superuser of the server.
+    virtual bool superuserLogin() const { return false; }
     // The rows the connection's queries have fetched from the engine, ever.
     virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;
@@ -149,6 +160,10 @@ bool isDml(const QString &sql);
 // by nothing but spaces, comments and further ";". Strings, quoted names and comments
 // are read as the engine of that kind reads them.
 void requireOneQuery(const QString &sql, Dialect::Kind kind);
+// The length of a query's own text: up to the ";" that ends it when nothing but
+// spaces, comments and further ";" follow, the whole text otherwise (a text of several
+// statements is left for the engine to refuse).
+qsizetype queryLength(const QString &sql, Dialect::Kind kind);
 // The refusal of a text that holds more than one statement.
 Error severalStatements();
 

@@ -25,7 +25,8 @@ namespace {
     X(PQclear) X(PQcmdTuples) X(PQconnectdb) X(PQdb) X(PQerrorMessage) X(PQexec) X(PQexecParams) X(PQfinish)      \
     X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength)     \
     X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
-    X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)
+    X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
+    X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
@@ -159,6 +160,94 @@ QDateTime timestampValue(qint64 micros)
 // Every copy of the program takes this advisory lock when it connects: shared for
 // ordinary use, exclusive for the work that must have the database to itself.
 constexpr const char *UseLockKey = "830516271";
+
+// The function a query typed by a user runs in (PgEngine::runReadOnly), in the
+// program's schema. Its owner is the role of user queries.
+#define CORVANE_USER_QUERY_BODY "BEGIN RETURN QUERY EXECUTE query; END"
+
+// One row: the function (schema-qualified; Null when there is none), its owner, what
+// makes that role unfit to run a user query (empty when nothing does), and the
+// owner's name quoted. The role must be one that cannot signal the workstations'
+// sessions, read server files or become another role: not the login, no superuser,
+// no login of its own (another session of that role could be signalled), no further
+// rights, a member of no role (pg_signal_backend, pg_read_server_files and the like,
+// or the login itself), and one the login may take on.
+constexpr const char *UserQueryCheck =
+    "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
+    "CASE WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
+    "THEN 'its function cv_userquery has been changed' END, "
+    "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
+    "CASE WHEN r.rolsuper THEN 'it is a superuser' END, "
+    "CASE WHEN r.rolcanlogin THEN 'it may log in' END, "
+    "CASE WHEN r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls "
+    "THEN 'it holds rights beyond reading' END, "
+    "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
+    "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
+    "CASE WHEN NOT pg_has_role(session_user, r.oid, 'MEMBER') THEN 'the login is not a member of it' END, "
+    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') "
+    "OR NOT has_function_privilege(session_user, p.oid, 'EXECUTE') THEN 'it may not run its function' END), "
+    "quote_ident(r.rolname) "
+    "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
+    "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
+    "LEFT JOIN pg_roles r ON r.oid = p.proowner";
+
+// Makes the role of user queries, or repairs it, in one statement. The role is named
+// after the database ("<database>_report"), as roles belong to the whole server and a
+// role shared by the databases of a server would let one database's login read
+// another's tables; a role that already owns the function keeps it. It may read
+// every table of the schema, now and as the login makes them later (an upgrade), and
+// the login becomes a member of it, so it may take it on. The function is made by the
+// login and handed to the role, which needs the right to create in the schema for a
+// moment; a right it did not have is taken back at once.
+constexpr const char *UserQuerySetup = R"sql(DO $cv$
+DECLARE
+    s text := current_schema();
+    f regprocedure;
+    r text;
+    made boolean;
+BEGIN
+    IF s IS NULL THEN
+        RAISE EXCEPTION 'the login has no schema to make it in' USING ERRCODE = '3F000';
+    END IF;
+    f := to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
+    IF f IS NOT NULL THEN
+        SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
+        WHERE p.oid = f AND g.rolname <> current_user;
+    END IF;
+    r := coalesce(r, left(current_database(), 56) || '_report');
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = r) THEN
+        EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+    ELSIF EXISTS (SELECT FROM pg_roles WHERE rolname = r
+                  AND (rolsuper OR rolcanlogin OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls))
+       OR EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.member WHERE g.rolname = r) THEN
+        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles', r
+            USING ERRCODE = '42501';
+    END IF;
+    IF NOT pg_has_role(current_user, r, 'MEMBER') THEN
+        EXECUTE format('GRANT %I TO %I', r, current_user);
+    END IF;
+    IF NOT has_schema_privilege(r, s, 'USAGE') THEN
+        EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', s, r);
+    END IF;
+    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO %I', s, r);
+    EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT ON TABLES TO %I', s, r);
+    EXECUTE format('CREATE OR REPLACE FUNCTION %I.cv_userquery(query text) RETURNS SETOF record '
+                   'LANGUAGE plpgsql SECURITY DEFINER AS %L', s, ')sql" CORVANE_USER_QUERY_BODY R"sql(');
+    f := to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
+    IF NOT EXISTS (SELECT FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner WHERE p.oid = f AND g.rolname = r) THEN
+        made := NOT has_schema_privilege(r, s, 'CREATE');
+        IF made THEN
+            EXECUTE format('GRANT CREATE ON SCHEMA %I TO %I', s, r);
+        END IF;
+        EXECUTE format('ALTER FUNCTION %s OWNER TO %I', f, r);
+        IF made THEN
+            EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM %I', s, r);
+        END IF;
+    END IF;
+    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
+    EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, r, current_user);
+END
+$cv$)sql";
 
 struct ResultDeleter {
     void operator()(PGresult *r) const { PQclear(r); }
@@ -545,30 +634,129 @@ public:
 
     // The query runs in a read-only transaction that is rolled back, so that the
     // server refuses any write it hides (a writing function such as nextval, a
-    // data-changing WITH, SELECT … INTO), and through the extended protocol, which
-    // refuses a text of several statements.
-    Result runReadOnly(const QString &sql) override
+    // data-changing WITH, SELECT … INTO), and every setting it changes goes back.
+    //
+    // Reading is not all a query can do on a server: functions signal other sessions
+    // (every workstation logs in as the same role, and a role may end its own
+    // sessions), read server files or hold the connection. So the query runs under
+    // the role of user queries, which may only read the program's tables: inside
+    // cv_userquery, a function that role owns and that runs as its owner. Inside such a
+    // function the server refuses to change the role or the session's user, so a
+    // query cannot switch back to the login as it could after a plain SET ROLE; the
+    // SET LOCAL ROLE before it keeps even the outer statement under that role. The
+    // function returns records whose columns the caller names: the query is
+    // described first (which also refuses a text of several statements), and its
+    // columns are cast to the types the server reports, as a function must return
+    // exactly the types it was told (a column of a domain reports its base type).
+    Result runReadOnly(const QString &sql, int timeLimit) override
     {
         finishStream();
+        const QByteArray call = userQueryCall();
+        const QByteArray text = sql.left(queryLength(sql, Dialect::Kind::Postgres)).toUtf8();
         simple("BEGIN TRANSACTION READ ONLY");
         Result result;
         try {
-            ResultPtr res = execute(sql, {}, 1, true);
-            std::vector<Wire> wires = binaryWires(res.get());
-            if (wires.empty()) // a type read only as text: ask again in text form
-                res = execute(sql, {}, 0, true);
+            simple(("SET LOCAL statement_timeout = " + QByteArray::number(qint64(std::max(timeLimit, 1)) * 1000)
+                    + "; SET LOCAL ROLE " + m_userQueryRole)
+                       .constData());
+            ResultPtr described(PQprepare(m_conn, "", text.constData(), 0, nullptr));
+            if (PQresultStatus(described.get()) == PGRES_COMMAND_OK)
+                described.reset(PQdescribePrepared(m_conn, ""));
+            if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+                throw refusal(described.get());
+            const int columns = PQnfields(described.get());
+            if (columns == 0) // a statement that returns nothing, such as SELECT … INTO or WITH … DELETE
+                throw Error(err::CommandText, QStringLiteral("Only a query can run here, and this statement returns "
+                                                             "no columns to read."));
+            const std::vector<QByteArray> types = typeNames(described.get());
+            QByteArray casts, names, declared;
+            for (int c = 0; c < columns; ++c) {
+                const QByteArray &type = types[size_t(c)];
+                const QByteArray name = "c" + QByteArray::number(c + 1);
+                const QByteArray comma = c > 0 ? ", " : "";
+                casts += comma + "q." + name + "::" + type;
+                names += comma + name;
+                declared += comma + name + " " + type;
+            }
+            const QByteArray wrapped = "SELECT " + casts + " FROM (\n" + text + "\n) AS q(" + names + ")";
+            const QByteArray statement = "SELECT * FROM " + call + "($1) AS r(" + declared + ")";
+            std::vector<Wire> wires = binaryWires(described.get(), true);
+            const char *values[] = {wrapped.constData()};
+            ResultPtr res(PQexecParams(m_conn, statement.constData(), 1, nullptr, values, nullptr, nullptr,
+                                       wires.empty() ? 0 : 1));
+            if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+                throw refusal(res.get());
             result = resultOf(std::move(res), std::move(wires), sql);
+            // The query's own names and the tables its columns come from.
+            for (int c = 0; c < columns; ++c)
+                describe(described.get(), c, result.columns[size_t(c)]);
         } catch (const Refusal &r) {
             // Described once the transaction is ended: the description may look in
             // the catalogue.
             endReadOnly();
-            throw errorOf(r, sql);
+            throw userQueryError(r, sql, timeLimit);
         } catch (...) {
             endReadOnly();
             throw;
         }
         endReadOnly();
         return result;
+    }
+
+    QString userQueryProblem() override
+    {
+        finishStream();
+        ResultPtr res(PQexec(m_conn, UserQueryCheck));
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            throw refusal(res.get());
+        m_userQueryRole.clear();
+        m_userQueryFunction.clear();
+        if (PQgetisnull(res.get(), 0, 0))
+            return QStringLiteral("The server back-end has no role yet under which a query of a report runs, one that "
+                                  "may only read the program's tables.");
+        const QString role = QString::fromUtf8(PQgetvalue(res.get(), 0, 1));
+        const QString problem = QString::fromUtf8(PQgetvalue(res.get(), 0, 2));
+        if (!problem.isEmpty())
+            return QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2")
+                .arg(role, problem);
+        m_userQueryFunction = PQgetvalue(res.get(), 0, 0);
+        m_userQueryRole = PQgetvalue(res.get(), 0, 3);
+        return {};
+    }
+
+    void prepareUserQueries() override
+    {
+        finishStream();
+        const bool own = !m_inTransaction;
+        if (own)
+            begin(false);
+        try {
+            run(QString::fromUtf8(UserQuerySetup));
+            if (own)
+                commit();
+        } catch (const Error &e) {
+            if (own)
+                rollback();
+            const QString login = QString::fromUtf8(PQuser(m_conn));
+            const QString role = QString::fromUtf8(PQdb(m_conn)).left(56) + QStringLiteral("_report");
+            throw Error(e.number(),
+                        QStringLiteral("The role under which a query of a report runs on the server could not be "
+                                       "prepared: %1\n\nA query of a report runs under a role of its own, which may only "
+                                       "read the program's tables. The database's administrator can make it once, as "
+                                       "a superuser:\n  CREATE ROLE \"%2\" NOLOGIN;\n  GRANT \"%2\" TO \"%3\";\nor give "
+                                       "the login %3 the right to make it (ALTER ROLE \"%3\" CREATEROLE), and start "
+                                       "Corvane again.")
+                            .arg(e.description(), role, login),
+                        e.busy());
+        }
+        m_userQueryRole.clear();
+        m_userQueryFunction.clear();
+    }
+
+    bool superuserLogin() const override
+    {
+        const char *value = PQparameterStatus(m_conn, "is_superuser");
+        return value && qstrcmp(value, "on") == 0;
     }
 
     void begin(bool) override
@@ -642,9 +830,9 @@ private:
 
     // The readers of each column of a binary result; none when a column has a type
     // the program reads only as text.
-    std::vector<Wire> binaryWires(PGresult *res)
+    std::vector<Wire> binaryWires(PGresult *res, bool described = false)
     {
-        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        if (!described && PQresultStatus(res) != PGRES_TUPLES_OK)
             return {};
         if (m_citext == InvalidOid + 1)
             m_citext = lookupCitext();
@@ -759,6 +947,22 @@ private:
     Error errorOf(const Refusal &r, const QString &sql)
     {
         return Error(mapPostgresError(r.state, sql, r.message), describeRefusal(r, sql), postgresBusy(r.state));
+    }
+
+    // What a user query's refusal says: a query stopped at its time limit or refused
+    // a right is told as such, so that the user sees why.
+    Error userQueryError(const Refusal &r, const QString &sql, int timeLimit)
+    {
+        const Error e = errorOf(r, sql);
+        if (r.state == "57014")
+            return Error(e.number(), QStringLiteral("The query ran longer than the %1 seconds a query of a report may "
+                                                    "take, and was stopped.")
+                                         .arg(timeLimit));
+        if (r.state == "42501")
+            return Error(e.number(), QStringLiteral("A query of a report may only read the program's tables; the "
+                                                    "server refused this one: ")
+                                         + r.message);
+        return e;
     }
 
     QString describeRefusal(const Refusal &r, const QString &sql)
@@ -990,7 +1194,60 @@ private:
         }
     }
 
+    // The function that runs a user query, checked before it is first used on the
+    // connection; a refusal says what is missing.
+    QByteArray userQueryCall()
+    {
+        if (m_userQueryFunction.isEmpty()) {
+            const QString problem = userQueryProblem();
+            if (!problem.isEmpty())
+                throw Error(err::Provider, problem + QStringLiteral(" Ask the database's administrator to prepare it "
+                                                                    "(corvane-dbtool prepare-reports)."));
+        }
+        return m_userQueryFunction;
+    }
+
+    // The types the columns of a described query are cast to and declared as in a
+    // user query's record: the types the server reports, text for a pseudo-type
+    // (void, record), which a record cannot declare. Names are looked up once per
+    // connection, all that are missing in one round trip.
+    std::vector<QByteArray> typeNames(PGresult *described)
+    {
+        const int columns = PQnfields(described);
+        auto key = [described](int c) { return (quint64(PQftype(described, c)) << 32) | quint32(PQfmod(described, c)); };
+        QByteArray oids, modifiers;
+        for (int c = 0; c < columns; ++c) {
+            if (m_typeNames.contains(key(c)))
+                continue;
+            oids += (oids.isEmpty() ? "{" : ",") + QByteArray::number(PQftype(described, c));
+            modifiers += (modifiers.isEmpty() ? "{" : ",") + QByteArray::number(PQfmod(described, c));
+        }
+        if (!oids.isEmpty()) {
+            oids += '}';
+            modifiers += '}';
+            const char *values[] = {oids.constData(), modifiers.constData()};
+            ResultPtr res(PQexecParams(m_conn,
+                                       "SELECT t.o, t.m, CASE WHEN p.typtype = 'p' OR p.oid IS NULL THEN 'text' "
+                                       "ELSE format_type(t.o, t.m) END "
+                                       "FROM unnest($1::oid[], $2::integer[]) AS t(o, m) LEFT JOIN pg_type p ON p.oid = t.o",
+                                       2, nullptr, values, nullptr, nullptr, 0));
+            if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+                throw refusal(res.get());
+            for (int r = 0; r < PQntuples(res.get()); ++r)
+                m_typeNames.insert((quint64(strtoul(PQgetvalue(res.get(), r, 0), nullptr, 10)) << 32)
+                                       | quint32(atoi(PQgetvalue(res.get(), r, 1))),
+                                   PQgetvalue(res.get(), r, 2));
+        }
+        std::vector<QByteArray> names;
+        for (int c = 0; c < columns; ++c)
+            names.push_back(m_typeNames.value(key(c), "text"));
+        return names;
+    }
+
     PGconn *m_conn = nullptr;
+    QByteArray m_userQueryFunction; // schema-qualified, set once checked
+    QByteArray m_userQueryRole;     // quoted
+    QHash<quint64, QByteArray> m_typeNames;
     bool m_exclusive = false;
     bool m_inTransaction = false;
     bool m_savepointHeld = false; // the last statement's savepoint, kept until the next statement

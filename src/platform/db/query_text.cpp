@@ -82,6 +82,31 @@ Error severalStatements()
                                                   "that ends its first statement."));
 }
 
+qsizetype queryLength(const QString &sql, Dialect::Kind kind)
+{
+    const bool postgres = kind == Dialect::Kind::Postgres;
+    qsizetype end = -1; // the ";" that ends the first statement
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        const qsizetype past = endOfQuoted(sql, i, postgres);
+        const bool comment = past > i && (c == QLatin1Char('-') || c == QLatin1Char('/'));
+        if (c.isSpace() || (end >= 0 && c == QLatin1Char(';'))) {
+            ++i;
+        } else if (comment) {
+            i = past;
+        } else if (end >= 0) {
+            return sql.size(); // a further statement: the text stays whole
+        } else if (past > i) {
+            i = past;
+        } else {
+            if (c == QLatin1Char(';'))
+                end = i;
+            ++i;
+        }
+    }
+    return end >= 0 ? end : sql.size();
+}
+
 void requireOneQuery(const QString &sql, Dialect::Kind kind)
 {
     const bool postgres = kind == Dialect::Kind::Postgres;

@@ -316,7 +316,7 @@ detail::Result Recordset::runSource(const QString &sql)
     if (engine.inTransaction())
         throw Error(err::TransactionActive, QStringLiteral("A query that may only read cannot run while a transaction "
                                                            "is open on the connection."));
-    return engine.runReadOnly(sql);
+    return engine.runReadOnly(sql, m_connection->userQueryTimeLimit());
 }
 
 void Recordset::openWith(const QString &source, Connection &connection, CursorType cursorType, LockType lockType,

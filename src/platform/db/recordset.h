@@ -91,7 +91,9 @@ public:
     // and so is it while a transaction is open on the connection (err::TransactionActive:
     // the query's own transaction cannot run inside it). The query then runs with
     // every write refused by the engine: on PostgreSQL in a read-only transaction
-    // that is rolled back, through the protocol that takes one statement only; on
+    // that is rolled back, one statement only, under the role of user queries (which
+    // may only read the program's tables: no other session, server file or setting)
+    // and within the connection's userQueryTimeLimit; on
     // SQLite with the connection's query_only set, a statement that would write or a
     // second statement after the first refused (err::CommandText). Every row is read at
     // open, forward-only and read-only; requery runs the query the same way. The

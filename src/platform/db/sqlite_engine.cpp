@@ -531,8 +531,9 @@ public:
     // The query runs on this connection with query_only set, under which SQLite
     // refuses every write to the file. A second, read-only connection would do as much
     // but could not be opened beside an exclusive one (its lock on the side file would
-    // meet this connection's), and would need the collation and functions again.
-    Result runReadOnly(const QString &sql) override
+    // meet this connection's), and would need the collation and functions again. The
+    // file has no sessions, settings or server files to protect and no time limit.
+    Result runReadOnly(const QString &sql, int) override
     {
         struct QueryOnly {
             sqlite3 *db;

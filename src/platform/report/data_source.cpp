@@ -18,6 +18,8 @@ Table QuerySource::run(bool rows)
 {
     db::Connection connection;
     connection.open(m_connectionString);
+    if (m_timeLimit > 0)
+        connection.setUserQueryTimeLimit(m_timeLimit);
     db::Recordset rs;
     if (m_readOnly)
         rs.openReadOnly(m_sql, connection);

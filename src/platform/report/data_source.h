@@ -46,11 +46,13 @@ private:
 
 // A query on a back-end named by a connection string, opened for each read on a
 // connection of its own and closed again. A read-only source is a query typed by a
-// user: it runs so that it cannot change the database (db::Recordset::openReadOnly).
+// user: it runs so that it cannot change the database (db::Recordset::openReadOnly),
+// within timeLimit seconds on a server (0: the connection's own limit).
 class QuerySource final : public DataSource {
 public:
-    QuerySource(QString connectionString, QString sql, bool readOnly = false)
-        : m_connectionString(std::move(connectionString)), m_sql(std::move(sql)), m_readOnly(readOnly) {}
+    QuerySource(QString connectionString, QString sql, bool readOnly = false, int timeLimit = 0)
+        : m_connectionString(std::move(connectionString)), m_sql(std::move(sql)), m_readOnly(readOnly),
+          m_timeLimit(timeLimit) {}
     std::vector<FieldInfo> fields() override;
     Table read() override;
 
@@ -59,6 +61,7 @@ private:
     QString m_connectionString;
     QString m_sql;
     bool m_readOnly;
+    int m_timeLimit;
 };
 
 }

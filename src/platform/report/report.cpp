@@ -37,6 +37,7 @@ void Report::clear()
     connectionString.clear();
     recordSource.clear();
     readOnlySource = false;
+    queryTimeLimit = 0;
     layout = Layout();
     fontName = QStringLiteral("Tahoma");
     fontSize = 9;
@@ -48,7 +49,7 @@ std::vector<FieldInfo> Report::dataFields()
         return m_source->fields();
     if (recordSource.trimmed().isEmpty())
         return {};
-    return QuerySource(connectionString, recordSource, readOnlySource).fields();
+    return QuerySource(connectionString, recordSource, readOnlySource, queryTimeLimit).fields();
 }
 
 Group &Report::addGroup(const QString &name, const QString &expression, bool ascending)

@@ -118,6 +118,9 @@ public:
     QString connectionString;
     QString recordSource;
     bool readOnlySource = false;
+    // The seconds a read-only record source may run on a server; 0 for the
+    // connection's own limit (db::Connection::userQueryTimeLimit).
+    int queryTimeLimit = 0;
     void setSource(std::unique_ptr<DataSource> source) { m_source = std::move(source); }
     // The query's fields; empty when it has none or cannot be prepared.
     std::vector<FieldInfo> dataFields();

@@ -145,7 +145,7 @@ void TestReadOnly::engineRefusesWhatTheTextCheckMisses()
     QFETCH(QString, sql);
     CV_OPEN_TEST_DB(t);
     createComputers(t);
-    QVERIFY_THROWS_EXCEPTION(db::Error, t.connection().engine().runReadOnly(sql));
+    QVERIFY_THROWS_EXCEPTION(db::Error, t.connection().engine().runReadOnly(sql, 30));
     checkLeftAsItWas(t);
 }
 
