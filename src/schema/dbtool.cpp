@@ -4,6 +4,7 @@
 //   corvane-dbtool create-local <path>
 //   corvane-dbtool create-server "<connection string>" [--tt <tt.txt>]
 //   corvane-dbtool copy-to-server <back-end file> "<connection string>"
+//   corvane-dbtool --help
 
 #include "backend_builder.h"
 #include "error.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-int usage()
+// The usage text: on standard output and success when asked for, on standard error
+// and failure after a command line the tool cannot use.
+int usage(std::FILE *to, int exitCode)
 {
     std::fputs("usage:\n"
                "  corvane-dbtool create-file <path> [--sample] [--tt <tt.txt>]\n"
@@ -28,8 +31,13 @@ int usage()
                "      the tables in an empty PostgreSQL database, filled from a SQLite back-end\n"
                "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
                "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n",
-               stderr);
-    return 2;
+               to);
+    return exitCode;
+}
+
+int usage()
+{
+    return usage(stderr, 2);
 }
 
 }
@@ -42,7 +50,9 @@ int main(int argc, char *argv[])
     // The captions file defaults to the one installed beside the tool.
     QString tt = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tt.txt"));
     for (int i = 0; i < args.size();) {
-        if (args[i] == QLatin1String("--sample")) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
+            return usage(stdout, 0);
+        } else if (args[i] == QLatin1String("--sample")) {
             sample = true;
             args.removeAt(i);
         } else if (args[i] == QLatin1String("--tt") && i + 1 < args.size()) {
