@@ -1,5 +1,6 @@
 #include "chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -144,9 +145,11 @@ void TestChartRender::valueAxisLabelsAreDistinct()
     auto *view = qobject_cast<QChartView *>(c.drawing()->widget());
     QVERIFY(view);
     QValueAxis *axis = nullptr;
+    // The value axis; a radar's angles are a category axis, itself a kind of value axis.
     for (QAbstractAxis *a : view->chart()->axes())
-        if (auto *v = qobject_cast<QValueAxis *>(a))
-            axis = v;
+        if (!qobject_cast<QCategoryAxis *>(a))
+            if (auto *v = qobject_cast<QValueAxis *>(a))
+                axis = v;
     QVERIFY(axis);
     QStringList shown;
     const int ticks = axis->tickCount();
