@@ -100,7 +100,7 @@ CompDetailLists::CompDetailLists(frm_control &session, CompDetailHost &host, QWi
     cmd_editPeripheral = button(pane, "cmd_editPeripheral", QStringLiteral("Edit"));
     cmd_removePeripheral = button(pane, "cmd_removePeripheral", QStringLiteral("Remove"));
     auto *drivesLayout = new QVBoxLayout(pane);
-    drivesLayout->addWidget(label(pane, "lbl_compDrives", QStringLiteral("Disk Drives")));
+    drivesLayout->addWidget(label(pane, "lbl_diskDrives", QStringLiteral("Disk Drives")));
     drivesLayout->addWidget(lst_compDrives, 1);
     drivesLayout->addLayout(row({cmd_addDrive, cmd_editDrive, cmd_deleteDrive}));
     drivesLayout->addWidget(label(pane, "lbl_allocatedPeripherals", QStringLiteral("Allocated Peripherals")));

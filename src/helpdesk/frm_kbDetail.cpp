@@ -79,7 +79,6 @@ QPlainTextEdit *noteBox(QWidget *parent, const char *name)
 {
     auto *box = named(new QPlainTextEdit(parent), QLatin1String(name));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setTabChangesFocus(true);
     return box;
 }
 

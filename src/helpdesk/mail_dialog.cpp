@@ -122,7 +122,6 @@ MailWindow::MailWindow(frm_control &session, const QString &name, const QString 
     txt_subject = named(new QLineEdit(this), "txt_subject");
     lbl_emailText = boldLabel(bodyCaption, "lbl_emailText");
     txt_body = named(new QPlainTextEdit(this), "txt_body");
-    txt_body->setTabChangesFocus(true);
     cmd_send = named(new QPushButton(QStringLiteral("&Send "), this), "cmd_send");
     cmd_cancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmd_cancel");
     for (QPushButton *b : {cmd_send, cmd_cancel})

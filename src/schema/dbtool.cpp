@@ -5,6 +5,7 @@
 //   corvane-dbtool create-server "<connection string>" [--tt <tt.txt>]
 //   corvane-dbtool copy-to-server <back-end file> "<connection string>"
 //   corvane-dbtool prepare-reports "<connection string>"
+//   corvane-dbtool --help
 
 #include "backend_builder.h"
 #include "connection.h"
@@ -33,7 +34,9 @@ void warnOfSuperuser(const QString &connectionString)
     }
 }
 
-int usage()
+// The usage text: on standard output and success when asked for, on standard error
+// and failure after a command line the tool cannot use.
+int usage(std::FILE *to, int exitCode)
 {
     std::fputs("usage:\n"
                "  corvane-dbtool create-file <path> [--sample] [--tt <tt.txt>]\n"
@@ -53,8 +56,13 @@ int usage()
                "report's SQL runs under (\"<database>_report\", which may only read the program's tables);\n"
                "or a superuser makes that role first: CREATE ROLE \"<database>_report\" NOLOGIN;\n"
                "GRANT \"<database>_report\" TO <login>;\n",
-               stderr);
-    return 2;
+               to);
+    return exitCode;
+}
+
+int usage()
+{
+    return usage(stderr, 2);
 }
 
 }
@@ -67,7 +75,9 @@ int main(int argc, char *argv[])
     // The captions file defaults to the one installed beside the tool.
     QString tt = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tt.txt"));
     for (int i = 0; i < args.size();) {
-        if (args[i] == QLatin1String("--sample")) {
+        if (args[i] == QLatin1String("--help") || args[i] == QLatin1String("-h")) {
+            return usage(stdout, 0);
+        } else if (args[i] == QLatin1String("--sample")) {
             sample = true;
             args.removeAt(i);
         } else if (args[i] == QLatin1String("--tt") && i + 1 < args.size()) {

@@ -240,6 +240,11 @@ void frm_control::startUp()
     attempt([&] { handOver = local.eof() || ctx.keys.shiftDown(); });
     if (handOver && !wizardRunning) {
         local.close();
+        // The splash stays loaded until the wizard restarts the start-up, but out of
+        // sight: a window without caption buttons that nobody can move or close would
+        // otherwise stand behind every page of the wizard.
+        if (m_splash)
+            m_splash->hide();
         if (m_wizard)
             m_wizard->showFirstPage(false);
         return;

@@ -80,12 +80,14 @@ frm_login::frm_login(frm_control &session, QWidget *parent)
     buttons->addWidget(cmd_OK);
     buttons->addWidget(cmd_cancel);
     auto *layout = new QVBoxLayout(this);
+    // Fixed at what the rows shown need, measured again whenever the first-administrator
+    // rows appear or the window takes on its final font and style.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(lbl_pleaseType);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     lbl_password2->hide();
     txt_password2->hide();
-    setFixedSize(sizeHint());
 
     for (QLineEdit *box : {txt_UserID, txt_password, txt_password2})
         box->installEventFilter(this);

@@ -468,7 +468,6 @@ void frm_configureCorvane::buildWebPage()
                                QStringLiteral("Help Desk Message (displayed after user login) -- HTML Tags OK"));
     txt_CVwebHDmessage = named(new QPlainTextEdit(settings), "txt_CVwebHDmessage");
     txt_CVwebHDmessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txt_CVwebHDmessage->setTabChangesFocus(true);
     auto *grid = new QGridLayout(settings);
     grid->addWidget(lbl_CVwebSessionLength, 0, 0);
     grid->addWidget(txt_CVwebSessionLength, 0, 1);

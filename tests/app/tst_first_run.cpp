@@ -31,6 +31,18 @@ void click(QWidget &window, const char *name)
     button->click();
 }
 
+// A fixed dialog of the first start: a title bar without minimise or maximise button,
+// and the splash out of sight while it is up.
+void verifyFixedDialog(const QWidget &window)
+{
+    const Qt::WindowFlags flags = window.windowFlags();
+    QVERIFY2(!flags.testFlag(Qt::WindowMinimizeButtonHint), qPrintable(window.objectName()));
+    QVERIFY2(!flags.testFlag(Qt::WindowMaximizeButtonHint), qPrintable(window.objectName()));
+    QVERIFY2(flags.testFlag(Qt::WindowTitleHint), qPrintable(window.objectName()));
+    QWidget *splash = ctl::findForm(QStringLiteral("frm_Splash"));
+    QVERIFY2(!splash || !splash->isVisible(), qPrintable(window.objectName()));
+}
+
 }
 
 class TestFirstRun : public QObject {
@@ -59,7 +71,9 @@ private slots:
         session.load();
         QWidget *page1 = ctl::findForm(QStringLiteral("frm_wiz1"));
         QVERIFY(page1 && page1->isVisible());
+        // The splash is still loaded, behind the wizard and out of sight.
         QVERIFY(ctl::findForm(QStringLiteral("frm_Splash")));
+        verifyFixedDialog(*page1);
         QVERIFY(!session.dbConn.isOpen());
         // Nobody has logged in: the main window exists but is not loaded, so the
         // wizard's Exit would end the program.
@@ -72,17 +86,20 @@ private slots:
         ctx.messages.expect(MsgAnswer::Ok); // use 'guest'
         ctx.messages.expect(MsgAnswer::Ok); // the welcome of a first load
         ctx.modals.expect([](QDialog &page2) {
+            verifyFixedDialog(page2);
             page2.findChild<QRadioButton *>(QStringLiteral("opt_createAccessDBsam"))->setChecked(true);
             click(page2, "cmd_next");
             return page2.result();
         });
         ctx.modals.expect([](QDialog &page4) {
+            verifyFixedDialog(page4);
             click(page4, "cmd_finish");
             return page4.result();
         });
         ctx.modals.expect([](QDialog &d) {
             auto &login = static_cast<frm_login &>(d);
             [&] { QCOMPARE(login.txt_UserID->text(), QStringLiteral("guest")); }();
+            verifyFixedDialog(login);
             login.cmd_OK->click();
             return d.result();
         });

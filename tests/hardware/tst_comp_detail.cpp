@@ -149,6 +149,12 @@ void TestCompDetail::opensInEachMode()
     // Captions come from the field translations.
     QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lbl_compIPAddr"))->text(), caption(s, QStringLiteral("compIPAddr")));
     QVERIFY(!caption(s, QStringLiteral("compIPAddr")).isEmpty());
+    // The fixed texts beside the lists keep their words through the caption pass.
+    QStringList texts;
+    for (const QLabel *label : w->findChildren<QLabel *>())
+        texts << label->text();
+    for (const char *fixed : {"Disk Drives", "Allocated Peripherals", "Ticket History", "Expires"})
+        QVERIFY2(texts.contains(QLatin1String(fixed)), fixed);
     // A user without the purchaser right never gets the purchase order offered.
     QVERIFY(!w->cmd_gotoPO->isEnabled());
     // The lists the drop-downs offer: the active values of their tables, each once

@@ -9,14 +9,17 @@
 #include "purchasing_windows.h"
 #include "recordset.h"
 #include "shell_fixture.h"
+#include "tab_walk.h"
 #include "window_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -96,6 +99,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void addAndEditAComputer_data();
     void addAndEditAComputer();
+    void keyboardRoadThroughTheWindow_data();
+    void keyboardRoadThroughTheWindow();
     void purchaseOrderButton_data();
     void purchaseOrderButton();
     void windowsNotBuiltYetSaySo_data();
@@ -171,6 +176,65 @@ void TestCompWindowsMainWindow::addAndEditAComputer()
                  + caption(m, QStringLiteral("compMfgDate")) + QStringLiteral(":  --> 1/31/2003\r\n"));
     const int row = list->ctList1->findRow(QStringLiteral("WS-0100"), -1, 1, false, true);
     QCOMPARE(list->ctList1->cellText(row, 2), QStringLiteral("DESK"));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+}
+
+void TestCompWindowsMainWindow::keyboardRoadThroughTheWindow_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("adding");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, Add", qPrintable(e)) << e << true;
+        QTest::addRow("%s, Edit", qPrintable(e)) << e << false;
+    }
+}
+
+// As a user at the keyboard meets the window opened from the list: the cursor stands
+// in Computer Tag, its whole text selected and nothing selected elsewhere, so the
+// first character typed replaces the tag; Tab then walks every control of the page,
+// the notes box included, on to the buttons, and types no tab into the notes.
+void TestCompWindowsMainWindow::keyboardRoadThroughTheWindow()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(bool, adding);
+    frm_compList *list = openComputerList(m, {QStringLiteral("inventory")});
+    QVERIFY(list);
+    m.mdi->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.mdi.get()));
+
+    if (adding) {
+        QTest::mouseClick(list->cmd_add, Qt::LeftButton);
+    } else {
+        list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("PC-0002"), -1, 1, false, true));
+        QTest::mouseClick(list->cmd_edit, Qt::LeftButton);
+    }
+    QTRY_VERIFY(computerWindow());
+    QPointer<frm_compDetail> w = computerWindow();
+    // Whatever the window and the workspace still do with the focus once it is shown.
+    QTest::qWait(50);
+    QCOMPARE(QApplication::focusWidget(), w->txt_compTag);
+    auto *serial = w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"));
+    QVERIFY(serial);
+    QCOMPARE(w->txt_compTag->selectedText(), w->txt_compTag->text());
+    QVERIFY(!serial->hasSelectedText());
+    const QString serialBefore = serial->text();
+    QTest::keyClick(QApplication::focusWidget(), 'W');
+    QCOMPARE(w->txt_compTag->text(), QStringLiteral("W"));
+    QCOMPARE(serial->text(), serialBefore);
+
+    const QList<QWidget *> expected = tabwalk::reachable(*w);
+    const QList<QWidget *> road = tabwalk::walk(*w);
+    for (QWidget *control : expected)
+        QVERIFY2(road.contains(control), qPrintable(control->objectName() + QStringLiteral(" is never reached: ")
+                                                    + tabwalk::names(road).join(QLatin1Char(' '))));
+    for (QWidget *button : {static_cast<QWidget *>(w->cmd_close), static_cast<QWidget *>(w->cmd_cancel)})
+        QVERIFY2(road.contains(button), qPrintable(tabwalk::names(road).join(QLatin1Char(' '))));
+    QVERIFY(road.indexOf(w->txt_compNotes) >= 0);
+    QVERIFY(road.indexOf(w->txt_compNotes) < road.indexOf(w->cmd_close));
+    QVERIFY(!w->txt_compNotes->toPlainText().contains(QLatin1Char('\t')));
+
+    w->cmd_cancel->click();
+    QTRY_VERIFY(!w);
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 

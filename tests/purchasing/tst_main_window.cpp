@@ -8,14 +8,18 @@
 #include "purchasing_windows.h"
 #include "register_window.h"
 #include "shell_fixture.h"
+#include "tab_walk.h"
 #include "window_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 
@@ -27,6 +31,8 @@ private slots:
     void toolbarAndMenuOpenTheOrderList();
     void theListOpensTheOrderAndTheOrderItsLines_data() { testdb::addEngineRows(); }
     void theListOpensTheOrderAndTheOrderItsLines();
+    void tabWalksTheOrderToItsButtons_data();
+    void tabWalksTheOrderToItsButtons();
     void registerWindowsOpenInTheWorkspace_data() { testdb::addEngineRows(); }
     void registerWindowsOpenInTheWorkspace();
     void miscellaneousTablesOpenTheRegisterLists_data() { testdb::addEngineRows(); }
@@ -112,6 +118,57 @@ void TestPurchasingMainWindow::theListOpensTheOrderAndTheOrderItsLines()
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
     order->cmd_cancel->click();
     QVERIFY(!frm_poDetail::loaded());
+}
+
+void TestPurchasingMainWindow::tabWalksTheOrderToItsButtons_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("adding");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, Add", qPrintable(e)) << e << true;
+        QTest::addRow("%s, Edit", qPrintable(e)) << e << false;
+    }
+}
+
+// At the keyboard, Tab walks every control of the order's first page from the order
+// number, the notes box included, on to the buttons, and types no tab into the notes.
+void TestPurchasingMainWindow::tabWalksTheOrderToItsButtons()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(bool, adding);
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("purchaser")});
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poWriter = 'mjones'"));
+    purchasing::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    m.mdi->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.mdi.get()));
+    m.mdi->mnu_dataPurchaseOrders->trigger();
+    auto *list = qobject_cast<frm_poList *>(ctl::findForm(QStringLiteral("frm_poList")));
+    QVERIFY(list);
+    if (adding) {
+        QTest::mouseClick(list->cmd_add, Qt::LeftButton);
+    } else {
+        list->ctList1->setCurrentRow(0);
+        QTest::mouseClick(list->cmd_edit, Qt::LeftButton);
+    }
+    QTRY_VERIFY(frm_poDetail::loaded());
+    QPointer<frm_poDetail> order = frm_poDetail::loaded();
+    QTest::qWait(50);
+    QCOMPARE(QApplication::focusWidget(), order->txt_poNumber);
+
+    const QList<QWidget *> expected = tabwalk::reachable(*order);
+    const QList<QWidget *> road = tabwalk::walk(*order);
+    for (QWidget *control : expected)
+        QVERIFY2(road.contains(control), qPrintable(control->objectName() + QStringLiteral(" is never reached: ")
+                                                    + tabwalk::names(road).join(QLatin1Char(' '))));
+    QVERIFY(road.contains(order->txt_poNotes));
+    QVERIFY(road.indexOf(order->txt_poNotes) < road.indexOf(order->cmd_close));
+    QVERIFY(road.contains(order->cmd_cancel));
+    QVERIFY(!order->txt_poNotes->toPlainText().contains(QLatin1Char('\t')));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+    order->cmd_cancel->click();
+    QTRY_VERIFY(!order);
 }
 
 // The vendor, ship-to and cost-center windows, opened by name as their lists open

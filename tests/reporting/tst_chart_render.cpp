@@ -1,5 +1,8 @@
 #include "chart.h"
 
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -7,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 using chart::SeriesKind;
 
@@ -35,6 +39,8 @@ private slots:
     void everyKindDraws_data();
     void everyKindDraws();
     void emptySeriesDraws();
+    void valueAxisLabelsAreDistinct_data();
+    void valueAxisLabelsAreDistinct();
     void unloadableModuleIsShown();
 };
 
@@ -99,6 +105,60 @@ void TestChartRender::emptySeriesDraws()
         const QImage image = c.renderImage(QSize(300, 200));
         QVERIFY(pixelsOf(image, Qt::black) > 0);
     }
+}
+
+void TestChartRender::valueAxisLabelsAreDistinct_data()
+{
+    QTest::addColumn<SeriesKind>("kind");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("counts 1 and 2") << SeriesKind::Bar << QList<double>{1, 2} << "0" << QStringList{"0", "1", "2", "3"};
+    QTest::newRow("one count of 1") << SeriesKind::Line << QList<double>{1} << "0" << QStringList{"0", "1", "2"};
+    QTest::newRow("counts up to 4") << SeriesKind::Point << QList<double>{3, 4, 1} << "0"
+                                    << QStringList{"0", "2", "4", "6"};
+    QTest::newRow("money") << SeriesKind::Bar << QList<double>{899, 2398, 4200} << "#,##0.00"
+                           << QStringList{"0.00", "2000.00", "4000.00", "6000.00"};
+    QTest::newRow("fractions") << SeriesKind::Line << QList<double>{0.2, 0.35} << "0.00"
+                               << QStringList{"0.00", "0.10", "0.20", "0.30", "0.40"};
+    QTest::newRow("below zero") << SeriesKind::Bar << QList<double>{-3, 5} << "0"
+                                << QStringList{"-5", "0", "5", "10"};
+    QTest::newRow("radar") << SeriesKind::Radar << QList<double>{1, 2, 2} << "0" << QStringList{"0", "1", "2", "3"};
+}
+
+// The value axis of a small count labels each tick with a number of its own, as the
+// labels write it, and its top label stands above the highest value: the ticks lie on
+// numbers the format can write. Read from the axis the drawing made.
+void TestChartRender::valueAxisLabelsAreDistinct()
+{
+    QFETCH(SeriesKind, kind);
+    QFETCH(QList<double>, values);
+    QFETCH(QString, format);
+    QFETCH(QStringList, labels);
+    chart::Chart c;
+    c.addSeries(kind);
+    c.setValueFormat(format);
+    for (double v : values)
+        c.addPoint(QString::number(v), v);
+    c.renderImage(QSize(400, 300));
+    QVERIFY(c.drawing());
+    auto *view = qobject_cast<QChartView *>(c.drawing()->widget());
+    QVERIFY(view);
+    QValueAxis *axis = nullptr;
+    // The value axis; a radar's angles are a category axis, itself a kind of value axis.
+    for (QAbstractAxis *a : view->chart()->axes())
+        if (!qobject_cast<QCategoryAxis *>(a))
+            if (auto *v = qobject_cast<QValueAxis *>(a))
+                axis = v;
+    QVERIFY(axis);
+    QStringList shown;
+    const int ticks = axis->tickCount();
+    QVERIFY(ticks >= 2);
+    for (int i = 0; i < ticks; ++i) {
+        const double at = axis->min() + (axis->max() - axis->min()) * i / (ticks - 1);
+        shown << QString::asprintf(qPrintable(axis->labelFormat()), at);
+    }
+    QCOMPARE(shown, labels);
 }
 
 // A chart whose drawing module cannot be loaded says why in place of the drawing,

@@ -155,6 +155,39 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("keep me"));
     }
 
+    // Asked for its usage, the tool prints it and succeeds, whatever else the line
+    // holds; a line it cannot use prints the usage as an error.
+    void toolUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("--help") << QStringList{"--help"} << 0;
+        QTest::newRow("-h") << QStringList{"-h"} << 0;
+        QTest::newRow("--help after a command") << QStringList{"create-file", "x.mdb", "--help"} << 0;
+        QTest::newRow("nothing") << QStringList{} << 2;
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2;
+        QTest::newRow("unknown command") << QStringList{"create-everything", "x.mdb"} << 2;
+        QTest::newRow("missing path") << QStringList{"create-file"} << 2;
+    }
+    void toolUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        QProcess tool;
+        tool.setWorkingDirectory(dir.path());
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), exitCode);
+        const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2((exitCode == 0 ? out : err).startsWith(QLatin1String("usage:\n")), qPrintable(out + err));
+        QVERIFY2((exitCode == 0 ? err : out).isEmpty(), qPrintable(out + err));
+        // Nothing was made.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    }
+
     // A connection string the tool cannot use is named in its message without its password.
     void toolNeverPrintsThePassword_data()
     {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,6 +60,25 @@ static void addGoOnRows()
     }
 }
 
+// Every control of the login shows whole, inside the window's margins, with the rows
+// of the mode it opened in; and the splash is out of sight behind it.
+static void verifyLoginShowsWhole(frm_login &login)
+{
+    if (QWidget *splash = ctl::findForm(QStringLiteral("frm_Splash")))
+        QVERIFY(!splash->isVisible());
+    login.ensurePolished();
+    login.layout()->activate();
+    const QRect inside = login.rect().marginsRemoved(login.layout()->contentsMargins());
+    for (QWidget *w : login.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(&login))
+            continue;
+        const QString name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+        QVERIFY2(inside.contains(w->geometry()), qPrintable(name + " lies outside the window's margins"));
+        QVERIFY2(w->height() >= w->minimumSizeHint().height() && w->width() >= w->minimumSizeHint().width(),
+                 qPrintable(name + " is cut"));
+    }
+}
+
 class TestStartUp : public QObject {
     Q_OBJECT
 
@@ -73,10 +93,11 @@ private slots:
         QVERIFY(!s.session->dbConn.isOpen());
         QVERIFY(s.session->localConn.isOpen());
         QVERIFY(s.ctx.modals.shown().isEmpty());
-        // The splash showed its status texts and pauses, and stays behind the wizard.
+        // The splash showed its status texts and pauses, and stays loaded behind the
+        // wizard, out of sight.
         QCOMPARE(s.ctx.pauser.pauses(), (QList<int>{1000, 200, 200, 200, 200, 200, 200}));
         QWidget *splash = ctl::findForm(QStringLiteral("frm_Splash"));
-        QVERIFY(splash && splash->isVisible());
+        QVERIFY(splash && !splash->isVisible());
         auto *status = splash->findChild<QLabel *>(QStringLiteral("lbl_status"));
         auto *build = splash->findChild<QLabel *>(QStringLiteral("lbl_build"));
         QVERIFY(status && build);
@@ -111,7 +132,14 @@ private slots:
         CV_START_UP(s);
         s.makeBackEnd(StartUp::BackEnd::Sample);
         s.configure();
-        s.loginWith(QStringLiteral("GUEST"), QString());
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &login = static_cast<frm_login &>(d);
+            verifyLoginShowsWhole(login);
+            login.txt_UserID->setText(QStringLiteral("GUEST"));
+            login.txt_password->clear();
+            login.cmd_OK->click();
+            return d.result();
+        });
         QVERIFY(!ended(s));
         QCOMPARE(s.ctx.modals.shown(), QStringList{QStringLiteral("frm_login")});
         QCOMPARE(s.main.loads, 1);
@@ -161,6 +189,7 @@ private slots:
             [&] {
                 QVERIFY(login.txt_password2->isVisibleTo(&login));
                 QVERIFY(!login.chk_rememberPass->isVisibleTo(&login));
+                verifyLoginShowsWhole(login);
             }();
             login.cmd_OK->click();
             login.txt_UserID->setText(QStringLiteral("o'neil"));

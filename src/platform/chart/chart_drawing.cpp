@@ -20,11 +20,43 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace chart {
 
 namespace {
+
+// The value axis from below the lowest value to a little above the highest, its
+// ticks a step of 1, 2 or 5 times a power of ten apart, never closer than the last
+// decimal the labels write: so that no two labels read alike and the top one stands
+// above the highest value.
+struct ValueScale {
+    double low;
+    double high;
+    int ticks;
+};
+
+ValueScale valueScale(double low, double high, int decimals)
+{
+    const double top = high + (high - low) * 0.1;
+    // About four steps from the lowest value to the top.
+    const double rough = (top - low) / 4;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    }
+    step = std::max(step, std::pow(10.0, -std::max(0, decimals)));
+    // Values that are whole steps already stay on their tick despite rounding.
+    const double slack = step * 1e-9;
+    const double first = std::floor((low + slack) / step) * step;
+    const double last = std::ceil((top - slack) / step) * step;
+    return {first, last, int(std::lround((last - first) / step)) + 1};
+}
 
 class QtChartDrawing : public QChartView, public ChartDrawing {
 public:
@@ -63,8 +95,10 @@ void QtChartDrawing::draw(const DrawnSeries &series)
     if (high <= low)
         high = low + 1;
     const auto valueAxis = [&] {
+        const ValueScale scale = valueScale(low, high, series.axisDecimals);
         auto *axis = new QValueAxis;
-        axis->setRange(low, high + (high - low) * 0.1);
+        axis->setRange(scale.low, scale.high);
+        axis->setTickCount(scale.ticks);
         axis->setLabelFormat(QStringLiteral("%.%1f").arg(series.axisDecimals));
         return axis;
     };

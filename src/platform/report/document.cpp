@@ -12,6 +12,10 @@ QFont twipsFont(const QString &name, double points, bool bold)
     font.setPixelSize(std::max(1, int(points * 20 + 0.5)));
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // No typographic ligatures: a PDF would hold "fi" in "Springfield" as one glyph,
+    // and its text could not be found or copied as typed. Scripts that need shaping
+    // keep it. Screen and paper use the same font, so text measures alike on each.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -34,7 +34,9 @@ bool WindowKeyPreview::eventFilter(QObject *watched, QEvent *event)
     QWidget *focus = m_window.focusWidget();
     if (focus && target != focus && target->isAncestorOf(focus))
         return false;
-    int ascii = RecordWindow::keyAscii(static_cast<const QKeyEvent &>(*event));
+    const auto &key = static_cast<const QKeyEvent &>(*event);
+    RecordWindow::letTabLeaveTextBox(*target, key);
+    int ascii = RecordWindow::keyAscii(key);
     if (ascii == 0)
         return false;
     return m_handler(ascii);

@@ -11,7 +11,8 @@ namespace ctl {
 // Lets a dialog see every key typed in any of its controls first, once, before the
 // control does, as the record windows do (RecordWindow::previewKeyPress). The handler
 // gets the key's character code (RecordWindow::keyAscii; keys that type nothing are
-// not previewed), may change it, and returns true to swallow the key.
+// not previewed), may change it, and returns true to swallow the key. Tab leaves the
+// dialog's multi-line boxes as it leaves its other controls (RecordWindow::letTabLeaveTextBox).
 class WindowKeyPreview : public QObject {
 public:
     using Handler = std::function<bool(int &keyAscii)>;

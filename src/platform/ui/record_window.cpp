@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 
 namespace ctl {
@@ -157,6 +158,16 @@ int RecordWindow::keyAscii(const QKeyEvent &event)
     return text.isEmpty() ? 0 : int(text.at(0).unicode());
 }
 
+void RecordWindow::letTabLeaveTextBox(QWidget &control, const QKeyEvent &event)
+{
+    if (event.key() != Qt::Key_Tab && event.key() != Qt::Key_Backtab)
+        return;
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(&control))
+        plain->setTabChangesFocus(true);
+    else if (auto *rich = qobject_cast<QTextEdit *>(&control))
+        rich->setTabChangesFocus(true);
+}
+
 void RecordWindow::previewKeyPress(int &, const QKeyEvent &) {}
 
 bool RecordWindow::preview(QObject *watched, QEvent *event)
@@ -185,6 +196,7 @@ bool RecordWindow::preview(QObject *watched, QEvent *event)
     if (focus && target != focus && target->isAncestorOf(focus))
         return false;
     const auto &key = static_cast<const QKeyEvent &>(*event);
+    letTabLeaveTextBox(*target, key);
     int ascii = keyAscii(key);
     if (ascii == 0)
         return false;

@@ -83,6 +83,11 @@ public:
     // 27 Esc, 8 Backspace, the typed character otherwise; 0 for keys that type
     // nothing (Tab, arrows, function keys), which are not previewed.
     static int keyAscii(const QKeyEvent &event);
+    // Tab leaves a multi-line text box for the next control, as it leaves every other
+    // control, instead of typing a tab character. The window skeletons call it with
+    // every key they preview, before the control sees it, so that every multi-line box
+    // of every window follows it, whenever it was made.
+    static void letTabLeaveTextBox(QWidget &control, const QKeyEvent &event);
 
 protected:
     // Every key typed in any control of the window comes here first, once, before the

@@ -341,8 +341,10 @@ void TestReport::pdfHasItsPagesTextAndEmbeddedFonts()
 {
     Report r;
     pagedReport(r, 100, 300);
-    r.section(Report::Header).height = 720;
+    r.section(Report::Header).height = 1080;
     r.section(Report::Header).add("fTitle", "Numbered lines – ÄÖÜ", 0, 0, 6000, 720).fontSize = 16;
+    // Letters a font may join into one glyph stay letters of their own in the text.
+    r.section(Report::Header).add("fPlace", "Springfield office, afflicted flow", 0, 720, 6000, 360);
     r.render();
     const int pages = int(r.document()->pages.size());
     const QString pdf = m_dir.filePath("lines.pdf");
@@ -352,7 +354,7 @@ void TestReport::pdfHasItsPagesTextAndEmbeddedFonts()
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))), qPrintable(info));
 
     const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
-    QStringList wanted = {"Numbered lines – ÄÖÜ", "Line 1", "Line 2"};
+    QStringList wanted = {"Numbered lines – ÄÖÜ", "Springfield office, afflicted flow", "Line 1", "Line 2"};
     for (int p = 1; p <= pages; ++p)
         wanted << QStringLiteral("Page %1 of %2").arg(p).arg(pages);
     wanted << "Line 100";

@@ -3,11 +3,13 @@
 #include "connection_registry.h"
 #include "data_control.h"
 #include "db_fixtures.h"
+#include "key_preview.h"
 #include "record_window.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QLineEdit>
@@ -15,7 +17,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -438,6 +443,55 @@ private slots:
         QTest::keyClick(note, Qt::Key_Return);
         QCOMPARE(w.seen, (QList<int>{'n', 13}));
         QCOMPARE(note->toPlainText(), QStringLiteral("n"));
+    }
+
+    // Tab and Shift+Tab leave a multi-line box, editable or not, for the next and the
+    // previous control, in a record window and in a dialog that previews its keys,
+    // however the box was made; Enter still types a line break.
+    void tabLeavesMultiLineBoxes_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("rich");
+        QTest::newRow("record window, plain text") << false << false;
+        QTest::newRow("record window, rich text") << false << true;
+        QTest::newRow("dialog, plain text") << true << false;
+    }
+    void tabLeavesMultiLineBoxes()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(bool, rich);
+        db::ConnectionRegistry shared;
+        std::unique_ptr<QWidget> w;
+        if (dialog) {
+            w = std::make_unique<QDialog>();
+            new ctl::WindowKeyPreview(*w, [](int &) { return false; });
+        } else {
+            w = std::make_unique<ctl::RecordWindow>(shared, QStringLiteral("ado_test"));
+        }
+        auto *layout = new QVBoxLayout(w.get());
+        auto *line = new QLineEdit(w.get());
+        layout->addWidget(line);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        // Made after the window was shown, as a page built on demand makes its boxes.
+        QWidget *note = rich ? static_cast<QWidget *>(new QTextEdit(w.get())) : new QPlainTextEdit(w.get());
+        auto *button = new QPushButton(QStringLiteral("OK"), w.get());
+        layout->addWidget(note);
+        layout->addWidget(button);
+        note->show();
+        button->show();
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral("a"));
+        QTest::keyClick(note, Qt::Key_Return);
+        QTest::keyClick(note, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), note);
+        QTest::keyClick(note, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), line);
+        const QString text = rich ? static_cast<QTextEdit *>(note)->toPlainText() : static_cast<QPlainTextEdit *>(note)->toPlainText();
+        QCOMPARE(text, QStringLiteral("a\n"));
     }
 
     // The window's layout is restored when asked and saved when the window closes.
