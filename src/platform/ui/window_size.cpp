@@ -271,7 +271,9 @@ void growBeforeShowing(QWidget &window, QMdiSubWindow *frame)
         return;
     }
     growToContent(window, decorationOf(*frame));
-    fitFrame(*frame, window, false);
+    // A window of fixed size has its frame fit it exactly; a sizable one keeps the
+    // larger size its user gave it.
+    fitFrame(*frame, window, laidOutAtFixedSize(window) || keepsItsSize(window));
 }
 
 QRect mainWindowGeometry(QSize minimum, const QRect &available)
