@@ -19,8 +19,8 @@
 namespace {
 
 class AnnouncingRunner final : public ctl::ModalRunner {
-public:
-    int runModal(QDialog &dialog) override
+protected:
+    int run(QDialog &dialog) override
     {
         dialog.show();
         QCoreApplication::processEvents();

@@ -49,6 +49,22 @@ void warnIfNoFonts()
 
 namespace app {
 
+void registerWindows(frm_control &session, frm_MDI &mdi)
+{
+    mdi.setWindowOpener(QStringLiteral("frm_genericList"), [&session, &mdi](const QStringList &args) {
+        frm_genericList lookupList(session, &mdi);
+        lookupList.ShowMe(args.value(0), args.value(1), args.value(2).toInt());
+    });
+    mdi.setWindowOpener(QStringLiteral("frm_fldTranslations"),
+                        [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
+    hardware::registerWindows(session);
+    purchasing::registerWindows(session);
+    software::registerWindows(session);
+    helpdesk::registerWindows(session);
+    people::registerWindows(session);
+    reporting::registerWindows(session);
+}
+
 int runProgram(int argc, char *argv[], ctl::ModalRunner &modals, ctl::Pauser &pauser)
 {
     QApplication app(argc, argv);
@@ -88,18 +104,7 @@ int runProgram(int argc, char *argv[], ctl::ModalRunner &modals, ctl::Pauser &pa
     messages.setParentWidget(&mdi);
     session.setMainWindow(&mdi);
     session.setWizard(&wizard);
-    mdi.setWindowOpener(QStringLiteral("frm_genericList"), [&session, &mdi](const QStringList &args) {
-        frm_genericList lookupList(session, &mdi);
-        lookupList.ShowMe(args.value(0), args.value(1), args.value(2).toInt());
-    });
-    mdi.setWindowOpener(QStringLiteral("frm_fldTranslations"),
-                        [&session](const QStringList &) { frm_fldTranslations::open(session).ShowMe(); });
-    hardware::registerWindows(session);
-    purchasing::registerWindows(session);
-    software::registerWindows(session);
-    helpdesk::registerWindows(session);
-    people::registerWindows(session);
-    reporting::registerWindows(session);
+    registerWindows(session, mdi);
     session.load();
 
     const QWidgetList windows = QApplication::topLevelWidgets();

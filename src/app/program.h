@@ -1,11 +1,17 @@
 #pragma once
 
+class frm_MDI;
+class frm_control;
 namespace ctl {
 class ModalRunner;
 class Pauser;
 }
 
 namespace app {
+
+// Registers every window of every subsystem with the session, the main window's
+// lookup lists and field translations among them.
+void registerWindows(frm_control &session, frm_MDI &mdi);
 
 // The whole program: the application object, the session, the connection wizard, the
 // main window with every subsystem's windows registered, then the session's start-up

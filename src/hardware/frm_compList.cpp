@@ -31,7 +31,7 @@ lists::ListDefinition frm_compList::definitionOf()
     d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily);
     d.recordWindow = QStringLiteral("frm_compDetail");
     d.helpContext = 1007;
-    // 8205 by 4575 twips when no layout was saved; never smaller than 6050 by 2400.
+    d.designTwips = QSize(8205, 4575);
     d.minimumTwips = QSize(6050, 2400);
     return d;
 }
@@ -39,7 +39,6 @@ lists::ListDefinition frm_compList::definitionOf()
 frm_compList::frm_compList(frm_control &session, QWidget *parent)
     : AssetListWindow(session, definitionOf(), QStringLiteral("CompUserID"), QStringLiteral("Computer"), parent)
 {
-    resize(547, 305);
     resetControls();
 }
 

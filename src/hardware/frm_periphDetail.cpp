@@ -7,6 +7,7 @@
 #include "bas_cvSQL_numbers.h"
 #include "bas_listBox.h"
 #include "calendar_popup.h"
+#include "window_size.h"
 #include "bas_changeHistory.h"
 #include "comp_detail_lists.h"
 #include "drop_down.h"
@@ -184,8 +185,7 @@ void frm_periphDetail::buildPages()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_periphDetail, 1);
     layout->addLayout(bottom);
-    // 9000 by 5760 twips.
-    resize(600, 384);
+    ctl::setDesignSize(*this, QSize(9000, 5760));
 
     frame_cal = new ctl::CalendarPopup(this);
     frame_cal->setObjectName(QStringLiteral("frame_cal"));

@@ -47,8 +47,6 @@ lists::ListDefinition frm_periphList::definitionOf()
 frm_periphList::frm_periphList(frm_control &session, QWidget *parent)
     : AssetListWindow(session, definitionOf(), QStringLiteral("PeriphCompTag"), QStringLiteral("Peripheral"), parent)
 {
-    // 8205 by 5220 twips when no layout was saved.
-    resize(547, 348);
     resetControls();
 }
 

@@ -7,6 +7,7 @@
 #include "bas_cvSQL_lookup.h"
 #include "bas_cvSQL_numbers.h"
 #include "calendar_popup.h"
+#include "window_size.h"
 #include "drop_down.h"
 #include "error.h"
 #include "frm_control.h"
@@ -203,6 +204,8 @@ void frm_helpDeskDetail::buildPages()
     for (const auto &c : contactBoxes) {
         QLineEdit *box = textBox(user, QLatin1String(c.name));
         box->setEnabled(false);
+        // The links beside take what room is left; a name or address stays readable.
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 18);
         this->*c.box = box;
         addRow(contact, ctl::columnLabel(user, QLatin1String(c.label)), box);
     }
@@ -216,7 +219,7 @@ void frm_helpDeskDetail::buildPages()
         link->hide();
     }
     auto *userLayout = new QHBoxLayout(user);
-    userLayout->addLayout(contact);
+    userLayout->addLayout(contact, 1);
     userLayout->addWidget(fra_links, 1);
     tab_helpDeskDetail->addTab(user, QStringLiteral("User Info"));
 
@@ -242,7 +245,7 @@ void frm_helpDeskDetail::buildPages()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_helpDeskDetail, 1);
     layout->addLayout(bottom);
-    setFixedSize(660, 440);
+    ctl::setFixedDesignSize(*this, QSize(9900, 6600));
 
     frame_cal = named(new ctl::CalendarPopup(this), QStringLiteral("frame_cal"));
     frame_cal->calendar()->setObjectName(QStringLiteral("msCal1"));

@@ -35,7 +35,6 @@ lists::ListDefinition frm_helpDeskList::definitionOf()
 frm_helpDeskList::frm_helpDeskList(frm_control &session, TicketListClock clock, QWidget *parent)
     : lists::ListWindow(session, definitionOf(), parent), m_clock(std::move(clock))
 {
-    resize(547, 348);
     opt_unResolved = addOption(QStringLiteral("opt_unResolved"), QStringLiteral("Unresolved"),
                                QStringLiteral("EventComplete::Bool::=::false"));
     opt_resolved = addOption(QStringLiteral("opt_resolved"), QStringLiteral("Resolved"),

@@ -6,6 +6,7 @@
 #include "bas_cvSQL.h"
 #include "bas_cvSQL_numbers.h"
 #include "calendar_popup.h"
+#include "window_size.h"
 #include "drop_down.h"
 #include "error.h"
 #include "frm_control.h"
@@ -146,8 +147,7 @@ frm_kbDetail::frm_kbDetail(frm_control &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame, 1);
     layout->addLayout(bottom);
-    // 6495 by 7170 twips.
-    setFixedSize(ctl::CalendarPopup::twipsToPixels(6495), ctl::CalendarPopup::twipsToPixels(7170));
+    ctl::setFixedDesignSize(*this, QSize(6495, 7170));
 
     frame_cal = new ctl::CalendarPopup(this);
     frame_cal->setObjectName(QStringLiteral("frame_cal"));

@@ -5,6 +5,7 @@
 #include "datasheet_model.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "window_size.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
@@ -17,9 +18,8 @@
 namespace {
 
 // 6600 by 4515 twips at first, never below 5100 by 1500 twips.
-constexpr int TwipsPerPixel = 15;
-const QSize DesignSize(6600 / TwipsPerPixel, 4515 / TwipsPerPixel);
-const QSize SmallestSize(5100 / TwipsPerPixel, 1500 / TwipsPerPixel);
+const QSize DesignTwips(6600, 4515);
+const QSize SmallestTwips(5100, 1500);
 
 }
 
@@ -48,8 +48,8 @@ frm_dataSheet::frm_dataSheet(frm_control &session, QWidget *parent) : QWidget(pa
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(dg_dataSheet, 1);
     layout->addLayout(bottom);
-    setMinimumSize(SmallestSize);
-    resize(DesignSize);
+    ctl::setDesignSize(*this, DesignTwips);
+    ctl::setMinimumTwips(*this, SmallestTwips);
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_dataSheet::cmd_close_Click);
 }
@@ -76,7 +76,6 @@ void frm_dataSheet::ShowMe()
     m_loaded = true;
     lists::placeInWorkspace(m_session, *this, m_frame, true);
     if (m_frame) {
-        m_frame->setMinimumSize(m_frame->sizeHint().expandedTo(SmallestSize));
         connect(m_frame, &QMdiSubWindow::aboutToActivate, this, &frm_dataSheet::Form_Activate);
     }
     lists::showInWorkspace(m_session, *this, m_frame, true);

@@ -133,6 +133,22 @@ void frm_genericList::ListBoxSource()
                              bas_listBox::orderForEngine(m_session, listSort, m_table), sql, QString());
     bas_listBox::restoreListIndex(*ctList1, lastListIndex);
     ctList1->setTopRow(lastTopIndex);
+    widenValueColumn();
+}
+
+void frm_genericList::widenValueColumn()
+{
+    if (ctList1->columnCount() != 2)
+        return;
+    const int room = ctList1->viewport()->width() - ctList1->storedColumnWidth(2);
+    if (room > ctList1->storedColumnWidth(1))
+        ctList1->setStoredColumnWidth(1, room);
+}
+
+void frm_genericList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    widenValueColumn();
 }
 
 void frm_genericList::cmd_add_Click()

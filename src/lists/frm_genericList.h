@@ -56,7 +56,13 @@ public:
     void done(int result) override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The lookup's one value column fills the list's width.
+    void widenValueColumn();
+
     void openGenericDetail(const QString &mode);
     bool deleteValues(const QList<int> &rows);
     bool deactivateValues(const QList<int> &rows);

@@ -5,7 +5,6 @@
 #include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
 #include "bas_listBox.h"
-#include "calendar_popup.h"
 #include "frm_control.h"
 #include "frm_duplicate.h"
 #include "frm_export.h"
@@ -15,6 +14,7 @@
 #include "list_control.h"
 #include "message_service.h"
 #include "waiting.h"
+#include "window_size.h"
 #include "window_registry.h"
 #include "workspace.h"
 
@@ -125,9 +125,9 @@ ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget 
     cmd_help->setVisible(m_definition.features.testFlag(ListDefinition::HelpButton));
     m_layout->addLayout(bottom);
     ctList1->setMultiSelect(m_definition.features.testFlag(ListDefinition::MultiSelect));
+    ctl::setDesignSize(*this, m_definition.designTwips);
     if (!m_definition.minimumTwips.isEmpty())
-        setMinimumSize(ctl::CalendarPopup::twipsToPixels(m_definition.minimumTwips.width()),
-                       ctl::CalendarPopup::twipsToPixels(m_definition.minimumTwips.height()));
+        ctl::setMinimumTwips(*this, m_definition.minimumTwips);
 
     connect(ctList1, &ctl::ListControl::listClicked, this, [this] { ctList1_Click(); });
     connect(ctList1, &ctl::ListControl::keyTyped, this, [this](int key, int shift) { ctList1_KeyPress(key, shift); });

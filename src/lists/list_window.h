@@ -78,6 +78,7 @@ struct ListDefinition {
     Features features = Features(AllFeatures);
     QString recordWindow; // "frm_poDetail", opened by Add and Edit
     int helpContext = 0;  // 1007
+    QSize designTwips{8205, 5220}; // the inside size it opens at without a stored layout, in twips
     QSize minimumTwips;   // the smallest the window may be made, in twips (6500 by 2400)
 };
 

@@ -1,13 +1,13 @@
 #include "register_list.h"
 
 #include "bas_cvFunctions.h"
-#include "calendar_popup.h"
 #include "connection.h"
 #include "error.h"
 #include "frm_control.h"
 #include "list_control.h"
 #include "message_service.h"
 #include "waiting.h"
+#include "window_size.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,7 +46,7 @@ void RegisterList::setFixedBorder(int widthTwips, int heightTwips)
 {
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(ctl::CalendarPopup::twipsToPixels(widthTwips), ctl::CalendarPopup::twipsToPixels(heightTwips));
+    ctl::setFixedDesignSize(*this, QSize(widthTwips, heightTwips));
 }
 
 void RegisterList::cmd_delete_Click()

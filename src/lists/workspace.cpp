@@ -2,8 +2,8 @@
 
 #include "frm_control.h"
 #include "main_window_host.h"
+#include "window_size.h"
 
-#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -25,23 +25,18 @@ void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWin
     if (frame)
         return;
     QMdiArea *area = workspaceOf(session);
-    if (!area)
+    if (!area) {
+        ctl::sizeOnItsOwn(window);
         return;
-    // A window with a fixed border keeps it in the workspace: a frame of its size
-    // that offers neither minimize nor maximize.
-    const bool fixedBorder = window.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
-    frame = fixedBorder ? area->addSubWindow(&window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                                                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                                          | Qt::WindowCloseButtonHint)
-                        : area->addSubWindow(&window);
-    if (fixedBorder && frame->layout())
-        frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    frame = ctl::addToWorkspace(*area, window);
     frame->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
 }
 
 void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose)
 {
     placeInWorkspace(session, window, frame, deleteOnClose);
+    ctl::growBeforeShowing(window, frame);
     window.show();
     if (frame) {
         frame->show();

@@ -6,6 +6,7 @@
 #include "bas_cvSQL.h"
 #include "bas_cvSQL_numbers.h"
 #include "calendar_popup.h"
+#include "window_size.h"
 #include "drop_down.h"
 #include "error.h"
 #include "frm_control.h"
@@ -128,8 +129,7 @@ void frm_docDetail::buildPages()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_docDetail, 1);
     layout->addLayout(bottom);
-    // 9000 by 4785 twips.
-    resize(600, 319);
+    ctl::setDesignSize(*this, QSize(9000, 4785));
 
     frame_cal = new ctl::CalendarPopup(this);
     frame_cal->setObjectName(QStringLiteral("frame_cal"));

@@ -38,6 +38,7 @@ lists::ListDefinition frm_poList::poListDefinition()
     d.features = lists::ListDefinition::Features(lists::ListDefinition::FullFamily);
     d.recordWindow = QStringLiteral("frm_poDetail");
     d.helpContext = 1007;
+    d.designTwips = QSize(8205, 4710);
     d.minimumTwips = QSize(6500, 2400);
     return d;
 }

@@ -10,6 +10,7 @@ lists::ListDefinition frm_vendorList::vendorListDefinition()
     d.filterTable = QStringLiteral("Vendor");
     d.filterKey = QStringLiteral("vendorList");
     d.recordWindow = QStringLiteral("frm_vendorDetail");
+    d.designTwips = QSize(8205, 5475);
     return familyDefinition(d);
 }
 

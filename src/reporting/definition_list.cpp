@@ -30,6 +30,7 @@ lists::ListDefinition DefinitionList::listDefinition(const DefinitionListKind &k
                                                  | lists::ListDefinition::MultiSelect);
     d.recordWindow = QLatin1String(kind.editor);
     d.helpContext = 1007;
+    d.designTwips = QSize(8760, 5220);
     d.minimumTwips = QSize(5460, 2400);
     return d;
 }

@@ -3,7 +3,7 @@
 #include "bas_cvFunctions.h"
 #include "bas_cvSQL.h"
 #include "bas_reports.h"
-#include "calendar_popup.h"
+#include "window_size.h"
 #include "definition_editor.h"
 #include "error.h"
 #include "frm_control.h"
@@ -106,8 +106,7 @@ frm_graphDetail::frm_graphDetail(frm_control &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_graphDetail, 1);
     layout->addLayout(bottom);
-    // 7035 by 5430 twips.
-    setFixedSize(ctl::CalendarPopup::twipsToPixels(7035), ctl::CalendarPopup::twipsToPixels(5430));
+    ctl::setFixedDesignSize(*this, QSize(7035, 5430));
 
     ctl::Bindings &b = bindings();
     b.bindText(txt_graphTitle, QStringLiteral("graphTitle"));

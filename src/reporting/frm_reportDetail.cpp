@@ -5,7 +5,7 @@
 #include "bas_cvFunctions.h"
 #include "bas_cvSQL.h"
 #include "bas_reports.h"
-#include "calendar_popup.h"
+#include "window_size.h"
 #include "custom_sql.h"
 #include "definition_editor.h"
 #include "definition_list.h"
@@ -217,7 +217,7 @@ frm_reportDetail::frm_reportDetail(frm_control &session, QWidget *parent)
     cmd_close = ctl::button(this, QStringLiteral("cmd_close"), QStringLiteral("autoDetect"));
     cmd_cancel = ctl::button(this, QStringLiteral("cmd_cancel"), QStringLiteral("Cancel"));
     vp = named(new rpt::Preview(this), QStringLiteral("vp"));
-    vp->setFixedSize(ctl::CalendarPopup::twipsToPixels(420), ctl::CalendarPopup::twipsToPixels(420));
+    vp->setFixedSize(ctl::twipsToPixels(font(), QSize(420, 420)));
     vp->hide();
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(cmd_help);
@@ -232,8 +232,7 @@ frm_reportDetail::frm_reportDetail(frm_control &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(bottom);
-    // 7635 by 6375 twips.
-    setFixedSize(ctl::CalendarPopup::twipsToPixels(7635), ctl::CalendarPopup::twipsToPixels(6375));
+    ctl::setFixedDesignSize(*this, QSize(7635, 6375));
 
     ctl::Bindings &b = bindings();
     b.bindText(txt_repTitle, QStringLiteral("repTitle"));

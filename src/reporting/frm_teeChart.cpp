@@ -3,7 +3,7 @@
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_filter.h"
 #include "bas_cvSQL.h"
-#include "calendar_popup.h"
+#include "window_size.h"
 #include "chart_commander.h"
 #include "error.h"
 #include "frm_control.h"
@@ -120,7 +120,7 @@ frm_teeChart::frm_teeChart(frm_control &session, QWidget *parent) : QWidget(pare
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
-    resize(ctl::CalendarPopup::twipsToPixels(9000), ctl::CalendarPopup::twipsToPixels(5445));
+    ctl::setDesignSize(*this, QSize(9000, 5445));
 
     connect(chk_showWhere, &QCheckBox::clicked, this, &frm_teeChart::showFooter);
     connect(cmd_addFilters, &QToolButton::clicked, this, &frm_teeChart::cmd_addFilters_Click);

@@ -12,6 +12,7 @@
 #include "preview.h"
 #include "waiting.h"
 #include "window_registry.h"
+#include "window_size.h"
 #include "workspace.h"
 
 #include <QComboBox>
@@ -30,6 +31,8 @@ frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
 {
     setObjectName(QLatin1String(WindowName));
     setWindowTitle(QStringLiteral("Corvane Report Preview"));
+    // Room for a page at a readable zoom beside the whole button bar.
+    ctl::setDesignSize(*this, QSize(10500, 7800));
     auto *bar = new QHBoxLayout;
     cmd_addFilters = new QPushButton(QStringLiteral("Add Filters"), this);
     cmd_removeFilters = new QPushButton(QStringLiteral("Remove Filters"), this);

@@ -5,6 +5,7 @@
 #include "recordset.h"
 #include "seed.h"
 #include "waiting.h"
+#include "window_size.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -155,6 +156,10 @@ void saveFormLayout(frm_control &session, QWidget &window)
 
 bool loadFormLayout(frm_control &session, QWidget &window)
 {
+    // The stored layout goes over the opening size; a window in the workspace got that
+    // with its frame, one on its own gets it here.
+    if (!qobject_cast<QMdiSubWindow *>(window.parentWidget()))
+        ctl::sizeOnItsOwn(window);
     db::Recordset rs;
     try {
         bas_cvFunctions::setCacheSize(rs);
@@ -176,10 +181,11 @@ bool loadFormLayout(frm_control &session, QWidget &window)
     };
     const QVariant state = rs.value(QStringLiteral("formState"));
     int width = 0, height = 0, left = 0, top = 0;
-    // Only a window with a sizable border takes a stored size.
+    // Only a window with a sizable border takes a stored size, and never one smaller
+    // than its controls need (a layout stored under a smaller font).
     const bool sizable = frame.minimumSize() != frame.maximumSize();
     if (sizable && number("formWidth", width) && number("formHeight", height))
-        frame.resize(width, height);
+        frame.resize(QSize(width, height).expandedTo(frame.minimumSizeHint()));
     if (number("formLeft", left) && number("formTop", top))
         frame.move(left, top);
     if (!db::isNull(state)) {

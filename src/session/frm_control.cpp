@@ -532,6 +532,13 @@ bool frm_control::hasWindowOpener(const QString &name) const
     return m_openers.contains(name.toLower());
 }
 
+QStringList frm_control::windowNames() const
+{
+    QStringList names = m_openers.keys();
+    names.sort();
+    return names;
+}
+
 bool frm_control::openWindow(const QString &name, const QStringList &args)
 {
     const auto opener = m_openers.constFind(name.toLower());

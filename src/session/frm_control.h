@@ -49,6 +49,8 @@ public:
     using WindowOpener = std::function<void(const QStringList &args)>;
     void setWindowOpener(const QString &name, WindowOpener opener);
     bool hasWindowOpener(const QString &name) const;
+    // Every registered name, in lower case, in alphabetical order.
+    QStringList windowNames() const;
     // Returns false, after saying so, when no window of that name is registered.
     bool openWindow(const QString &name, const QStringList &args = {});
 

@@ -12,6 +12,7 @@
 #include "toolbar_pictures.h"
 #include "update_check.h"
 #include "waiting.h"
+#include "window_size.h"
 
 #include <QAction>
 #include <QApplication>
@@ -430,11 +431,10 @@ void frm_MDI::MDIForm_LoadMe()
 void frm_MDI::placeWithoutLayout()
 {
     // The design size hides the last toolbar buttons behind the toolbar's extension
-    // arrow; the window opens wide enough for the user's whole toolbar (never wider
-    // or higher than the screen's work area), centred on it.
-    const QRect available = screen()->availableGeometry();
-    const QSize size = sizeHint().expandedTo(DesignGeometry.size()).boundedTo(available.size());
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+    // arrow and leaves no room for a list beside a record: the window opens at a
+    // generous share of the screen's work area, centred on it, and never narrower than
+    // the user's whole toolbar.
+    setGeometry(ctl::mainWindowGeometry(sizeHint().expandedTo(DesignGeometry.size()), screen()->availableGeometry()));
 }
 
 int frm_MDI::toolBarButtonCount() const

@@ -2,6 +2,7 @@
 
 #include "frm_control.h"
 #include "main_window_host.h"
+#include "window_size.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,16 +25,18 @@ void place(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame
     if (frame)
         return;
     QMdiArea *area = workspaceOf(session);
-    if (!area)
+    if (!area) {
+        ctl::sizeOnItsOwn(window);
         return;
-    frame = area->addSubWindow(&window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                                            | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    }
+    frame = ctl::addToWorkspace(*area, window);
     frame->setAttribute(Qt::WA_DeleteOnClose, true);
 }
 
 void show(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame)
 {
     place(session, window, frame);
+    ctl::growBeforeShowing(window, frame);
     window.show();
     if (frame) {
         frame->show();

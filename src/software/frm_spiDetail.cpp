@@ -8,6 +8,7 @@
 #include "bas_cvSQL_numbers.h"
 #include "bas_listBox.h"
 #include "calendar_popup.h"
+#include "window_size.h"
 #include "drop_down.h"
 #include "error.h"
 #include "frm_control.h"
@@ -165,8 +166,7 @@ void frm_spiDetail::buildPages()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tab_spiDetail, 1);
     layout->addLayout(bottom);
-    // 9000 by 5175 twips.
-    resize(600, 345);
+    ctl::setDesignSize(*this, QSize(9000, 5175));
 
     frame_cal = new ctl::CalendarPopup(this);
     frame_cal->setObjectName(QStringLiteral("frame_cal"));

@@ -3,6 +3,7 @@
 #include "frm_preDataSheet.h"
 #include "list_control.h"
 #include "list_fixture.h"
+#include "window_size.h"
 #include "window_registry.h"
 
 #include <QAbstractItemModelTester>
@@ -422,7 +423,8 @@ void TestListWindow_::recordCommandsOpenTheRecordWindow()
     FamilyListWindow w(*s.session);
     w.ShowMe();
     QVERIFY(w.ctList1->multiSelect());
-    QCOMPARE(w.minimumSize(), QSize(6500 / 15, 2400 / 15));
+    QVERIFY(w.minimumSize().width() >= ctl::twipsToPixelsX(w.font(), 6500));
+    QVERIFY(w.minimumSize().height() >= ctl::twipsToPixelsY(w.font(), 2400));
 
     w.cmd_add->click();
     QCOMPARE(opened, QStringList{"AddMode"});

@@ -1,4 +1,4 @@
-#include "calendar_popup.h"
+#include "window_size.h"
 #include "dialect.h"
 #include "frm_reportList.h"
 #include "frm_vsPrint.h"
@@ -166,8 +166,12 @@ void TestReportList::listByRightsAndOwner()
     emit list.ctList1->headerClicked(titleColumn);
     QCOMPARE(shownKeys(list), ascending);
 
+    // Never smaller than 5460 by 2400 twips at its font, nor than its controls need.
     list.resize(10, 10);
-    QCOMPARE(list.size(), QSize(ctl::CalendarPopup::twipsToPixels(5460), ctl::CalendarPopup::twipsToPixels(2400)));
+    QCOMPARE(list.size(), list.minimumSize());
+    QVERIFY(list.width() >= ctl::twipsToPixelsX(list.font(), 5460));
+    QVERIFY(list.height() >= ctl::twipsToPixelsY(list.font(), 2400));
+    QVERIFY(list.width() >= list.minimumSizeHint().width() && list.height() >= list.minimumSizeHint().height());
     QCOMPARE(s.ctx.messages.texts(), QStringList());
 }
 

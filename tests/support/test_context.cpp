@@ -45,9 +45,16 @@ void ScriptedModalRunner::expect(Action action)
     m_actions.append(std::move(action));
 }
 
-int ScriptedModalRunner::runModal(QDialog &dialog)
+int ScriptedModalRunner::run(QDialog &dialog)
 {
     m_shown << dialog.objectName();
+    if (m_actions.isEmpty() && m_everyDialog) {
+        dialog.show();
+        QCoreApplication::processEvents();
+        const int result = m_everyDialog(dialog);
+        dialog.hide();
+        return result;
+    }
     if (m_actions.isEmpty()) {
         QTest::qFail(qPrintable(QStringLiteral("the dialog %1 was shown but nobody scripted it").arg(dialog.objectName())),
                      __FILE__, __LINE__);

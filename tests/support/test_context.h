@@ -41,13 +41,19 @@ public:
     using Action = std::function<int(QDialog &)>;
     ~ScriptedModalRunner() override;
     void expect(Action action);
-    int runModal(QDialog &dialog) override;
+    // Works every dialog that no scripted action is left for, in place of failing the
+    // test; an empty action ends that.
+    void answerEveryDialog(Action action) { m_everyDialog = std::move(action); }
     // The object names of the dialogs shown, in order.
     const QStringList &shown() const { return m_shown; }
     bool verifyAllUsed();
 
+protected:
+    int run(QDialog &dialog) override;
+
 private:
     QList<Action> m_actions;
+    Action m_everyDialog;
     QStringList m_shown;
 };
 

@@ -86,6 +86,9 @@ void ChartCommander::setButtons(const QList<int> &codes)
         action->setChecked(code == 11);
         connect(action, &QAction::triggered, this, [this, code](bool checked) { run(code, checked); });
     }
+    // Every command stays in view: the window holding the bar opens wide enough for all
+    // of them rather than folding the last behind the extension arrow.
+    setMinimumWidth(sizeHint().width());
 }
 
 QAction *ChartCommander::commandAction(int code) const

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 #include <algorithm>
 
@@ -298,7 +300,19 @@ void ListControl::addColumn(const QString &title, int width, int number)
     Q_UNUSED(number)
     Quiet quiet(this);
     m_model->appendColumn(title);
-    header()->resizeSection(m_model->columns() - 1, toPixels(width));
+    const int column = m_model->columns();
+    const int pixels = toPixels(width);
+    header()->resizeSection(column - 1, pixels > 0 && !title.isEmpty() ? std::max(pixels, titleWidth(column)) : pixels);
+}
+
+int ListControl::titleWidth(int column) const
+{
+    QStyleOptionHeader option;
+    option.initFrom(header());
+    option.section = column - 1;
+    option.text = columnTitle(column);
+    option.fontMetrics = header()->fontMetrics();
+    return header()->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header()).width();
 }
 
 int ListControl::columnCount() const

@@ -48,8 +48,12 @@ public:
     // Adds a column after the existing ones. `number` is the position the caller
     // counts the column at; the columns stand in the order they are added, so a
     // repeated number (the closing column of a one-column list carries 1 again)
-    // still puts the new column last.
+    // still puts the new column last. A shown column opens at least as wide as its
+    // title needs, so that no header is cut mid-word (widths stored for another font
+    // are often narrower); a hidden one (width 0) stays hidden.
     void addColumn(const QString &title, int width, int number);
+    // The width the column's title takes in its header, in pixels.
+    int titleWidth(int column) const;
     int columnCount() const;
     QString columnTitle(int column) const;
     // In the stored unit (QTreeView's own columnWidth() counts pixels from 0).

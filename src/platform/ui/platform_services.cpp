@@ -1,6 +1,7 @@
 #include "platform_services.h"
 
 #include "waiting.h"
+#include "window_size.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -12,7 +13,14 @@
 
 namespace ctl {
 
-int ExecModalRunner::runModal(QDialog &dialog)
+int ModalRunner::runModal(QDialog &dialog)
+{
+    sizeOnItsOwn(dialog);
+    growBeforeShowing(dialog, nullptr);
+    return run(dialog);
+}
+
+int ExecModalRunner::run(QDialog &dialog)
 {
     // A dialog opened in the middle of work that shows the hourglass (a window
     // opener, a command) waits for the user under the normal pointer; the hourglass

@@ -8,16 +8,20 @@ namespace ctl {
 
 // Shows a dialog modally and returns its result. The program's runner calls
 // exec(); tests install one that works the dialog from a script instead, so no
-// test ever waits on a modal loop.
+// test ever waits on a modal loop. Either way the dialog first gets its opening size
+// by the rule every window opens by (window_size.h).
 class ModalRunner {
 public:
     virtual ~ModalRunner() = default;
-    virtual int runModal(QDialog &dialog) = 0;
+    int runModal(QDialog &dialog);
+
+protected:
+    virtual int run(QDialog &dialog) = 0;
 };
 
 class ExecModalRunner final : public ModalRunner {
-public:
-    int runModal(QDialog &dialog) override;
+protected:
+    int run(QDialog &dialog) override;
 };
 
 // The program's fixed pauses (the splash window's second, the registration's

@@ -1,0 +1,286 @@
+#include "window_size.h"
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ctl {
+
+namespace {
+
+// The design font's dialog units on a 96 dpi screen, and the twips in a pixel there.
+constexpr double DesignUnitWidth = 6.0;
+constexpr double DesignUnitHeight = 13.0;
+constexpr double TwipsPerDesignPixel = 15.0;
+
+constexpr const char *DesignTwipsProperty = "corvaneDesignTwips";
+constexpr const char *MinimumTwipsProperty = "corvaneMinimumTwips";
+constexpr const char *SizedOnItsOwnProperty = "corvaneSizedOnItsOwn";
+
+// The main window's share of the screen at its first start.
+constexpr double MainWindowShare = 0.9;
+
+double unitWidth(const QFont &font)
+{
+    // As the window system measures a dialog font: the mean advance of the 52 letters.
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    return QFontMetricsF(font).horizontalAdvance(letters) / letters.size();
+}
+
+double unitHeight(const QFont &font)
+{
+    return QFontMetricsF(font).height();
+}
+
+QSize twipsProperty(const QWidget &window, const char *name)
+{
+    return window.property(name).toSize();
+}
+
+bool laidOutAtFixedSize(const QWidget &window)
+{
+    return window.layout() && window.layout()->sizeConstraint() == QLayout::SetFixedSize;
+}
+
+// A fixed border, or a size the window fixed itself.
+bool keepsItsSize(const QWidget &window)
+{
+    return hasFixedBorder(window) || window.minimumSize() == window.maximumSize();
+}
+
+// The width of the window's title bar that shows its whole title: the title in the
+// bold face title bars use, beside the icon and the three buttons.
+int titleBarWidth(const QWidget &window)
+{
+    if (window.windowTitle().isEmpty())
+        return 0;
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int button = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 4 * button;
+}
+
+// What the window's layout and its title need, and the smallest size its design allows.
+QSize smallestSize(const QWidget &window)
+{
+    QSize smallest = window.minimumSizeHint().expandedTo(QSize(titleBarWidth(window), 0));
+    // A fixed border keeps the design size; only a sizable window snaps back to a minimum.
+    const QSize twips = twipsProperty(window, MinimumTwipsProperty);
+    if (twips.isValid() && !hasFixedBorder(window))
+        smallest = smallest.expandedTo(twipsToPixels(window.font(), twips));
+    return smallest;
+}
+
+}
+
+int twipsToPixelsX(const QFont &font, int twips)
+{
+    return int(std::lround(twips / TwipsPerDesignPixel * unitWidth(font) / DesignUnitWidth));
+}
+
+int twipsToPixelsY(const QFont &font, int twips)
+{
+    return int(std::lround(twips / TwipsPerDesignPixel * unitHeight(font) / DesignUnitHeight));
+}
+
+QSize twipsToPixels(const QFont &font, QSize twips)
+{
+    return {twipsToPixelsX(font, twips.width()), twipsToPixelsY(font, twips.height())};
+}
+
+void setDesignSize(QWidget &window, QSize twips)
+{
+    window.setProperty(DesignTwipsProperty, twips);
+}
+
+void setFixedDesignSize(QWidget &window, QSize twips)
+{
+    setDesignSize(window, twips);
+    window.setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+}
+
+void setMinimumTwips(QWidget &window, QSize twips)
+{
+    window.setProperty(MinimumTwipsProperty, twips);
+}
+
+bool hasFixedBorder(const QWidget &window)
+{
+    return window.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
+}
+
+QSize openingSize(const QWidget &window, QSize room)
+{
+    if (laidOutAtFixedSize(window))
+        return window.sizeHint();
+    const QSize twips = twipsProperty(window, DesignTwipsProperty);
+    QSize wanted = twips.isValid() ? twipsToPixels(window.font(), twips) : window.sizeHint();
+    wanted = wanted.expandedTo(smallestSize(window));
+    return room.isValid() ? wanted.boundedTo(room) : wanted;
+}
+
+QSize roomOnScreen(const QWidget *near, QSize decoration)
+{
+    QScreen *screen = near ? near->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    return (screen->availableGeometry().size() - decoration).expandedTo(QSize(0, 0));
+}
+
+QSize sizeForOpening(QWidget &window, QSize decoration)
+{
+    if (laidOutAtFixedSize(window))
+        return window.sizeHint();
+    const bool designed = twipsProperty(window, DesignTwipsProperty).isValid();
+    if (!designed && window.minimumSize() == window.maximumSize()) {
+        // Sized by its own code: it only grows when its texts need more.
+        growToContent(window, decoration);
+        return window.size();
+    }
+    const QSize room = roomOnScreen(window.parentWidget() ? window.parentWidget() : &window, decoration);
+    const QSize size = openingSize(window, room);
+    if (hasFixedBorder(window)) {
+        window.setFixedSize(size);
+    } else {
+        window.setMinimumSize(smallestSize(window).boundedTo(room));
+        window.resize(size);
+    }
+    return size;
+}
+
+bool growToContent(QWidget &window, QSize decoration)
+{
+    // Texts changed since the last layout pass count now; a window laid out at a fixed
+    // size takes its new size from this.
+    if (window.layout())
+        window.layout()->activate();
+    if (laidOutAtFixedSize(window))
+        return false;
+    const QSize room = roomOnScreen(window.parentWidget() ? window.parentWidget() : &window, decoration);
+    const QSize needed = smallestSize(window).boundedTo(room);
+    const QSize grown = window.size().expandedTo(needed);
+    if (grown == window.size())
+        return false;
+    if (keepsItsSize(window)) {
+        window.setFixedSize(grown);
+    } else {
+        window.setMinimumSize(needed);
+        window.resize(grown);
+    }
+    return true;
+}
+
+namespace {
+
+QSize decorationOf(const QMdiSubWindow &frame)
+{
+    const QMargins m = frame.contentsMargins();
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
+
+// The frame around the window's size: exactly, or only ever larger.
+void fitFrame(QMdiSubWindow &frame, const QWidget &window, bool exactly)
+{
+    if (frame.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        return;
+    const QSize wanted = window.size().grownBy(frame.contentsMargins());
+    frame.resize(exactly ? wanted : frame.size().expandedTo(wanted));
+}
+
+}
+
+namespace {
+
+// Keeps a window at least as large as its layout needs while it is open: captions,
+// a record's values or buttons set after it opened make it grow, never get cut.
+class GrowWithContent final : public QObject {
+public:
+    GrowWithContent(QWidget &window, QMdiSubWindow *frame) : QObject(&window), m_window(window), m_frame(frame)
+    {
+        setObjectName(QLatin1String(Name));
+    }
+    static constexpr const char *Name = "corvaneGrowWithContent";
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::LayoutRequest && !m_growing) {
+            m_growing = true;
+            growBeforeShowing(m_window, m_frame);
+            m_growing = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    QPointer<QMdiSubWindow> m_frame;
+    bool m_growing = false;
+};
+
+void keepGrowingWithContent(QWidget &window, QMdiSubWindow *frame)
+{
+    delete window.findChild<QObject *>(QLatin1String(GrowWithContent::Name), Qt::FindDirectChildrenOnly);
+    window.installEventFilter(new GrowWithContent(window, frame));
+}
+
+}
+
+QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
+{
+    const bool fixedBorder = hasFixedBorder(window);
+    QMdiSubWindow *frame = fixedBorder ? area.addSubWindow(&window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint
+                                                                         | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                                         | Qt::WindowSystemMenuHint
+                                                                         | Qt::WindowCloseButtonHint)
+                                       : area.addSubWindow(&window);
+    if (fixedBorder && frame->layout())
+        frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    frame->ensurePolished();
+    sizeForOpening(window, decorationOf(*frame));
+    fitFrame(*frame, window, true);
+    keepGrowingWithContent(window, frame);
+    return frame;
+}
+
+void sizeOnItsOwn(QWidget &window)
+{
+    // Once: opened again, it keeps the size it was left at.
+    if (window.property(SizedOnItsOwnProperty).toBool())
+        return;
+    window.setProperty(SizedOnItsOwnProperty, true);
+    sizeForOpening(window);
+    keepGrowingWithContent(window, nullptr);
+}
+
+void growBeforeShowing(QWidget &window, QMdiSubWindow *frame)
+{
+    if (!frame) {
+        growToContent(window);
+        return;
+    }
+    growToContent(window, decorationOf(*frame));
+    // A window of fixed size has its frame fit it exactly; a sizable one keeps the
+    // larger size its user gave it.
+    fitFrame(*frame, window, laidOutAtFixedSize(window) || keepsItsSize(window));
+}
+
+QRect mainWindowGeometry(QSize minimum, const QRect &available)
+{
+    const QSize share(int(available.width() * MainWindowShare), int(available.height() * MainWindowShare));
+    const QSize size = share.expandedTo(minimum).boundedTo(available.size());
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available);
+}
+
+}

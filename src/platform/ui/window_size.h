@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QFont;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace ctl {
+
+// The program's windows were drawn in twips for an 8-point dialog font whose dialog
+// units are 6 by 13 pixels on a 96 dpi screen (15 twips to the pixel). A design size
+// becomes pixels by the units of the font that really draws the window: its average
+// letter width and its line height against those of the design font, so that a window
+// grows with the texts it holds, whatever the font and the screen's resolution.
+int twipsToPixelsX(const QFont &font, int twips);
+int twipsToPixelsY(const QFont &font, int twips);
+QSize twipsToPixels(const QFont &font, QSize twips);
+
+// What a window says about its size, before it opens: its inside size at design, in
+// twips, and whether its border is fixed (it keeps its size: never resized by the
+// user, never given a stored size). A window with a fixed border gets a frame without
+// minimize and maximize. The smallest size, in twips, is that of a sizable window that
+// snaps back when made smaller.
+void setDesignSize(QWidget &window, QSize twips);
+void setFixedDesignSize(QWidget &window, QSize twips);
+void setMinimumTwips(QWidget &window, QSize twips);
+bool hasFixedBorder(const QWidget &window);
+
+// The size a window opens at, inside its frame: its design size converted with its
+// font, never below what its layout needs (its minimum size, and its size hint along
+// each side the design leaves unsaid), never beyond `room`. A window laid out at a
+// fixed size by its layout opens at that size.
+QSize openingSize(const QWidget &window, QSize room);
+
+// The room a window has on the screen that shows `near` (the main window, the owner):
+// its available geometry, less what a frame of `decoration` takes around the window.
+QSize roomOnScreen(const QWidget *near, QSize decoration = {});
+
+// Sizes the window for opening inside a frame that adds `decoration` around it: a
+// fixed-border window is fixed at its opening size, a sizable one is resized to it and
+// never made smaller than its layout needs. Returns the size it got.
+QSize sizeForOpening(QWidget &window, QSize decoration = {});
+
+// Grows a window whose texts were filled in after it was sized (captions, the record's
+// values) to what its layout needs now, within the room beside `decoration`; a window
+// never shrinks here. Returns whether it grew.
+bool growToContent(QWidget &window, QSize decoration = {});
+
+// Puts the window into the workspace in a frame of its own, sized for opening: a
+// fixed-border window gets a frame of its size without minimize and maximize.
+QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window);
+// Sizes a window that opens on its own, without a workspace, at its first opening.
+void sizeOnItsOwn(QWidget &window);
+// Just before the window is first shown, in its frame or on its own: grows it (and
+// its frame) to what its filled-in texts need.
+void growBeforeShowing(QWidget &window, QMdiSubWindow *frame);
+
+// Where the main window opens when its user has no layout yet: a generous share of
+// the available geometry, never smaller than what `minimum` needs (bounded by the
+// available geometry), centred on it.
+QRect mainWindowGeometry(QSize minimum, const QRect &available);
+
+}

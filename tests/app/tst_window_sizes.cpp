@@ -1,0 +1,472 @@
+#include "frm_MDI.h"
+#include "list_control.h"
+#include "program.h"
+#include "program_services.h"
+#include "recordset.h"
+#include "shell_fixture.h"
+#include "stock_definitions.h"
+#include "window_registry.h"
+#include "window_size.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// How the test opens a registered window: the windows opened first (each a name and
+// its arguments), then the window itself with its arguments. A record window in
+// EditMode opens the row its list has selected.
+struct Opening {
+    QString name;
+    QStringList args;
+    QList<QPair<QString, QStringList>> before;
+    int yes = 0; // questions answered Yes on the way (editing a built-in definition)
+};
+
+QList<Opening> openingsOf(const QString &name)
+{
+    const auto list = [](const char *n) { return QPair<QString, QStringList>{QLatin1String(n), {}}; };
+    const auto with = [](const char *n, const char *arg) {
+        return QPair<QString, QStringList>{QLatin1String(n), {QLatin1String(arg)}};
+    };
+    // Record windows: new, and on the first row of their list.
+    const QHash<QString, const char *> recordOf{
+        {"frm_compdetail", "frm_compList"},           {"frm_periphdetail", "frm_periphList"},
+        {"frm_kbdetail", "frm_kbList"},               {"frm_eventprioritydetail", "frm_eventPriorityList"},
+        {"frm_eventtypedetail", "frm_eventTypeList"}, {"frm_helpdeskdetail", "frm_helpDeskList"},
+        {"frm_docdetail", "frm_docList"},             {"frm_userdetail", "frm_userList"},
+        {"frm_podetail", "frm_poList"},               {"frm_vendordetail", "frm_vendorList"},
+        {"frm_shiptodetail", "frm_shipToList"},       {"frm_costcenterdetail", "frm_costCenterList"},
+        {"frm_graphdetail", "frm_graphList"},         {"frm_reportdetail", "frm_reportList"},
+        {"frm_dsdetail", "frm_dsList"},               {"frm_spidetail", "frm_softwareList"},
+    };
+    if (const auto found = recordOf.constFind(name); found != recordOf.constEnd()) {
+        const bool builtIn = name == QLatin1String("frm_graphdetail") || name == QLatin1String("frm_reportdetail");
+        return {{name, {QStringLiteral("AddMode")}, {list(found.value())}},
+                {name, {QStringLiteral("EditMode")}, {list(found.value())}, builtIn ? 1 : 0}};
+    }
+    if (name.endsWith(QLatin1String("list")) && name != QLatin1String("frm_genericlist"))
+        return {{name, {}, {}}};
+    if (name == QLatin1String("frm_genericlist"))
+        return {{name, {QStringLiteral("location"), QStringLiteral("Location"), QStringLiteral("15")}, {}}};
+    if (name == QLatin1String("frm_fldtranslations") || name == QLatin1String("frm_importaudits"))
+        return {{name, {}, {}}};
+    if (name == QLatin1String("frm_computerdiskdetail"))
+        return {{name, {QStringLiteral("AddMode")}, {list("frm_compList"), with("frm_compDetail", "EditMode")}}};
+    if (name == QLatin1String("frm_allocatesft"))
+        return {{name, {}, {list("frm_compList"), with("frm_compDetail", "EditMode")}}};
+    if (name == QLatin1String("frm_dispose"))
+        return {{name, {QStringLiteral("Computer")}, {list("frm_compList")}}};
+    if (name == QLatin1String("frm_email"))
+        return {{name, {}, {list("frm_helpDeskList"), with("frm_helpDeskDetail", "EditMode")}}};
+    if (name == QLatin1String("frm_emailtemplate") || name == QLatin1String("frm_exportemail"))
+        return {{name, {}, {}}};
+    if (name == QLatin1String("frm_emailkb"))
+        return {{name, {}, {list("frm_kbList"), with("frm_kbDetail", "EditMode")}}};
+    if (name == QLatin1String("frm_usersnapshot"))
+        return {{name, {QStringLiteral("jsmith")}, {}}};
+    if (name == QLatin1String("frm_polinedetail"))
+        return {{name, {QStringLiteral("AddMode")}, {list("frm_poList"), with("frm_poDetail", "EditMode")}}};
+    if (name == QLatin1String("frm_teechart"))
+        return {{name, {QStringLiteral("Computers by Location")}, {}}};
+    if (name == QLatin1String("frm_vsprint"))
+        return {{name, {QStringLiteral("Computers by Location")}, {}}};
+    return {};
+}
+
+// The sample back-end with the installed stock reports and graphs, and the guest with
+// every right, logged in to the real main window with every window registered.
+void logIn(MainWindowStartUp &m)
+{
+    m.prepare();
+    for (const char *table : {"tbl_report", "tbl_graph"}) {
+        db::Recordset rows;
+        rows.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)), m.s.backEndConnection(),
+                  db::adOpenDynamic, db::adLockOptimistic);
+        schema::importStockDefinitions(
+            rows, QDir(ctl::programFolder()).filePath(QStringLiteral("reports/%1.txt").arg(QLatin1String(table))));
+    }
+    m.grant(QStringLiteral("guest"), {QStringLiteral("inventory"), QStringLiteral("administrator"),
+                                      QStringLiteral("technician"), QStringLiteral("purchaser")});
+    app::registerWindows(*m.s.session, *m.mdi);
+    m.login(QStringLiteral("guest"));
+}
+
+// The text a control shows, without the mnemonic marks.
+QString shownText(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+int advance(const QWidget &w, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : shownText(text).split(QLatin1Char('\n')))
+        widest = std::max(widest, w.fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+bool shownIn(const QWidget &w, const QWidget &window)
+{
+    return w.isVisibleTo(&window) && w.width() > 0 && w.height() > 0;
+}
+
+// Inside a scroll area's viewport a widget may lie beyond what is shown: it scrolls.
+bool scrolls(const QWidget &w, const QWidget &window)
+{
+    for (const QWidget *p = w.parentWidget(); p && p != &window; p = p->parentWidget())
+        if (auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+            return true;
+    return false;
+}
+
+QString nameOf(const QWidget &w)
+{
+    return w.objectName().isEmpty() ? QString::fromLatin1(w.metaObject()->className()) : w.objectName();
+}
+
+// What the window shows cut: texts narrower than they need, children outside it.
+QStringList cutsIn(QWidget &window)
+{
+    QStringList cuts;
+    const auto cut = [&](const QWidget &w, const QString &text, int needed, int has) {
+        cuts << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(nameOf(w), shownText(text)).arg(needed).arg(has);
+    };
+    const QRect inside = window.rect();
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!shownIn(*w, window) || w->isWindow())
+            continue;
+        const QStyle *style = w->style();
+        if (!scrolls(*w, window)) {
+            const QRect at(w->mapTo(&window, QPoint(0, 0)), w->size());
+            if (!inside.contains(at))
+                cuts << QStringLiteral("%1 lies outside the window (%2,%3 %4x%5)")
+                            .arg(nameOf(*w))
+                            .arg(at.x())
+                            .arg(at.y())
+                            .arg(at.width())
+                            .arg(at.height());
+        }
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().isEmpty() || label->wordWrap() || Qt::mightBeRichText(label->text()))
+                continue;
+            const int needed = advance(*label, label->text()) + label->contentsMargins().left()
+                               + label->contentsMargins().right() + 2 * label->margin()
+                               + std::max(0, label->indent());
+            if (needed > label->contentsRect().width() + label->contentsMargins().left() + label->contentsMargins().right())
+                cut(*label, label->text(), needed, label->width());
+        } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            if (check->text().isEmpty())
+                continue;
+            const int needed = advance(*check, check->text()) + style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check)
+                               + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check);
+            if (needed > check->width())
+                cut(*check, check->text(), needed, check->width());
+        } else if (auto *option = qobject_cast<QRadioButton *>(w)) {
+            if (option->text().isEmpty())
+                continue;
+            const int needed = advance(*option, option->text())
+                               + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, option)
+                               + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, option);
+            if (needed > option->width())
+                cut(*option, option->text(), needed, option->width());
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            if (button->text().isEmpty())
+                continue;
+            int needed = advance(*button, button->text()) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            if (!button->icon().isNull())
+                needed += button->iconSize().width() + 4;
+            // The style may draw the text with narrower margins: its own size is whole.
+            needed = std::min(needed, button->sizeHint().width());
+            if (needed > button->width())
+                cut(*button, button->text(), needed, button->width());
+        } else if (auto *tool = qobject_cast<QToolButton *>(w)) {
+            if (tool->text().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly || !tool->icon().isNull())
+                continue;
+            const int needed = advance(*tool, tool->text()) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, tool);
+            if (needed > tool->width())
+                cut(*tool, tool->text(), needed, tool->width());
+        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            if (group->title().isEmpty())
+                continue;
+            const int needed = advance(*group, group->title()) + 2 * style->pixelMetric(QStyle::PM_LayoutLeftMargin);
+            if (needed > group->width())
+                cut(*group, group->title(), needed, group->width());
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            const int space = style->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i))
+                    continue;
+                const int needed = advance(*tabs, tabs->tabText(i)) + space;
+                if (needed > tabs->tabRect(i).width() || !tabs->rect().contains(tabs->tabRect(i)))
+                    cut(*tabs, tabs->tabText(i), needed, tabs->tabRect(i).intersected(tabs->rect()).width());
+            }
+        } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            const int margin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int section = 0; section < header->count(); ++section) {
+                const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+                const int has = header->sectionSize(section);
+                if (title.isEmpty() || header->isSectionHidden(section) || has == 0)
+                    continue;
+                const int needed = header->fontMetrics().horizontalAdvance(title) + margin;
+                if (needed > has)
+                    cut(*header, title, needed, has);
+            }
+        }
+    }
+    return cuts;
+}
+
+// Every fault of the window as it stands, each page of its tabs in turn.
+QStringList faultsOf(QWidget &window, const QWidget *frame)
+{
+    QStringList faults;
+    const QSize needs = window.minimumSizeHint();
+    if (needs.isValid() && (window.width() < needs.width() || window.height() < needs.height()))
+        faults << QStringLiteral("is %1x%2, its layout needs %3x%4")
+                      .arg(window.width())
+                      .arg(window.height())
+                      .arg(needs.width())
+                      .arg(needs.height());
+    const QSize outer = frame ? frame->size() : window.frameGeometry().size();
+    const QSize screen = window.screen()->availableGeometry().size();
+    if (outer.width() > screen.width() || outer.height() > screen.height())
+        faults << QStringLiteral("is %1x%2, beyond the screen's %3x%4")
+                      .arg(outer.width())
+                      .arg(outer.height())
+                      .arg(screen.width())
+                      .arg(screen.height());
+    const QList<QTabWidget *> tabWidgets = window.findChildren<QTabWidget *>();
+    faults << cutsIn(window);
+    for (QTabWidget *tabs : tabWidgets) {
+        if (!shownIn(*tabs, window))
+            continue;
+        const int current = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == current || !tabs->isTabEnabled(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            faults << cutsIn(*tabs->widget(i)).replaceInStrings(QRegularExpression(QStringLiteral("^")),
+                                                               tabs->tabText(i) + QStringLiteral(": "));
+        }
+        tabs->setCurrentIndex(current);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+QString pictureFolder()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("window-pictures"));
+}
+
+void savePicture(QWidget &shown, const QString &label)
+{
+    QDir().mkpath(pictureFolder());
+    shown.grab().save(QDir(pictureFolder()).filePath(label + QStringLiteral(".png")));
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Closes every window in the workspace, answering No to any question about changes.
+void closeAll(frm_MDI &mdi)
+{
+    for (QMdiSubWindow *frame : mdi.mdiArea()->subWindowList()) {
+        auto *cancel = frame->widget() ? frame->widget()->findChild<QPushButton *>(QStringLiteral("cmd_cancel")) : nullptr;
+        if (cancel && cancel->isVisibleTo(frame->widget()))
+            cancel->click();
+        else
+            frame->close();
+    }
+    settle();
+}
+
+}
+
+class TestWindowSizes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyWindowShowsItsContent();
+    void mainWindowHoldsAListBesideARecord();
+    void designSizesFollowTheFont();
+};
+
+// Every window the program registers, opened in the real main window at the program's
+// font in each mode that needs no record or opens one of the sample back-end: it is
+// as large as its layout needs and within the screen, its texts are whole and its
+// children inside it. A picture of each is saved into window-pictures/.
+void TestWindowSizes::everyWindowShowsItsContent()
+{
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    QDir(pictureFolder()).removeRecursively();
+    qInfo("pictures of the windows: %s", qPrintable(pictureFolder()));
+
+    QStringList faults;
+    QStringList unknown;
+    for (const QString &name : m.s.session->windowNames()) {
+        const QList<Opening> openings = openingsOf(name);
+        if (openings.isEmpty())
+            unknown << name;
+        for (const Opening &opening : openings) {
+            const QString label = opening.args.isEmpty() ? name : name + QLatin1Char('-') + opening.args.first();
+            QStringList found;
+            // A modal dialog is looked at while it is shown; every other modal dialog
+            // on the way (a filter asked for first) is looked at too and cancelled.
+            const auto lookAtDialog = [&](QDialog &dialog) {
+                settle();
+                const bool itself = dialog.objectName().compare(name, Qt::CaseInsensitive) == 0;
+                const QString dialogLabel = itself ? label : label + QLatin1Char('+') + dialog.objectName();
+                for (const QString &f : faultsOf(dialog, nullptr))
+                    faults << dialogLabel + QStringLiteral(": ") + f;
+                savePicture(dialog, dialogLabel);
+                found << dialog.objectName();
+                return int(QDialog::Rejected);
+            };
+            m.s.ctx.modals.answerEveryDialog(lookAtDialog);
+            for (int i = 0; i < opening.yes; ++i)
+                m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+            for (const auto &[before, args] : opening.before) {
+                m.s.session->openWindow(before, args);
+                settle();
+                QWidget *opened = ctl::findForm(before);
+                if (auto *list = opened ? opened->findChild<ctl::ListControl *>(QStringLiteral("ctList1")) : nullptr)
+                    list->setSelectedRow(0);
+            }
+            m.s.session->openWindow(name, opening.args);
+            settle();
+            if (found.isEmpty() || !found.contains(name, Qt::CaseInsensitive)) {
+                QWidget *window = ctl::findForm(name);
+                if (!window || !window->isVisible()) {
+                    faults << label + QStringLiteral(": did not open");
+                } else {
+                    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+                    for (const QString &f : faultsOf(*window, frame))
+                        faults << label + QStringLiteral(": ") + f;
+                    savePicture(frame ? static_cast<QWidget &>(*frame) : *window, label);
+                }
+            }
+            m.s.ctx.modals.answerEveryDialog({});
+            closeAll(mdi);
+        }
+    }
+    QVERIFY2(unknown.isEmpty(), qPrintable(QStringLiteral("no opening known for: ") + unknown.join(QStringLiteral(", "))));
+    for (const QString &fault : faults)
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
+}
+
+// On the screens of a workstation (the test runs once per screen size), the main
+// window opens at its first start with its whole toolbar, and its workspace holds the
+// computer list and a computer window side by side, each whole.
+void TestWindowSizes::mainWindowHoldsAListBesideARecord()
+{
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    const QRect available = mdi.screen()->availableGeometry();
+    qInfo("screen %dx%d, main window %dx%d", available.width(), available.height(), mdi.width(), mdi.height());
+    QVERIFY(available.contains(mdi.frameGeometry()));
+    for (QAction *button : mdi.ctToolBar1->actions()) {
+        QWidget *shown = mdi.ctToolBar1->widgetForAction(button);
+        QVERIFY2(shown && shown->isVisible() && mdi.ctToolBar1->rect().contains(shown->geometry()), qPrintable(button->text()));
+    }
+    const auto *extension = mdi.ctToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(!extension || !extension->isVisible());
+
+    m.s.session->openWindow(QStringLiteral("frm_compList"));
+    settle();
+    QWidget *list = ctl::findForm(QStringLiteral("frm_compList"));
+    QVERIFY(list);
+    list->findChild<ctl::ListControl *>(QStringLiteral("ctList1"))->setSelectedRow(0);
+    m.s.session->openWindow(QStringLiteral("frm_compDetail"), {QStringLiteral("EditMode")});
+    settle();
+    QWidget *record = ctl::findForm(QStringLiteral("frm_compDetail"));
+    QVERIFY(record && record->isVisible());
+    auto *listFrame = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+    auto *recordFrame = qobject_cast<QMdiSubWindow *>(record->parentWidget());
+    QVERIFY(listFrame && recordFrame);
+    // The list gives up what width the record needs, down to its own least width.
+    const QSize room = mdi.mdiArea()->viewport()->size();
+    const int listWidth = std::min(listFrame->width(), room.width() - recordFrame->width());
+    QVERIFY2(listWidth >= listFrame->minimumSizeHint().width(),
+             qPrintable(QStringLiteral("%1 + %2 wider than %3")
+                            .arg(listFrame->minimumSizeHint().width())
+                            .arg(recordFrame->width())
+                            .arg(room.width())));
+    listFrame->setGeometry(0, 0, listWidth, listFrame->height());
+    recordFrame->move(listWidth, 0);
+    settle();
+    QVERIFY(QRect(QPoint(0, 0), room).contains(listFrame->geometry()));
+    QVERIFY(QRect(QPoint(0, 0), room).contains(recordFrame->geometry()));
+    QVERIFY2(std::max(listFrame->height(), recordFrame->height()) <= room.height(),
+             qPrintable(QStringLiteral("%1, %2 higher than %3").arg(listFrame->height()).arg(recordFrame->height()).arg(room.height())));
+    QStringList faults = faultsOf(*list, listFrame) + faultsOf(*record, recordFrame);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QDir().mkpath(pictureFolder());
+    mdi.grab().save(QDir(pictureFolder()).filePath(QStringLiteral("main-window-%1x%2.png").arg(available.width()).arg(available.height())));
+    closeAll(mdi);
+}
+
+// A design size grows with the font's letters and lines: twice the font, about twice
+// the pixels; 8205 twips at the design font's 6-by-13 units is 547 pixels.
+void TestWindowSizes::designSizesFollowTheFont()
+{
+    QFont font = QApplication::font();
+    const QSize at = ctl::twipsToPixels(font, QSize(8205, 5220));
+    font.setPointSizeF(font.pointSizeF() * 2);
+    const QSize twice = ctl::twipsToPixels(font, QSize(8205, 5220));
+    QVERIFY(twice.width() > at.width() * 17 / 10 && twice.width() < at.width() * 23 / 10);
+    QVERIFY(twice.height() > at.height() * 17 / 10 && twice.height() < at.height() * 23 / 10);
+
+    // The main window takes a generous share of any screen, never less than it needs.
+    for (const QRect screen : {QRect(0, 0, 1280, 1024), QRect(0, 0, 1920, 1080), QRect(100, 50, 800, 600)}) {
+        const QRect placed = ctl::mainWindowGeometry(QSize(900, 500), screen);
+        QVERIFY(screen.contains(placed));
+        QVERIFY(placed.width() >= std::min(900, screen.width()) && placed.width() >= screen.width() * 8 / 10);
+        QVERIFY(placed.height() >= screen.height() * 8 / 10);
+        QVERIFY(qAbs(placed.center().x() - screen.center().x()) <= 1);
+    }
+}
+
+QTEST_MAIN(TestWindowSizes)
+#include "tst_window_sizes.moc"
