@@ -16,6 +16,7 @@
 #include "report.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
@@ -105,11 +106,24 @@ double throughEngine(const rpt::Table &t, const QString &pdf, int &pages)
 
 // ---- The plain way ----
 
-// Heights in twips of the bands build() defines, and the page the engine lays them on.
+// The page the engine lays the report on, in twips.
 constexpr double PageWidth = 12240, PageHeight = 15840, Margin = 720;
-constexpr double TitleHeight = 720, HeadingsHeight = 450, GroupHeaderHeight = 300, GroupFooterHeight = 200,
-                 DetailHeight = 200, FooterHeight = 200, PageFooterHeight = 300;
 constexpr double Columns[3] = {0, 3620, 7240};
+
+// Heights in twips of the lines build() defines: at least the height given there, and
+// a line of text in the font drawn (the fields grow to it, as in the engine).
+struct Heights {
+    explicit Heights(const QFont &plain, const QFont &bold, const QFont &title)
+    {
+        const double text = QFontMetricsF(plain).lineSpacing();
+        titleLine = std::max(720.0, QFontMetricsF(title).lineSpacing());
+        headings = std::max(450.0, text);
+        groupHeader = std::max(300.0, QFontMetricsF(bold).lineSpacing());
+        groupFooter = detail = totals = std::max(200.0, text);
+        pageFooter = std::max(300.0, text);
+    }
+    double titleLine, headings, groupHeader, groupFooter, detail, totals, pageFooter;
+};
 constexpr double ColumnWidth = 3600;
 
 // One printed line of the plain drawing: a group header (level 0 or 1), a detail row,
@@ -126,7 +140,7 @@ struct Line {
 
 // The lines in print order: rows sorted by region and department (stable, as the
 // engine sorts), a header when a group begins, the group's sums when it ends.
-std::vector<Line> lines(const rpt::Table &t, std::vector<int> &order)
+std::vector<Line> lines(const rpt::Table &t, const Heights &h, std::vector<int> &order)
 {
     const int n = int(t.rows.size());
     order.resize(size_t(n));
@@ -146,7 +160,7 @@ std::vector<Line> lines(const rpt::Table &t, std::vector<int> &order)
     double totalPrice = 0;
     size_t headerAt[2] = {0, 0};
     const auto close = [&](int g) {
-        out.push_back({Line::Footer, g, -1, qty[g], price[g], GroupFooterHeight});
+        out.push_back({Line::Footer, g, -1, qty[g], price[g], h.groupFooter});
         out[headerAt[g]].end = int(out.size());
         qty[g] = 0;
         price[g] = 0;
@@ -164,9 +178,9 @@ std::vector<Line> lines(const rpt::Table &t, std::vector<int> &order)
         }
         for (int g = changed; g < 2; ++g) {
             headerAt[g] = out.size();
-            out.push_back({Line::Header, g, order[size_t(i)], 0, 0, GroupHeaderHeight});
+            out.push_back({Line::Header, g, order[size_t(i)], 0, 0, h.groupHeader});
         }
-        out.push_back({Line::Detail, -1, order[size_t(i)], 0, 0, DetailHeight});
+        out.push_back({Line::Detail, -1, order[size_t(i)], 0, 0, h.detail});
         for (int g = 0; g < 2; ++g) {
             qty[g] += row[3].toLongLong();
             price[g] += row[4].toDouble();
@@ -177,7 +191,7 @@ std::vector<Line> lines(const rpt::Table &t, std::vector<int> &order)
     if (n > 0)
         for (int g = 1; g >= 0; --g)
             close(g);
-    out.push_back({Line::Totals, -1, -1, totalQty, totalPrice, FooterHeight});
+    out.push_back({Line::Totals, -1, -1, totalQty, totalPrice, h.totals});
     return out;
 }
 
@@ -186,16 +200,16 @@ std::vector<Line> lines(const rpt::Table &t, std::vector<int> &order)
 // fits on one but not in what is left, or when the header and the line after it do
 // not fit in what is left but do on a page. The title opens the first page, above
 // the page headings.
-std::vector<int> paginate(const std::vector<Line> &ls, int &pages)
+std::vector<int> paginate(const std::vector<Line> &ls, const Heights &h, int &pages)
 {
-    const double bodyBottom = PageHeight - Margin - PageFooterHeight;
-    const double fullBody = bodyBottom - Margin - HeadingsHeight;
+    const double bodyBottom = PageHeight - Margin - h.pageFooter;
+    const double fullBody = bodyBottom - Margin - h.headings;
     std::vector<double> prefix(ls.size() + 1, 0);
     for (size_t i = 0; i < ls.size(); ++i)
         prefix[i + 1] = prefix[i] + ls[i].height;
     std::vector<int> page(ls.size());
     int p = 0;
-    double top = Margin + TitleHeight + HeadingsHeight;
+    double top = Margin + h.titleLine + h.headings;
     double y = top;
     for (size_t i = 0; i < ls.size(); ++i) {
         const double avail = bodyBottom - y;
@@ -207,7 +221,7 @@ std::vector<int> paginate(const std::vector<Line> &ls, int &pages)
         }
         if (next || (ls[i].height > avail && y > top)) {
             ++p;
-            top = y = Margin + HeadingsHeight;
+            top = y = Margin + h.headings;
         }
         page[i] = p;
         y += ls[i].height;
@@ -221,18 +235,19 @@ std::vector<int> paginate(const std::vector<Line> &ls, int &pages)
 double throughPainter(const rpt::Table &t, const QString &pdf, int &pages)
 {
     const std::int64_t start = bench::nowNs();
+    const QFont plain = rpt::twipsFont(QStringLiteral("Tahoma"), 9, false);
+    const QFont bold = rpt::twipsFont(QStringLiteral("Tahoma"), 9, true);
+    const QFont title = rpt::twipsFont(QStringLiteral("Tahoma"), 16, false);
+    const Heights h(plain, bold, title);
     std::vector<int> order;
-    const std::vector<Line> ls = lines(t, order);
-    const std::vector<int> pageOf = paginate(ls, pages);
+    const std::vector<Line> ls = lines(t, h, order);
+    const std::vector<int> pageOf = paginate(ls, h, pages);
 
     QPdfWriter writer(pdf);
     writer.setPageSize(QPageSize(QPageSize::Letter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(1440);
     QPainter painter(&writer);
-    const QFont plain = rpt::twipsFont(QStringLiteral("Tahoma"), 9, false);
-    const QFont bold = rpt::twipsFont(QStringLiteral("Tahoma"), 9, true);
-    const QFont title = rpt::twipsFont(QStringLiteral("Tahoma"), 16, false);
     const QLocale locale;
     const auto text = [&painter](double x, double y, double w, double h, const QString &s,
                                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop) {
@@ -246,15 +261,15 @@ double throughPainter(const rpt::Table &t, const QString &pdf, int &pages)
     };
     const auto pageNumber = [&](int p) {
         painter.setFont(plain);
-        text(5400, PageHeight - Margin - PageFooterHeight, 5400, PageFooterHeight,
+        text(5400, PageHeight - Margin - h.pageFooter, 5400, h.pageFooter,
              QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
     };
 
-    painter.fillRect(QRectF(Margin, Margin, PageWidth - 2 * Margin, TitleHeight), QColor(200, 200, 200));
+    painter.fillRect(QRectF(Margin, Margin, PageWidth - 2 * Margin, h.titleLine), QColor(200, 200, 200));
     painter.setFont(title);
-    text(0, Margin, PageWidth - 2 * Margin, TitleHeight, QStringLiteral("Stock by Region"));
-    headings(Margin + TitleHeight);
-    double y = Margin + TitleHeight + HeadingsHeight;
+    text(0, Margin, PageWidth - 2 * Margin, h.titleLine, QStringLiteral("Stock by Region"));
+    headings(Margin + h.titleLine);
+    double y = Margin + h.titleLine + h.headings;
     int p = 0;
     for (size_t i = 0; i < ls.size(); ++i) {
         if (pageOf[i] != p) {
@@ -262,7 +277,7 @@ double throughPainter(const rpt::Table &t, const QString &pdf, int &pages)
             writer.newPage();
             p = pageOf[i];
             headings(Margin);
-            y = Margin + HeadingsHeight;
+            y = Margin + h.headings;
         }
         const Line &l = ls[i];
         switch (l.kind) {
