@@ -574,8 +574,19 @@ qsizetype addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatt
     return length;
 }
 
-void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
+// Adds the block's rows in their order and frees what it held. Without a row split
+// into cells, the block's text joins the list's store as it is.
+void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
 {
+    if (block.split.empty()) {
+        const int first = list.rowCount();
+        list.addRowTexts(std::move(block.text), block.ends);
+        if (tagged)
+            for (size_t i = 0; i < block.closed.size(); ++i)
+                list.setRowTag(first + int(i), flagText(block.closed[i]));
+        block = RowBlock();
+        return;
+    }
     auto split = block.split.cbegin();
     qsizetype start = 0;
     for (long r = block.first; r < block.last; ++r) {
@@ -592,6 +603,7 @@ void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
         if (tagged)
             list.setRowTag(added, flagText(block.closed[i]));
     }
+    block = RowBlock();
 }
 
 // Rows a thread of the fill takes at the least: fewer are not worth a thread.

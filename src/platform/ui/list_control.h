@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <vector>
 #include <QTreeView>
 
 namespace ctl {
@@ -69,6 +70,8 @@ public:
     QString &openRowText();
     int closeRowText();
     void dropRowText();
+    // Rows written elsewhere (ListModel::appendRowsOf), taken over without a copy.
+    void addRowTexts(QString &&text, const std::vector<qsizetype> &ends);
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;

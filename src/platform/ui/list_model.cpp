@@ -193,6 +193,28 @@ void ListModel::dropRow()
     m_open = -1;
 }
 
+void ListModel::appendRowsOf(QString &&text, const std::vector<qsizetype> &ends)
+{
+    if (ends.empty())
+        return;
+    // The text becomes the current chunk; the chunks after it are empty ones kept
+    // from an earlier fill, which no row refers to.
+    const size_t at = m_chunks.empty() ? 0 : m_current + 1;
+    m_chunks.insert(m_chunks.begin() + qsizetype(at), std::move(text));
+    m_current = at;
+    m_rows.reserve(m_rows.size() + ends.size());
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
+        Row row;
+        row.chunk = quint32(at);
+        row.start = quint32(start);
+        row.length = quint32(end - start);
+        m_live += row.length;
+        appendStored(row);
+        start = end;
+    }
+}
+
 int ListModel::appendCells(const QStringList &cells)
 {
     const QString text = cells.join(m_separator);

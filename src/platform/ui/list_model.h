@@ -62,6 +62,9 @@ public:
     QString &openRow();
     int closeRow();
     void dropRow();
+    // Rows written elsewhere, end to end in `text`, row i ending at ends[i]: the text
+    // joins the store as it is, without a copy.
+    void appendRowsOf(QString &&text, const std::vector<qsizetype> &ends);
     // Adds a row from its cells. A cell may hold the separator: the row keeps its
     // cells as given, while its text (rowText) is still the cells joined.
     int appendCells(const QStringList &cells);

@@ -88,6 +88,7 @@ private slots:
     void rowsWrittenInPlace();
     void rowsAcrossTheStoresChunks_data();
     void rowsAcrossTheStoresChunks();
+    void rowsTakenOverFromAText();
     void bulkAppendAnnouncesTheRowsOnce();
     void modelStaysConsistentThroughEveryChange();
     void selectedCurrentAndTopRow();
@@ -385,6 +386,35 @@ void TestListControl::rowsAcrossTheStoresChunks()
     QCOMPARE(list.rowTag(int(lengths.size()) - 1), QStringLiteral("last"));
     QCOMPARE(list.rowTag(0), QString());
     QCOMPARE(list.model()->index(int(lengths.size()) - 1, 0).data().toString(), QString::number(lengths.size() - 1));
+}
+
+// Rows formatted elsewhere join the list in their order, between rows added one by
+// one, and read like them; the list is emptied and filled again as usual.
+void TestListControl::rowsTakenOverFromAText()
+{
+    const auto row = [](const char *tag, const QString &name) { return QLatin1String(tag) + Macron + name; };
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    for (int round = 0; round < 2; ++round) {
+        list.removeAllRows();
+        list.addRow(row("PC-1", QStringLiteral("first")));
+        QString text;
+        std::vector<qsizetype> ends;
+        for (const QString &name : {QStringLiteral("Łódź"), QString(), QStringLiteral("Zürich")}) {
+            text += row("PC-x", name);
+            ends.push_back(text.size());
+        }
+        list.addRowTexts(std::move(text), ends);
+        list.addRow(row("PC-5", QStringLiteral("last")));
+        list.addRowTexts(QString(), {});
+        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.cellText(1, 2), QStringLiteral("Łódź"));
+        QCOMPARE(list.cellText(2, 2), QString());
+        QCOMPARE(list.rowText(3), row("PC-x", QStringLiteral("Zürich")));
+        QCOMPARE(list.rowText(4), row("PC-5", QStringLiteral("last")));
+        QCOMPARE(list.model()->rowCount(), 5);
+        QCOMPARE(list.model()->index(3, 1).data().toString(), QStringLiteral("Zürich"));
+    }
 }
 
 void TestListControl::bulkAppendAnnouncesTheRowsOnce()
