@@ -3,8 +3,9 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <vector>
 #include <QTreeView>
+
+#include <vector>
 
 namespace ctl {
 
