@@ -140,10 +140,14 @@ void ListModel::clearRows()
 {
     if (m_shown > 0)
         beginResetModel();
-    m_rows.clear();
     m_cellRows.clear();
     m_tags.clear();
-    // The chunks keep their capacity for the next fill.
+    // The chunks the last fill used keep their capacity for the next; chunks it left
+    // unused go, so that texts taken over fill after fill (appendRowsOf) do not pile
+    // up. Emptying an empty list keeps them all.
+    if (!m_rows.empty() && m_chunks.size() > m_current + 1)
+        m_chunks.resize(m_current + 1);
+    m_rows.clear();
     for (QString &chunk : m_chunks)
         chunk.resize(0);
     m_current = 0;
