@@ -17,8 +17,9 @@
 //   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_comp_list [rows]   both engines
 //   bench_comp_list rows sqlite|postgresql   one engine only
 //
-// Goals: first open (to complete) at most 2 times the raw read; refill, header sort,
-// the options and the filter row at most 1.5; first rows on screen within 100 ms.
+// Goals: first open (to complete) at most 1.3 times the raw read warm and 2 times in
+// fresh processes; refill, header sort, the options and the filter row at most 1.5;
+// first rows on screen within 100 ms; the open list's peak memory at most 400 bytes a row.
 
 #include "bench_list_window.h"
 #include "frm_compList.h"

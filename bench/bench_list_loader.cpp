@@ -20,8 +20,10 @@
 //   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_list_loader [rows]   both engines
 //   bench_list_loader rows sqlite|postgresql   one engine only
 //
-// Goals: first open (to complete) at most 2 times the raw read; refill and header
-// sort at most 1.5; first rows on screen within 100 ms (at 100,000 and 1,000,000 rows).
+// Goals: first open (to complete) at most 1.3 times the raw read warm and 2 times in
+// fresh processes; refill, header sort, filter at most 1.5; the Recordset at most 1.2;
+// first rows on screen within 100 ms; the open list's peak memory at most 400 bytes
+// a row (measured in the fresh processes, over the process's size before the open).
 
 #include "bench_list_window.h"
 #include "frm_listFilter.h"
@@ -130,7 +132,11 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     t.add("Page Down to a painted list (50 steps)", bench::spreadOf(scrolling.pages));
     bench::addFreshLines(t, fresh);
     t.print();
-    return bench::listGoals(b, rows, run.open, run.refill, run.sort, fresh);
+    std::vector<bench::Goal> goals = bench::listGoals(b, rows, run.open, run.refill, run.sort, fresh);
+    const std::string on = std::string(", ") + b.name();
+    goals.push_back({"filter / raw" + on, filter.paired.ratio(), 1.5});
+    goals.push_back({"Recordset / raw" + on, recordset.ratio(), 1.2});
+    return goals;
 }
 
 }

@@ -43,16 +43,24 @@ int once(const QStringList &args, const ListFactory &make)
 {
     const Backend b{args[2] == QLatin1String("SQLite") ? Engine::Sqlite : Engine::Postgres, args[3], args[4].toStdString()};
     const long rows = args[5].toLong();
+    // Both sides open their connection and run the same statement on the computers
+    // before the clock starts: the server's first query on a connection (its
+    // catalogue look-ups) is then paid by neither.
     if (args[1] == QLatin1String("--once-raw")) {
         auto raw = openRaw(b);
+        raw->read(warmUpStatement().toStdString());
         printFigure("ms", rawMs(*raw, args[6], rows));
         return 0;
     }
     Program program(args[6], b.connectionString);
+    program.session.dbConn.execute(warmUpStatement());
+    const long before = statusKb("VmRSS:");
     OpenedList list(program, rows, make);
     const PaintWatch::Result r = list.open();
     printFigure("first_rows", r.firstRows);
     printFigure("complete", r.complete);
+    // The memory the open list took at its peak, per row.
+    printFigure("peak_bytes_per_row", double(statusKb("VmHWM:") - before) * 1024.0 / double(rows));
     std::fflush(stdout);
     std::_Exit(0); // the figures are out; taking the window down is not measured
 }
@@ -324,6 +332,7 @@ Measured measureFreshOpen(const Backend &b, long rows, const QString &folder, co
         const auto figures = runFresh(freshArguments("--once-list", b, rows, folder));
         m.firstRows.push_back(figures.at(0).second);
         m.paired.layer.push_back(figures.at(1).second);
+        m.peakBytesPerRow.push_back(figures.at(2).second);
     }
     return m;
 }
@@ -364,6 +373,12 @@ void addFreshLines(Table &t, const Measured &fresh)
     t.add("fresh process: first ShowMe, first rows painted", spreadOf(fresh.firstRows));
     t.add("fresh process: first ShowMe, all rows painted", fresh.paired.layerSpread());
     t.addRatio("ratio fresh first ShowMe / fresh raw", fresh.paired.ratio(), fresh.paired.roundRatios());
+    const Spread memory = spreadOf(fresh.peakBytesPerRow);
+    char line[200];
+    std::snprintf(line, sizeof line, "%-56s %9.0f B  %9.0f %9.0f  (%zu)",
+                  "fresh process: peak memory of the open list, per row", memory.median, memory.min, memory.max,
+                  memory.count);
+    t.addNote(line);
 }
 
 std::vector<Goal> listGoals(const Backend &b, long rows, const Measured &open, const Measured &refill,
@@ -371,11 +386,14 @@ std::vector<Goal> listGoals(const Backend &b, long rows, const Measured &open, c
 {
     const std::string on = std::string(", ") + b.name();
     return {
-        {"list first open (all rows painted) / raw" + on, open.paired.ratio(), 2, fresh.paired.ratio()},
+        {"list first open (all rows painted) / raw" + on, open.paired.ratio(), 1.3},
+        {"list first open (all rows painted) / raw, fresh processes" + on, fresh.paired.ratio(), 2, {}, "", "fresh"},
         {"list refill / raw" + on, refill.paired.ratio(), 1.5},
         {"header sort / raw" + on, sort.paired.ratio(), 1.5},
         {"first rows on screen at " + thousands(rows) + " rows" + on, spreadOf(open.firstRows).median, 100,
          spreadOf(fresh.firstRows).median, " ms"},
+        {"peak memory of the open list per row of 10 columns" + on, spreadOf(fresh.peakBytesPerRow).median, 400, {},
+         " B", "fresh"},
     };
 }
 

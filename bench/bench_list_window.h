@@ -129,6 +129,7 @@ std::string thousands(long n);
 struct Measured {
     Paired paired;
     std::vector<double> firstRows; // the step's first rows painted, where measured
+    std::vector<double> peakBytesPerRow; // fresh processes: the peak memory the open list took
 };
 
 // The first ShowMe of a new window, each round against the raw read of its

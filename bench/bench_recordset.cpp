@@ -49,12 +49,16 @@ int once(const QStringList &args)
 {
     const bench::Backend b{args[3] == QLatin1String("SQLite") ? bench::Engine::Sqlite : bench::Engine::Postgres, args[4],
                            args[5].toStdString()};
+    // Both sides open and run the same statement before the clock, so that neither
+    // pays alone for the server's first query on a connection.
     if (args[2] == QLatin1String("raw")) {
         auto raw = bench::openRaw(b);
+        raw->read(bench::warmUpStatement().toStdString());
         bench::printFigure("ms", throughRaw(*raw));
     } else {
         db::Connection c;
         c.open(b.connectionString);
+        c.execute(bench::warmUpStatement());
         bench::printFigure("ms", throughRecordset(c));
     }
     return 0;

@@ -447,6 +447,11 @@ private:
 const char *const ComputerColumns[10] = {"compTag", "compName", "compUserID", "compModel", "compManufacturer",
                                          "compLocation", "compRAM", "compValue", "compLease", "compMfgDate"};
 
+QString warmUpStatement()
+{
+    return selectComputers() + QStringLiteral(" WHERE 1 = 0");
+}
+
 QString selectComputers()
 {
     QStringList columns;
@@ -701,9 +706,21 @@ void printMachine()
     QByteArray average("unknown");
     if (load.open(QIODevice::ReadOnly))
         average = load.readLine().split(' ').mid(0, 3).join(' ');
-    std::printf("  machine: %u cores, load average %s (shared with other builds: figures vary with it)\n",
-                std::thread::hardware_concurrency(), average.constData());
+    std::printf("  machine: %u cores, load average %s (shared with other builds: figures vary with it); "
+                "peak resident memory of this process %.1f MB\n",
+                std::thread::hardware_concurrency(), average.constData(), double(statusKb("VmHWM:")) / 1024.0);
     std::fflush(stdout);
+}
+
+long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 }

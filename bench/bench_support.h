@@ -81,6 +81,10 @@ public:
 };
 std::unique_ptr<RawReader> openRaw(const Backend &backend);
 
+// The statement both sides of a fresh-process round run before the clock starts,
+// so that neither pays alone for the server's first look at the table.
+QString warmUpStatement();
+
 // Reads a statement's rows through a Recordset, every field's value; the time in ms.
 double readThroughRecordset(db::Connection &connection, const QString &sql);
 
@@ -144,6 +148,9 @@ struct Goal {
     const char *measured = "warm"; // what `value` is the median of: "warm" rounds in one process, or "fresh" processes
 };
 void printGoals(const char *bench, const std::vector<Goal> &goals);
+// The machine's cores and load average, and this process's peak resident memory.
 void printMachine();
+// A line of this process's /proc/self/status in kB ("VmRSS:", "VmHWM:"); 0 when absent.
+long statusKb(const char *key);
 
 }

@@ -514,10 +514,12 @@ struct RowBlock {
     std::vector<std::pair<long, QStringList>> split; // rows added from cells, by position
     std::exception_ptr error;
 
-    void format(const db::Recordset &rs, RowFormatter formatter)
+    // charsPerRow: what the rows shown first took, to size the text once.
+    void format(const db::Recordset &rs, RowFormatter formatter, double charsPerRow)
     {
         try {
             const long rows = last - first;
+            text.reserve(qsizetype(charsPerRow * 1.1 * double(rows)) + 1024);
             ends.reserve(size_t(rows));
             closed.reserve(size_t(rows));
             for (long r = first; r < last; ++r) {
@@ -543,14 +545,18 @@ QString flagText(bool closed)
 }
 
 // Adds a row of the result to the list, written straight into the list's store.
-void addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &formatter)
+// Gives the characters the row took.
+qsizetype addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &formatter)
 {
     bool closed = false;
     QString &row = list.openRowText();
+    const qsizetype start = row.size();
+    qsizetype length = 0;
     bool open = true;
     int added;
     try {
         if (formatter.write(fields, row, closed)) {
+            length = row.size() - start;
             added = list.closeRowText();
         } else {
             const QStringList cells = formatter.cells(row);
@@ -565,10 +571,22 @@ void addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &f
     }
     if (formatter.tagged())
         list.setRowTag(added, flagText(closed));
+    return length;
 }
 
-void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
+// Adds the block's rows in their order and frees what it held. Without a row split
+// into cells, the block's text joins the list's store as it is.
+void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
 {
+    if (block.split.empty()) {
+        const int first = list.rowCount();
+        list.addRowTexts(std::move(block.text), block.ends);
+        if (tagged)
+            for (size_t i = 0; i < block.closed.size(); ++i)
+                list.setRowTag(first + int(i), flagText(block.closed[i]));
+        block = RowBlock();
+        return;
+    }
     auto split = block.split.cbegin();
     qsizetype start = 0;
     for (long r = block.first; r < block.last; ++r) {
@@ -585,6 +603,7 @@ void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
         if (tagged)
             list.setRowTag(added, flagText(block.closed[i]));
     }
+    block = RowBlock();
 }
 
 // Rows a thread of the fill takes at the least: fewer are not worth a thread.
@@ -605,9 +624,10 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
         constexpr long Early = 40;
         long r = 0;
         long rows;
+        qsizetype earlyChars = 0;
         try {
             for (; r < Early && !rs.eof(); ++r, rs.moveNext())
-                addRow(list, db::RowReader(rs), formatter);
+                earlyChars += addRow(list, db::RowReader(rs), formatter);
             if (r == Early) {
                 list.endUpdate();
                 list.repaint();
@@ -625,6 +645,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
 
         const long cores = std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
         const long threads = std::clamp((rows - r) / RowsPerThread, 1L, cores);
+        const double charsPerRow = r > 0 ? double(earlyChars) / double(r) : 0;
         const long share = (rows - r + threads - 1) / threads;
         std::vector<RowBlock> blocks(size_t(threads - 1));
         // A thread joins when it is destroyed, also when this thread's stretch fails.
@@ -634,7 +655,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             block.first = std::min(rows, r + share * (t + 1));
             block.last = std::min(rows, block.first + share);
             try {
-                workers.emplace_back(&RowBlock::format, &block, std::cref(rs), formatter);
+                workers.emplace_back(&RowBlock::format, &block, std::cref(rs), formatter, charsPerRow);
             } catch (const std::system_error &) {
                 // No thread to spare: the block is formatted here, below.
             }
@@ -644,7 +665,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
         workers.clear();
         for (RowBlock &block : blocks) {
             if (!block.formatted)
-                block.format(rs, formatter);
+                block.format(rs, formatter, charsPerRow);
             if (block.error)
                 std::rethrow_exception(block.error);
             addBlock(list, block, formatter.tagged());

@@ -414,21 +414,26 @@ void TestLoader::firstRowsArePaintedOnceDuringTheLoad()
 // its place with its own cells and flag, rows whose values hold the separator kept
 // whole wherever they fall, Nulls as empty cells. The same for a window's first fill,
 // which shows its first rows while the rest are fetched, and for a refill of a list
-// that shows rows, which reads its result whole.
+// that shows rows, which reads its result whole; and without any such value, when
+// the stretches' texts join the list as they are.
 void TestLoader::longResultKeepsItsOrderCellsAndTags_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<bool>("refill");
+    QTest::addColumn<bool>("separators");
     for (const QString &e : testdb::engines()) {
-        QTest::newRow(qPrintable(e + QStringLiteral(", first fill"))) << e << false;
-        QTest::newRow(qPrintable(e + QStringLiteral(", refill"))) << e << true;
+        QTest::newRow(qPrintable(e + QStringLiteral(", first fill"))) << e << false << true;
+        QTest::newRow(qPrintable(e + QStringLiteral(", refill"))) << e << true << true;
+        QTest::newRow(qPrintable(e + QStringLiteral(", first fill, no separator"))) << e << false << false;
     }
 }
 
 void TestLoader::longResultKeepsItsOrderCellsAndTags()
 {
     QFETCH(bool, refill);
+    QFETCH(bool, separators);
     constexpr int Rows = 16000;
+    const int splitEvery = separators ? 997 : Rows + 1;
     CV_START_UP(s);
     logInAsGuest(s);
     const db::Dialect &d = s.backEndConnection().dialect();
@@ -436,11 +441,11 @@ void TestLoader::longResultKeepsItsOrderCellsAndTags()
     s.backEnd(QStringLiteral("DELETE FROM PO"));
     s.backEnd(QStringLiteral("INSERT INTO PO (poNumber, poVendor, poTotal, poDate, poClosed) "
                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                             "SELECT 'L' || (10000 + i), CASE WHEN i % 997 = 0 THEN %2 ELSE 'Vendor ' || i END, i * 0.25, "
+                             "SELECT 'L' || (10000 + i), CASE WHEN i % %6 = 0 THEN %2 ELSE 'Vendor ' || i END, i * 0.25, "
                              "%3, CASE WHEN i % 3 = 0 THEN %4 ELSE %5 END FROM n")
                   .arg(Rows)
                   .arg(db::Dialect::textLiteral(split), d.dateLiteral(QDate(2003, 7, 14)), d.flagLiteral(true),
-                       d.flagLiteral(false)));
+                       d.flagLiteral(false), QString::number(splitEvery)));
     // Every fifth order has no date.
     s.backEnd(QStringLiteral("UPDATE PO SET poDate = NULL WHERE poNumber LIKE '%0' OR poNumber LIKE '%5'"));
     showColumns(s, QStringLiteral("PO"), {"poNumber", "poVendor", "poTotal", "poDate"});
@@ -457,7 +462,7 @@ void TestLoader::longResultKeepsItsOrderCellsAndTags()
     const QLocale locale;
     for (int i = 1; i <= Rows; ++i) {
         const QStringList expected{QStringLiteral("L%1").arg(10000 + i),
-                                   i % 997 == 0 ? split : QStringLiteral("Vendor %1").arg(i),
+                                   i % splitEvery == 0 ? split : QStringLiteral("Vendor %1").arg(i),
                                    locale.toCurrencyString(i * 0.25), i % 5 == 0 ? QString() : QStringLiteral("7/14/2003")};
         QCOMPARE(cells(list, i - 1), expected);
         QCOMPARE(list.rowTag(i - 1), i % 3 == 0 ? QStringLiteral("True") : QStringLiteral("False"));

@@ -488,6 +488,9 @@ public:
 
     // The first rows come from a cursor, in the transaction the cursor needs; the
     // rest are fetched from it in one piece when asked for. Binary form as in run.
+    // The rest is asked for at once, so the cursor is planned for every row, as a
+    // plain query is (a cursor is otherwise planned for a tenth of them: quick to
+    // the first rows, slower to the last).
     Result runFirstRows(const QString &sql, int rows) override
     {
         if (m_inTransaction || !isQuery(sql))
@@ -500,7 +503,7 @@ public:
         std::unique_ptr<PgResult> data;
         try {
             // One round trip for the transaction, the cursor and its first rows.
-            ResultPtr res(PQexec(m_conn, ("BEGIN; " + declare).constData()));
+            ResultPtr res(PQexec(m_conn, ("BEGIN; SET LOCAL cursor_tuple_fraction = 1; " + declare).constData()));
             if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
                 throw refusal(res.get());
             std::vector<Wire> wires = binaryWires(res.get());

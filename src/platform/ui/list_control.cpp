@@ -372,6 +372,12 @@ void ListControl::dropRowText()
     m_model->dropRow();
 }
 
+void ListControl::addRowTexts(QString &&text, const std::vector<qsizetype> &ends)
+{
+    Quiet quiet(this);
+    m_model->appendRowsOf(std::move(text), ends);
+}
+
 int ListControl::addRowCells(const QStringList &cells)
 {
     Quiet quiet(this);

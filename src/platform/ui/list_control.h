@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTreeView>
 
+#include <vector>
+
 namespace ctl {
 
 class ListModel;
@@ -73,6 +75,8 @@ public:
     QString &openRowText();
     int closeRowText();
     void dropRowText();
+    // Rows written elsewhere (ListModel::appendRowsOf), taken over without a copy.
+    void addRowTexts(QString &&text, const std::vector<qsizetype> &ends);
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;

@@ -140,10 +140,18 @@ void ListModel::clearRows()
 {
     if (m_shown > 0)
         beginResetModel();
-    m_rows.clear();
     m_cellRows.clear();
-    // Keeps its capacity for the next fill.
-    m_text.resize(0);
+    m_tags.clear();
+    // The chunks the last fill used keep their capacity for the next; chunks it left
+    // unused go, so that texts taken over fill after fill (appendRowsOf) do not pile
+    // up. Emptying an empty list keeps them all.
+    if (!m_rows.empty() && m_chunks.size() > m_current + 1)
+        m_chunks.resize(m_current + 1);
+    m_rows.clear();
+    for (QString &chunk : m_chunks)
+        chunk.resize(0);
+    m_current = 0;
+    m_live = 0;
     m_dead = 0;
     if (m_shown > 0) {
         m_shown = 0;
@@ -156,28 +164,59 @@ int ListModel::appendRow(const QString &text)
     return appendStored(stored(text));
 }
 
+// Room a row written in place is expected to need: a row that starts this close to
+// a chunk's end starts the next chunk instead. A longer row still fits; its chunk
+// then grows past its size.
+constexpr qsizetype OpenRowRoom = 4096;
+
 QString &ListModel::openRow()
 {
-    stored(QStringView());
-    m_open = m_text.size();
-    return m_text;
+    if (m_dead > 4096 && m_dead > m_live)
+        pack();
+    QString &chunk = chunkFor(OpenRowRoom);
+    m_open = chunk.size();
+    return chunk;
 }
 
 int ListModel::closeRow()
 {
     Row row;
-    row.start = m_open;
-    row.length = m_text.size() - m_open;
+    row.chunk = quint32(m_current);
+    row.start = quint32(m_open);
+    row.length = quint32(m_chunks[m_current].size() - m_open);
+    m_live += row.length;
     m_open = -1;
-    return appendStored(std::move(row));
+    return appendStored(row);
 }
 
 void ListModel::dropRow()
 {
     if (m_open < 0)
         return; // no row is open: the store stays as it is
-    m_text.truncate(m_open);
+    m_chunks[m_current].truncate(m_open);
     m_open = -1;
+}
+
+void ListModel::appendRowsOf(QString &&text, const std::vector<qsizetype> &ends)
+{
+    if (ends.empty())
+        return;
+    // The text becomes the current chunk; the chunks after it are empty ones kept
+    // from an earlier fill, which no row refers to.
+    const size_t at = m_chunks.empty() ? 0 : m_current + 1;
+    m_chunks.insert(m_chunks.begin() + qsizetype(at), std::move(text));
+    m_current = at;
+    m_rows.reserve(m_rows.size() + ends.size());
+    qsizetype start = 0;
+    for (const qsizetype end : ends) {
+        Row row;
+        row.chunk = quint32(at);
+        row.start = quint32(start);
+        row.length = quint32(end - start);
+        m_live += row.length;
+        appendStored(row);
+        start = end;
+    }
 }
 
 int ListModel::appendCells(const QStringList &cells)
@@ -215,6 +254,8 @@ void ListModel::insertRowText(int row, const QString &text)
     publishPending();
     beginInsertRows(QModelIndex(), row, row);
     m_rows.insert(m_rows.begin() + row, stored(text));
+    if (size_t(row) < m_tags.size())
+        m_tags.insert(m_tags.begin() + row, QString());
     m_shown = rows();
     endInsertRows();
 }
@@ -226,7 +267,10 @@ void ListModel::removeRowAt(int row)
     publishPending();
     beginRemoveRows(QModelIndex(), row, row);
     m_dead += m_rows[size_t(row)].length;
+    m_live -= m_rows[size_t(row)].length;
     m_rows.erase(m_rows.begin() + row);
+    if (size_t(row) < m_tags.size())
+        m_tags.erase(m_tags.begin() + row);
     m_shown = rows();
     endRemoveRows();
 }
@@ -242,8 +286,10 @@ void ListModel::setRowText(int row, const QString &text)
         return;
     Row &r = m_rows[size_t(row)];
     m_dead += r.length;
+    m_live -= r.length;
     r.length = 0;
     const Row placed = stored(text);
+    r.chunk = placed.chunk;
     r.start = placed.start;
     r.length = placed.length;
     r.cells = -1;
@@ -252,14 +298,18 @@ void ListModel::setRowText(int row, const QString &text)
 
 QString ListModel::rowTag(int row) const
 {
-    return valid(row) ? m_rows[size_t(row)].tag : QString();
+    return valid(row) && size_t(row) < m_tags.size() ? m_tags[size_t(row)] : QString();
 }
 
 void ListModel::setRowTag(int row, const QString &tag)
 {
-    // The tag is never shown, so no view needs telling.
-    if (valid(row))
-        m_rows[size_t(row)].tag = tag;
+    // The tag is never shown, so no view needs telling. The tags cover the rows up
+    // to the last one given a tag; the rows after it have none.
+    if (!valid(row) || (size_t(row) >= m_tags.size() && tag.isEmpty()))
+        return;
+    if (size_t(row) >= m_tags.size())
+        m_tags.resize(m_rows.size());
+    m_tags[size_t(row)] = tag;
 }
 
 bool ListModel::hasRowColour(int row) const
@@ -335,23 +385,46 @@ void ListModel::publishPending()
 ListModel::Row ListModel::stored(QStringView text)
 {
     // Rows that were changed or removed leave their old text behind; once that is
-    // most of the buffer, the live texts are packed together again.
-    if (m_dead > 4096 && m_dead > m_text.size() / 2) {
-        QString packed;
-        packed.reserve(m_text.size() - m_dead + text.size());
-        for (Row &r : m_rows) {
-            const qsizetype start = packed.size();
-            packed.append(QStringView(m_text).mid(r.start, r.length));
-            r.start = start;
-        }
-        m_text = std::move(packed);
-        m_dead = 0;
-    }
+    // most of the store, the live texts are packed together again.
+    if (m_dead > 4096 && m_dead > m_live)
+        pack();
+    QString &chunk = chunkFor(text.size());
     Row row;
-    row.start = m_text.size();
-    row.length = text.size();
-    m_text.append(text);
+    row.chunk = quint32(m_current);
+    row.start = quint32(chunk.size());
+    row.length = quint32(text.size());
+    chunk.append(text);
+    m_live += text.size();
     return row;
+}
+
+// The chunk a row of `length` characters goes to: the current one while it has room,
+// else the next, made or kept from an earlier fill. A short list's only chunk
+// grows as a string grows; the later chunks are sized once, so that no row
+// once stored is copied again as the list grows.
+QString &ListModel::chunkFor(qsizetype length)
+{
+    if (m_chunks.empty())
+        m_chunks.emplace_back();
+    if (m_chunks[m_current].isEmpty() || m_chunks[m_current].size() + length <= ChunkChars)
+        return m_chunks[m_current];
+    if (++m_current == m_chunks.size())
+        m_chunks.emplace_back().reserve(ChunkChars);
+    return m_chunks[m_current];
+}
+
+void ListModel::pack()
+{
+    std::vector<QString> old;
+    old.swap(m_chunks);
+    m_current = 0;
+    m_live = 0;
+    m_dead = 0;
+    for (Row &r : m_rows) {
+        const Row placed = stored(QStringView(old[r.chunk]).mid(r.start, r.length));
+        r.chunk = placed.chunk;
+        r.start = placed.start;
+    }
 }
 
 QStringView ListModel::cell(QStringView text, int column) const

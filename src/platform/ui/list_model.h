@@ -11,9 +11,11 @@ namespace ctl {
 
 // The rows behind a ListControl. Each row is kept as the one text the program added,
 // cells joined by the separator; a cell is cut out of it only when it is painted or
-// asked for. The texts of all rows stand end to end in one buffer, so adding a row
-// copies its characters and allocates nothing of its own, and a list that is
-// emptied and filled again reuses the buffer. A change of separator re-cuts every
+// asked for. The texts of the rows stand end to end in chunks of a fixed size, so
+// adding a row copies its characters and allocates nothing of its own, a long list
+// grows by new chunks without ever copying the rows it holds (a single buffer would
+// be copied at every doubling, and need twice its size meanwhile), and a list that
+// is emptied and filled again reuses its chunks. A change of separator re-cuts every
 // row without touching the stored texts.
 //
 // Columns and rows are indexed from 0 here; the 1-based column numbers the program
@@ -27,6 +29,9 @@ class ListModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // The characters a chunk of the store holds before the next row starts a new one.
+    static constexpr qsizetype ChunkChars = 256 * 1024;
+
     explicit ListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -57,6 +62,9 @@ public:
     QString &openRow();
     int closeRow();
     void dropRow();
+    // Rows written elsewhere, end to end in `text`, row i ending at ends[i]: the text
+    // joins the store as it is, without a copy.
+    void appendRowsOf(QString &&text, const std::vector<qsizetype> &ends);
     // Adds a row from its cells. A cell may hold the separator: the row keeps its
     // cells as given, while its text (rowText) is still the cells joined.
     int appendCells(const QStringList &cells);
@@ -103,19 +111,25 @@ signals:
     void checkCellClicked(int row, int column);
 
 private:
+    // Kept small: a list of a million rows holds a million of them.
     struct Row {
-        qsizetype start = 0; // in m_text
-        qsizetype length = 0;
-        QString tag;
+        quint32 chunk = 0; // in m_chunks
+        quint32 start = 0; // in the chunk
+        quint32 length = 0;
+        int cells = -1;    // in m_cellRows when the row was added from cells holding the separator
+        quint32 checks = 0; // one bit per check column
         QRgb colour = 0;
         bool coloured = false;
-        int cells = -1; // in m_cellRows when the row was added from cells holding the separator
-        quint32 checks = 0; // one bit per check column
     };
 
     Row stored(QStringView text);
+    QString &chunkFor(qsizetype length);
+    void pack();
     int appendStored(Row placed);
-    QStringView textOf(const Row &row) const { return QStringView(m_text).mid(row.start, row.length); }
+    QStringView textOf(const Row &row) const
+    {
+        return QStringView(m_chunks[row.chunk]).mid(row.start, row.length);
+    }
     QStringView cell(QStringView text, int column) const;
     QStringView cellOf(const Row &row, int column) const;
     bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
@@ -123,10 +137,16 @@ private:
 
     QStringList m_titles;
     QChar m_separator = QLatin1Char('\t');
-    QString m_text;        // every row's text, end to end
-    qsizetype m_dead = 0;  // characters of m_text no row uses any more
-    qsizetype m_open = -1; // where the row being written starts in m_text
+    // The rows' texts, end to end; every chunk but the last in use is full or
+    // nearly so. Chunks past m_current are empty, kept from an earlier fill.
+    std::vector<QString> m_chunks;
+    size_t m_current = 0;
+    qsizetype m_live = 0;  // characters that rows use
+    qsizetype m_dead = 0;  // characters no row uses any more
+    qsizetype m_open = -1; // where the row being written starts in the current chunk
     std::vector<Row> m_rows;
+    // Tags are rare: the store has them only once a row was given one, one per row.
+    std::vector<QString> m_tags;
     std::vector<QStringList> m_cellRows; // the cells of rows whose values hold the separator
     int m_shown = 0; // rows the views have been told about
     int m_bulkDepth = 0;

@@ -86,6 +86,9 @@ private slots:
     void rowsTagsAndColours();
     void rewritingRowsKeepsEveryText();
     void rowsWrittenInPlace();
+    void rowsAcrossTheStoresChunks_data();
+    void rowsAcrossTheStoresChunks();
+    void rowsTakenOverFromAText();
     void bulkAppendAnnouncesTheRowsOnce();
     void modelStaysConsistentThroughEveryChange();
     void selectedCurrentAndTopRow();
@@ -319,6 +322,99 @@ void TestListControl::rowsWrittenInPlace()
     list.openRowText() += text("PC-4", "last");
     QCOMPARE(list.closeRowText(), 2);
     QCOMPARE(list.rowText(2), text("PC-4", "last"));
+}
+
+void TestListControl::rowsAcrossTheStoresChunks_data()
+{
+    // Rows are stored end to end in chunks; a row never spans two. Lengths chosen so
+    // that rows end exactly at, just before and past a chunk's end, fill a chunk
+    // alone, and outgrow one.
+    QTest::addColumn<QList<qsizetype>>("lengths");
+    constexpr qsizetype Chunk = ctl::ListModel::ChunkChars;
+    QTest::newRow("many short rows") << QList<qsizetype>(3000, 200);
+    QTest::newRow("a chunk filled exactly") << QList<qsizetype>{Chunk / 2, Chunk / 2, 10, Chunk - 10, 1};
+    QTest::newRow("one character past a chunk") << QList<qsizetype>{Chunk - 1, 2, Chunk, 1};
+    QTest::newRow("rows longer than a chunk") << QList<qsizetype>{5, Chunk * 2 + 3, 7, Chunk + 1, 0};
+    QTest::newRow("empty rows between") << QList<qsizetype>{0, 0, Chunk, 0, 3, 0};
+}
+
+void TestListControl::rowsAcrossTheStoresChunks()
+{
+    QFETCH(QList<qsizetype>, lengths);
+    // Each row: its number, the separator, then text of mixed scripts (a letter
+    // outside the basic plane too) up to its length; odd rows written in place.
+    const QString pattern = QStringLiteral("Zürich Łódź Ψ ") + QString::fromUtf8("\xF0\x9F\x96\xA5") + QStringLiteral(" ");
+    const auto rowText = [&](int r, qsizetype length) {
+        QString t = QString::number(r) + Macron;
+        while (t.size() < length)
+            t += pattern;
+        return length < t.size() ? t : t.left(length);
+    };
+    ctl::ListControl list;
+    defineColumns(list, {"No", "Text"});
+    const auto fill = [&] {
+        for (int r = 0; r < lengths.size(); ++r) {
+            if (r % 2) {
+                list.openRowText() += rowText(r, lengths[r]);
+                list.closeRowText();
+            } else {
+                list.addRow(rowText(r, lengths[r]));
+            }
+        }
+    };
+    const auto check = [&](const char *when) {
+        QCOMPARE(list.rowCount(), int(lengths.size()));
+        for (int r = 0; r < lengths.size(); ++r) {
+            if (list.rowText(r) != rowText(r, lengths[r]))
+                QFAIL(qPrintable(QStringLiteral("%1: row %2 differs").arg(QLatin1String(when)).arg(r)));
+            QCOMPARE(list.cellText(r, 1), QString::number(r));
+        }
+    };
+    fill();
+    check("first fill");
+    // A refill reuses the chunks the first left.
+    list.removeAllRows();
+    fill();
+    check("refill");
+    // Rewriting every row many times over leaves old texts behind until the store
+    // packs the live ones; every row keeps its text and tag.
+    list.setRowTag(int(lengths.size()) - 1, QStringLiteral("last"));
+    for (int round = 0; round < 4; ++round)
+        for (int r = 0; r < lengths.size(); ++r)
+            list.setRowText(r, rowText(r, lengths[r]));
+    check("rewritten");
+    QCOMPARE(list.rowTag(int(lengths.size()) - 1), QStringLiteral("last"));
+    QCOMPARE(list.rowTag(0), QString());
+    QCOMPARE(list.model()->index(int(lengths.size()) - 1, 0).data().toString(), QString::number(lengths.size() - 1));
+}
+
+// Rows formatted elsewhere join the list in their order, between rows added one by
+// one, and read like them; the list is emptied and filled again as usual.
+void TestListControl::rowsTakenOverFromAText()
+{
+    const auto row = [](const char *tag, const QString &name) { return QLatin1String(tag) + Macron + name; };
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    for (int round = 0; round < 2; ++round) {
+        list.removeAllRows();
+        list.addRow(row("PC-1", QStringLiteral("first")));
+        QString text;
+        std::vector<qsizetype> ends;
+        for (const QString &name : {QStringLiteral("Łódź"), QString(), QStringLiteral("Zürich")}) {
+            text += row("PC-x", name);
+            ends.push_back(text.size());
+        }
+        list.addRowTexts(std::move(text), ends);
+        list.addRow(row("PC-5", QStringLiteral("last")));
+        list.addRowTexts(QString(), {});
+        QCOMPARE(list.rowCount(), 5);
+        QCOMPARE(list.cellText(1, 2), QStringLiteral("Łódź"));
+        QCOMPARE(list.cellText(2, 2), QString());
+        QCOMPARE(list.rowText(3), row("PC-x", QStringLiteral("Zürich")));
+        QCOMPARE(list.rowText(4), row("PC-5", QStringLiteral("last")));
+        QCOMPARE(list.model()->rowCount(), 5);
+        QCOMPARE(list.model()->index(3, 1).data().toString(), QStringLiteral("Zürich"));
+    }
 }
 
 void TestListControl::bulkAppendAnnouncesTheRowsOnce()
