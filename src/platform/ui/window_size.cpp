@@ -143,7 +143,7 @@ QSize sizeForOpening(QWidget &window, QSize decoration)
     if (laidOutAtFixedSize(window))
         return window.sizeHint();
     const bool designed = twipsProperty(window, DesignTwipsProperty).isValid();
-    if (!designed && window.minimumSize() == window.maximumSize()) {
+    if (!designed && (window.minimumSize() == window.maximumSize() || window.testAttribute(Qt::WA_Resized))) {
         // Sized by its own code: it only grows when its texts need more.
         growToContent(window, decoration);
         return window.size();
