@@ -160,7 +160,7 @@ void measure(const bench::Backend &b, const QString &folder, long files, int rou
     updated.print("import, re-audits", "files/s");
     commits.print("commits of one INSERT", "per s  ");
     reading.print("reading and checking only", "files/s");
-    std::printf("  import of new computers at %.1f times the commit rate, of re-audits at %.1f times\n",
+    std::printf("  import of new computers at %.2f times the commit rate, of re-audits at %.2f times\n",
                 bench::spreadOf(added.perSecond).median / bench::spreadOf(commits.perSecond).median,
                 bench::spreadOf(updated.perSecond).median / bench::spreadOf(commits.perSecond).median);
     printPeakMemory("of the process so far");
