@@ -53,6 +53,15 @@ QByteArray auditText(int i)
     return lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
 }
 
+// Signatures for half the programs of the files: prog0.exe, prog2.exe … prog58.exe.
+void addSignatures(frm_control &session)
+{
+    for (int s = 0; s < 30; ++s)
+        session.dbConn.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsIgnore, dsOverride) "
+                                              "VALUES ('prog%1.exe', 'Product %1', 0, 0)")
+                                   .arg(s * 2));
+}
+
 // A figure of /proc/self/status, in kB.
 long statusKb(const char *name)
 {
@@ -116,10 +125,7 @@ void measure(const bench::Backend &b, const QString &folder, long files, int rou
     bench::prepareListBackend(b, folder, 0);
     bench::Program program(folder, b.connectionString);
     frm_control &session = program.session;
-    for (int s = 0; s < 30; ++s)
-        session.dbConn.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsIgnore, dsOverride) "
-                                              "VALUES ('prog%1.exe', 'Product %1', 0, 0)")
-                                   .arg(s * 2));
+    addSignatures(session);
     session.dbConn.execute(QStringLiteral("CREATE TABLE bench_commit (n integer)"));
     openDetectableSoftware(session);
     software::AuditImport import(session);
@@ -174,10 +180,7 @@ void measureLarge(const bench::Backend &b, const QString &folder, long megabytes
     bench::prepareListBackend(b, folder, 0);
     bench::Program program(folder, b.connectionString);
     frm_control &session = program.session;
-    for (int s = 0; s < 30; ++s)
-        session.dbConn.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsIgnore, dsOverride) "
-                                              "VALUES ('prog%1.exe', 'Product %1', 0, 0)")
-                                   .arg(s * 2));
+    addSignatures(session);
     openDetectableSoftware(session);
     software::AuditImport import(session);
     const QString path = QDir(folder).filePath(QStringLiteral("large.aud"));

@@ -124,7 +124,7 @@ private slots:
     void corruptFiles();
     void failedSave_data();
     void failedSave();
-    void questionInARun_data();
+    void questionInARun_data() { failedSave_data(); }
     void questionInARun();
     void reopensTheMatchedTag_data() { testdb::addEngineRows(); }
     void reopensTheMatchedTag();
@@ -393,16 +393,6 @@ void TestAuditImport::failedSave()
     QVERIFY(s.ctx.messages.texts().last().contains(QStringLiteral("Current Import Line: RAM::1")));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'REFUSED'")), QStringLiteral("0"));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'REFUSED'")), QStringLiteral("0"));
-}
-
-void TestAuditImport::questionInARun_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<bool>("goOn");
-    for (const QString &e : testdb::engines()) {
-        QTest::addRow("%s, Yes", qPrintable(e)) << e << true;
-        QTest::addRow("%s, No", qPrintable(e)) << e << false;
-    }
 }
 
 // The third of five files asks: the two before it are committed, counted and deleted
