@@ -5,6 +5,12 @@
 // the files are read and checked alone, each over several rounds with the processor
 // time it took. The import is bound by the database when its rate is near the commit
 // rate, far below the reading rate, and its processor time a small part of its elapsed time.
+// The peak resident memory of the process is printed at the end.
+//
+// bench_audit_import --large MB imports one audit file of that many megabytes instead
+// (mostly SWEXE lines, one in fifty recognised) and prints the peak resident memory
+// before and after: the import reads a file line by line, so the peak stays put
+// whatever the file's size.
 
 #include "audit_file.h"
 #include "audit_import.h"
@@ -15,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -44,6 +51,33 @@ QByteArray auditText(int i)
     for (int p = 0; p < 30; ++p)
         lines << QStringLiteral("SWEXE::prog%1.exe::1.%2::x::x ").arg(p * 7 % 60).arg(p);
     return lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+}
+
+// Signatures for half the programs of the files: prog0.exe, prog2.exe … prog58.exe.
+void addSignatures(frm_control &session)
+{
+    for (int s = 0; s < 30; ++s)
+        session.dbConn.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsIgnore, dsOverride) "
+                                              "VALUES ('prog%1.exe', 'Product %1', 0, 0)")
+                                   .arg(s * 2));
+}
+
+// A figure of /proc/self/status, in kB.
+long statusKb(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line; !(line = status.readLine()).isEmpty();)
+        if (line.startsWith(name))
+            return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+void printPeakMemory(const char *when)
+{
+    std::printf("  peak resident memory %s: %.1f MB\n", when, statusKb("VmHWM:") / 1024.0);
+    std::fflush(stdout);
 }
 
 double perSecond(long files, double ms)
@@ -91,10 +125,7 @@ void measure(const bench::Backend &b, const QString &folder, long files, int rou
     bench::prepareListBackend(b, folder, 0);
     bench::Program program(folder, b.connectionString);
     frm_control &session = program.session;
-    for (int s = 0; s < 30; ++s)
-        session.dbConn.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsIgnore, dsOverride) "
-                                              "VALUES ('prog%1.exe', 'Product %1', 0, 0)")
-                                   .arg(s * 2));
+    addSignatures(session);
     session.dbConn.execute(QStringLiteral("CREATE TABLE bench_commit (n integer)"));
     openDetectableSoftware(session);
     software::AuditImport import(session);
@@ -118,9 +149,8 @@ void measure(const bench::Backend &b, const QString &folder, long files, int rou
         });
         for (Rates *rates : {&added, &updated})
             rates->measure(files, [&] {
-                for (const QString &p : paths)
-                    if (import.importAuditFile(p, false, true) == software::AuditImport::Failed)
-                        throw std::runtime_error("an audit file failed");
+                if (!import.importFiles(paths, false, true))
+                    throw std::runtime_error("an audit file failed");
             });
         commits.measure(files, [&] {
             for (long i = 0; i < files; ++i) {
@@ -136,6 +166,53 @@ void measure(const bench::Backend &b, const QString &folder, long files, int rou
     updated.print("import, re-audits", "files/s");
     commits.print("commits of one INSERT", "per s  ");
     reading.print("reading and checking only", "files/s");
+    std::printf("  import of new computers at %.2f times the commit rate, of re-audits at %.2f times\n",
+                bench::spreadOf(added.perSecond).median / bench::spreadOf(commits.perSecond).median,
+                bench::spreadOf(updated.perSecond).median / bench::spreadOf(commits.perSecond).median);
+    printPeakMemory("of the process so far");
+    bench::printMachine();
+}
+
+// One audit file of about `megabytes` MB imported twice (a new computer, then its
+// re-audit), with the peak resident memory before and after.
+void measureLarge(const bench::Backend &b, const QString &folder, long megabytes)
+{
+    bench::prepareListBackend(b, folder, 0);
+    bench::Program program(folder, b.connectionString);
+    frm_control &session = program.session;
+    addSignatures(session);
+    openDetectableSoftware(session);
+    software::AuditImport import(session);
+    const QString path = QDir(folder).filePath(QStringLiteral("large.aud"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(auditText(0).replace("PC00000", "LARGE"));
+        QByteArray chunk;
+        for (long i = 0; f.size() < megabytes * 1024 * 1024; ++i) {
+            chunk += i % 50 == 0 ? QStringLiteral("SWEXE::prog%1.exe::1.0::x::x \r\n").arg(i % 60).toLatin1()
+                                 : QStringLiteral("SWEXE::tool%1.exe::%2.0::C:\\Program Files\\Tools\\tool%1::Tool number %1\r\n")
+                                       .arg(i)
+                                       .arg(i % 7)
+                                       .toLatin1();
+            if (chunk.size() > 1 << 20) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    const double mb = QFileInfo(path).size() / 1048576.0;
+    std::printf("%s: one audit file of %.1f MB\n", b.name(), mb);
+    printPeakMemory("before the import");
+    for (const char *kind : {"new computer", "re-audit"}) {
+        const double cpuStart = cpuMs();
+        const std::int64_t start = bench::nowNs();
+        const QString result = import.importAuditFile(path, false, false);
+        std::printf("  %-14s %-8s in %.1f s (%.1f s processor time)\n", kind, qPrintable(result),
+                    bench::msSince(start) / 1000.0, (cpuMs() - cpuStart) / 1000.0);
+    }
+    printPeakMemory("after the import");
     bench::printMachine();
 }
 
@@ -146,21 +223,29 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const long files = argc > 1 ? std::atol(argv[1]) : 1000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const bool large = argc > 1 && qstrcmp(argv[1], "--large") == 0;
+    const int first = large ? 2 : 1;
+    const long files = argc > first ? std::atol(argv[first]) : large ? 50 : 1000;
+    const int rounds = argc > first + 1 ? std::atoi(argv[first + 1]) : 3;
     if (files <= 0 || rounds <= 0) {
-        std::fprintf(stderr, "usage: bench_audit_import [files [rounds]]\n");
+        std::fprintf(stderr, "usage: bench_audit_import [files [rounds]] | --large [MB]\n");
         return 2;
     }
+    auto run = [&](const bench::Backend &b, const QString &folder) {
+        if (large)
+            measureLarge(b, folder, files);
+        else
+            measure(b, folder, files, rounds);
+    };
     try {
-        {
+        if (!qEnvironmentVariableIsSet("BENCH_POSTGRES_ONLY")) {
             QTemporaryDir folder;
-            measure(bench::sqliteBackend(folder.path()), folder.path(), files, rounds);
+            run(bench::sqliteBackend(folder.path()), folder.path());
         }
         if (const std::optional<QString> server = bench::postgresServer()) {
             const QString database = QStringLiteral("cv_bench_audit_import");
             QTemporaryDir folder;
-            measure(bench::postgresBackend(*server, database), folder.path(), files, rounds);
+            run(bench::postgresBackend(*server, database), folder.path());
             bench::dropPostgres(*server, database);
         }
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "bas_cvFunctions.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -51,36 +52,29 @@ AuditError notAnAuditFile(const QString &why)
     return {auditError::BadFileMode, QStringLiteral("This is not an audit file: ") + why};
 }
 
-// Tabs and line ends are the only control bytes a text of the agent holds; a NUL or
-// any other one means binary data (or text in a two-byte encoding).
-bool isBinary(const QByteArray &bytes)
+// Tabs are the only control bytes inside a line of the agent's text; a NUL or any
+// other one means binary data (or text in a two-byte encoding).
+bool isBinary(QByteArrayView bytes)
 {
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n')
+        if (b < 0x20 && b != '\t' && b != '\n')
             return true;
     }
     return false;
 }
 
-// Raw lines: CR LF or CR ends a line, LF alone does not. A file ending with a line
-// end has no empty line after it.
-QList<QByteArrayView> rawLines(const QByteArray &bytes)
+// The bytes read from the file at a time.
+constexpr qint64 ChunkSize = 64 * 1024;
+
+// Whether the bytes hold characters beyond ASCII that are valid UTF-8 throughout.
+bool isUtf8Text(QByteArrayView bytes)
 {
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes[i] != '\r')
-            continue;
-        lines.append(QByteArrayView(bytes).sliced(start, i - start));
-        if (i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(QByteArrayView(bytes).sliced(start));
-    return lines;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    return !utf8.hasError();
 }
 
 }
@@ -109,57 +103,109 @@ AuditLine parseAuditLine(const QString &text)
     return line;
 }
 
-namespace {
-
-// Whether the bytes hold characters beyond ASCII that are valid UTF-8 throughout.
-bool isUtf8Text(QByteArrayView bytes)
+AuditReader::AuditReader(const QString &path) : m_file(std::make_unique<QFile>(path)), m_device(m_file.get())
 {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false;
-    QStringDecoder utf8(QStringConverter::Utf8);
-    const QString text = utf8(bytes);
-    return !utf8.hasError();
+    if (!QFile::exists(path))
+        throw AuditError{auditError::FileNotFound, QStringLiteral("File not found")};
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw AuditError{auditError::PathFileAccess, QStringLiteral("Path/File access error")};
 }
 
+AuditReader::AuditReader(QIODevice &device) : m_device(&device) {}
+
+AuditReader::~AuditReader() = default;
+
+void AuditReader::fill()
+{
+    m_buffer.remove(0, m_pos);
+    m_pos = 0;
+    const qsizetype had = m_buffer.size();
+    // A long line grows the buffer by doubling, not by a chunk at a time.
+    if (m_buffer.capacity() < had + ChunkSize)
+        m_buffer.reserve(std::max(had + ChunkSize, 2 * m_buffer.capacity()));
+    m_buffer.resize(had + ChunkSize);
+    const qint64 got = m_device->read(m_buffer.data() + had, ChunkSize);
+    if (got < 0)
+        throw AuditError{auditError::PathFileAccess, QStringLiteral("Path/File access error")};
+    m_buffer.resize(had + got);
+    m_atEnd = got == 0;
+}
+
+bool AuditReader::nextRaw()
+{
+    qsizetype searched = 0; // the bytes after m_pos known to hold no line end
+    for (;;) {
+        const qsizetype cr = m_buffer.indexOf('\r', m_pos + searched);
+        // A CR at the end of what has been read may be followed by a LF not read yet.
+        if (cr >= 0 && (cr + 1 < m_buffer.size() || m_atEnd)) {
+            m_raw = m_buffer.mid(m_pos, cr - m_pos);
+            m_pos = cr + 1;
+            if (m_pos < m_buffer.size() && m_buffer[m_pos] == '\n')
+                ++m_pos;
+            return true;
+        }
+        if (m_atEnd) {
+            // The last line without a line end; a file ending with one has no empty
+            // line after it.
+            if (m_pos >= m_buffer.size())
+                return false;
+            m_raw = m_buffer.mid(m_pos);
+            m_pos = m_buffer.size();
+            return true;
+        }
+        searched = (cr >= 0 ? cr : m_buffer.size()) - m_pos;
+        fill();
+    }
+}
+
+bool AuditReader::next(AuditLine &line)
+{
+    if (!nextRaw())
+        return false;
+    ++m_lineNumber;
+    if (isBinary(m_raw))
+        throw notAnAuditFile(QStringLiteral("it holds binary data."));
+    // Single-byte text in the workstation's ANSI code page. Accented letters there
+    // never form the byte sequences of UTF-8, so a line that does was written in
+    // UTF-8 by an agent set up otherwise: read as ANSI its values would be stored
+    // garbled ("JÃ©rÃ´me"), so the file is refused instead.
+    if (isUtf8Text(m_raw))
+        throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
+    QStringDecoder decode(bas_cvFunctions::AnsiCodePage);
+    const QString text = decode(m_raw);
+    if (decode.hasError())
+        throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
+    line = parseAuditLine(text);
+    if (line.key == AuditKey::ComputerName) {
+        // The name as the import takes it; the back-end compares names without regard to case.
+        const QString name = line.hasValue(1) ? line.pieces[1].left(ComputerNameLength) : QString();
+        if (!m_computer)
+            m_computer = name;
+        else if (m_computer->compare(name, Qt::CaseInsensitive) != 0)
+            throw notAnAuditFile(QStringLiteral("line %1 names a second computer.").arg(m_lineNumber));
+    }
+    return true;
 }
 
 std::vector<AuditLine> readAuditLines(const QByteArray &bytes)
 {
-    if (isBinary(bytes))
-        throw notAnAuditFile(QStringLiteral("it holds binary data."));
-    const QList<QByteArrayView> raw = rawLines(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    AuditReader reader(buffer);
     std::vector<AuditLine> lines;
-    lines.reserve(raw.size());
-    bool named = false;
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        // Single-byte text in the workstation's ANSI code page. Accented letters there
-        // never form the byte sequences of UTF-8, so a line that does was written in
-        // UTF-8 by an agent set up otherwise: read as ANSI its values would be stored
-        // garbled ("JÃ©rÃ´me"), so the file is refused instead.
-        if (isUtf8Text(raw[i]))
-            throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(i + 1));
-        QStringDecoder decode(bas_cvFunctions::AnsiCodePage);
-        const QString text = decode(raw[i]);
-        if (decode.hasError())
-            throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(i + 1));
-        lines.push_back(parseAuditLine(text));
-        if (lines.back().key == AuditKey::ComputerName) {
-            if (named)
-                throw notAnAuditFile(QStringLiteral("line %1 names a second computer.").arg(i + 1));
-            named = true;
-        }
-    }
+    for (AuditLine line; reader.next(line);)
+        lines.push_back(line);
     return lines;
 }
 
 std::vector<AuditLine> readAuditFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        throw AuditError{auditError::FileNotFound, QStringLiteral("File not found")};
-    if (!file.open(QIODevice::ReadOnly))
-        throw AuditError{auditError::PathFileAccess, QStringLiteral("Path/File access error")};
-    return readAuditLines(file.readAll());
+    AuditReader reader(path);
+    std::vector<AuditLine> lines;
+    for (AuditLine line; reader.next(line);)
+        lines.push_back(line);
+    return lines;
 }
 
 QString osText(const QString &value)

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,6 +39,9 @@ enum class AuditKey {
     BiosManufacturer, BiosDate, BiosVersion, Keyboard, Modem, Mouse, Display, Ram, Disk, SwExe, Other
 };
 
+// COMPUTERNAME names the computer by the first characters of its value.
+constexpr int ComputerNameLength = 15;
+
 // The key of a line's first piece, compared without regard to case but otherwise exactly.
 AuditKey auditKey(const QString &piece);
 
@@ -54,14 +59,42 @@ struct AuditLine {
 
 AuditLine parseAuditLine(const QString &text);
 
-// The lines of a whole file, checked before anything of it is applied. A line ends
-// with CR LF or with a CR alone; a LF alone stays inside the line; the last line is
-// read with or without a line end. Throws AuditError 54 for a file holding control
-// bytes other than tabs and line ends (a binary file), for bytes that are no text in
-// the workstation's code page, and for a second COMPUTERNAME line (two audits run
-// together, whose lines would be mixed into one computer).
+// Reads an audit file line by line, so that a file of any size takes no more memory
+// than its longest line. A line ends with CR LF or with a CR alone; a LF alone stays
+// inside the line; the last line is read with or without a line end. next() throws
+// AuditError 54 at a line holding control bytes other than tabs (a binary file), at
+// bytes that are no text in the workstation's code page, and at a second COMPUTERNAME
+// line naming another computer (two audits run together, whose lines would be mixed
+// into one computer); a COMPUTERNAME line repeating the file's name is read as any line.
+class AuditReader {
+public:
+    // Opens the file; throws 53 when it does not exist and 75 when it cannot be read.
+    explicit AuditReader(const QString &path);
+    // Reads from a device the caller keeps open.
+    explicit AuditReader(QIODevice &device);
+    ~AuditReader();
+    AuditReader(const AuditReader &) = delete;
+    AuditReader &operator=(const AuditReader &) = delete;
+
+    // The next line; false at the end of the file.
+    bool next(AuditLine &line);
+
+private:
+    bool nextRaw();
+    void fill();
+
+    std::unique_ptr<QIODevice> m_file;
+    QIODevice *m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+    QByteArray m_raw; // the line being read, without its line end
+    long m_lineNumber = 0;
+    std::optional<QString> m_computer; // the name of the file's first COMPUTERNAME line
+};
+
+// The lines of a whole file, as AuditReader reads them.
 std::vector<AuditLine> readAuditLines(const QByteArray &bytes);
-// The same from a file; throws 53 when it does not exist and 75 when it cannot be read.
 std::vector<AuditLine> readAuditFile(const QString &path);
 
 // Value forms.

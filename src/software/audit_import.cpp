@@ -8,8 +8,12 @@
 #include "frm_control.h"
 #include "message_service.h"
 #include "recordset.h"
+#include "savepoint.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <optional>
 
 namespace software {
 
@@ -22,7 +26,10 @@ const QString AuditImport::Failed = QStringLiteral("failed");
 namespace {
 
 constexpr int MaxCustSlots = 6;
-constexpr int NameLength = 15;
+// The longest a transaction of several files stays open.
+constexpr qint64 BatchMs = 200;
+// The statements whose failures are passed over wait to be sent together, up to this many.
+constexpr qsizetype MaxQuietStatements = 500;
 
 // The value that a key left out of the file writes into compUpdated.
 const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
@@ -99,32 +106,126 @@ AuditImport::AuditImport(frm_control &session) : m_session(session)
     }
 }
 
+// One run's open transaction and the files it holds, not yet reported.
+struct AuditImport::Run {
+    bool deleteAfter;
+    bool allocateUsers;
+    const Progress &progress;
+    std::optional<db::Transaction> transaction;
+    QElapsedTimer age; // since the transaction began
+    std::vector<Done> pending;
+};
+
+bool AuditImport::importFiles(const QStringList &paths, bool deleteAfter, bool allocateUsers, const Progress &progress)
+{
+    Run run{deleteAfter, allocateUsers, progress, std::nullopt, {}, {}};
+    try {
+        for (const QString &path : paths) {
+            if (progress.starting)
+                progress.starting(path);
+            run.pending.push_back(importOne(run, path));
+            if (run.pending.back().result == Failed || run.age.elapsed() >= BatchMs) {
+                if (!commitBatch(run))
+                    return false;
+            }
+        }
+        return commitBatch(run);
+    } catch (const Stop &) {
+        return false;
+    }
+}
+
 QString AuditImport::importAuditFile(const QString &path, bool deleteAfter, bool allocateUsers)
 {
-    try {
-        std::vector<AuditLine> lines;
-        try {
-            // The whole file is read and checked before anything of it is applied.
-            lines = readAuditFile(path);
-        } catch (const AuditError &e) {
-            ask(e, path);
-            return QString();
-        }
+    QString result;
+    Progress progress;
+    progress.done = [&result](const QString &, const QString &r) { result = r; };
+    importFiles({path}, deleteAfter, allocateUsers, progress);
+    return result;
+}
 
-        FileState file;
-        file.allocateUsers = allocateUsers;
-        {
-            db::Transaction transaction(m_session.dbConn);
-            for (const AuditLine &line : lines)
-                applyLine(file, line);
-            transaction.commit();
+AuditImport::Done AuditImport::importOne(Run &run, const QString &path)
+{
+    db::Connection &conn = m_session.dbConn;
+    m_answered.clear();
+    for (;;) {
+        if (!run.transaction) {
+            run.transaction.emplace(conn);
+            run.age.start();
         }
-        if (deleteAfter && !QFile::remove(path))
-            ask(auditError::PathFileAccess, QStringLiteral("Path/File access error"), path);
-        return file.result;
-    } catch (const GiveUp &) {
-        return Failed;
+        db::Savepoint savepoint(conn);
+        m_asked = 0;
+        m_quiet.clear();
+        try {
+            FileState file;
+            file.allocateUsers = run.allocateUsers;
+            std::optional<AuditReader> reader;
+            AuditLine line;
+            auto next = [&] {
+                try {
+                    if (!reader)
+                        reader.emplace(path);
+                    return reader->next(line);
+                } catch (const AuditError &e) {
+                    throw Unreadable{e};
+                }
+            };
+            while (next())
+                applyLine(file, line);
+            reader.reset();
+            runQuietStatements();
+            savepoint.release();
+            return {path, file.result, true};
+        } catch (const GiveUp &) {
+            savepoint.rollback();
+            return {path, Failed, false};
+        } catch (const Unreadable &u) {
+            savepoint.rollback();
+            if (!askOutside(run, {u.error.number, u.error.description, path}))
+                return {path, Failed, false};
+            return {path, QString(), false};
+        } catch (const Question &q) {
+            savepoint.rollback();
+            if (!askOutside(run, q))
+                return {path, Failed, false};
+            // Read the file again, this answer given.
+            m_answered.resize(m_asked);
+            m_answered.push_back(q);
+        }
     }
+}
+
+bool AuditImport::commitBatch(Run &run)
+{
+    if (run.transaction) {
+        run.transaction->commit();
+        run.transaction.reset();
+    }
+    const std::vector<Done> done = std::move(run.pending);
+    run.pending.clear();
+    bool finished = true;
+    for (const Done &d : done) {
+        QString result = d.result;
+        // A refused deletion the user will not pass over ends the run; the files after
+        // it are imported all the same, and left in the folder.
+        if (finished && run.deleteAfter && d.applied && !QFile::remove(d.path)
+            && !question(auditError::PathFileAccess, QStringLiteral("Path/File access error"), d.path))
+            result = Failed;
+        if (result == Failed)
+            finished = false;
+        if (run.progress.done)
+            run.progress.done(d.path, result);
+    }
+    if (run.progress.idle)
+        run.progress.idle();
+    return finished;
+}
+
+bool AuditImport::askOutside(Run &run, const Question &q)
+{
+    if (!commitBatch(run))
+        throw Stop{};
+    return question(q.number, q.description, q.line);
 }
 
 void AuditImport::applyLine(FileState &file, const AuditLine &line)
@@ -161,7 +262,7 @@ void AuditImport::applyLine(FileState &file, const AuditLine &line)
             // An unnamed computer gives the file up at once, without a question.
             if (line.value(1).isEmpty())
                 throw GiveUp{};
-            lookUpComputer(file, line.value(1).left(NameLength));
+            lookUpComputer(file, line.value(1).left(ComputerNameLength));
             break;
         case AuditKey::MacAddr:
             text(firstMacAddress);
@@ -225,8 +326,25 @@ void AuditImport::applyLine(FileState &file, const AuditLine &line)
     }
 }
 
+void AuditImport::runQuietStatements()
+{
+    if (m_quiet.isEmpty())
+        return;
+    const QStringList statements = std::move(m_quiet);
+    m_quiet.clear();
+    db::executeEach(m_session.dbConn, statements);
+}
+
+void AuditImport::runQuietly(const QString &sql)
+{
+    m_quiet << sql;
+    if (m_quiet.size() >= MaxQuietStatements)
+        runQuietStatements();
+}
+
 void AuditImport::lookUpComputer(FileState &file, const QString &name)
 {
+    runQuietStatements();
     db::Recordset rs;
     bas_cvFunctions::setCacheSize(rs);
     rs.open(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName='") + fixQuotes(name)
@@ -240,6 +358,7 @@ void AuditImport::lookUpComputer(FileState &file, const QString &name)
 
 void AuditImport::lookUpUser(const QString &userId)
 {
+    runQuietStatements();
     db::Recordset rs;
     bas_cvFunctions::setCacheSize(rs);
     rs.open(QStringLiteral("SELECT UserID, UserActive FROM tbl_user WHERE (UserID = '") + fixQuotes(userId)
@@ -261,12 +380,14 @@ void AuditImport::lookUpUser(const QString &userId)
 void AuditImport::writeComputer(FileState &file)
 {
     db::Connection &conn = m_session.dbConn;
+    runQuietStatements();
     db::Recordset row;
     if (file.isNew) {
         row.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag Is Null)"), conn, db::adOpenKeyset,
                  db::adLockOptimistic);
         row.addNew();
         writeColumns(file, row, true);
+        runQuietStatements();
         db::Field tag = row.field(QStringLiteral("compTag"));
         const QString unique = uniqueTag(tag.value().toString());
         if (unique != tag.value().toString())
@@ -288,10 +409,16 @@ void AuditImport::writeComputer(FileState &file)
         // No CUST line changes the tag of a recorded computer.
         row.field(QStringLiteral("compTag")).setValue(storedTag);
         file.currentTag = storedTag.toString();
+        runQuietStatements();
     }
     bas_cvFunctions::blanksToNull(row);
     row.update();
-    file.result = file.isNew ? Added : Updated;
+    if (file.result != Added)
+        file.result = file.isNew ? Added : Updated;
+    // One file, one computer: a further RAM line writes the row this one wrote, as
+    // for a computer already recorded.
+    file.isNew = false;
+    file.matchedTag = file.currentTag;
 }
 
 void AuditImport::writeColumns(FileState &file, db::Recordset &row, bool isNew)
@@ -362,8 +489,7 @@ void AuditImport::addLookupValues(db::Recordset &row)
         quietly([&] {
             const QVariant value = row.value(QLatin1String(column));
             if (!isBlank(value))
-                m_session.dbConn.execute(insert + QStringLiteral("('") + fixQuotes(value.toString())
-                                         + QStringLiteral("',1)"));
+                runQuietly(insert + QStringLiteral("('") + fixQuotes(value.toString()) + QStringLiteral("',1)"));
         });
     };
     add("compLocation", QStringLiteral("INSERT INTO Location (location, locationActive) VALUES "));
@@ -413,7 +539,7 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
         sql = QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdProtect) VALUES (") + head
             + QStringLiteral(",0)");
     }
-    quietly([&] { m_session.dbConn.execute(sql); });
+    runQuietly(sql);
 }
 
 void AuditImport::addSoftware(const FileState &file, const AuditLine &line)
@@ -434,11 +560,9 @@ void AuditImport::addSoftware(const FileState &file, const AuditLine &line)
         product = line.pieces[4];
     // The key of SftLicense is the computer and the product: the first line of each
     // product wins.
-    quietly([&] {
-        m_session.dbConn.execute(QStringLiteral("INSERT INTO SftLicense (sftProduct,sftEXE,compTag) VALUES ('")
-                                 + fixQuotes(product) + QStringLiteral("','") + fixQuotes(key)
-                                 + QStringLiteral("','") + fixQuotes(file.currentTag) + QStringLiteral("')"));
-    });
+    runQuietly(QStringLiteral("INSERT INTO SftLicense (sftProduct,sftEXE,compTag) VALUES ('") + fixQuotes(product)
+               + QStringLiteral("','") + fixQuotes(key) + QStringLiteral("','") + fixQuotes(file.currentTag)
+               + QStringLiteral("')"));
 }
 
 const AuditImport::Signature *AuditImport::signature(const QString &key) const
@@ -449,13 +573,21 @@ const AuditImport::Signature *AuditImport::signature(const QString &key) const
 
 void AuditImport::ask(long number, const QString &description, const QString &line)
 {
-    const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
-        QStringLiteral("Unexpected Error ") + QString::number(number) + QStringLiteral("\n\n") + description
-            + QStringLiteral("\n\nCurrent Import Line: ") + line
-            + QStringLiteral("\n\nWould you like to continue this process?"),
-        ctl::MsgButtons::YesNo, ctl::MsgIcon::Critical);
-    if (answer != ctl::MsgAnswer::Yes)
-        throw GiveUp{};
+    if (m_asked < m_answered.size() && m_answered[m_asked].number == number && m_answered[m_asked].line == line) {
+        ++m_asked;
+        return;
+    }
+    throw Question{number, description, line};
+}
+
+bool AuditImport::question(long number, const QString &description, const QString &line)
+{
+    return m_session.ctx.messages.msgBox(
+               QStringLiteral("Unexpected Error ") + QString::number(number) + QStringLiteral("\n\n") + description
+                   + QStringLiteral("\n\nCurrent Import Line: ") + line
+                   + QStringLiteral("\n\nWould you like to continue this process?"),
+               ctl::MsgButtons::YesNo, ctl::MsgIcon::Critical)
+        == ctl::MsgAnswer::Yes;
 }
 
 void AuditImport::ask(const db::Error &e, const QString &line)

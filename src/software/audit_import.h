@@ -5,9 +5,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 class frm_control;
 namespace db {
@@ -19,10 +22,15 @@ namespace software {
 
 // Applies audit files to the database: the computer added or updated, its drives and
 // detected software replaced, its user created or reactivated on request, and new
-// locations and vendors added to their lookup tables.
+// locations and vendors added to their lookup tables. A file is read line by line as
+// it is applied, so that its size does not matter.
 //
-// One file is one transaction: a file the user gives up on leaves the database as it
-// was before that file. A fault asks the error question; Yes goes on by the rule of the
+// Each file is all or nothing: it runs under a savepoint that is undone when the user
+// gives up on it. Several files share one transaction, committed at least every fifth
+// of a second, after the last file, and before any question is asked: no question
+// waits with a transaction open. A question met inside a file undoes that file, commits
+// the files before it, asks, and on Yes reads the file again from its start, the
+// answers given so far standing for the same questions. Yes goes on by the rule of the
 // step that failed:
 // - a value a key needs is missing, or a whole number overflows: the key keeps its
 //   earlier value (RAM then still writes the computer record with it);
@@ -33,13 +41,32 @@ namespace software {
 //   nothing of it written, and the run goes on with the next file;
 // - the imported file cannot be deleted: its import stays.
 // No gives up on the file ("failed"), with nothing of it written.
+//
+// A file is reported done, and deleted when asked, only once its transaction is
+// committed; a file whose data was committed but that a crash kept from being deleted
+// is imported again by the next run, which changes nothing.
 class AuditImport {
 public:
     // The signatures are read once, from the session's detectable-software recordset,
     // which the caller has opened; edits reach a new AuditImport.
     explicit AuditImport(frm_control &session);
 
-    // The file's result: "Added", "Updated", "failed", or the empty text when no
+    // What a run tells its caller, each optional.
+    struct Progress {
+        // A file is about to be read.
+        std::function<void(const QString &path)> starting;
+        // A file's result, once what it wrote is committed and the file deleted when
+        // asked; in the order of the files.
+        std::function<void(const QString &path, const QString &result)> done;
+        // Nothing is open on the back-end: pending user-interface events may run.
+        std::function<void()> idle;
+    };
+
+    // Imports the files in their order and stops after the first that fails; true
+    // when none failed.
+    bool importFiles(const QStringList &paths, bool deleteAfter, bool allocateUsers, const Progress &progress = {});
+
+    // One file's result: "Added", "Updated", "failed", or the empty text when no
     // computer record was written (no RAM line, or a file left out with Yes).
     QString importAuditFile(const QString &path, bool deleteAfter, bool allocateUsers);
 
@@ -58,7 +85,39 @@ private:
         QVariant value;
     };
     struct FileState;
+    struct Run;
+    struct Done {
+        QString path;
+        QString result;
+        bool applied; // read to its end: deleted when asked
+    };
+    // A file given up on without a question (an empty computer name).
     struct GiveUp {};
+    // A question not answered yet for this reading of the file.
+    struct Question {
+        long number;
+        QString description;
+        QString line;
+    };
+    // The file could not be read to its end: it is left out whole.
+    struct Unreadable {
+        AuditError error;
+    };
+    // The run ends at once (an imported file the user would not leave undeleted).
+    struct Stop {};
+
+    Done importOne(Run &run, const QString &path);
+    bool commitBatch(Run &run);
+    // Commits what is pending, then asks; true for Yes.
+    bool askOutside(Run &run, const Question &question);
+    bool question(long number, const QString &description, const QString &line);
+
+    // A statement whose failure the import passes over (a drive, a program, a lookup
+    // value) waits with the others of its kind, in order, until a statement that
+    // matters to what follows runs, or the file ends: sent together they cost the
+    // server back-end one round trip.
+    void runQuietly(const QString &sql);
+    void runQuietStatements();
 
     void applyLine(FileState &file, const AuditLine &line);
     void lookUpComputer(FileState &file, const QString &name);
@@ -71,13 +130,17 @@ private:
     void addSoftware(const FileState &file, const AuditLine &line);
     const Signature *signature(const QString &key) const;
 
-    // The error question; Yes returns, No throws GiveUp.
+    // The error question met while a file is read: answered Yes already on an earlier
+    // reading of the file, it returns; otherwise it throws the Question.
     void ask(long number, const QString &description, const QString &line);
     void ask(const AuditError &e, const QString &line) { ask(e.number, e.description, line); }
     void ask(const db::Error &e, const QString &line);
 
     frm_control &m_session;
     QHash<QString, Signature> m_signatures; // by the case-folded key
+    std::vector<Question> m_answered; // the questions of the file being read answered Yes, in order
+    size_t m_asked = 0;               // of them, those met again on this reading
+    QStringList m_quiet;              // statements waiting to run (runQuietly)
 };
 
 }

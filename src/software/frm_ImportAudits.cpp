@@ -241,23 +241,32 @@ bool frm_ImportAudits::importFolder(const QString &dir)
     openDetectableSoftware(m_session);
     AuditImport import(m_session);
     ctMeter1->setValue(0);
-    for (const QString &name : auditFiles(dir)) {
-        lbl_currentAuditFile->setText(dir + name);
-        const QString result = import.importAuditFile(dir + name, chk_kill->isChecked(), chk_createUsers->isChecked());
+    QStringList paths;
+    for (const QString &name : auditFiles(dir))
+        paths << dir + name;
+    AuditImport::Progress progress;
+    progress.starting = [this](const QString &path) {
+        lbl_currentAuditFile->setText(path);
+        lbl_currentAuditFile->repaint();
+    };
+    // A file is counted once what it wrote is committed.
+    progress.done = [this, step](const QString &, const QString &result) {
         if (result.compare(AuditImport::Added, Qt::CaseInsensitive) == 0) {
             raise(lbl_addedVal);
             raise(lbl_processedVal);
         } else if (result.compare(AuditImport::Updated, Qt::CaseInsensitive) == 0) {
             raise(lbl_updatedVal);
             raise(lbl_processedVal);
-        } else if (result.compare(AuditImport::Failed, Qt::CaseInsensitive) == 0) {
-            return false;
         }
+        ctMeter1->setValue(std::min(100, ctMeter1->value() + step));
+    };
+    // Events run only while no transaction is open: another window's work must not
+    // land in the import's transaction.
+    progress.idle = [this] {
         repaint();
         QCoreApplication::processEvents();
-        ctMeter1->setValue(std::min(100, ctMeter1->value() + step));
-    }
-    return true;
+    };
+    return import.importFiles(paths, chk_kill->isChecked(), chk_createUsers->isChecked(), progress);
 }
 
 void frm_ImportAudits::endRun(bool finished, const QString &dir)

@@ -124,6 +124,8 @@ private slots:
     void corruptFiles();
     void failedSave_data();
     void failedSave();
+    void questionInARun_data() { failedSave_data(); }
+    void questionInARun();
     void reopensTheMatchedTag_data() { testdb::addEngineRows(); }
     void reopensTheMatchedTag();
     void shippedSamples_data() { testdb::addEngineRows(); }
@@ -267,6 +269,20 @@ void TestAuditImport::singleFiles_data()
         {"empty name", "COMPUTERNAME::\r\nRAM::1", false, "", "failed", "SELECT COUNT(*) FROM Computer", "4"},
         {"No gives the file up", "COMPUTERNAME::X1\r\nRAM::1\r\nSWEXE::a.exe", false, "N", "failed",
          "SELECT COUNT(*) FROM Computer WHERE compTag = 'X1'", "0"},
+        // One file, one computer: a further RAM line rewrites the row the file added.
+        {"two RAM lines", "COMPUTERNAME::TWORAM\r\nRAM::512\r\nDISK::C::Fixed::1::1::NTFS\r\nRAM::256\r\nDISK::D::CD-ROM",
+         false, "", "Added", "SELECT SUM(compRAM) FROM Computer WHERE compName = 'TWORAM' OR compTag LIKE 'TWORAM%'",
+         "256"},
+        {"two RAM lines, drives of the last write", "COMPUTERNAME::TWORAM\r\nRAM::512\r\nDISK::C::Fixed::1::1::NTFS\r\n"
+         "RAM::256\r\nDISK::D::CD-ROM", false, "", "Added",
+         "SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag LIKE 'TWORAM%'", "1"},
+        {"overflow answered Yes", "COMPUTERNAME::TWORAM\r\nRAM::512\r\nRAM::3000000000", false, "Y", "Added",
+         "SELECT SUM(compRAM) FROM Computer WHERE compName = 'TWORAM' OR compTag LIKE 'TWORAM%'", "512"},
+        {"two RAM lines of a recorded computer", "COMPUTERNAME::ACCT01\r\nRAM::1\r\nRAM::2", false, "", "Updated",
+         "SELECT SUM(compRAM) FROM Computer WHERE compName = 'ACCT01'", "2"},
+        // The computer's name again, in another letter case, is the same computer.
+        {"name repeated", "COMPUTERNAME::X1\r\nRAM::1\r\ncomputername::x1\r\nRAM::2", false, "", "Added",
+         "SELECT SUM(compRAM) FROM Computer WHERE compName = 'X1'", "2"},
         {"two products alike", "COMPUTERNAME::X1\r\nRAM::1\r\nSWEXE::winword.exe::1::x::x \r\nSWEXE::editor.exe::9::x::Contoso Office Writer",
          false, "", "Added", "SELECT sftEXE FROM SftLicense WHERE compTag = 'X1'", "winword.exe"},
     };
@@ -295,8 +311,13 @@ void TestAuditImport::singleFiles()
     writeFile(path, ansi(text));
     for (const QChar a : answers)
         s.ctx.messages.expect(a == QLatin1Char('Y') ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No);
+    // No question waits with a transaction open.
+    bool openAtQuestion = false;
+    s.ctx.messages.onPrompt([&](const ctl::Prompt &) { openAtQuestion |= s.session->dbConn.inTransaction(); });
     AuditImport import(*s.session);
     QCOMPARE(import.importAuditFile(path, true, allocate), result);
+    QVERIFY(!openAtQuestion);
+    QVERIFY(!s.session->dbConn.inTransaction());
     QCOMPARE(one(s, query), value);
     QCOMPARE(QFile::exists(path), result == AuditImport::Failed);
 }
@@ -372,6 +393,52 @@ void TestAuditImport::failedSave()
     QVERIFY(s.ctx.messages.texts().last().contains(QStringLiteral("Current Import Line: RAM::1")));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'REFUSED'")), QStringLiteral("0"));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'REFUSED'")), QStringLiteral("0"));
+}
+
+// The third of five files asks: the two before it are committed, counted and deleted
+// before the question waits; Yes imports it and the rest, No leaves it and the rest
+// untouched.
+void TestAuditImport::questionInARun()
+{
+    CV_START_UP(s);
+    QFETCH(bool, goOn);
+    logInAsGuest(s);
+    QTemporaryDir folder;
+    for (int i = 1; i <= 5; ++i)
+        writeFile(folder.filePath(QStringLiteral("f%1.aud").arg(i)),
+                  QStringLiteral("COMPUTERNAME::RUN%1\r\nCPUCOUNT::%2\r\nRAM::1\r\nDISK::C::Fixed::1::1::NTFS\r\n")
+                      .arg(i)
+                      .arg(i == 3 ? QStringLiteral("3000000000") : QStringLiteral("1"))
+                      .toLatin1());
+    frm_ImportAudits w(*s.session);
+    s.ctx.messages.answerFile(folder.filePath(QStringLiteral("f1.aud")));
+    w.cmd_browse_Click();
+    w.chk_kill->setChecked(true);
+    QStringList atQuestion;
+    s.ctx.messages.expect(goOn ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No, [&] {
+        atQuestion << (s.session->dbConn.inTransaction() ? QStringLiteral("open") : QStringLiteral("closed"))
+                   << w.lbl_addedVal->text() << one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName LIKE 'RUN%'"));
+    });
+    w.cmd_import_Click();
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QStringList done = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    // The directory lists the files in an order of its own: those before the third.
+    QCOMPARE(atQuestion.value(0), QStringLiteral("closed"));
+    QCOMPARE(atQuestion.value(1), atQuestion.value(2));
+    if (goOn) {
+        QCOMPARE(w.lbl_addedVal->text(), QStringLiteral("5"));
+        QCOMPARE(done, QStringList{});
+        QCOMPARE(one(s, QStringLiteral("SELECT compNoCPUs FROM Computer WHERE compName = 'RUN3'")), QStringLiteral("0"));
+    } else {
+        QCOMPARE(w.lbl_currentAuditFile->text(), QStringLiteral("Some Imports Failed !!"));
+        QVERIFY(done.contains(QStringLiteral("f3.aud")));
+        QCOMPARE(w.lbl_addedVal->text(), QString::number(5 - done.size()));
+        QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName LIKE 'RUN%'")),
+                 QString::number(5 - done.size()));
+        QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'RUN3'")), QStringLiteral("0"));
+    }
+    QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag LIKE 'RUN%'")),
+             one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName LIKE 'RUN%'")));
 }
 
 // Two computers of one name: the re-audit writes the row it matched, and only that one.

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "engine.h"
 #include "error.h"
+#include "savepoint.h"
 
 namespace db {
 
@@ -137,6 +138,56 @@ void Transaction::commit()
     if (m_owner && !m_done)
         m_connection.commitTrans();
     m_done = true;
+}
+
+Savepoint::Savepoint(Connection &connection) : m_connection(connection)
+{
+    if (!m_connection.inTransaction())
+        throw Error(err::NoTransaction, QStringLiteral("No transaction is active."));
+    m_connection.engine().savepoint();
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_done || !m_connection.inTransaction())
+        return;
+    try {
+        m_connection.engine().rollbackToSavepoint();
+    } catch (const Error &) {
+        // The connection is broken; its transaction ends with it.
+    }
+}
+
+void Savepoint::release()
+{
+    if (!m_done)
+        m_connection.engine().releaseSavepoint();
+    m_done = true;
+}
+
+void Savepoint::rollback()
+{
+    if (!m_done)
+        m_connection.engine().rollbackToSavepoint();
+    m_done = true;
+}
+
+std::vector<std::optional<Error>> executeEach(Connection &connection, const QStringList &statements)
+{
+    return connection.engine().runEach(statements);
+}
+
+std::vector<std::optional<Error>> detail::Engine::runEach(const QStringList &statements)
+{
+    std::vector<std::optional<Error>> failures(size_t(statements.size()));
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        try {
+            run(statements[i]);
+        } catch (const Error &e) {
+            failures[size_t(i)] = e;
+        }
+    }
+    return failures;
 }
 
 }

@@ -4,6 +4,7 @@
 // the files of this folder include it; nothing else names an engine.
 
 #include "dialect.h"
+#include "error.h"
 #include "types.h"
 
 #include <QDateTime>
@@ -11,11 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
-
-namespace db {
-class Error;
-}
 
 namespace db::detail {
 
@@ -130,6 +128,13 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
+    // Runs statements of one statement each in order, each undone alone when it fails
+    // as run does; the failures are returned by position instead of thrown.
+    virtual std::vector<std::optional<Error>> runEach(const QStringList &statements);
+    // One savepoint inside the transaction (see db::Savepoint).
+    virtual void savepoint() = 0;
+    virtual void releaseSavepoint() = 0;
+    virtual void rollbackToSavepoint() = 0;
     virtual QStringList primaryKey(const QString &table) = 0;
     virtual QString property(const QString &name) const = 0;
     virtual QString defaultDatabase() const = 0;

@@ -26,7 +26,8 @@ namespace {
     X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength)     \
     X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
     X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
-    X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser)
+    X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser)                                                          \
+    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
@@ -600,10 +601,12 @@ public:
         // Inside a transaction each statement runs under a savepoint, so a failing
         // statement is undone alone and the transaction goes on, as on the file
         // back-end; the caller decides whether to roll the whole back. The savepoint of
-        // the statement before is released in the same round trip that sets this one's:
-        // a file's import runs a few dozen statements, and each round trip to the
-        // server costs more than the statement.
-        if (m_inTransaction) {
+        // the statement before is released, this one's set and the statement run in
+        // one round trip: an import runs many statements, and each round trip to the
+        // server costs more than the statement. A text that may hold several
+        // statements cannot share a round trip so, and sets its savepoint first.
+        const bool pipelined = m_inTransaction && !sql.contains(QLatin1Char(';'));
+        if (m_inTransaction && !pipelined) {
             simple(m_savepointHeld ? "RELEASE SAVEPOINT cv_statement; SAVEPOINT cv_statement"
                                    : "SAVEPOINT cv_statement");
             m_savepointHeld = true;
@@ -611,22 +614,21 @@ public:
         ResultPtr res;
         std::vector<Wire> wires;
         try {
-            if (params.empty() && isQuery(sql)) {
-                res = execute(sql, params, 1);
+            const int format = params.empty() && isQuery(sql) ? 1 : 0;
+            res = pipelined ? executeUnderSavepoint(sql, params, format) : execute(sql, params, format);
+            if (format == 1) {
                 wires = binaryWires(res.get());
                 if (wires.empty()) // a type read only as text: ask again in text form
                     res = execute(sql, params, 0);
-            } else {
-                res = execute(sql, params, 0);
             }
         } catch (const Refusal &r) {
             // Described once the transaction can read again: the description may
             // look in the catalogue.
-            if (m_inTransaction)
+            if (m_inTransaction && m_savepointHeld)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
             throw errorOf(r, sql);
         } catch (...) {
-            if (m_inTransaction)
+            if (m_inTransaction && m_savepointHeld)
                 simple("ROLLBACK TO SAVEPOINT cv_statement");
             throw;
         }
@@ -782,6 +784,25 @@ public:
         simple("ROLLBACK");
     }
     bool inTransaction() const override { return m_inTransaction; }
+    // The statements' own savepoint is set afresh inside this one, and goes with it.
+    void savepoint() override
+    {
+        finishStream();
+        simple(m_savepointHeld ? "RELEASE SAVEPOINT cv_statement; SAVEPOINT cv_item" : "SAVEPOINT cv_item");
+        m_savepointHeld = false;
+    }
+    void releaseSavepoint() override
+    {
+        finishStream();
+        m_savepointHeld = false;
+        simple("RELEASE SAVEPOINT cv_item");
+    }
+    void rollbackToSavepoint() override
+    {
+        finishStream();
+        m_savepointHeld = false;
+        simple("ROLLBACK TO SAVEPOINT cv_item; RELEASE SAVEPOINT cv_item");
+    }
 
     QStringList primaryKey(const QString &table) override
     {
@@ -911,6 +932,132 @@ private:
             res.reset(PQexecParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
                                    formats.data(), 0));
         }
+        const ExecStatusType status = PQresultStatus(res.get());
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
+            throw refusal(res.get());
+        return res;
+    }
+
+public:
+    // Inside a transaction every statement is sent at once through the pipeline, each
+    // under its savepoint as run sets them. A failure makes the server skip the rest
+    // until the end of the pipeline: the failed statement is undone, and the rest sent
+    // again.
+    std::vector<std::optional<Error>> runEach(const QStringList &statements) override
+    {
+        if (!m_inTransaction)
+            return Engine::runEach(statements);
+        finishStream();
+        std::vector<std::optional<Error>> failures(size_t(statements.size()));
+        qsizetype next = 0;
+        while (next < statements.size()) {
+            const qsizetype first = next;
+            std::vector<QByteArray> texts;
+            for (qsizetype i = first; i < statements.size(); ++i)
+                texts.push_back(statements[i].toUtf8());
+            if (PQenterPipelineMode(m_conn) != 1)
+                throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+            bool sent = true;
+            bool held = m_savepointHeld;
+            for (const QByteArray &text : texts) {
+                sent = sent
+                       && (!held || PQsendQueryParams(m_conn, "RELEASE SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr,
+                                                      nullptr, 0) == 1)
+                       && PQsendQueryParams(m_conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                       && PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+                held = true;
+            }
+            sent = sent && PQpipelineSync(m_conn) == 1;
+            std::vector<ResultPtr> results = pipelineResults(sent);
+            // The results run release (after the first statement or a held savepoint),
+            // savepoint, statement for each statement, until the first failure.
+            std::optional<Refusal> refused;
+            qsizetype failed = -1;
+            size_t r = 0;
+            held = m_savepointHeld;
+            for (qsizetype i = first; i < statements.size() && !refused; ++i) {
+                const size_t commands = held ? 3 : 2;
+                for (size_t c = 0; c < commands && !refused; ++c, ++r) {
+                    if (r >= results.size()) {
+                        PQexitPipelineMode(m_conn);
+                        throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+                    }
+                    const ExecStatusType status = PQresultStatus(results[r].get());
+                    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+                        if (c + 1 < commands) { // the savepoint itself: the connection is in trouble
+                            PQexitPipelineMode(m_conn);
+                            const Refusal broken = refusal(results[r].get());
+                            throw Error(mapPostgresError(broken.state, statements[i]), broken.message);
+                        }
+                        refused = refusal(results[r].get());
+                        failed = i;
+                    }
+                }
+                held = true;
+            }
+            PQexitPipelineMode(m_conn);
+            m_savepointHeld = true;
+            if (!refused)
+                break;
+            simple("ROLLBACK TO SAVEPOINT cv_statement");
+            failures[size_t(failed)] = errorOf(*refused, statements[failed]);
+            next = failed + 1;
+        }
+        return failures;
+    }
+
+private:
+    // The results of a pipeline up to its end (when it was sent whole); a null result
+    // only separates one command's results from the next one's.
+    std::vector<ResultPtr> pipelineResults(bool sent)
+    {
+        std::vector<ResultPtr> results;
+        while (sent) {
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) {
+                if (PQstatus(m_conn) != CONNECTION_OK)
+                    break;
+                continue;
+            }
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            results.emplace_back(r);
+        }
+        return results;
+    }
+
+    // Releases the savepoint of the statement before, sets this statement's and runs
+    // it, in one round trip through the client library's pipeline.
+    ResultPtr executeUnderSavepoint(const QString &sql, const std::vector<QVariant> &params, int resultFormat)
+    {
+        const QByteArray text = sql.toUtf8();
+        std::vector<QByteArray> storage(params.size());
+        std::vector<const char *> values(params.size());
+        std::vector<int> lengths(params.size()), formats(params.size());
+        for (size_t i = 0; i < params.size(); ++i)
+            encode(params[i], storage[i], values[i], lengths[i], formats[i]);
+        if (PQenterPipelineMode(m_conn) != 1)
+            throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        const bool release = m_savepointHeld;
+        const bool sent = (!release || PQsendQueryParams(m_conn, "RELEASE SAVEPOINT cv_statement", 0, nullptr, nullptr,
+                                                          nullptr, nullptr, 0) == 1)
+                          && PQsendQueryParams(m_conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                          && PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(),
+                                               lengths.data(), formats.data(), resultFormat) == 1
+                          && PQpipelineSync(m_conn) == 1;
+        std::vector<ResultPtr> results = pipelineResults(sent);
+        PQexitPipelineMode(m_conn);
+        const size_t statement = release ? 2 : 1;
+        m_savepointHeld = results.size() > statement - 1
+                          && PQresultStatus(results[statement - 1].get()) == PGRES_COMMAND_OK;
+        for (size_t i = 0; i < statement && i < results.size(); ++i)
+            if (PQresultStatus(results[i].get()) != PGRES_COMMAND_OK)
+                throw refusal(results[i].get());
+        if (results.size() <= statement)
+            throw refusal(nullptr);
+        ResultPtr res = std::move(results[statement]);
         const ExecStatusType status = PQresultStatus(res.get());
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY)
             throw refusal(res.get());

@@ -634,6 +634,13 @@ public:
     void commit() override { run(QStringLiteral("COMMIT")); }
     void rollback() override { run(QStringLiteral("ROLLBACK")); }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }
+    void savepoint() override { run(QStringLiteral("SAVEPOINT cv_item")); }
+    void releaseSavepoint() override { run(QStringLiteral("RELEASE cv_item")); }
+    void rollbackToSavepoint() override
+    {
+        run(QStringLiteral("ROLLBACK TO cv_item"));
+        run(QStringLiteral("RELEASE cv_item"));
+    }
 
     QStringList primaryKey(const QString &table) override
     {
