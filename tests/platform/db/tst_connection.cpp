@@ -1,5 +1,6 @@
 #include "db_fixtures.h"
 #include "recordset.h"
+#include "savepoint.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -591,6 +592,49 @@ private slots:
         CV_CHECK(c.commitTrans());
         QCOMPARE(countRows(c, QStringLiteral("Computer")), 2L);
         CV_EXPECT_ERROR(c.commitTrans(), db::err::NoTransaction);
+    }
+
+    // A savepoint undoes only what ran after it; statements run together are each
+    // undone alone when they fail, the failures returned in their places, and the
+    // transaction goes on as after statements run one by one.
+    void savepointsAndStatementsRunTogether_data() { testdb::addEngineRows(); }
+    void savepointsAndStatementsRunTogether()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        db::Connection &c = t.connection();
+        CV_EXPECT_ERROR(db::Savepoint outside(c), db::err::NoTransaction);
+        try {
+            db::Transaction transaction(c);
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('A')"));
+            {
+                db::Savepoint undone(c);
+                c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('B')"));
+                CV_EXPECT_ERROR(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('b')")),
+                                db::err::DuplicateKey);
+                c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('C')"));
+            } // not released: B and C go
+            db::Savepoint kept(c);
+            const std::vector<std::optional<db::Error>> failures = db::executeEach(
+                c, {QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('A')"),
+                    QStringLiteral("INSERT INTO Computer (compTag) VALUES ('a')"),
+                    QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('no such computer')"),
+                    QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('D', 'it''s; here')"),
+                    QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('D')")});
+            QCOMPARE(failures.size(), size_t(5));
+            QVERIFY(!failures[0] && !failures[3] && !failures[4]);
+            QVERIFY(failures[1] && failures[1]->number() == db::err::DuplicateKey);
+            QVERIFY(failures[2]);
+            kept.release();
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('E')"));
+            transaction.commit();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT compTag FROM Computer ORDER BY compTag")),
+                 (std::vector<QStringList>{{"A"}, {"D"}, {"E"}}));
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT cdCompTag FROM ComputerDisk ORDER BY cdCompTag")),
+                 (std::vector<QStringList>{{"A"}, {"D"}}));
     }
 
     // Another connection holding the database gives a busy error: it may succeed later.
