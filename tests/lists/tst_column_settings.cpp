@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using ctl::MsgAnswer;
 
 namespace {
@@ -204,7 +206,8 @@ void TestColumnSettings::saveWritesTheOrderAndTheListFollows()
 
     QCOMPARE(titles(*w.ctList1), (QStringList{"Computer Tag", "Computer Name", "Assigned User", "Manufacturer",
                                               "Location", "Memory (RAM)", "Operating System"}));
-    QCOMPARE(w.ctList1->storedColumnWidth(6), 77);
+    // The stored width, widened to the title it could not show whole.
+    QCOMPARE(w.ctList1->storedColumnWidth(6), std::max(77, w.ctList1->titleWidth(6)));
     QCOMPARE(w.ctList1->cellText(0, 6), QStringLiteral("512"));
 }
 

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+
 using ctl::MsgAnswer;
 
 namespace {
@@ -115,7 +117,12 @@ void TestLoader::selectAndCaptionsFromTheUsersColumns()
                       .arg(table));
     QCOMPARE(titles(list), (QStringList{"Computer Tag", "Computer Name", "Assigned User", "Model", "Manufacturer",
                                         "Location", "Operating System", ""}));
-    QCOMPARE(widths(list), (QList<int>{100, 100, 130, 130, 130, 100, 180, 5}));
+    // Each at its stored width, or as wide as its title where that is wider.
+    const QList<int> stored{100, 100, 130, 130, 130, 100, 180, 5};
+    QList<int> opened;
+    for (int c = 1; c <= stored.size(); ++c)
+        opened << (titles(list).at(c - 1).isEmpty() ? stored.at(c - 1) : std::max(stored.at(c - 1), list.titleWidth(c)));
+    QCOMPARE(widths(list), opened);
     QCOMPARE(list.separator(), Macron);
     QCOMPARE(list.rowCount(), 4);
     QCOMPARE(cells(list, 0), (QStringList{"PC-0001", "ACCT01", "mjones", "OptiDesk 7", "Northwind Computers",
