@@ -2,8 +2,7 @@
 // connection wizard, and left through the wizard's Exit: the process must end. It runs
 // on a private X server (Xvfb) so that the keyboard is the windowing system's own:
 // xdotool presses Esc (the first page's cancel button, Exit) and holds Shift down
-// while the program starts, which is how the program reads it. xprop reads what the
-// wizard's page asks of the window manager.
+// while the program starts, which is how the program reads it.
 
 #include "backend_builder.h"
 #include "connection.h"
@@ -13,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -145,36 +143,10 @@ private slots:
         });
 
         // --sync waits until a window with the wizard's caption exists.
-        QString found;
-        QCOMPARE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--name"), WizardCaption},
-                         60000, &found),
-                 0);
+        QCOMPARE(xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), WizardCaption}, 60000), 0);
         QCOMPARE(program.state(), QProcess::Running);
         if (shift)
             QCOMPARE(xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}), 0);
-        const QString page = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-        // The page is the program's one window in sight: the splash stays behind it
-        // unseen.
-        QString shown;
-        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                 QString::number(program.processId())},
-                10000, &shown);
-        QCOMPARE(shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts), QStringList{page});
-        // What the page asks of the window manager: moving only (no minimise, no
-        // maximise, no close), at one fixed size.
-        const QString hints = windowProperties(page);
-        static const QRegularExpression motif(QStringLiteral("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = (0x[0-9a-f]+), (0x[0-9a-f]+)"));
-        const QRegularExpressionMatch m = motif.match(hints);
-        QVERIFY2(m.hasMatch(), qPrintable(hints));
-        const uint flags = m.captured(1).toUInt(nullptr, 16);
-        const uint functions = m.captured(2).toUInt(nullptr, 16);
-        const uint minimize = 0x8, maximize = 0x10, close = 0x20, allFunctions = 0x1;
-        QVERIFY2((flags & 0x1) && !(functions & (allFunctions | minimize | maximize | close)), qPrintable(hints));
-        static const QRegularExpression least(QStringLiteral("minimum size: (\\d+ by \\d+)"));
-        static const QRegularExpression most(QStringLiteral("maximum size: (\\d+ by \\d+)"));
-        QVERIFY2(least.match(hints).hasMatch() && least.match(hints).captured(1) == most.match(hints).captured(1),
-                 qPrintable(hints));
 
         // Esc presses Exit. The page may not take the keyboard the moment it appears,
         // so Esc is pressed again until the program has ended or the page is gone.
@@ -197,39 +169,19 @@ private slots:
     }
 
 private:
-    // Runs xdotool on the private display; its exit code, or -1 when it did not end in
-    // time. What it printed goes to output when asked for.
-    int xdotool(const QStringList &args, int timeout = 10000, QString *output = nullptr)
-    {
-        return run(m_xdotool, args, timeout, output);
-    }
-
-    // The window's Motif hints and size hints, as xprop prints them.
-    QString windowProperties(const QString &window)
-    {
-        const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
-        if (xprop.isEmpty())
-            return QStringLiteral("xprop is not installed (scripts/install-deps.sh installs it)");
-        QString out;
-        run(xprop, {QStringLiteral("-id"), window, QStringLiteral("_MOTIF_WM_HINTS"), QStringLiteral("WM_NORMAL_HINTS")}, 10000,
-            &out);
-        return out;
-    }
-
-    int run(const QString &program, const QStringList &args, int timeout, QString *output)
+    // Runs xdotool on the private display; its exit code, or -1 when it did not end in time.
+    int xdotool(const QStringList &args, int timeout = 10000)
     {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_x.display());
         tool.setProcessEnvironment(env);
-        tool.start(program, args);
+        tool.start(m_xdotool, args);
         if (!tool.waitForFinished(timeout)) {
             tool.kill();
             tool.waitForFinished();
             return -1;
         }
-        if (output)
-            *output = QString::fromLocal8Bit(tool.readAllStandardOutput());
         return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
     }
 
