@@ -224,7 +224,7 @@ QVariant DateBoxEditor::enteredValue() const
     const QString text = m_box->text().trimmed();
     if (text.isEmpty())
         return {};
-    const std::optional<QDateTime> d = m_reader ? m_reader(text) : readDate(text, m_locale);
+    const std::optional<QDateTime> d = readDate(text, m_locale);
     if (d)
         return *d;
     return m_box->text();

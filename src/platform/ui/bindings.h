@@ -102,15 +102,14 @@ private:
     QComboBox *m_box;
 };
 
-// Reads a typed date or number; nothing when the text is not one.
-using DateReader = std::function<std::optional<QDateTime>(const QString &text)>;
+// Reads a typed number; nothing when the text is not one.
 using NumberReader = std::function<std::optional<double>(const QString &text)>;
 using ValueFormatter = std::function<QString(const QVariant &value)>;
 
 // A text box over a date field, shown in the locale's short date format with the
 // year written in full (a two-digit year would read back into another century).
-// The reader takes the locale's short and long formats and ISO dates; a window may
-// give the program's own regional date reader instead.
+// A typed date is read by the program's one date reader (ctl::readDate), with its
+// two-digit year window.
 class DateBoxEditor : public BoundEditor {
 public:
     explicit DateBoxEditor(QLineEdit *box, const QLocale &locale = QLocale());
@@ -118,7 +117,6 @@ public:
     void showValue(const QVariant &value) override;
     QVariant enteredValue() const override;
 
-    void setReader(DateReader reader) { m_reader = std::move(reader); }
     void setFormatter(ValueFormatter formatter) { m_formatter = std::move(formatter); }
     // The short date format with a four-digit year, e.g. "M/d/yyyy" for en_US.
     static QString shortDateFormat(const QLocale &locale);
@@ -128,7 +126,6 @@ public:
 private:
     QLineEdit *m_box;
     QLocale m_locale;
-    DateReader m_reader;
     ValueFormatter m_formatter;
 };
 
