@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ binutils cmake ninja-build pkgconf qt6-base-dev libqt6opengl6-dev qt6-charts-dev
           libsqlite3-dev libpq-dev libhunspell-dev hunspell-en-us postgresql postgresql-contrib
-          xvfb xauth xdotool poppler-utils fonts-dejavu-core libbenchmark-dev libldap-dev slapd ldap-utils python3
+          xvfb xauth xdotool poppler-utils fonts-dejavu-core libldap-dev slapd python3
           libvmime-dev msmtp)
 missing=()
 for p in "${packages[@]}"; do
