@@ -1,6 +1,5 @@
 #include "frm_about.h"
 #include "frm_control.h"
-#include "program_services.h"
 #include "shell_fixture.h"
 
 #include <QAction>
@@ -79,11 +78,15 @@ void TestFrmAbout::showsWhatTheBackEndIs()
     frm_about about(*m.s.session);
     QCOMPARE(about.windowTitle(), QStringLiteral("About Corvane"));
     QCOMPARE(about.lblTitle->text(), QStringLiteral("CORVANE 2003"));
-    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version %1.%2.%3")
-                                           .arg(ctl::appVersionMajor())
-                                           .arg(ctl::appVersionMinor())
-                                           .arg(ctl::appVersionRevision()));
-    QVERIFY(!about.txt_disclaimer->toPlainText().isEmpty());
+    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 5.2.0"));
+    QCOMPARE(about.txt_disclaimer->toPlainText(),
+             QStringLiteral("Corvane is built with the Qt toolkit, SQLite and the PostgreSQL client library, each used "
+                            "under its own licence. The pictures of the toolbar and of this box are drawn by the program "
+                            "itself.\n\n"
+                            "Warning: this computer program is protected by copyright law. Unauthorised reproduction or "
+                            "distribution of this program, or of any part of it, may result in civil and criminal "
+                            "penalties, and will be prosecuted to the maximum extent possible under the law."));
+    QVERIFY(about.txt_disclaimer->isReadOnly());
 }
 
 void TestFrmAbout::settingsWithoutVersionLeaveTheParenthesesEmpty()
