@@ -1,12 +1,18 @@
 #include "drop_down.h"
 #include "frm_poDetail.h"
 #include "frm_poLineDetail.h"
+#include "frm_poList.h"
+#include "frm_userSnapshot.h"
+#include "frm_vsPrint.h"
 #include "list_control.h"
 #include "list_fixture.h"
 #include "po_fixture.h"
 #include "po_totals.h"
-#include "purchasing_windows.h"
+#include "preview.h"
+#include "program.h"
 #include "recordset.h"
+#include "reporting_fixture.h"
+#include "shell_fixture.h"
 #include "window_registry.h"
 
 #include <QApplication>
@@ -16,6 +22,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -72,8 +80,8 @@ private slots:
     void picks();
     void missingNumberKeepsWindowOpen_data() { testdb::addEngineRows(); }
     void missingNumberKeepsWindowOpen();
-    void laterWindowsSayTheyAreNotAvailable_data() { testdb::addEngineRows(); }
-    void laterWindowsSayTheyAreNotAvailable();
+    void previewAndUserButtonOpenTheirWindows_data() { testdb::addEngineRows(); }
+    void previewAndUserButtonOpenTheirWindows();
 };
 
 void TestPoDetail::totalsArithmetic_data()
@@ -612,20 +620,59 @@ void TestPoDetail::missingNumberKeepsWindowOpen()
     QCOMPARE(stored(s, QStringLiteral("SELECT COUNT(*) FROM PO WHERE poNumber = '1000'")).toInt(), 1);
 }
 
-void TestPoDetail::laterWindowsSayTheyAreNotAvailable()
+// In the program, with every window registered as it registers them: the order
+// opened from the order list previews its document in the report preview of the
+// workspace, and its user button shows the card of the order's writer.
+void TestPoDetail::previewAndUserButtonOpenTheirWindows()
 {
-    CV_START_UP(s);
-    logInAsGuest(s);
-    purchasing::registerWindows(*s.session);
-    QVERIFY(s.session->hasWindowOpener(QStringLiteral("frm_poDetail")));
-    frm_poDetail &w = openOrder(s, QStringLiteral("1000"));
-    w.ctList1->setCurrentRow(0);
-    for (QAbstractButton *button : {static_cast<QAbstractButton *>(w.cmd_preview), static_cast<QAbstractButton *>(w.cmd_userInfo)}) {
-        s.ctx.messages.expect(MsgAnswer::Ok);
-        button->click();
-        QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("This window is not available yet."));
-    }
-    w.cmd_cancel->click();
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    addStockReports(m.s.backEndConnection());
+    QVERIFY(installStockLayouts(m.s.session->ctx.programFolder));
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("purchaser")});
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poWriter = 'mjones'"));
+    app::registerWindows(*m.s.session, *m.mdi);
+    m.login(QStringLiteral("mjones"));
+
+    m.mdi->mnu_dataPurchaseOrders->trigger();
+    auto *list = qobject_cast<frm_poList *>(ctl::findForm(QStringLiteral("frm_poList")));
+    QVERIFY(list);
+    list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("1000"), -1, 1, false, true));
+    list->cmd_edit->click();
+    frm_poDetail *order = frm_poDetail::loaded();
+    QVERIFY(order && order->isVisible());
+    QCOMPARE(order->txt_poNumber->text(), QStringLiteral("1000"));
+
+    order->cmd_preview->click();
+    QMdiSubWindow *active = m.mdi->mdiArea()->activeSubWindow();
+    auto *preview = active ? qobject_cast<frm_vsPrint *>(active->widget()) : nullptr;
+    QVERIFY(preview && preview->isVisible());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Corvane Report Preview"));
+    QCOMPARE(preview->vp->documentName, QStringLiteral("Purchase Order"));
+    QVERIFY(preview->vp->pageCount() >= 1);
+    QStringList printed;
+    for (const rpt::Placed &item : preview->vp->page(1)->items)
+        printed << item.text();
+    for (const char *text : {"PO Number", "1000", "PB-12", "ProBook 12 notebook"})
+        QVERIFY2(printed.contains(QLatin1String(text)), qPrintable(QLatin1String(text) + QStringLiteral(" not in ")
+                                                                   + printed.join(u'|')));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+
+    QStringList card;
+    m.s.ctx.modals.expect([&card](QDialog &dialog) {
+        auto *snapshot = qobject_cast<people::frm_userSnapshot *>(&dialog);
+        if (!snapshot)
+            return int(QDialog::Rejected);
+        card << snapshot->windowTitle() << snapshot->txt_userFName->text() << snapshot->txt_userLName->text()
+             << snapshot->txt_userDept->text();
+        snapshot->cmd_close->click();
+        return dialog.result();
+    });
+    order->cmd_userInfo->click();
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QCOMPARE(card, (QStringList{"Snapshot of User ID: mjones", "Mark", "Jones", "Accounting"}));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+    order->cmd_cancel->click();
 }
 
 QTEST_MAIN(TestPoDetail)
