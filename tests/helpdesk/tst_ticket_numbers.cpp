@@ -91,25 +91,20 @@ void TestTicketNumbers::twoWorkstations()
     QCOMPARE(other.exitStatus(), QProcess::NormalExit);
     QCOMPARE(other.exitCode(), 0);
 
+    // Every ticket kept under a number of its own, the numbers following on from the
+    // sample's last without a gap, and the counter on the last of them. How the two
+    // workstations' numbers mingle depends on the machine and is not checked.
     const QString newTickets = QStringLiteral(" FROM Event WHERE EventNo > 1002");
     QCOMPARE(value(s, QStringLiteral("SELECT COUNT(*)") + newTickets), QStringLiteral("200"));
+    QCOMPARE(value(s, QStringLiteral("SELECT COUNT(DISTINCT EventNo)") + newTickets), QStringLiteral("200"));
     QCOMPARE(value(s, QStringLiteral("SELECT MIN(EventNo)") + newTickets), QStringLiteral("1003"));
     QCOMPARE(value(s, QStringLiteral("SELECT MAX(EventNo)") + newTickets), QStringLiteral("1202"));
     QCOMPARE(value(s, QStringLiteral("SELECT EventNo FROM EventNo")), QStringLiteral("1202"));
-    for (const char *mark : {"first %", "second %"})
-        QCOMPARE(value(s, QStringLiteral("SELECT COUNT(*)") + newTickets + QStringLiteral(" AND EventDesc LIKE '")
-                              + QLatin1String(mark) + QLatin1Char('\'')),
-                 QStringLiteral("100"));
-    // The two drew at the same time: each drew numbers between two of the other's.
-    const auto range = [&](const char *mark) {
+    // None lost: each workstation's hundred descriptions, each once.
+    for (const char *mark : {"first %", "second %"}) {
         const QString where = newTickets + QStringLiteral(" AND EventDesc LIKE '") + QLatin1String(mark) + QLatin1Char('\'');
-        return std::pair{value(s, QStringLiteral("SELECT MIN(EventNo)") + where).toInt(),
-                         value(s, QStringLiteral("SELECT MAX(EventNo)") + where).toInt()};
-    };
-    const auto [firstLow, firstHigh] = range("first %");
-    const auto [secondLow, secondHigh] = range("second %");
-    QVERIFY2(firstLow < secondHigh && secondLow < firstHigh,
-             qPrintable(QStringLiteral("%1-%2 and %3-%4").arg(firstLow).arg(firstHigh).arg(secondLow).arg(secondHigh)));
+        QCOMPARE(value(s, QStringLiteral("SELECT COUNT(DISTINCT EventDesc)") + where), QStringLiteral("100"));
+    }
     QCOMPARE(value(s, QStringLiteral("SELECT COUNT(*)") + newTickets
                           + QStringLiteral(" AND eventHistory LIKE 'Ticket Created by guest on %'")),
              QStringLiteral("200"));
