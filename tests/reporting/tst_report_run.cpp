@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
+#include <memory>
+
 using namespace reporting;
 
 namespace {
@@ -69,6 +72,72 @@ std::shared_ptr<const rpt::Document> runReport(StartUp &s, const QString &title,
     return report.document();
 }
 
+// What each stock report prints on the sample back-end: its column headings (the
+// line after the title) and blocks of consecutive lines ("\n" between the lines of a
+// block, "|" between blocks), chosen so that no block depends on the order of rows
+// the report's sort leaves tied. An empty field prints nothing, so its tab goes with
+// it.
+struct StockReport {
+    const char *title;
+    const char *headings;
+    const char *blocks;
+};
+
+const StockReport stockReports[] = {
+    {"Computers by Location", "Computer Tag\tComputer Name\tAssigned User\tModel\tOperating System",
+     "HQ 1st Floor\nPC-0001\tACCT01\tmjones\tOptiDesk 7\tWindows XP Professional\nCount(Computer Tag)\n1"},
+    {"Computers by User", "User ID\tLast Name\tFirst Name\tDepartment",
+     "jsmith\tSmith\tJane\tInformation Technology\nPC-0003\tProBook 12\t1,499.00\nCount(Computer Tag)\tSum(Value)\n1\t1,499.00"},
+    {"Computer Value by Manufacturer", "Computer Tag\tModel\tManufacture Date\tValue",
+     "Northwind Computers|SRV-0001\tRackServ 2\t1 Sep 2003\t4,200.00|Sum(Value)\n7,497.00"},
+    {"Computer Warranties", "Computer Tag\tModel\tSerial Number\tVendor\tManufacture Date\tWarranty (Months)",
+     "SRV-0001\tRackServ 2\tRS0042\tNorthwind Computers\t1 Sep 2003\t60\n"
+     "PC-0003\tProBook 12\tNB5512\tNorthwind Computers\t20 Jan 2004\t24"},
+    {"Leased Computers", "Computer Tag\tModel\tAssigned User\tLeased\tLease Return Date\tValue",
+     "PC-0002\tOptiDesk 7\taobrien\tYes\t899.00|Sum(Value)\n7,497.00"},
+    {"Computer Disk Space", "Computer Tag\tComputer Name",
+     "SRV-0001\tFILESRV\nD:\tFixed\tNTFS\t250000\t120000\nSum(Total Space)\tSum(Free Space)\n250000\t120000"},
+    {"Peripherals by Computer", "Computer Tag\tAssigned User",
+     "PC-0003\tjsmith\nMN-0002\tMonitor\tView 19\tV19-007\nCount(Peripheral Tag)\n1"},
+    {"Peripherals by Class", "Peripheral Tag\tModel\tLocation\tValue",
+     "Count(Peripheral Tag)\tSum(Value)\n2\t478.00\n"
+     "Printer\nPR-0001\tLaserPro 40\tHQ 1st Floor\t650.00\nCount(Peripheral Tag)\tSum(Value)\n1\t650.00"},
+    {"Software Detected by Computer", "Computer Tag\tComputer Name",
+     "PC-0002\tSALES01\nContoso Office Writer\tWINWORD.EXE\nCount(Software Product)\n1"},
+    {"Software Asset Report (by Software Product)", "Software Asset Tag\tManufacturer\tLicenses\tLocation\tValue",
+     "Contoso Office Writer\nSW-0001\tContoso Software\t5\tServer Room\t1,250.00\nSum(Licenses)\tSum(Value)\n5\t1,250.00"},
+    {"Software Asset Allocation", "Software Product\tSoftware Asset Tag\tLicenses",
+     "Contoso Office Writer\tSW-0001\t5|Count(Computer Tag)\n3"},
+    {"Documentation Checked Out",
+     "Document Tag\tDescription\tDocument Type\tChecked Out To\tChecked Out By\tChecked Out Date",
+     "DOC-0002\tOffice Writer Made Easy\tBook\taobrien\tjsmith\t1 Jun 2004"},
+    {"Disposed Items", "Tag Number\tDisposal Date\tModel\tSerial Number\tDisposed By\tSale Amount",
+     "PC-0009\t3 May 2004\tOptiDesk 5\tSN0009\tjsmith\t150.00\nSum(Sale Amount)\n150.00"},
+    {"Tickets by Technician", "User ID",
+     "jsmith\n1000\t7 Jun 2004\t8 Jun 2004\tHigh\tHardware\tmjones\tYes\n"
+     "1001\t9 Jun 2004\t10 Jun 2004\tMedium\tSoftware\taobrien\tNo\nCount(Ticket Number)\n2"},
+    {"Tickets by Requester", "User ID\tDepartment\tPhone",
+     "mjones\tAccounting\t555-0142\n1000\t7 Jun 2004\tHardware\tjsmith\tYes\n1002\t10 Jun 2004\tNetwork\tguest\tNo\n"
+     "Count(Ticket Number)\n2"},
+    {"Tickets by Computer", "Computer Tag\tAssigned User",
+     "PC-0002\taobrien\n1001\t9 Jun 2004\tSoftware\tjsmith\tNo\nCount(Ticket Number)\n1"},
+    {"Technician Hours by Ticket Type", "Ticket Number\tTechnician\tDate Opened\tHours",
+     "Hardware\n1000\tjsmith\t7 Jun 2004\t1.5\nCount(Ticket Number)\tSum(Hours)\n1\t1.5"},
+    {"Knowledge Base Articles", "Article ID\tArticle Date\tTitle",
+     "PROBLEM\nKB-1000\t7 Jun 2004\tComputer does not start after a power cut\nCount(Article ID)\n1"},
+    {"Purchase Order Register", "PO Number\tOrder Date\tVendor\tWritten By\tCost Center\tClosed\tTotal",
+     "1000\t12 Jan 2004\tNorthwind Computers\tguest\tIT-100\tNo\t1,902.46\nSum(Total)\n1,902.46"},
+    {"Purchase Orders by Vendor", "Vendor/Manufacturer",
+     "Northwind Computers\n1000\t12 Jan 2004\tguest\tNo\t1,902.46\nSum(Total)\n1,902.46"},
+    {"Purchase Orders by Cost Center", "Cost Center\tCost Center Description",
+     "IT-100\tIT operations\n1000\t12 Jan 2004\tNorthwind Computers\t1,902.46\nSum(Total)\n1,902.46"},
+    {"Purchase Order Line Items", "PO Number\tVendor",
+     "1000\tNorthwind Computers|2\tV19\tView 19 monitor\t1\t279.00\t279.00\tNo|Sum(Extended Price)\n1,778.00"},
+    {"Vendor Contacts", "Vendor/Manufacturer\tContact\tOffice Phone\tSupport E-mail\tWeb Address",
+     "Contoso Software\tSam Diaz\t555-0123\thelp@contoso.example\thttp://contoso.example\n"
+     "Fabrikam Printers\tLee Chen\t555-0166\tcare@fabrikam.example\thttp://fabrikam.example"},
+};
+
 }
 
 class TestReportRun : public QObject {
@@ -81,15 +150,41 @@ private slots:
     void incompleteDefinition();
     void ticketNumberIsANumber_data();
     void ticketNumberIsANumber();
-    void missingDefinitionIsAnError_data() { testdb::addEngineRows(); }
+    void missingDefinitionIsAnError_data();
     void missingDefinitionIsAnError();
     void purchaseOrderWithoutLinesGivesItsHeader_data() { testdb::addEngineRows(); }
     void purchaseOrderWithoutLinesGivesItsHeader();
-    void everyStockReportRenders_data() { testdb::addEngineRows(); }
-    void everyStockReportRenders();
+    void everyStockReportIsChecked_data() { testdb::addEngineRows(); }
+    void everyStockReportIsChecked();
+    void stockReportsPrintTheirData_data();
+    void stockReportsPrintTheirData();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
+    void cleanupTestCase() { m_stockSessions.clear(); }
+
+private:
+    StartUp &stockSession(const QString &engine);
+
+    // The stock reports only read the back-end: their rows share one session per engine.
+    std::map<QString, std::unique_ptr<StartUp>> m_stockSessions;
 };
+
+// The sample back-end with the stock reports, where the sample holds no disposed
+// item, with one, logged in; made at the first use on the engine.
+StartUp &TestReportRun::stockSession(const QString &engine)
+{
+    std::unique_ptr<StartUp> &s = m_stockSessions[engine];
+    if (!s) {
+        s = std::make_unique<StartUp>(engine);
+        if (s->ready()) {
+            logInWithStockReports(*s);
+            s->backEnd(QStringLiteral("INSERT INTO Disposed (DispTagNumber, dispDate, DispModel, DispSN, dispUserID, "
+                                      "dispSaleAmount) VALUES ('PC-0009', '2004-05-03 00:00:00', 'OptiDesk 5', "
+                                      "'SN0009', 'jsmith', 150)"));
+        }
+    }
+    return *s;
+}
 
 void TestReportRun::prepareByType_data()
 {
@@ -173,17 +268,31 @@ void TestReportRun::ticketNumberIsANumber()
     QVERIFY(ticketQuery(ticketNumberOf(idNumber)).endsWith(QStringLiteral("WHERE ") + condition));
 }
 
+void TestReportRun::missingDefinitionIsAnError_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("title");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s, no such title", qPrintable(engine)) << engine << "No Such Report";
+        QTest::addRow("%s, apostrophe in the title", qPrintable(engine)) << engine << "O'Brien's Report";
+    }
+}
+
+// A title without a row: reading its definition is the no-current-row error, which
+// the order and ticket windows show in their error box.
 void TestReportRun::missingDefinitionIsAnError()
 {
+    QFETCH(QString, title);
     CV_START_UP(s);
     logInAsGuest(s);
-    bool failed = false;
     try {
-        readReportDefinition(s.session->dbConn, QStringLiteral("No Such Report"));
-    } catch (const db::Error &) {
-        failed = true;
+        readReportDefinition(s.session->dbConn, title);
+        QFAIL("a definition was read for a title without a row");
+    } catch (const db::Error &e) {
+        QCOMPARE(e.number(), 3021L);
+        QCOMPARE(e.description(), QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                                 "Requested operation requires a current record."));
     }
-    QVERIFY(failed);
 }
 
 void TestReportRun::purchaseOrderWithoutLinesGivesItsHeader()
@@ -200,24 +309,64 @@ void TestReportRun::purchaseOrderWithoutLinesGivesItsHeader()
     QVERIFY(rs.eof());
 }
 
-void TestReportRun::everyStockReportRenders()
+// Every stock report the program ships that runs from its own query has a row in
+// the table of stockReportsPrintTheirData.
+void TestReportRun::everyStockReportIsChecked()
 {
-    CV_START_UP(s);
-    logInWithStockReports(s);
-    const QStringList titles = firstColumn(
+    QFETCH(QString, engine);
+    StartUp &s = stockSession(engine);
+    if (!s.failReason().isEmpty())
+        QFAIL(qPrintable(s.failReason()));
+    if (!s.ready())
+        QSKIP(qPrintable(s.skipReason()));
+    QStringList shipped = firstColumn(
         s.session->dbConn, QStringLiteral("SELECT repTitle FROM tbl_report WHERE repType IN ('SINGLE','JOIN','SQL')"));
-    QVERIFY(!titles.isEmpty());
-    for (const QString &title : titles) {
-        try {
-            const auto doc = runReport(s, title);
-            QVERIFY2(doc && !doc->pages.empty(), qPrintable(title));
-        } catch (const db::Error &e) {
-            QFAIL(qPrintable(title + QStringLiteral(": ") + QString::number(e.number()) + QLatin1Char(' ') +
-                             e.description()));
-        } catch (const std::exception &e) {
-            QFAIL(qPrintable(title + QStringLiteral(": ") + QLatin1String(e.what())));
-        }
-    }
+    QStringList checked;
+    for (const StockReport &r : stockReports)
+        checked << QString::fromUtf8(r.title);
+    shipped.sort();
+    checked.sort();
+    QCOMPARE(shipped, checked);
+}
+
+void TestReportRun::stockReportsPrintTheirData_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("headings");
+    QTest::addColumn<QStringList>("blocks");
+    for (const QString &engine : testdb::engines())
+        for (const StockReport &r : stockReports)
+            QTest::addRow("%s, %s", qPrintable(engine), r.title)
+                << engine << QString::fromUtf8(r.title) << QString::fromUtf8(r.headings)
+                << QString::fromUtf8(r.blocks).split(QLatin1Char('|'));
+}
+
+// Each stock report run on the sample back-end prints its title, then its column
+// headings, and among its lines the blocks of the table, each as consecutive lines.
+void TestReportRun::stockReportsPrintTheirData()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, headings);
+    QFETCH(QStringList, blocks);
+    QFETCH(QString, engine);
+    StartUp &s = stockSession(engine);
+    if (!s.failReason().isEmpty())
+        QFAIL(qPrintable(s.failReason()));
+    if (!s.ready())
+        QSKIP(qPrintable(s.skipReason()));
+    std::shared_ptr<const rpt::Document> doc;
+    CV_CHECK(doc = runReport(s, title));
+    QVERIFY(doc && !doc->pages.empty());
+    const QString text = rpt::delimitedTextOf(*doc);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 2, qPrintable(text));
+    QCOMPARE(lines.at(0), title);
+    QCOMPARE(lines.at(1), headings);
+    const QString framed = QLatin1Char('\n') + text + QLatin1Char('\n');
+    for (const QString &block : blocks)
+        QVERIFY2(framed.contains(QLatin1Char('\n') + block + QLatin1Char('\n')),
+                 qPrintable(QStringLiteral("not printed:\n") + block + QStringLiteral("\n--- in:\n") + text));
 }
 
 void TestReportRun::exportsMatchExpectedFiles_data()
