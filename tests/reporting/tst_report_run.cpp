@@ -169,6 +169,15 @@ private:
     std::map<QString, std::unique_ptr<StartUp>> m_stockSessions;
 };
 
+// The shared session of the row's engine, where CV_START_UP makes one of its own.
+#define CV_STOCK_SESSION(var)                                                                                  \
+    QFETCH(QString, engine);                                                                                   \
+    StartUp &var = stockSession(engine);                                                                       \
+    if (!var.failReason().isEmpty())                                                                           \
+        QFAIL(qPrintable(var.failReason()));                                                                   \
+    if (!var.ready())                                                                                          \
+        QSKIP(qPrintable(var.skipReason()))
+
 // The sample back-end with the stock reports, where the sample holds no disposed
 // item, with one, logged in; made at the first use on the engine.
 StartUp &TestReportRun::stockSession(const QString &engine)
@@ -313,12 +322,7 @@ void TestReportRun::purchaseOrderWithoutLinesGivesItsHeader()
 // the table of stockReportsPrintTheirData.
 void TestReportRun::everyStockReportIsChecked()
 {
-    QFETCH(QString, engine);
-    StartUp &s = stockSession(engine);
-    if (!s.failReason().isEmpty())
-        QFAIL(qPrintable(s.failReason()));
-    if (!s.ready())
-        QSKIP(qPrintable(s.skipReason()));
+    CV_STOCK_SESSION(s);
     QStringList shipped = firstColumn(
         s.session->dbConn, QStringLiteral("SELECT repTitle FROM tbl_report WHERE repType IN ('SINGLE','JOIN','SQL')"));
     QStringList checked;
@@ -349,12 +353,7 @@ void TestReportRun::stockReportsPrintTheirData()
     QFETCH(QString, title);
     QFETCH(QString, headings);
     QFETCH(QStringList, blocks);
-    QFETCH(QString, engine);
-    StartUp &s = stockSession(engine);
-    if (!s.failReason().isEmpty())
-        QFAIL(qPrintable(s.failReason()));
-    if (!s.ready())
-        QSKIP(qPrintable(s.skipReason()));
+    CV_STOCK_SESSION(s);
     std::shared_ptr<const rpt::Document> doc;
     CV_CHECK(doc = runReport(s, title));
     QVERIFY(doc && !doc->pages.empty());
