@@ -86,6 +86,12 @@ void TestPoKill::killedSaveIsAllOrNothing()
     const QString connectionString = s.backEndConnection().connectionString();
     int killedMidSave = 0;
     int saves = 0;
+    // A server finishes what a killed client already sent, a commit included, after
+    // the client has gone: the back-end is looked at only once the other
+    // workstation's sessions have ended, so that no save lands between two reads.
+    const QString sessions = QStringLiteral("SELECT string_agg(pid::text, ',' ORDER BY pid) FROM pg_stat_activity "
+                                            "WHERE datname = current_database()");
+    const QString ours = s.isPostgres() ? stored(s, sessions).toString() : QString();
     for (int kill = 0; kill < 30; ++kill) {
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -98,6 +104,8 @@ void TestPoKill::killedSaveIsAllOrNothing()
         QCOMPARE(other.state(), QProcess::Running);
         ::kill(pid_t(other.processId()), SIGKILL);
         QVERIFY(other.waitForFinished(10000));
+        if (s.isPostgres())
+            QTRY_COMPARE_WITH_TIMEOUT(stored(s, sessions).toString(), ours, 10000);
 
         if (!s.isPostgres())
             QCOMPARE(stored(s, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
