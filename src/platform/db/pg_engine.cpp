@@ -1181,7 +1181,7 @@ private:
         if (s == "22P02" || s == "22007") {
             const bool date = r.message.contains(QLatin1String("timestamp")) || r.message.contains(QLatin1String("date"));
             return description(Kind::NotOfItsType,
-                                  {quotedName.match(r.message).captured(1), date ? QStringLiteral("date") : QStringLiteral("number")});
+                               {quotedName.match(r.message).captured(1), date ? QStringLiteral("date") : QStringLiteral("number")});
         }
         if (s == "22003" || s == "22008")
             return description(Kind::OutOfRange);
