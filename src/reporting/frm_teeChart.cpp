@@ -192,9 +192,10 @@ void frm_teeChart::Refresh_GRAPH()
     ctl::WaitCursor wait;
     try {
         m_criteria = bas_cvFunctions::buildFilterWhere(m_session, filter().filterRows());
+        // The query is text of the graph's row, as a stored report's is: it runs so
+        // that it can only read the program's tables, whoever wrote the row.
         db::Recordset rs;
-        rs.setCursorLocation(db::adUseClient);
-        rs.open(m_parts.head + m_criteria + m_parts.tail, m_session.dbConn, db::adOpenStatic, db::adLockReadOnly);
+        rs.openReadOnly(m_parts.head + m_criteria + m_parts.tail, m_session.dbConn);
         TChart1->clear();
         TChart1->setPanelColor(Qt::white);
         TChart1->addSeries(chosenKind());

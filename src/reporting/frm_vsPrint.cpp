@@ -196,6 +196,7 @@ void frm_vsPrint::Refresh_VSR()
             cmd_addFilters->setEnabled(m_prepared.kind == ReportKind::Stored);
             RunInputs inputs;
             inputs.connectionString = m_session.dbConn.connectionString();
+            inputs.nameSpellings = m_session.dbConn.nameSpellings();
             inputs.queryTimeLimit = m_session.dbConn.userQueryTimeLimit();
             inputs.caption = [this](const QString &table, const QString &field) {
                 return bas_cvSQL::getFieldCaption(m_session.translationRs, table, field);
@@ -235,6 +236,7 @@ void frm_vsPrint::Refresh_VSR()
             vsr.load(QDir(m_session.ctx.programFolder).filePath(QStringLiteral("reports/") + file),
                      order ? QStringLiteral("repPrintAPO") : QStringLiteral("repEventDetail"));
             vsr.connectionString = m_session.dbConn.connectionString();
+            vsr.nameSpellings = m_session.dbConn.nameSpellings();
             vsr.recordSource = m_prepared.reportSQL;
             vsr.layout.paperSize = vp->paperSize();
             vsr.layout.marginLeft = vp->marginLeft;

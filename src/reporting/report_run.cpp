@@ -206,6 +206,7 @@ BuildResult buildUserReport(rpt::Report &report, const PreparedReport &prepared,
                             const RunInputs &inputs)
 {
     report.connectionString = inputs.connectionString;
+    report.nameSpellings = inputs.nameSpellings;
     report.recordSource = recordSourceOf(prepared, inputs.filterWhere);
     // A stored query is text of the report's row as much as a custom one is: both run
     // so that they can only read.

@@ -3,6 +3,7 @@
 #include "report_definition.h"
 #include "report_bands.h"
 #include "report_columns.h"
+#include "name_spellings.h"
 
 #include <QString>
 #include <QVariant>
@@ -100,6 +101,7 @@ enum class BuildResult { Built, NoFields, NoColumns };
 
 struct RunInputs {
     QString connectionString;
+    db::NameSpellings nameSpellings;
     // The seconds the report's query may run on a server; 0 for the default.
     int queryTimeLimit = 0;
     QString filterWhere;

@@ -39,6 +39,7 @@ void buildNewFile(const QString &path, Work work)
     file.close();
     try {
         db::Connection connection;
+        connection.setNameSpellings(nameSpellings());
         connection.open(fileConnectionString(path));
         work(connection);
     } catch (...) {
@@ -51,6 +52,7 @@ void buildNewFile(const QString &path, Work work)
 
 void openServer(db::Connection &connection, const QString &connectionString)
 {
+    connection.setNameSpellings(nameSpellings());
     connection.open(connectionString);
     if (connection.dialect().kind() != db::Dialect::Kind::Postgres)
         throw db::Error(db::err::Provider, QStringLiteral("The connection string does not name a PostgreSQL server."));
@@ -152,6 +154,7 @@ void prepareServerForReports(const QString &connectionString)
 void copyFileBackEndToServer(const QString &path, const QString &connectionString)
 {
     db::Connection from;
+    from.setNameSpellings(nameSpellings());
     from.open(fileConnectionString(path));
     // Only a back-end of the current version has the tables and columns made on the
     // server; an older one is brought up to it by the program first.

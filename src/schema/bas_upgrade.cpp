@@ -3,6 +3,7 @@
 #include "app_context.h"
 #include "error.h"
 #include "frm_progress.h"
+#include "schema.h"
 #include "upgrade_host.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void bas_upgrade::openUpgradeConn()
     m_editor.reset();
     m_upgradeConn.setCursorLocation(db::adUseServer);
     m_upgradeConn.setMode(db::adModeShareExclusive);
+    m_upgradeConn.setNameSpellings(nameSpellings());
     attempt([&] { m_upgradeConn.open(dbConn.connectionString()); });
     // Everything the step changes is one transaction, made after the engine has
     // been readied for changing tables.

@@ -12,6 +12,7 @@
 #include "error.h"
 #include "pictures.h"
 #include "recordset.h"
+#include "schema.h"
 #include "waiting.h"
 
 #include <QCloseEvent>
@@ -438,6 +439,7 @@ bool WizardSettingsPage::testConnection()
         try {
             // Ado_BEtest: a connection of its own, given up again after the test.
             db::Connection backEnd;
+            backEnd.setNameSpellings(nameSpellings());
             backEnd.open(connectionString());
             db::Recordset rs;
             rs.open(testSource(), backEnd);

@@ -4,6 +4,7 @@
 #include "dialect.h"
 #include "error.h"
 #include "recordset.h"
+#include "schema.h"
 
 #include <QFile>
 #include <QMap>
@@ -118,6 +119,7 @@ void DaoDatabase::open(const QString &path, bool exclusive)
     m_editor.reset();
     m_connection.close();
     m_connection.setMode(exclusive ? db::adModeShareExclusive : db::adModeUnknown);
+    m_connection.setNameSpellings(nameSpellings());
     m_connection.open(QStringLiteral("provider=SQLite;Data Source=") + path);
     m_path = path;
     editor().prepare();

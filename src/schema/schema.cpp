@@ -278,6 +278,22 @@ const Table *findTable(const std::vector<Table> &tables, const QString &name)
     return nullptr;
 }
 
+const db::NameSpellings &nameSpellings()
+{
+    static const db::NameSpellings spellings = [] {
+        db::NameSpellings s;
+        for (const std::vector<Table> *tables : {&backEndTables(), &localTables()})
+            for (const Table &t : *tables) {
+                QStringList columns;
+                for (const Column &c : t.columns)
+                    columns << c.name;
+                s.addTable(t.name, columns);
+            }
+        return s;
+    }();
+    return spellings;
+}
+
 QStringList createStatements(const Table &table, const db::Dialect &dialect)
 {
     // The server names its indexes after the keys, in one namespace with the

@@ -47,6 +47,10 @@ const std::vector<Table> &backEndTables();
 const std::vector<Table> &localTables();
 const Table *findTable(const std::vector<Table> &tables, const QString &name);
 
+// How the tables above and their columns are spelled, for every connection the
+// program opens on a back-end or a local settings file.
+const db::NameSpellings &nameSpellings();
+
 // The statements that make one table on the connection's engine.
 QStringList createStatements(const Table &table, const db::Dialect &dialect);
 

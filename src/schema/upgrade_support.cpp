@@ -5,6 +5,7 @@
 #include "error.h"
 #include "frm_progress.h"
 #include "recordset.h"
+#include "schema.h"
 #include "seed.h"
 #include "upgrade_host.h"
 
@@ -42,6 +43,7 @@ void bas_upgrade::createForeignKey(const QString &connectionString, const QStrin
         db::Connection own;
         db::Connection *connection = &m_upgradeConn;
         if (mode != 5) {
+            own.setNameSpellings(nameSpellings());
             own.open(connectionString);
             connection = &own;
         }

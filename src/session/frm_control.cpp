@@ -8,6 +8,7 @@
 #include "main_window_host.h"
 #include "program_services.h"
 #include "program_upgrade_steps.h"
+#include "schema.h"
 #include "spell_checker.h"
 #include "upgrade_steps.h"
 #include "waiting.h"
@@ -40,12 +41,22 @@ double versionNumber(const QVariant &v)
     return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
 }
 
+// A session connection made anew: it knows how the program spells its tables and
+// columns, so that its errors and field names use those spellings on either engine.
+void renewConnection(db::Connection &connection)
+{
+    connection = db::Connection();
+    connection.setNameSpellings(schema::nameSpellings());
+}
+
 }
 
 frm_control::frm_control(ctl::AppContext &context, QObject *parent)
     : QObject(parent), ctx(context), m_steps(std::make_unique<ProgramUpgradeSteps>(*this))
 {
     setObjectName(QStringLiteral("frm_control"));
+    renewConnection(dbConn);
+    renewConnection(localConn);
     m_connections.add(dbConn);
     m_connections.add(localConn);
 }
@@ -115,8 +126,8 @@ void frm_control::unload()
     dbConn.close();
     localConn.close();
     detectableSoftwareRs.close();
-    dbConn = db::Connection();
-    localConn = db::Connection();
+    renewConnection(dbConn);
+    renewConnection(localConn);
     if (m_splash)
         delete m_splash;
     m_loaded = false;
@@ -283,7 +294,7 @@ void frm_control::startUp()
     }
     // 13. The back-end connection.
     attempt([&] {
-        dbConn = db::Connection();
+        renewConnection(dbConn);
         dbConn.setCursorLocation(db::adUseServer);
         dbConn.open(connectionString);
     });

@@ -101,6 +101,7 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     QString refusal;
     try {
         db::Connection probe;
+        probe.setNameSpellings(session.dbConn.nameSpellings());
         probe.open(fileConnectionString(chosen));
         db::Recordset settings;
         settings.open(QStringLiteral("SELECT * FROM CVInit"), probe, db::adOpenForwardOnly, db::adLockReadOnly);

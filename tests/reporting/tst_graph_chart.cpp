@@ -35,6 +35,8 @@ private slots:
     void incompleteDefinitionIsRefused();
     void printPreviewShowsTheChart_data() { testdb::addEngineRows(); }
     void printPreviewShowsTheChart();
+    void storedQueryOnlyReads_data();
+    void storedQueryOnlyReads();
 };
 
 void TestGraphChart::calculationsGiveTheSeries_data()
@@ -288,6 +290,56 @@ void TestGraphChart::printPreviewShowsTheChart()
     printer.setOutputFileName(dir.filePath(QStringLiteral("graph.pdf")));
     w->TeePreviewer1->printOn(printer);
     QVERIFY(QFileInfo(printer.outputFileName()).size() > 1000);
+}
+
+void TestGraphChart::storedQueryOnlyReads_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("buildString"); // %1: the process of another workstation's session
+    QTest::addColumn<QString>("refusal");     // part of the error shown
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, a delete", qPrintable(e)) << e << "DELETE FROM Computer" << "-2147217900";
+        if (e != QLatin1String("postgres"))
+            continue;
+        QTest::addRow("%s, another session ended", qPrintable(e))
+            << e
+            << "SELECT compLocation, count(pg_terminate_backend(%1)) AS CALCULATION FROM Computer GROUP BY compLocation"
+            << "may only read the program's tables";
+        QTest::addRow("%s, another session cancelled", qPrintable(e))
+            << e
+            << "SELECT compLocation, count(pg_cancel_backend(%1)) AS CALCULATION FROM Computer GROUP BY compLocation"
+            << "may only read the program's tables";
+    }
+}
+
+// A graph runs the query stored in its row, which need not be the one its editor
+// built: it runs as a report's query does, so that it can only read the program's
+// tables; another workstation stays connected and nothing is changed.
+void TestGraphChart::storedQueryOnlyReads()
+{
+    CV_START_UP(s);
+    QFETCH(QString, buildString);
+    QFETCH(QString, refusal);
+    GraphSession g(s);
+    db::Connection &other = s.backEndConnection();
+    const QString process =
+        s.isPostgres() ? db::textRows(other, QStringLiteral("SELECT pg_backend_pid()")).front().front() : QString();
+    StoredGraph graph;
+    graph.title = QStringLiteral("Stored Elsewhere");
+    graph.buildString = buildString.contains(QLatin1String("%1")) ? buildString.arg(process) : buildString;
+    g.store(graph);
+    const QString computers = db::textRows(other, QStringLiteral("SELECT count(*) FROM Computer")).front().front();
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.session->openWindow(QStringLiteral("frm_teeChart"), {graph.title});
+    QTest::qWait(0);
+    const QString shown = s.ctx.messages.prompts().value(0).text;
+    QVERIFY2(shown.contains(refusal), qPrintable(shown));
+    QVERIFY(GraphSession::chart());
+    QCOMPARE(GraphSession::chart()->TChart1->pointCount(), 0);
+    QString after;
+    CV_CHECK(after = db::textRows(other, QStringLiteral("SELECT count(*) FROM Computer")).front().front());
+    QCOMPARE(after, computers);
+    QVERIFY(!s.session->dbConn.inTransaction());
 }
 
 QTEST_MAIN(TestGraphChart)

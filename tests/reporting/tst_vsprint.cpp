@@ -251,20 +251,27 @@ void TestVsPrint::customSqlReportsOnlyRead_data()
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("fields");
     for (const QString &engine : testdb::engines()) {
-        QTest::addRow("%s, select", qPrintable(engine)) << engine << "SELECT compTag, compName FROM Computer" << QStringList();
+        QTest::addRow("%s, select", qPrintable(engine))
+            << engine << "SELECT comptag, COMPNAME FROM computer" << QStringList()
+            << QStringList{QStringLiteral("compTag"), QStringLiteral("compName")};
         QTest::addRow("%s, delete", qPrintable(engine))
             << engine << "DELETE FROM Computer"
-            << QStringList{QStringLiteral("This report contains no fields or the SQL syntax is incorrect.")};
+            << QStringList{QStringLiteral("This report contains no fields or the SQL syntax is incorrect.")}
+            << QStringList();
     }
 }
 
 // A report's own SQL, stored straight into its row past the editor's guard, runs
-// without changing the database: a DELETE is refused like a query in error.
+// without changing the database: a DELETE is refused like a query in error. The
+// fields of a query print the program's columns as the schema spells them, on the
+// server too.
 void TestVsPrint::customSqlReportsOnlyRead()
 {
     QFETCH(QString, sql);
     QFETCH(QStringList, messages);
+    QFETCH(QStringList, fields);
     CV_START_UP(s);
     openSession(s);
     s.backEnd(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repSQL, repMarginLeft, repMarginRight, "
@@ -280,6 +287,10 @@ void TestVsPrint::customSqlReportsOnlyRead()
     frm_vsPrint *preview = openPreview();
     QVERIFY(preview);
     QCOMPARE(preview->vp->pageCount() > 0, messages.isEmpty());
+    QStringList printed;
+    for (int i = 0; preview->vsr.field(QStringLiteral("Fld %1").arg(i)); ++i)
+        printed << preview->vsr.field(QStringLiteral("Fld %1").arg(i))->text;
+    QCOMPARE(printed, fields);
     QCOMPARE(db::textRows(s.backEndConnection(), QStringLiteral("SELECT count(*) FROM Computer")).front(), before);
     QVERIFY(!s.session->dbConn.inTransaction());
 }

@@ -544,7 +544,7 @@ private slots:
                            "Error upgrading database to version 3.0.  Contact Corvane Support if this error persists"};
         QTest::newRow("4.00: a web address too long for its new column")
             << int(Legacy::V300) << "UPDATE Vendor SET VendWebAddress = 'http://www.example.com/" + QString(260, QLatin1Char('x')) + "'"
-            << QStringList{"-2147217887\n\nThe text is too long for the field 'vendwebaddress' of the table 'vendor', which "
+            << QStringList{"-2147217887\n\nThe text is too long for the field 'vendWebAddress' of the table 'Vendor', which "
                            "holds at most 255 characters.",
                            "Error upgrading database to version 2002.  Contact Corvane Support if this error persists"};
         QTest::newRow("4.00: a shipping line the line items refuse")

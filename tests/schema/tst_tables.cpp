@@ -61,18 +61,21 @@ class TestTables : public QObject {
     Q_OBJECT
 
 private slots:
+    // Every column with its type and size, and named as the schema spells it: the
+    // server, which keeps names in lower case, too.
     void everyColumnWithItsType_data() { testdb::addEngineRows(); }
     void everyColumnWithItsType()
     {
         CV_OPEN_TEST_DB(t);
         CV_CHECK(schema::createTables(t.connection(), schema::backEndTables()));
+        t.connection().setNameSpellings(schema::nameSpellings());
         for (const schema::Table &table : schema::backEndTables()) {
             db::Recordset rs;
-            CV_CHECK(rs.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table.name), t.connection()));
+            CV_CHECK(rs.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table.name.toLower()), t.connection()));
             QCOMPARE(rs.fieldCount(), int(table.columns.size()));
             for (const schema::Column &c : table.columns) {
                 const QString where = table.name + QLatin1Char('.') + c.name;
-                QVERIFY2(rs.hasField(c.name), qPrintable(where));
+                QCOMPARE(rs.field(int(&c - table.columns.data())).name(), c.name);
                 const db::TypeInfo want = expectedType(c);
                 QVERIFY2(rs.field(c.name).type() == want.type && rs.field(c.name).definedSize() == want.size,
                          qPrintable(QStringLiteral("%1: %2/%3").arg(where).arg(rs.field(c.name).type()).arg(rs.field(c.name).definedSize())));
@@ -204,6 +207,58 @@ private slots:
         CV_CHECK(c.execute(QStringLiteral("INSERT INTO PO (poNumber) VALUES ('A'), ('B')")));
         CV_CHECK(c.execute(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber) VALUES (1, 'A'), (1, 'B')")));
         CV_EXPECT_ERROR(c.execute(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber) VALUES (1, 'a')")), db::err::DuplicateKey);
+    }
+
+    // The errors of statements on the program's tables name tables and fields as the
+    // schema spells them, on both engines, however the statement wrote them.
+    void errorsNameTablesAsSpelled_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("description");
+        const struct {
+            const char *name;
+            const char *sql;
+            const char *description;
+        } cases[] = {
+            {"too long", "UPDATE tbl_report SET repowner = '0123456789abcdef'",
+             "The text is too long for the field 'repOwner' of the table 'tbl_report', which holds at most 15 characters. "
+             "Enter a shorter text."},
+            {"no such field", "SELECT EVENTDUEDATE FROM Computer",
+             "The field 'eventDueDate' cannot be found. Make sure it exists and that its name is spelled correctly."},
+            {"duplicate key", "INSERT INTO computerdisk (cdcomptag, cdletter) VALUES ('pc1', 'c')",
+             "The values 'pc1', 'c' are already used together in the fields 'cdCompTag', 'cdLetter' of the table "
+             "'ComputerDisk', whose records each need their own values there. Enter other values."},
+            {"required", "INSERT INTO tbl_report (repOwner) VALUES ('me')",
+             "The field 'repTitle' of the table 'tbl_report' cannot be left empty. Enter a value in this field."},
+            {"related record required", "INSERT INTO ComputerDisk (cdCompTag, cdLetter) VALUES ('NOPE', 'D')",
+             "You cannot add or change a record because a related record is required in table 'Computer'."},
+            {"table exists", "CREATE TABLE sftlicense (x INTEGER)", "The table 'SftLicense' already exists."},
+            {"field exists", "ALTER TABLE Event ADD COLUMN EVENTDUEDATE INTEGER", "The field 'eventDueDate' already exists."},
+        };
+        for (const QString &engine : testdb::engines())
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                    << engine << QString::fromLatin1(c.sql) << QString::fromLatin1(c.description);
+    }
+    void errorsNameTablesAsSpelled()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, sql);
+        QFETCH(QString, description);
+        db::Connection &c = t.connection();
+        CV_CHECK(schema::createTables(c, schema::backEndTables()));
+        c.setNameSpellings(schema::nameSpellings());
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')")));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag, cdLetter) VALUES ('PC1', 'C')")));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO tbl_report (repTitle) VALUES ('R')")));
+        QString refusal;
+        try {
+            c.execute(sql);
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+        QCOMPARE(refusal, description);
     }
 
     // Every column of a primary key refuses Null, on both engines (a key declared

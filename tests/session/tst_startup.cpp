@@ -49,6 +49,23 @@ bool ended(StartUp &s)
 
 }
 
+// The session's back-end connection names the program's fields as the schema spells
+// them, in its errors and its field names, the server's too.
+static void verifyNamesAsSpelled(frm_control &session)
+{
+    QString refusal;
+    try {
+        session.dbConn.execute(QStringLiteral("SELECT EVENTDUEDATE FROM Computer"));
+    } catch (const db::Error &e) {
+        refusal = e.description();
+    }
+    QCOMPARE(refusal, QStringLiteral("The field 'eventDueDate' cannot be found. Make sure it exists and that its name is "
+                                     "spelled correctly."));
+    db::Recordset rs;
+    CV_CHECK(rs.open(QStringLiteral("SELECT eventduedate FROM event WHERE 1 = 0"), session.dbConn));
+    QCOMPARE(rs.field(0).name(), QStringLiteral("eventDueDate"));
+}
+
 // Each engine, answering No and then Yes to a question whether to go on.
 static void addGoOnRows()
 {
@@ -162,6 +179,7 @@ private slots:
         QCOMPARE(bas_cvSQL::getFieldCaption(s.session->translationRs, QStringLiteral("computer"), QStringLiteral("compTag")).isEmpty(),
                  false);
         QCOMPARE(localValue(s, "CVlastLoginID").toString(), QStringLiteral("GUEST"));
+        verifyNamesAsSpelled(*s.session);
 
         // A restart runs the whole start-up again, login included.
         s.loginWith(QStringLiteral("guest"), QString());
@@ -172,6 +190,7 @@ private slots:
         }
         QCOMPARE(s.main.loads, 2);
         QCOMPARE(s.session->state.chk_firstLoad, QStringLiteral("False"));
+        verifyNamesAsSpelled(*s.session);
     }
 
     void firstAdministrator_data() { testdb::addEngineRows(); }

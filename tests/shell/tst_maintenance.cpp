@@ -361,7 +361,10 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("text file") << "text" << "' is not a Corvane database and was not restored.\r\n\r\n";
-    QTest::newRow("database without settings") << "empty" << "' is not a Corvane database and was not restored.\r\n\r\n";
+    QTest::newRow("database without settings")
+        << "empty"
+        << "' is not a Corvane database and was not restored.\r\n\r\nThe table or query 'CVInit' cannot be found. Make "
+           "sure it exists and that its name is spelled correctly.";
     QTest::newRow("the back-end itself") << "itself" << "' is the current database itself. Choose a backup file to restore.";
 }
 

@@ -24,6 +24,14 @@ void Connection::open(const QString &connectionString)
     } catch (const Error &e) {
         throw Error(e.number(), maskPasswordIn(e.description(), m_connectionString), e.busy());
     }
+    m_engine->setNameSpellings(m_nameSpellings);
+}
+
+void Connection::setNameSpellings(const NameSpellings &spellings)
+{
+    m_nameSpellings = spellings;
+    if (m_engine)
+        m_engine->setNameSpellings(spellings);
 }
 
 void Connection::close()

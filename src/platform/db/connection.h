@@ -2,6 +2,7 @@
 
 #include "connection_string.h"
 #include "dialect.h"
+#include "name_spellings.h"
 #include "types.h"
 
 #include <QString>
@@ -65,6 +66,11 @@ public:
     // Whether the login is a superuser of the server (never for a file).
     bool isSuperuserLogin() const;
 
+    // The spellings of the program's tables and columns (see NameSpellings); they
+    // stay with the connection when it is closed and opened again.
+    void setNameSpellings(const NameSpellings &spellings);
+    const NameSpellings &nameSpellings() const { return m_nameSpellings; }
+
     QVariant property(const QString &name) const;
     QString defaultDatabase() const;
     const Dialect &dialect() const;
@@ -76,6 +82,7 @@ private:
     int m_mode = adModeUnknown;
     CursorLocation m_cursorLocation = adUseServer;
     int m_userQueryTimeLimit = 30;
+    NameSpellings m_nameSpellings;
     std::unique_ptr<detail::Engine> m_engine;
 };
 

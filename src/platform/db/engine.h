@@ -5,6 +5,7 @@
 
 #include "dialect.h"
 #include "error.h"
+#include "name_spellings.h"
 #include "types.h"
 
 #include <QDateTime>
@@ -29,7 +30,7 @@ namespace db::detail {
 // names the type of every column, so a computed yes/no there is 11 (Boolean, size 2)
 // and a computed date 135 (time stamp, size 16).
 struct Column {
-    QString name;        // as the engine reports it (PostgreSQL folds to lower case)
+    QString name;        // as the engine reports it (PostgreSQL folds to lower case), a plain column as spelled
     QString baseTable;   // empty unless the column is a plain column of one table
     QString baseColumn;
     TypeInfo type;
@@ -138,6 +139,21 @@ public:
     virtual QStringList primaryKey(const QString &table) = 0;
     virtual QString property(const QString &name) const = 0;
     virtual QString defaultDatabase() const = 0;
+
+    // How the program spells its tables and columns, for the names in error
+    // descriptions and the server's field names.
+    void setNameSpellings(const NameSpellings &spellings) { m_names = spellings; }
+    const NameSpellings &names() const { return m_names; }
+
+protected:
+    // The description of an error the engine refused, its names spelled as given.
+    QString description(describe::Kind kind, const QStringList &details = {}) const
+    {
+        return describe::text(kind, details, m_names);
+    }
+
+private:
+    NameSpellings m_names;
 };
 
 std::unique_ptr<Engine> openSqlite(const QString &path, bool exclusive);

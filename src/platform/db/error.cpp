@@ -165,10 +165,37 @@ QString tooLong(const QStringList &d)
         .arg(where, quoted(d.value(0)), d.value(1));
 }
 
+// The details with the tables and fields among them spelled: a field of the
+// table the details name first, where they name one, else a field of any table.
+QStringList spelled(Kind kind, QStringList d, const NameSpellings &names)
+{
+    if (d.isEmpty())
+        return d;
+    auto fieldsFrom = [&](qsizetype first, qsizetype step) {
+        for (qsizetype i = first; i < d.size(); i += step)
+            d[i] = names.column(d.first(), d[i]);
+        d.first() = names.table(d.first());
+    };
+    switch (kind) {
+    case Kind::DuplicateKey: fieldsFrom(1, 2); break;
+    case Kind::TooLong: fieldsFrom(2, 1); break;
+    case Kind::Required: fieldsFrom(1, 1); break;
+    case Kind::RelatedRecordRequired:
+    case Kind::RelatedRecordsExist:
+    case Kind::NoSuchTable:
+    case Kind::TableExists: d.first() = names.table(d.first()); break;
+    case Kind::NoSuchField:
+    case Kind::FieldExists: d.first() = names.column(d.first()); break;
+    default: break;
+    }
+    return d;
 }
 
-QString text(Kind kind, const QStringList &d)
+}
+
+QString text(Kind kind, const QStringList &details, const NameSpellings &names)
 {
+    const QStringList d = spelled(kind, details, names);
     switch (kind) {
     case Kind::DuplicateKey: return duplicateKey(d);
     case Kind::TooLong: return tooLong(d);

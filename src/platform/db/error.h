@@ -1,5 +1,7 @@
 #pragma once
 
+#include "name_spellings.h"
+
 #include <QString>
 #include <QByteArray>
 #include <QStringList>
@@ -70,8 +72,10 @@ Error::Busy sqliteBusy(int extendedCode);
 Error::Busy postgresBusy(const QByteArray &sqlState);
 
 // The descriptions of the errors mapped above, the same whichever engine raised them,
-// each naming what the engine tells of the table, field or value concerned. Names are
-// given in lower case, as the server keeps them, so that both engines say the same.
+// each naming what the engine tells of the table, field or value concerned. Tables
+// and fields are named as the connection's spellings spell them; names they do not
+// know are given in lower case, as the server keeps them, so that both engines say
+// the same.
 namespace describe {
 enum class Kind {
     DuplicateKey,          // table, then the key's fields and their values, in pairs
@@ -91,7 +95,7 @@ enum class Kind {
     OutOfRange,
     Locked,
 };
-QString text(Kind kind, const QStringList &details = {});
+QString text(Kind kind, const QStringList &details = {}, const NameSpellings &names = {});
 // The table a statement writes to (INSERT, UPDATE, DELETE); empty for other statements.
 QString targetTable(const QString &sql);
 // The word of the statement at a character offset, for a syntax error.

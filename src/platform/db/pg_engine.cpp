@@ -1135,7 +1135,7 @@ private:
             QStringList d{r.table};
             for (qsizetype i = 0; i < fields.size(); ++i)
                 d << fields.at(i) << values.at(i);
-            return describe::text(Kind::DuplicateKey, d);
+            return description(Kind::DuplicateKey, d);
         }
         if (s == "23514" || s == "22001") {
             // The server names the width's type, not the column: the columns of that
@@ -1143,50 +1143,50 @@ private:
             static const QRegularExpression width(QStringLiteral("(?:text_ci_|\\()(\\d+)"));
             const int n = width.match(r.datatype.isEmpty() ? r.message : r.datatype).captured(1).toInt();
             const QString table = describe::targetTable(sql);
-            return describe::text(Kind::TooLong, QStringList{table, QString::number(n)} + columnsOfWidth(table, n, sql));
+            return description(Kind::TooLong, QStringList{table, QString::number(n)} + columnsOfWidth(table, n, sql));
         }
         if (s == "23502")
-            return describe::text(Kind::Required, {r.table, r.column});
+            return description(Kind::Required, {r.table, r.column});
         if (s == "23503") {
             // "... is not present in table "parent"." or "... is still referenced from table "child"."
             static const QRegularExpression related(QStringLiteral("table \"([^\"]+)\"\\.?$"));
             const QString other = related.match(r.detail).captured(1).toLower();
             if (r.detail.contains(QLatin1String("still referenced")))
-                return describe::text(Kind::RelatedRecordsExist, {other.isEmpty() ? r.table : other});
-            return describe::text(Kind::RelatedRecordRequired, {other});
+                return description(Kind::RelatedRecordsExist, {other.isEmpty() ? r.table : other});
+            return description(Kind::RelatedRecordRequired, {other});
         }
         if (s == "42P01")
-            return describe::text(Kind::NoSuchTable, {named});
+            return description(Kind::NoSuchTable, {named});
         if (s == "42703") {
             // 'column "x" does not exist' or 'column t.x does not exist'
             static const QRegularExpression column(QStringLiteral("^column \"?([^\" ]+)"));
-            return describe::text(Kind::NoSuchField, {column.match(r.message).captured(1).toLower()});
+            return description(Kind::NoSuchField, {column.match(r.message).captured(1).toLower()});
         }
         if (s == "42704" && isMissingIndex(r.message))
-            return describe::text(Kind::NoSuchIndex, {named});
+            return description(Kind::NoSuchIndex, {named});
         if (s == "42P07")
-            return describe::text(Kind::TableExists, {named});
+            return description(Kind::TableExists, {named});
         if (s == "42701")
-            return describe::text(Kind::FieldExists, {named});
+            return description(Kind::FieldExists, {named});
         if (s == "42710")
-            return describe::text(Kind::RelationExists, {named});
+            return description(Kind::RelationExists, {named});
         if (s == "42601" && r.position > 0)
-            return describe::text(Kind::Syntax, {describe::wordAt(sql, r.position - 1)});
+            return description(Kind::Syntax, {describe::wordAt(sql, r.position - 1)});
         if (s == "42883") {
             static const QRegularExpression function(QStringLiteral("^function (\\w+)\\("));
             const QRegularExpressionMatch m = function.match(r.message);
             if (m.hasMatch())
-                return describe::text(Kind::UndefinedFunction, {m.captured(1).toLower()});
+                return description(Kind::UndefinedFunction, {m.captured(1).toLower()});
         }
         if (s == "22P02" || s == "22007") {
             const bool date = r.message.contains(QLatin1String("timestamp")) || r.message.contains(QLatin1String("date"));
-            return describe::text(Kind::NotOfItsType,
-                                  {quotedName.match(r.message).captured(1), date ? QStringLiteral("date") : QStringLiteral("number")});
+            return description(Kind::NotOfItsType,
+                               {quotedName.match(r.message).captured(1), date ? QStringLiteral("date") : QStringLiteral("number")});
         }
         if (s == "22003" || s == "22008")
-            return describe::text(Kind::OutOfRange);
+            return description(Kind::OutOfRange);
         if (s == "55P03")
-            return describe::text(Kind::Locked);
+            return description(Kind::Locked);
         return r.message;
     }
 
@@ -1266,6 +1266,9 @@ private:
                 col.baseTable = info.name;
                 col.baseColumn = it->name;
                 col.type = it->type;
+                // The column under its own name, not an alias: as the program spells it.
+                if (col.name == it->name)
+                    col.name = names().column(info.name, it->name);
                 return;
             }
         }

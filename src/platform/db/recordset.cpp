@@ -759,7 +759,7 @@ QVariant Recordset::coerce(int column, const QVariant &value) const
             // Money holds what the currency type holds on every engine: the server's
             // column would take some larger amounts and the file any, so the same
             // amount is refused on both, before anything is written, in the same
-            // words (the column is not named: the server gives names in lower case).
+            // words.
             if (std::abs(d) > CurrencyLimit)
                 throw Error(err::MultipleStep,
                             QStringLiteral("Multiple-step operation generated errors: an amount is outside the currency "

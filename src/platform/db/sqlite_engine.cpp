@@ -795,46 +795,46 @@ private:
             QStringList d{table.toLower()};
             for (qsizetype i = 0; i < columns.size(); ++i)
                 d << columns.at(i).toLower() << values.value(i);
-            return describe::text(Kind::DuplicateKey, d);
+            return description(Kind::DuplicateKey, d);
         }
         case SQLITE_CONSTRAINT_NOTNULL: {
             QStringList columns;
             const QString table = tableAndColumns(columns);
-            return describe::text(Kind::Required, {table.toLower(), columns.value(0).toLower()});
+            return description(Kind::Required, {table.toLower(), columns.value(0).toLower()});
         }
         case SQLITE_CONSTRAINT_CHECK: {
             // The width checks read "length(col) <= n".
             static const QRegularExpression width(QStringLiteral("length\\((\\w+)\\)\\s*<=\\s*(\\d+)"));
             const QRegularExpressionMatch w = width.match(m);
             if (w.hasMatch())
-                return describe::text(Kind::TooLong, {describe::targetTable(sql), w.captured(2), w.captured(1).toLower()});
+                return description(Kind::TooLong, {describe::targetTable(sql), w.captured(2), w.captured(1).toLower()});
             return m;
         }
         case SQLITE_CONSTRAINT_FOREIGNKEY: return describeRelation(sql, params);
         default: break;
         }
         if ((r.code & 0xff) == SQLITE_BUSY || (r.code & 0xff) == SQLITE_LOCKED)
-            return describe::text(Kind::Locked);
+            return description(Kind::Locked);
         if (m.startsWith(QLatin1String("no such table: ")) || m.startsWith(QLatin1String("no such view: ")))
-            return describe::text(Kind::NoSuchTable, {after("no such table: ")});
+            return description(Kind::NoSuchTable, {after("no such table: ")});
         if (m.startsWith(QLatin1String("no such column: ")))
-            return describe::text(Kind::NoSuchField, {m.mid(16).remove(QLatin1Char('"')).toLower()});
+            return description(Kind::NoSuchField, {m.mid(16).remove(QLatin1Char('"')).toLower()});
         if (m.startsWith(QLatin1String("no such index: ")))
-            return describe::text(Kind::NoSuchIndex, {after("no such index: ")});
+            return description(Kind::NoSuchIndex, {after("no such index: ")});
         if (m.startsWith(QLatin1String("duplicate column name: ")))
-            return describe::text(Kind::FieldExists, {after("duplicate column name: ")});
+            return description(Kind::FieldExists, {after("duplicate column name: ")});
         if (m.startsWith(QLatin1String("table ")) && m.endsWith(QLatin1String(" already exists")))
-            return describe::text(Kind::TableExists, {m.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"')).toLower()});
+            return description(Kind::TableExists, {m.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char('"')).toLower()});
         if (m.startsWith(QLatin1String("no such function: ")))
-            return describe::text(Kind::UndefinedFunction, {after("no such function: ")});
+            return description(Kind::UndefinedFunction, {after("no such function: ")});
         if (m.startsWith(QLatin1String("wrong number of arguments to function "))) {
             static const QRegularExpression function(QStringLiteral("function (\\w+)\\("));
-            return describe::text(Kind::UndefinedFunction, {function.match(m).captured(1).toLower()});
+            return description(Kind::UndefinedFunction, {function.match(m).captured(1).toLower()});
         }
         if (m.startsWith(QLatin1String("incomplete input")))
-            return describe::text(Kind::Syntax);
+            return description(Kind::Syntax);
         if (m.contains(QLatin1String("syntax error")) || m.startsWith(QLatin1String("unrecognized token")))
-            return describe::text(Kind::Syntax, {describe::wordAt(sql, r.offset)});
+            return description(Kind::Syntax, {describe::wordAt(sql, r.offset)});
         return m;
     }
 
@@ -886,8 +886,8 @@ private:
         } catch (const Refusal &) {
         }
         if (!needed.isEmpty())
-            return describe::text(Kind::RelatedRecordRequired, {needed});
-        return describe::text(Kind::RelatedRecordsExist, {referring});
+            return description(Kind::RelatedRecordRequired, {needed});
+        return description(Kind::RelatedRecordsExist, {referring});
     }
 
     // Runs work under a savepoint that is then rolled back, whatever the work met.

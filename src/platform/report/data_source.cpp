@@ -17,6 +17,7 @@ int Table::indexOf(const QString &name) const
 Table QuerySource::run(bool rows)
 {
     db::Connection connection;
+    connection.setNameSpellings(m_spellings);
     connection.open(m_connectionString);
     if (m_timeLimit > 0)
         connection.setUserQueryTimeLimit(m_timeLimit);

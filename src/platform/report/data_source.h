@@ -1,5 +1,7 @@
 #pragma once
 
+#include "name_spellings.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -45,20 +47,23 @@ private:
 };
 
 // A query on a back-end named by a connection string, opened for each read on a
-// connection of its own and closed again. A read-only source is a query typed by a
-// user: it runs so that it cannot change the database (db::Recordset::openReadOnly),
-// within timeLimit seconds on a server (0: the connection's own limit).
+// connection of its own, which knows the given spellings of the back-end's names,
+// and closed again. A read-only source is a query typed by a user: it runs so that
+// it cannot change the database (db::Recordset::openReadOnly), within timeLimit
+// seconds on a server (0: the connection's own limit).
 class QuerySource final : public DataSource {
 public:
-    QuerySource(QString connectionString, QString sql, bool readOnly = false, int timeLimit = 0)
-        : m_connectionString(std::move(connectionString)), m_sql(std::move(sql)), m_readOnly(readOnly),
-          m_timeLimit(timeLimit) {}
+    QuerySource(QString connectionString, db::NameSpellings spellings, QString sql, bool readOnly = false,
+                int timeLimit = 0)
+        : m_connectionString(std::move(connectionString)), m_spellings(std::move(spellings)), m_sql(std::move(sql)),
+          m_readOnly(readOnly), m_timeLimit(timeLimit) {}
     std::vector<FieldInfo> fields() override;
     Table read() override;
 
 private:
     Table run(bool rows);
     QString m_connectionString;
+    db::NameSpellings m_spellings;
     QString m_sql;
     bool m_readOnly;
     int m_timeLimit;

@@ -129,8 +129,8 @@ std::shared_ptr<Document> Renderer::run()
     if (m_report.m_source)
         m_table = m_report.m_source->read();
     else if (!m_report.recordSource.trimmed().isEmpty())
-        m_table = QuerySource(m_report.connectionString, m_report.recordSource, m_report.readOnlySource,
-                              m_report.queryTimeLimit)
+        m_table = QuerySource(m_report.connectionString, m_report.nameSpellings, m_report.recordSource,
+                              m_report.readOnlySource, m_report.queryTimeLimit)
                       .read();
     compile();
     sortRows();

@@ -35,6 +35,7 @@ void Report::clear()
     m_groups.clear();
     m_source.reset();
     connectionString.clear();
+    nameSpellings = {};
     recordSource.clear();
     readOnlySource = false;
     queryTimeLimit = 0;
@@ -49,7 +50,7 @@ std::vector<FieldInfo> Report::dataFields()
         return m_source->fields();
     if (recordSource.trimmed().isEmpty())
         return {};
-    return QuerySource(connectionString, recordSource, readOnlySource, queryTimeLimit).fields();
+    return QuerySource(connectionString, nameSpellings, recordSource, readOnlySource, queryTimeLimit).fields();
 }
 
 Group &Report::addGroup(const QString &name, const QString &expression, bool ascending)

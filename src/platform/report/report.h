@@ -116,6 +116,7 @@ public:
     // read-only record source is a query typed by a user, run so that it cannot
     // change the database.
     QString connectionString;
+    db::NameSpellings nameSpellings; // of the back-end's tables and columns
     QString recordSource;
     bool readOnlySource = false;
     // The seconds a read-only record source may run on a server; 0 for the

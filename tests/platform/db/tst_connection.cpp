@@ -26,6 +26,35 @@ void createParentAndChild(TestDatabase &t)
                                   "ON UPDATE CASCADE ON DELETE CASCADE")});
 }
 
+// The tables of the error tests, named with capitals as the program's schema names
+// its own: computers, their disks, and locks that need their computer and keep it
+// (a computer with a lock cannot be deleted). The connection is given their
+// spellings; not those of LateNote, a table made since as a user might, nor of
+// Computer's column compAddedLater, added since. Computers PC1 and PC2 and note N1
+// are there, PC2 locked.
+void createSpelledTables(TestDatabase &t)
+{
+    createParentAndChild(t);
+    const db::Dialect &dialect = t.connection().dialect();
+    t.exec(QStringLiteral("CREATE TABLE ComputerLock (%1, CONSTRAINT clCompTag_FK FOREIGN KEY (clCompTag) "
+                          "REFERENCES Computer (compTag))")
+               .arg(dialect.columnDefinition(QStringLiteral("clCompTag"), ColumnType::Text, 15, true)));
+    for (const QString &sql : dialect.typeSetup(ColumnType::Text, 5))
+        t.exec(sql);
+    t.exec(QStringLiteral("ALTER TABLE Computer ADD COLUMN ")
+           + dialect.columnDefinition(QStringLiteral("compAddedLater"), ColumnType::Text, 5, false));
+    t.createTable(QStringLiteral("LateNote"), {{QStringLiteral("lnTag"), ColumnType::Text, 15}});
+    t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')"));
+    t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC2')"));
+    t.exec(QStringLiteral("INSERT INTO ComputerLock (clCompTag) VALUES ('PC2')"));
+    t.exec(QStringLiteral("INSERT INTO LateNote (lnTag) VALUES ('N1')"));
+    db::NameSpellings names;
+    names.addTable(QStringLiteral("Computer"), {QStringLiteral("compTag"), QStringLiteral("compName")});
+    names.addTable(QStringLiteral("ComputerDisk"), {QStringLiteral("cdID"), QStringLiteral("cdCompTag")});
+    names.addTable(QStringLiteral("ComputerLock"), {QStringLiteral("clCompTag")});
+    t.connection().setNameSpellings(names);
+}
+
 long countRows(db::Connection &c, const QString &table)
 {
     db::Recordset rs;
@@ -408,8 +437,9 @@ private slots:
     }
 
     // Each error the engines raise comes with the number the program branches on and a
-    // description of our own, word for word the same on both engines, naming the table,
-    // field or value concerned in lower case.
+    // description of our own, word for word the same on both engines. It names the
+    // program's tables and fields as the connection's spellings spell them, whatever
+    // the statement or the engine wrote, and other names in lower case.
     void mappedErrors_data()
     {
         QTest::addColumn<QString>("engine");
@@ -432,18 +462,24 @@ private slots:
              "Syntax error in the SQL statement: it ends too early.", true},
             {"unknown column", "SELECT noSuchColumn FROM Computer", db::err::NoValueGiven,
              "The field 'nosuchcolumn' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
+            {"column of another table", "SELECT cdcomptag FROM Computer", db::err::NoValueGiven,
+             "The field 'cdCompTag' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
             {"duplicate key", "INSERT INTO Computer (compTag, compName) VALUES ('PC1', 'Second')", db::err::DuplicateKey,
-             "The value 'PC1' is already used in the field 'comptag' of the table 'computer', whose records each need their "
+             "The value 'PC1' is already used in the field 'compTag' of the table 'Computer', whose records each need their "
              "own value there. Enter another value.",
              true},
-            {"duplicate key by update", "UPDATE Computer SET compTag = 'PC1' WHERE compTag = 'PC2'", db::err::DuplicateKey,
-             "The value 'PC1' is already used in the field 'comptag' of the table 'computer', whose records each need their "
+            {"duplicate key by update", "UPDATE computer SET COMPTAG = 'PC1' WHERE comptag = 'PC2'", db::err::DuplicateKey,
+             "The value 'PC1' is already used in the field 'compTag' of the table 'Computer', whose records each need their "
              "own value there. Enter another value.",
              true},
-            {"table exists", "CREATE TABLE Computer (x INTEGER)", db::err::TableExists, "The table 'computer' already exists.",
+            {"duplicate key of a table made since", "INSERT INTO LateNote (lnTag) VALUES ('N1')", db::err::DuplicateKey,
+             "The value 'N1' is already used in the field 'lntag' of the table 'latenote', whose records each need their "
+             "own value there. Enter another value.",
              true},
-            {"field exists", "ALTER TABLE Computer ADD COLUMN compName INTEGER", db::err::FieldExists,
-             "The field 'compname' already exists.", true},
+            {"table exists", "CREATE TABLE computer (x INTEGER)", db::err::TableExists, "The table 'Computer' already exists.",
+             true},
+            {"field exists", "ALTER TABLE Computer ADD COLUMN COMPNAME INTEGER", db::err::FieldExists,
+             "The field 'compName' already exists.", true},
             {"no such field", "ALTER TABLE Computer DROP COLUMN noSuchColumn", db::err::NoSuchField,
              "The field 'nosuchcolumn' cannot be found. Make sure it exists and that its name is spelled correctly.", true},
             {"no such index", "DROP INDEX NoSuchIndex", db::err::NoSuchIndex, "The index 'nosuchindex' cannot be found.", true},
@@ -453,20 +489,24 @@ private slots:
             {"no such large object", "SELECT lo_get(987654)", db::err::Provider, "large object 987654 does not exist", false},
             {"no such type", "SELECT CAST(1 AS NoSuchType)", db::err::Provider, "type \"nosuchtype\" does not exist", false},
             {"too long", "UPDATE Computer SET compTag = '0123456789abcdef'", db::err::MultipleStep,
-             "The text is too long for the field 'comptag' of the table 'computer', which holds at most 15 characters. "
+             "The text is too long for the field 'compTag' of the table 'Computer', which holds at most 15 characters. "
              "Enter a shorter text.",
              true},
             {"too long, among fields of other widths", "INSERT INTO Computer (compTag, compName) VALUES ('PC9', "
              "'012345678901234567890123456789012345678901234567890')", db::err::MultipleStep,
-             "The text is too long for the field 'compname' of the table 'computer', which holds at most 50 characters. "
+             "The text is too long for the field 'compName' of the table 'Computer', which holds at most 50 characters. "
              "Enter a shorter text.",
              true},
+            {"too long for a field added since", "UPDATE Computer SET compAddedLater = 'sixsix'", db::err::MultipleStep,
+             "The text is too long for the field 'compaddedlater' of the table 'Computer', which holds at most 5 "
+             "characters. Enter a shorter text.",
+             true},
             {"null where required", "INSERT INTO ComputerLock (clCompTag) VALUES (NULL)", db::err::Provider,
-             "The field 'clcomptag' of the table 'computerlock' cannot be left empty. Enter a value in this field.", true},
+             "The field 'clCompTag' of the table 'ComputerLock' cannot be left empty. Enter a value in this field.", true},
             {"orphan child", "INSERT INTO ComputerDisk (cdCompTag) VALUES ('NOPE')", db::err::Provider,
-             "You cannot add or change a record because a related record is required in table 'computer'.", true},
+             "You cannot add or change a record because a related record is required in table 'Computer'.", true},
             {"record referred to", "DELETE FROM Computer WHERE compTag = 'PC2'", db::err::Provider,
-             "The record cannot be deleted or changed because table 'computerlock' includes related records.", true},
+             "The record cannot be deleted or changed because table 'ComputerLock' includes related records.", true},
             {"no such function", "SELECT NoSuchFunction(compTag) FROM Computer", db::err::CommandText,
              "Undefined function 'nosuchfunction' in expression.", true},
             {"not a number", "UPDATE ComputerDisk SET cdID = 'many'", db::err::MultipleStep,
@@ -488,14 +528,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(long, number);
         QFETCH(QString, description);
-        createParentAndChild(t);
-        // A table whose rows need a computer and keep it: deleting the computer is refused.
-        t.exec(QStringLiteral("CREATE TABLE ComputerLock (%1, CONSTRAINT clCompTag_FK FOREIGN KEY (clCompTag) "
-                              "REFERENCES Computer (compTag))")
-                   .arg(t.connection().dialect().columnDefinition(QStringLiteral("clCompTag"), ColumnType::Text, 15, true)));
-        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')"));
-        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC2')"));
-        t.exec(QStringLiteral("INSERT INTO ComputerLock (clCompTag) VALUES ('PC2')"));
+        createSpelledTables(t);
         CV_EXPECT_ERROR(t.exec(sql), number);
         try {
             t.exec(sql);
@@ -507,27 +540,125 @@ private slots:
         QCOMPARE(countRows(t.connection(), QStringLiteral("ComputerDisk")), 0L);
     }
 
-    // The duplicate a user meets most: a row added through a recordset with a key
-    // already used, as the lookup and record windows add rows.
-    void duplicateAddedThroughARecordset_data() { testdb::addEngineRows(); }
-    void duplicateAddedThroughARecordset()
+    // The errors a user meets most: a row added, changed or deleted through a
+    // recordset, as the lookup and record windows save rows, refused by the engine or
+    // by the recordset itself, in the same words on both engines.
+    void errorsOfRecordsetSaves_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("change"); // "add", "edit" or "delete" the first row
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("description");
+        const struct {
+            const char *name;
+            const char *source;
+            const char *change;
+            const char *field;
+            const char *value;
+            long number;
+            const char *description;
+        } cases[] = {
+            {"duplicate added", "SELECT * FROM Computer", "add", "compTag", "pc1", db::err::DuplicateKey,
+             "The value 'pc1' is already used in the field 'compTag' of the table 'Computer', whose records each need their "
+             "own value there. Enter another value."},
+            {"duplicate by a change", "SELECT compName, compTag FROM Computer WHERE compTag = 'PC1'", "edit", "compTag",
+             "PC2", db::err::DuplicateKey,
+             "The value 'PC2' is already used in the field 'compTag' of the table 'Computer', whose records each need their "
+             "own value there. Enter another value."},
+            {"required left empty", "SELECT * FROM ComputerLock", "add", "", "", db::err::Provider,
+             "The field 'clCompTag' of the table 'ComputerLock' cannot be left empty. Enter a value in this field."},
+            {"related record required", "SELECT * FROM ComputerDisk", "add", "cdCompTag", "NOPE", db::err::Provider,
+             "You cannot add or change a record because a related record is required in table 'Computer'."},
+            {"related records exist", "SELECT * FROM Computer WHERE compTag = 'PC2'", "delete", "", "", db::err::Provider,
+             "The record cannot be deleted or changed because table 'ComputerLock' includes related records."},
+            {"too long for the field", "SELECT * FROM Computer", "edit", "COMPNAME",
+             "012345678901234567890123456789012345678901234567890", db::err::MultipleStep,
+             "Multiple-step operation generated errors: the value for 'compName' is longer than 50 characters."},
+        };
+        for (const QString &engine : testdb::engines())
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                    << engine << QString::fromLatin1(c.source) << QString::fromLatin1(c.change)
+                    << QString::fromLatin1(c.field) << QString::fromLatin1(c.value) << c.number
+                    << QString::fromLatin1(c.description);
+    }
+    void errorsOfRecordsetSaves()
     {
         CV_OPEN_TEST_DB(t);
-        createParentAndChild(t);
-        t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('Main')"));
+        QFETCH(QString, source);
+        QFETCH(QString, change);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(long, number);
+        QFETCH(QString, description);
+        createSpelledTables(t);
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * FROM Computer"), t.connection(), db::adOpenKeyset, db::adLockOptimistic);
-        rs.addNew();
-        rs.field(QStringLiteral("compTag")).setValue(QStringLiteral("MAIN"));
+        CV_CHECK(rs.open(source, t.connection(), db::adOpenKeyset, db::adLockOptimistic));
         try {
-            rs.update();
-            QFAIL("the duplicate was saved");
+            if (change == QLatin1String("delete")) {
+                rs.deleteRecord();
+            } else {
+                if (change == QLatin1String("add"))
+                    rs.addNew();
+                if (!field.isEmpty())
+                    rs.field(field).setValue(value);
+                rs.update();
+            }
+            QFAIL("the change was saved");
         } catch (const db::Error &e) {
-            QCOMPARE(e.number(), db::err::DuplicateKey);
-            QCOMPARE(e.description(), QStringLiteral("The value 'MAIN' is already used in the field 'comptag' of the table "
-                                                     "'computer', whose records each need their own value there. Enter "
-                                                     "another value."));
+            QCOMPARE(e.number(), number);
+            QCOMPARE(e.description(), description);
         }
+        QCOMPARE(countRows(t.connection(), QStringLiteral("Computer")), 2L);
+        QCOMPARE(countRows(t.connection(), QStringLiteral("ComputerLock")), 1L);
+    }
+
+    // The server reports the names of its columns in lower case, the file as each
+    // table declares them: a plain column of a table the spellings know is named as
+    // they spell it on both; an alias, or a column they do not know, as the engine
+    // names it.
+    void fieldNamesAsSpelled_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        const struct {
+            const char *name;
+            const char *sql;
+            QStringList file, server;
+        } cases[] = {
+            {"every column", "SELECT * FROM Computer",
+             {"compTag", "compName", "compAddedLater"}, {"compTag", "compName", "compaddedlater"}},
+            {"columns named in other cases", "SELECT d.CDID, c.compname FROM Computer c JOIN ComputerDisk d ON "
+             "d.cdCompTag = c.compTag",
+             {"cdID", "compName"}, {"cdID", "compName"}},
+            {"aliases", "SELECT compTag AS Tag, compName AS compTag, count(*) AS N FROM Computer GROUP BY compTag, compName",
+             {"Tag", "compTag", "N"}, {"tag", "comptag", "n"}},
+        };
+        for (const QString &engine : testdb::engines())
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", qPrintable(engine), c.name)
+                    << engine << QString::fromLatin1(c.sql) << (engine == QLatin1String("postgres") ? c.server : c.file);
+    }
+    void fieldNamesAsSpelled()
+    {
+        CV_OPEN_TEST_DB(t);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        createSpelledTables(t);
+        t.exec(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('PC1')"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(sql, t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        QStringList got;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            got << rs.field(i).name();
+        QCOMPARE(got, names);
+        // Found by any spelling, as always.
+        for (const QString &n : names)
+            QVERIFY2(rs.hasField(n.toUpper()) && rs.hasField(n.toLower()), qPrintable(n));
     }
 
     void rowsAffectedCountsOwnRows_data() { testdb::addEngineRows(); }
