@@ -245,6 +245,40 @@ private slots:
         CV_EXPECT_ERROR(db::RowReader(rs, 0), db::err::BofOrEof);
     }
 
+    // Results large enough to be stored in many blocks of memory, two open at once and
+    // one opened after both have gone, each read whole with every value where it was.
+    void largeResultsReadWhole_data() { testdb::addEngineRows(); }
+    void largeResultsReadWhole()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        constexpr int Rows = 60000;
+        insertCounted(t, Rows);
+        const QString sql = QStringLiteral("SELECT sTag, sName, sCount, sNotes FROM Sample ORDER BY sCount");
+        const auto check = [](db::Recordset &rs) {
+            QCOMPARE(rs.recordCount(), long(Rows));
+            for (const int row : {0, 1, 16383, 16384, 32767, 40000, Rows - 1}) {
+                const db::RowReader reader(rs, row);
+                QCOMPARE(reader.value(0).toString(), QStringLiteral("T%1").arg(1001 + row));
+                QCOMPARE(reader.value(1).toString(), QStringLiteral("name %1").arg(row + 1));
+                QCOMPARE(reader.value(2).toInt(), row + 1);
+                QVERIFY(db::isNull(reader.value(3)));
+            }
+        };
+        {
+            db::Recordset first, second;
+            CV_CHECK(first.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
+            CV_CHECK(second.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
+            check(first);
+            check(second);
+            first.moveLast();
+            QCOMPARE(first.value(QStringLiteral("sCount")).toInt(), Rows);
+        }
+        db::Recordset again;
+        CV_CHECK(again.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
+        check(again);
+    }
+
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
     void caseInsensitiveText()
     {
