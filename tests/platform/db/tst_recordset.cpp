@@ -818,6 +818,36 @@ private slots:
         CV_EXPECT_ERROR(rs.setFilter(QStringLiteral("ttTable = ")), 3001);
     }
 
+    // A filter compares texts as fetched, texts of rows changed here as changed, and
+    // tells a Null from an empty text.
+    void filterComparesStoredTexts_data() { testdb::addEngineRows(); }
+    void filterComparesStoredTexts()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES ('A', 'Ärger'), ('B', ''), ('C', NULL), "
+                              "('D', 'ärger – Łódź'), ('E', 'Zoë')"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName FROM Sample ORDER BY sTag"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        const auto tags = [&rs](const QString &filter) {
+            rs.setFilter(filter);
+            return tagsOf(rs).join(QLatin1Char(','));
+        };
+        QCOMPARE(tags(QStringLiteral("sName = 'ÄRGER'")), QStringLiteral("A"));
+        QCOMPARE(tags(QStringLiteral("sName = ''")), QStringLiteral("B"));
+        QCOMPARE(tags(QStringLiteral("sName = Null")), QStringLiteral("C"));
+        QCOMPARE(tags(QStringLiteral("sName <> 'zoë'")), QStringLiteral("A,B,D"));
+        QCOMPARE(tags(QStringLiteral("sName LIKE '*łÓdŹ'")), QStringLiteral("D"));
+        QCOMPARE(tags(QStringLiteral("sName >= 'ärger' AND sName <= 'ÄRGER – ŁÓDŹ'")), QStringLiteral("A,D"));
+        // A row changed through the recordset is filtered by its new value.
+        CV_CHECK(rs.setFilter(QString()));
+        CV_CHECK(rs.moveLast());
+        CV_CHECK(rs.field(1).setValue(QStringLiteral("ärger")));
+        CV_CHECK(rs.update());
+        QCOMPARE(tags(QStringLiteral("sName = 'ÄRGER'")), QStringLiteral("A,E"));
+    }
+
     void chunks_data() { testdb::addEngineRows(); }
     void chunks()
     {
