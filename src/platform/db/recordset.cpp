@@ -14,14 +14,15 @@ struct Recordset::ColumnInfo {
 };
 
 // A row as read, plus what this recordset has done to it. Unchanged rows keep no
-// values of their own: they are read from the fetched result when asked for.
+// values of their own: they are read from the fetched result when asked for. There
+// is one for every row read, so the small members share the first eight bytes.
 struct Recordset::Row {
     int base = -1; // row of the fetched result; -1 for a row added here
-    std::unique_ptr<std::vector<QVariant>> values;   // current values, once changed or added here
-    std::unique_ptr<std::vector<QVariant>> original; // values as last read or written, once written here
-    enum Pending { None, Modified, Added } pending = None; // changes kept for updateBatch
+    enum Pending : unsigned char { None, Modified, Added } pending = None; // changes kept for updateBatch
     bool deleted = false;
     bool deletePending = false;
+    std::unique_ptr<std::vector<QVariant>> values;   // current values, once changed or added here
+    std::unique_ptr<std::vector<QVariant>> original; // values as last read or written, once written here
 };
 
 namespace {
