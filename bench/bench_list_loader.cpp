@@ -112,9 +112,11 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     w.filterDialog()->remove_filters();
     QApplication::processEvents();
 
-    // The data layer's share of the list's time.
+    // The data layer's share of the list's time, against a raw read that makes a
+    // QString of each text as the Recordset does.
     const QString &sql = run.defaultSql;
-    const bench::Paired recordset = bench::alternate(run.rounds, [&] { return bench::rawMs(raw, sql, rows); },
+    const auto rawQStrings = bench::openRaw(b, bench::TextForm::QStringEach);
+    const bench::Paired recordset = bench::alternate(run.rounds, [&] { return bench::rawMs(*rawQStrings, sql, rows); },
                                                      [&] { return bench::readThroughRecordset(w.session().dbConn, sql); });
     const Scrolling scrolling = scroll(w);
     const bench::Measured fresh = run.freshOpen();

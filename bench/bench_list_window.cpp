@@ -399,6 +399,7 @@ std::vector<Goal> listGoals(const Backend &b, long rows, const Measured &open, c
 
 int listBenchMain(int argc, char *argv[], const char *name, const ListFactory &make, const Measure &measure)
 {
+    sameHeapRules();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime; // private to this process and its children, as Qt wants it

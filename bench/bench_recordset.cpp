@@ -1,8 +1,9 @@
 // Reads 100,000 computers of 10 columns through a Recordset, reading every field's
 // value, and through the engine's raw C API reading the same rows into plain C++
-// values (bench_support.h). Both in one process, round by round in turns, then each
-// once more in fresh processes (the first query on a new connection, with a cold
-// heap). Prints medians and spreads, and the goals.
+// values, each text a QString as the Recordset hands it out (bench_support.h); each
+// side's time includes freeing what it read. Both in one process, round by round in
+// turns, then each once more in fresh processes (the first query on a new
+// connection, with a cold heap). Prints medians and spreads, and the goals.
 //
 //   bench_recordset                 SQLite only
 //   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_recordset   both engines
@@ -52,7 +53,7 @@ int once(const QStringList &args)
     // Both sides open and run the same statement before the clock, so that neither
     // pays alone for the server's first query on a connection.
     if (args[2] == QLatin1String("raw")) {
-        auto raw = bench::openRaw(b);
+        auto raw = bench::openRaw(b, bench::TextForm::QStringEach);
         raw->read(bench::warmUpStatement().toStdString());
         bench::printFigure("ms", throughRaw(*raw));
     } else {
@@ -77,7 +78,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b)
         bench::createComputers(c, b, Rows);
         bench::checkSameValues(b, c, bench::selectComputers());
     }
-    auto raw = bench::openRaw(b);
+    auto raw = bench::openRaw(b, bench::TextForm::QStringEach);
     db::Connection c;
     c.open(b.connectionString);
     const bench::Paired warm = bench::alternate(Rounds, [&] { return throughRaw(*raw); }, [&] { return throughRecordset(c); });
@@ -103,6 +104,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b)
 
 int main(int argc, char *argv[])
 {
+    bench::sameHeapRules();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     try {

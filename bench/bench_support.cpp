@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <endian.h>
+#include <malloc.h>
 #include <stdexcept>
 #include <thread>
 
@@ -221,12 +222,20 @@ std::uint64_t consume(const PlainValue &v)
 {
     switch (v.kind) {
     case PlainValue::Null: return 1;
-    case PlainValue::Text: return v.text.size();
+    case PlainValue::Text: return v.text.size() + std::uint64_t(v.qtext.size()); // one of them is empty
     case PlainValue::Integer: return std::uint64_t(v.integer);
     case PlainValue::Real: return std::uint64_t(v.real);
     case PlainValue::Date: return std::uint64_t(v.date.day + v.date.second);
     }
     return 0;
+}
+
+void holdText(PlainValue &v, const char *p, int n, TextForm form)
+{
+    if (form == TextForm::QStringEach)
+        v.qtext = QString::fromUtf8(p, n);
+    else
+        v.text.assign(p, size_t(n));
 }
 
 int digits(const char *p, int n)
@@ -255,7 +264,7 @@ void parseIsoDate(const char *p, int n, PlainDate &d)
 
 class SqliteReader final : public RawReader {
 public:
-    explicit SqliteReader(const std::string &path) : m_db(openSqlite(path)) {}
+    SqliteReader(const std::string &path, TextForm texts) : m_db(openSqlite(path)), m_texts(texts) {}
     ~SqliteReader() override { sqlite3_close(m_db); }
 
     long read(const std::string &sql, const RowSeen *each) override
@@ -285,8 +294,8 @@ public:
                                      sqlite3_column_bytes(st, c), v.date);
                         break;
                     default:
-                        v.text.assign(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                      size_t(sqlite3_column_bytes(st, c)));
+                        holdText(v, reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                 sqlite3_column_bytes(st, c), m_texts);
                     }
                 }
                 total += consume(v);
@@ -317,6 +326,7 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
+    TextForm m_texts;
 };
 
 // The server's binary integers are big-endian.
@@ -341,9 +351,14 @@ double numericValue(const char *p, int n)
     const int count = fromNetwork<std::int16_t>(p);
     const int weight = fromNetwork<std::int16_t>(p + 2);
     const int sign = fromNetwork<std::uint16_t>(p + 4);
+    // The base-10000 digits as one whole number, scaled once.
     double value = 0;
     for (int i = 0; i < count; ++i)
-        value += double(fromNetwork<std::uint16_t>(p + 8 + 2 * i)) * std::pow(10000.0, weight - i);
+        value = value * 10000.0 + double(fromNetwork<std::uint16_t>(p + 8 + 2 * i));
+    const int exponent = weight - count + 1;
+    static const double powers[] = {1e0, 1e4, 1e8, 1e12, 1e16};
+    const auto power = [](int e) { return e < 5 ? powers[e] : std::pow(10000.0, e); };
+    value = exponent >= 0 ? value * power(exponent) : value / power(-exponent);
     return sign == 0x4000 ? -value : value;
 }
 
@@ -379,7 +394,7 @@ void timestampDate(std::int64_t micros, PlainDate &d)
 
 class PostgresReader final : public RawReader {
 public:
-    explicit PostgresReader(const std::string &conninfo)
+    PostgresReader(const std::string &conninfo, TextForm texts) : m_texts(texts)
     {
         m_conn = PQconnectdb(conninfo.c_str());
         if (PQstatus(m_conn) != CONNECTION_OK)
@@ -423,7 +438,7 @@ public:
                     }
                     case 1700: v.kind = PlainValue::Real; v.real = numericValue(p, n); break;
                     case 1114: v.kind = PlainValue::Date; timestampDate(fromNetwork<std::int64_t>(p), v.date); break;
-                    default: v.kind = PlainValue::Text; v.text.assign(p, size_t(n));
+                    default: v.kind = PlainValue::Text; holdText(v, p, n, m_texts);
                     }
                 }
                 total += consume(v);
@@ -438,6 +453,7 @@ public:
 
 private:
     PGconn *m_conn = nullptr;
+    TextForm m_texts;
 };
 
 }
@@ -508,26 +524,30 @@ void createComputers(db::Connection &connection, const Backend &backend, long ro
     connection.execute(QStringLiteral("ANALYZE"));
 }
 
-std::unique_ptr<RawReader> openRaw(const Backend &backend)
+std::unique_ptr<RawReader> openRaw(const Backend &backend, TextForm texts)
 {
     if (backend.engine == Engine::Sqlite)
-        return std::make_unique<SqliteReader>(backend.raw);
-    return std::make_unique<PostgresReader>(backend.raw);
+        return std::make_unique<SqliteReader>(backend.raw, texts);
+    return std::make_unique<PostgresReader>(backend.raw, texts);
 }
 
 double readThroughRecordset(db::Connection &connection, const QString &sql)
 {
     const std::int64_t start = nowNs();
-    db::Recordset rs;
-    rs.open(sql, connection, db::adOpenKeyset, db::adLockReadOnly);
     std::uint64_t total = 0;
-    const int fields = rs.fieldCount();
-    // Row by row as the list loader reads them: each row looked up once, then its
-    // values read by index.
-    for (; !rs.eof(); rs.moveNext()) {
-        const db::RowReader row(rs);
-        for (int i = 0; i < fields; ++i)
-            total += std::uint64_t(row.value(i).typeId());
+    {
+        db::Recordset rs;
+        rs.open(sql, connection, db::adOpenKeyset, db::adLockReadOnly);
+        const int fields = rs.fieldCount();
+        // Row by row as the list loader reads them: each row looked up once, then its
+        // values read by index.
+        for (; !rs.eof(); rs.moveNext()) {
+            const db::RowReader row(rs);
+            for (int i = 0; i < fields; ++i)
+                total += std::uint64_t(row.value(i).typeId());
+        }
+        // Closed inside the clock, as the raw read frees its statement or result
+        // inside it.
     }
     sink = total;
     return msSince(start);
@@ -549,7 +569,7 @@ void checkSameValues(const Backend &backend, db::Connection &connection, const Q
             bool same = false;
             switch (p.kind) {
             case PlainValue::Null: same = db::isNull(v); break;
-            case PlainValue::Text: same = v.toString() == QString::fromStdString(p.text); break;
+            case PlainValue::Text: same = v.toString() == QString::fromStdString(p.text) + p.qtext; break;
             case PlainValue::Integer:
                 same = v.typeId() == QMetaType::Bool ? v.toBool() == (p.integer != 0) : v.toLongLong() == p.integer;
                 break;
@@ -660,6 +680,13 @@ void Table::print() const
 }
 
 // ---- Fresh processes ----
+
+void sameHeapRules()
+{
+    // The values glibc's own rule reaches in a process that has freed large blocks.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+}
 
 std::vector<std::pair<std::string, double>> runFresh(const QStringList &arguments)
 {

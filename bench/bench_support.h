@@ -58,14 +58,21 @@ struct PlainDate {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 
-// One value as a plain C++ program holds it.
+// One value as a plain C++ program holds it. A text is held in one of two forms
+// (TextForm): its UTF-8 bytes, or a QString of its own.
 struct PlainValue {
     enum Kind { Null, Text, Integer, Real, Date } kind = Null;
     std::string text;
+    QString qtext;
     std::int64_t integer = 0;
     double real = 0;
     PlainDate date;
 };
+
+// How the raw read holds a text: its UTF-8 bytes in a buffer used again for the
+// next (the least a read can do), or a QString made for each text, as a Recordset
+// hands out every text value: what its readers are compared with.
+enum class TextForm { Utf8, QStringEach };
 
 // Reads a statement's rows with the engine's own C API, opened as the data layer
 // opens it (SQLite without the per-call mutex and with the file's NOCASE collation;
@@ -79,7 +86,7 @@ public:
     // The number of rows read. `each`, when given, sees every row as read.
     virtual long read(const std::string &sql, const RowSeen *each = nullptr) = 0;
 };
-std::unique_ptr<RawReader> openRaw(const Backend &backend);
+std::unique_ptr<RawReader> openRaw(const Backend &backend, TextForm texts = TextForm::Utf8);
 
 // The statement both sides of a fresh-process round run before the clock starts,
 // so that neither pays alone for the server's first look at the table.
@@ -130,6 +137,13 @@ private:
 };
 
 // ---- Fresh processes ----
+
+// Sets when freed memory goes back to the system, the same in every process of a
+// bench. glibc otherwise sets it by the largest block the process has freed so far:
+// one that has freed none yet gives a large result back a page at a time, a system
+// call each, and one that has gives it back at once. Without this a fresh process
+// pays that or not by the accident of what it freed before, not by its work.
+void sameHeapRules();
 
 // Runs this executable again with `arguments` (it does one round and prints its
 // figures as "figure <name> <ms>" lines) and gives the figures by name, in order.

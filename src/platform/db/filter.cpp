@@ -58,14 +58,18 @@ struct FilterExpression::Node {
     int field = -1;
     QString op;
     QVariant literal;
+    QString literalText; // the literal as a text value is compared with it
     QRegularExpression like;
 
-    bool eval(const ValueOf &valueOf) const
+    bool eval(const ValueOf &valueOf, const TextOf &textOf) const
     {
         if (kind == And)
-            return left->eval(valueOf) && right->eval(valueOf);
+            return left->eval(valueOf, textOf) && right->eval(valueOf, textOf);
         if (kind == Or)
-            return left->eval(valueOf) || right->eval(valueOf);
+            return left->eval(valueOf, textOf) || right->eval(valueOf, textOf);
+        QStringView text;
+        if (textOf && !isNull(literal) && textOf(field, text))
+            return matchesText(text);
         const QVariant v = valueOf(field);
         if (isNull(literal)) {
             if (op == QLatin1String("="))
@@ -93,7 +97,21 @@ struct FilterExpression::Node {
         } else if (!isNumber(v) && isNumber(lit)) {
             lit = lit.toString();
         }
-        const int c = compareValues(v, lit);
+        return holds(compareValues(v, lit));
+    }
+
+    // A text value against the literal, as compareValues orders a text and any other
+    // value: as texts.
+    bool matchesText(QStringView text) const
+    {
+        if (op == QLatin1String("LIKE"))
+            return like.match(lowerText(text)).hasMatch();
+        const int c = db::compareText(text, literalText);
+        return holds(c < 0 ? -1 : (c > 0 ? 1 : 0));
+    }
+
+    bool holds(int c) const
+    {
         if (op == QLatin1String("=")) return c == 0;
         if (op == QLatin1String("<>")) return c != 0;
         if (op == QLatin1String("<")) return c < 0;
@@ -184,6 +202,7 @@ private:
             throw Error(err::ItemNotFound, QStringLiteral("The filter names the field '%1', which the recordset does not have.").arg(name));
         node->op = comparison();
         node->literal = literal();
+        node->literalText = node->literal.toString();
         if (node->op == QLatin1String("LIKE")) {
             // Pattern and value are both lowered, so letters match as the back-ends match them.
             const QString pattern = lowerText(node->literal.toString());
@@ -290,9 +309,9 @@ FilterExpression::FilterExpression(const QString &text, const FieldLookup &looku
 
 FilterExpression::~FilterExpression() = default;
 
-bool FilterExpression::matches(const ValueOf &valueOf) const
+bool FilterExpression::matches(const ValueOf &valueOf, const TextOf &textOf) const
 {
-    return m_root->eval(valueOf);
+    return m_root->eval(valueOf, textOf);
 }
 
 }

@@ -19,11 +19,16 @@ public:
     struct Node;
     using FieldLookup = std::function<int(const QString &name)>; // -1 when unknown
     using ValueOf = std::function<QVariant(int field)>;
+    // A field's text as stored, for a value that is a text and not Null; false where
+    // the value must be read through ValueOf. The view may be valid until the next call.
+    using TextOf = std::function<bool(int field, QStringView &text)>;
 
     // Throws Error 3001 for a text it cannot read, 3265 for an unknown field.
     FilterExpression(const QString &text, const FieldLookup &lookup);
     ~FilterExpression();
-    bool matches(const ValueOf &valueOf) const;
+    // textOf, when given, is asked first for each value compared: a text read so
+    // needs no value of its own.
+    bool matches(const ValueOf &valueOf, const TextOf &textOf = {}) const;
 
 private:
     std::unique_ptr<Node> m_root;

@@ -14,14 +14,15 @@ struct Recordset::ColumnInfo {
 };
 
 // A row as read, plus what this recordset has done to it. Unchanged rows keep no
-// values of their own: they are read from the fetched result when asked for.
+// values of their own: they are read from the fetched result when asked for. There
+// is one for every row read, so the small members share the first eight bytes.
 struct Recordset::Row {
     int base = -1; // row of the fetched result; -1 for a row added here
-    std::unique_ptr<std::vector<QVariant>> values;   // current values, once changed or added here
-    std::unique_ptr<std::vector<QVariant>> original; // values as last read or written, once written here
-    enum Pending { None, Modified, Added } pending = None; // changes kept for updateBatch
+    enum Pending : unsigned char { None, Modified, Added } pending = None; // changes kept for updateBatch
     bool deleted = false;
     bool deletePending = false;
+    std::unique_ptr<std::vector<QVariant>> values;   // current values, once changed or added here
+    std::unique_ptr<std::vector<QVariant>> original; // values as last read or written, once written here
 };
 
 namespace {
@@ -649,11 +650,27 @@ void Recordset::rebuildView()
 {
     m_view.clear();
     m_view.reserve(m_rows.size());
+    // A text as fetched is compared as it is decoded into one buffer, without a
+    // value of its own: a session recordset is filtered for every caption looked up.
+    QString buffer;
+    const Row *row = nullptr;
+    const FilterExpression::ValueOf valueOf = [&](int c) { return stored(*row, c); };
+    const FilterExpression::TextOf textOf = [&](int c, QStringView &text) {
+        if (row->values || row->base < 0 || !detail::isTextType(m_columns[size_t(c)].column.type.type)
+            || m_data->isNull(row->base, c))
+            return false;
+        buffer.truncate(0); // keeps its room for the next
+        bool ascii;
+        if (!m_data->appendText(row->base, c, buffer, ascii))
+            return false;
+        text = buffer;
+        return true;
+    };
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const Row &row = m_rows[i];
-        if (row.deleted)
+        row = &m_rows[i];
+        if (row->deleted)
             continue;
-        if (m_filterExpression && !m_filterExpression->matches([&](int c) { return stored(row, c); }))
+        if (m_filterExpression && !m_filterExpression->matches(valueOf, textOf))
             continue;
         m_view.push_back(int(i));
     }

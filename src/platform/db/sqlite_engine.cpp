@@ -9,13 +9,16 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace db::detail {
@@ -40,6 +43,10 @@ enum : unsigned char { KNull, KInt, KReal, KText, KBlob };
 // its blocks back when it goes, and the next result takes them again: memory fresh
 // from the system is faulted in page by page at first use (10 to 20 µs a page),
 // which for the 20 MB of a list of 100,000 rows costs more than reading its rows.
+// While many blocks are in use (a large result growing) fresh ones are mapped a
+// huge page's worth at a time and the system asked to back them with huge pages,
+// which are faulted in once for all their blocks; small results keep to single
+// blocks, so that a few rows never hold a whole huge page.
 // At most Kept blocks wait for the next result; more go back to the system.
 class BlockPool {
 public:
@@ -48,39 +55,68 @@ public:
     ~BlockPool()
     {
         for (char *block : m_free)
-            delete[] block;
+            unmap(block, BlockSize);
     }
 
     char *take()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_free.empty()) {
-                char *block = m_free.back();
-                m_free.pop_back();
-                return block;
-            }
+        const std::lock_guard lock(m_mutex);
+        ++m_inUse;
+        if (!m_free.empty()) {
+            char *block = m_free.back();
+            m_free.pop_back();
+            return block;
         }
-        return new char[BlockSize];
+        if (m_inUse <= BlocksPerSlab)
+            return map(BlockSize, false);
+        // The slab's other blocks wait here for the next takes.
+        char *slab = map(SlabSize, true);
+        madvise(slab, SlabSize, MADV_HUGEPAGE);
+        for (size_t i = BlocksPerSlab - 1; i > 0; --i)
+            m_free.push_back(slab + i * BlockSize);
+        return slab;
     }
 
     // Results may go on another thread than the one reading the next.
     void give(char *block)
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_free.size() < Kept) {
-                m_free.push_back(block);
-                return;
-            }
-        }
-        delete[] block;
+        const std::lock_guard lock(m_mutex);
+        --m_inUse;
+        if (m_free.size() < Kept)
+            m_free.push_back(block);
+        else
+            unmap(block, BlockSize); // a block of a slab too: the system splits its huge page
     }
 
 private:
+    static constexpr size_t SlabSize = 2 * 1024 * 1024; // a huge page
+    static constexpr size_t BlocksPerSlab = SlabSize / BlockSize;
     static constexpr size_t Kept = 128; // 32 MB
+
+    // A block, or a slab at a multiple of its size, as a huge page must be.
+    static char *map(size_t size, bool slab)
+    {
+        const size_t mapped = slab ? 2 * size : size;
+        void *p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        char *const start = static_cast<char *>(p);
+        if (!slab)
+            return start;
+        char *const aligned = start + (size - reinterpret_cast<std::uintptr_t>(start) % size) % size;
+        unmap(start, size_t(aligned - start));
+        unmap(aligned + size, size_t(start + mapped - (aligned + size)));
+        return aligned;
+    }
+    static void unmap(char *p, size_t size)
+    {
+        if (size > 0)
+            munmap(p, size);
+    }
+
     std::mutex m_mutex;
     std::vector<char *> m_free;
+    size_t m_inUse = 0;
 };
 
 class Arena {

@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("null not equal") << "notes <> Null" << false;
         QTest::newRow("null never compares") << "notes = ''" << false;
         QTest::newRow("bracketed name") << "[name] = 'O''Neil'" << true;
+        QTest::newRow("text ordered") << "name > 'o' AND name < 'OP'" << true;
+        QTest::newRow("text against a number, as texts") << "name > 5" << true;
     }
     void evaluates()
     {
@@ -42,7 +44,18 @@ private slots:
                     return i;
             return -1;
         });
-        QCOMPARE(f.matches([&](int i) { return row[i]; }), matches);
+        const db::FilterExpression::ValueOf valueOf = [&](int i) { return row[i]; };
+        QCOMPARE(f.matches(valueOf), matches);
+        // The same with every text that is not Null read as stored text.
+        QString held;
+        const db::FilterExpression::TextOf textOf = [&](int i, QStringView &text) {
+            if (row[i].typeId() != QMetaType::QString)
+                return false;
+            held = row[i].toString();
+            text = held;
+            return true;
+        };
+        QCOMPARE(f.matches(valueOf, textOf), matches);
     }
 
     void refusesWhatItCannotRead_data()

@@ -245,6 +245,40 @@ private slots:
         CV_EXPECT_ERROR(db::RowReader(rs, 0), db::err::BofOrEof);
     }
 
+    // Results large enough to be stored in many blocks of memory, two open at once and
+    // one opened after both have gone, each read whole with every value where it was.
+    void largeResultsReadWhole_data() { testdb::addEngineRows(); }
+    void largeResultsReadWhole()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        constexpr int Rows = 60000;
+        insertCounted(t, Rows);
+        const QString sql = QStringLiteral("SELECT sTag, sName, sCount, sNotes FROM Sample ORDER BY sCount");
+        const auto check = [](db::Recordset &rs) {
+            QCOMPARE(rs.recordCount(), long(Rows));
+            for (const int row : {0, 1, 16383, 16384, 32767, 40000, Rows - 1}) {
+                const db::RowReader reader(rs, row);
+                QCOMPARE(reader.value(0).toString(), QStringLiteral("T%1").arg(1001 + row));
+                QCOMPARE(reader.value(1).toString(), QStringLiteral("name %1").arg(row + 1));
+                QCOMPARE(reader.value(2).toInt(), row + 1);
+                QVERIFY(db::isNull(reader.value(3)));
+            }
+        };
+        {
+            db::Recordset first, second;
+            CV_CHECK(first.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
+            CV_CHECK(second.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
+            check(first);
+            check(second);
+            first.moveLast();
+            QCOMPARE(first.value(QStringLiteral("sCount")).toInt(), Rows);
+        }
+        db::Recordset again;
+        CV_CHECK(again.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
+        check(again);
+    }
+
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
     void caseInsensitiveText()
     {
@@ -782,6 +816,36 @@ private slots:
         QCOMPARE(rs.recordCount(), 4L);
         QCOMPARE(rs.value(QStringLiteral("ttTranslation")).toString(), QStringLiteral("Alias"));
         CV_EXPECT_ERROR(rs.setFilter(QStringLiteral("ttTable = ")), 3001);
+    }
+
+    // A filter compares texts as fetched, texts of rows changed here as changed, and
+    // tells a Null from an empty text.
+    void filterComparesStoredTexts_data() { testdb::addEngineRows(); }
+    void filterComparesStoredTexts()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        t.exec(QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES ('A', 'Ärger'), ('B', ''), ('C', NULL), "
+                              "('D', 'ärger – Łódź'), ('E', 'Zoë')"));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sName FROM Sample ORDER BY sTag"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        const auto tags = [&rs](const QString &filter) {
+            rs.setFilter(filter);
+            return tagsOf(rs).join(QLatin1Char(','));
+        };
+        QCOMPARE(tags(QStringLiteral("sName = 'ÄRGER'")), QStringLiteral("A"));
+        QCOMPARE(tags(QStringLiteral("sName = ''")), QStringLiteral("B"));
+        QCOMPARE(tags(QStringLiteral("sName = Null")), QStringLiteral("C"));
+        QCOMPARE(tags(QStringLiteral("sName <> 'zoë'")), QStringLiteral("A,B,D"));
+        QCOMPARE(tags(QStringLiteral("sName LIKE '*łÓdŹ'")), QStringLiteral("D"));
+        QCOMPARE(tags(QStringLiteral("sName >= 'ärger' AND sName <= 'ÄRGER – ŁÓDŹ'")), QStringLiteral("A,D"));
+        // A row changed through the recordset is filtered by its new value.
+        CV_CHECK(rs.setFilter(QString()));
+        CV_CHECK(rs.moveLast());
+        CV_CHECK(rs.field(1).setValue(QStringLiteral("ärger")));
+        CV_CHECK(rs.update());
+        QCOMPARE(tags(QStringLiteral("sName = 'ÄRGER'")), QStringLiteral("A,E"));
     }
 
     void chunks_data() { testdb::addEngineRows(); }
