@@ -34,6 +34,8 @@ constexpr qsizetype MaxQuietRows = 500;
 // The computers and users of this many files are looked up at once, each file's taken
 // from its first lines.
 constexpr qsizetype ReadAheadFiles = 100;
+// The back-end is asked about as many files as the last commit held, and at least this many.
+constexpr qsizetype MinKnownFiles = 16;
 constexpr int ReadAheadLines = 50;
 
 // The value that a key left out of the file writes into compUpdated.
@@ -120,11 +122,12 @@ struct AuditImport::Run {
     QElapsedTimer age{}; // since the transaction began
     std::vector<Done> pending{};
     // The computer's name and the user that the first lines of the files from
-    // aheadFrom on give (readAhead), empty where none, and whether the back-end's
-    // answers for them are known.
+    // aheadFrom on give (readAhead), empty where none; the back-end's answers for them
+    // are known for the files before knownUpTo, as many as the last commit held.
     qsizetype aheadFrom = 0;
     QStringList aheadNames{}, aheadUsers{};
-    bool aheadKnown = false;
+    qsizetype knownUpTo = 0;
+    qsizetype lastCommitted = 0;
 };
 
 bool AuditImport::importFiles(const QStringList &paths, bool deleteAfter, bool allocateUsers, const Progress &progress)
@@ -136,7 +139,7 @@ bool AuditImport::importFiles(const QStringList &paths, bool deleteAfter, bool a
             const QString &path = paths[i];
             if (i >= run.aheadFrom + run.aheadNames.size())
                 readAhead(run, paths, i);
-            if (!run.aheadKnown)
+            if (i >= run.knownUpTo)
                 lookUpAhead(run, i);
             if (progress.starting)
                 progress.starting(path);
@@ -228,6 +231,7 @@ bool AuditImport::commitBatch(Run &run)
     forgetKnown(run);
     const std::vector<Done> done = std::move(run.pending);
     run.pending.clear();
+    run.lastCommitted = qsizetype(done.size());
     bool finished = true;
     for (const Done &d : done) {
         QString result = d.result;
@@ -251,7 +255,7 @@ void AuditImport::forgetKnown(Run &run)
     m_knownComputers.clear();
     m_knownTags.clear();
     m_knownUsers.clear();
-    run.aheadKnown = false;
+    run.knownUpTo = 0;
 }
 
 // The computer's name and the user of the next files, from the first lines of each:
@@ -262,7 +266,7 @@ void AuditImport::readAhead(Run &run, const QStringList &paths, qsizetype from)
     run.aheadFrom = from;
     run.aheadNames.clear();
     run.aheadUsers.clear();
-    run.aheadKnown = false;
+    run.knownUpTo = 0;
     for (qsizetype i = from; i < std::min(paths.size(), from + ReadAheadFiles); ++i) {
         QString name, user;
         try {
@@ -285,24 +289,26 @@ void AuditImport::readAhead(Run &run, const QStringList &paths, qsizetype from)
 }
 
 // What the back-end holds of the computers, their names as tags, and the users of the
-// files read ahead from the file `from` on: one query of each kind.
+// next files read ahead, about as many as the transaction will hold: one query of each
+// kind.
 void AuditImport::lookUpAhead(Run &run, qsizetype from)
 {
-    run.aheadKnown = true;
+    const qsizetype upTo =
+        std::min(run.aheadFrom + run.aheadNames.size(), from + std::max(run.lastCommitted, MinKnownFiles));
     try {
-        askAhead(run, from);
+        askAhead(run, from, upTo);
     } catch (const db::Error &) {
         // Each file then asks for itself, and meets the failure where it can be asked about.
         forgetKnown(run);
-        run.aheadKnown = true;
     }
+    run.knownUpTo = upTo;
 }
 
-void AuditImport::askAhead(const Run &run, qsizetype from)
+void AuditImport::askAhead(const Run &run, qsizetype from, qsizetype upTo)
 {
     auto listed = [&](const QStringList &values) {
         QString list;
-        for (qsizetype i = from - run.aheadFrom; i < values.size(); ++i)
+        for (qsizetype i = from - run.aheadFrom; i < upTo - run.aheadFrom; ++i)
             if (!values[i].isEmpty())
                 list += (list.isEmpty() ? QStringLiteral("'") : QStringLiteral(",'")) + fixQuotes(values[i])
                     + QLatin1Char('\'');
@@ -315,7 +321,7 @@ void AuditImport::askAhead(const Run &run, qsizetype from)
             each(rs);
     };
     if (const QString names = listed(run.aheadNames); !names.isEmpty()) {
-        for (qsizetype i = from - run.aheadFrom; i < run.aheadNames.size(); ++i) {
+        for (qsizetype i = from - run.aheadFrom; i < upTo - run.aheadFrom; ++i) {
             if (!run.aheadNames[i].isEmpty()) {
                 m_knownComputers.insert(db::lowerText(run.aheadNames[i]), {false, {}});
                 m_knownTags.insert(db::lowerText(run.aheadNames[i]), false);
@@ -334,7 +340,7 @@ void AuditImport::askAhead(const Run &run, qsizetype from)
                 });
     }
     if (const QString users = listed(run.aheadUsers); !users.isEmpty()) {
-        for (qsizetype i = from - run.aheadFrom; i < run.aheadUsers.size(); ++i)
+        for (qsizetype i = from - run.aheadFrom; i < upTo - run.aheadFrom; ++i)
             if (!run.aheadUsers[i].isEmpty())
                 m_knownUsers.insert(db::lowerText(run.aheadUsers[i]), KnownUser::None);
         eachRow(QStringLiteral("SELECT UserID, UserActive FROM tbl_user WHERE UserID IN (") + users + QLatin1Char(')'),

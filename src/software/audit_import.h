@@ -109,7 +109,7 @@ private:
     Done importOne(Run &run, const QString &path);
     void readAhead(Run &run, const QStringList &paths, qsizetype from);
     void lookUpAhead(Run &run, qsizetype from);
-    void askAhead(const Run &run, qsizetype from);
+    void askAhead(const Run &run, qsizetype from, qsizetype upTo);
     void forgetKnown(Run &run);
     bool commitBatch(Run &run);
     // Commits what is pending, then asks; true for Yes.
