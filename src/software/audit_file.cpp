@@ -67,11 +67,14 @@ bool isBinary(QByteArrayView bytes)
 // The bytes read from the file at a time.
 constexpr qint64 ChunkSize = 64 * 1024;
 
-// Whether the bytes hold characters beyond ASCII that are valid UTF-8 throughout.
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether bytes that hold characters beyond ASCII are valid UTF-8 throughout.
 bool isUtf8Text(QByteArrayView bytes)
 {
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return false;
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString text = utf8(bytes);
     return !utf8.hasError();
@@ -169,12 +172,20 @@ bool AuditReader::next(AuditLine &line)
     // never form the byte sequences of UTF-8, so a line that does was written in
     // UTF-8 by an agent set up otherwise: read as ANSI its values would be stored
     // garbled ("JÃ©rÃ´me"), so the file is refused instead.
-    if (isUtf8Text(m_raw))
-        throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
-    QStringDecoder decode(bas_cvFunctions::AnsiCodePage);
-    const QString text = decode(m_raw);
-    if (decode.hasError())
-        throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
+    // Most lines are plain ASCII, which every code page reads alike.
+    QString text;
+    if (isAscii(m_raw)) {
+        text = QString::fromLatin1(m_raw);
+    } else {
+        if (isUtf8Text(m_raw))
+            throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
+        if (!m_decode)
+            m_decode = std::make_unique<QStringDecoder>(bas_cvFunctions::AnsiCodePage);
+        m_decode->resetState();
+        text = (*m_decode)(m_raw);
+        if (m_decode->hasError())
+            throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
+    }
     line = parseAuditLine(text);
     if (line.key == AuditKey::ComputerName) {
         // The name as the import takes it; the back-end compares names without regard to case.

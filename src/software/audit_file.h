@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QStringDecoder>
 
 #include <memory>
 #include <optional>
@@ -91,6 +92,7 @@ private:
     QByteArray m_raw; // the line being read, without its line end
     long m_lineNumber = 0;
     std::optional<QString> m_computer; // the name of the file's first COMPUTERNAME line
+    std::unique_ptr<QStringDecoder> m_decode; // made at the first line beyond ASCII
 };
 
 // The lines of a whole file, as AuditReader reads them.

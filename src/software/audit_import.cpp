@@ -9,6 +9,7 @@
 #include "message_service.h"
 #include "recordset.h"
 #include "savepoint.h"
+#include "text_case.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,8 +29,14 @@ namespace {
 constexpr int MaxCustSlots = 6;
 // The longest a transaction of several files stays open.
 constexpr qint64 BatchMs = 200;
-// The statements whose failures are passed over wait to be sent together, up to this many.
-constexpr qsizetype MaxQuietStatements = 500;
+// The rows whose refusals are passed over wait to be sent together, up to this many.
+constexpr qsizetype MaxQuietRows = 500;
+// The computers and users of this many files are looked up at once, each file's taken
+// from its first lines.
+constexpr qsizetype ReadAheadFiles = 100;
+// The back-end is asked about as many files as the last commit held, and at least this many.
+constexpr qsizetype MinKnownFiles = 16;
+constexpr int ReadAheadLines = 50;
 
 // The value that a key left out of the file writes into compUpdated.
 const QDateTime ZeroDate(QDate(1899, 12, 30), QTime(0, 0));
@@ -111,16 +118,29 @@ struct AuditImport::Run {
     bool deleteAfter;
     bool allocateUsers;
     const Progress &progress;
-    std::optional<db::Transaction> transaction;
-    QElapsedTimer age; // since the transaction began
-    std::vector<Done> pending;
+    std::optional<db::Transaction> transaction{};
+    QElapsedTimer age{}; // since the transaction began
+    std::vector<Done> pending{};
+    // The computer's name and the user that the first lines of the files from
+    // aheadFrom on give (readAhead), empty where none; the back-end's answers for them
+    // are known for the files before knownUpTo, as many as the last commit held.
+    qsizetype aheadFrom = 0;
+    QStringList aheadNames{}, aheadUsers{};
+    qsizetype knownUpTo = 0;
+    qsizetype lastCommitted = 0;
 };
 
 bool AuditImport::importFiles(const QStringList &paths, bool deleteAfter, bool allocateUsers, const Progress &progress)
 {
-    Run run{deleteAfter, allocateUsers, progress, std::nullopt, {}, {}};
+    Run run{deleteAfter, allocateUsers, progress};
+    forgetKnown(run);
     try {
-        for (const QString &path : paths) {
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString &path = paths[i];
+            if (i >= run.aheadFrom + run.aheadNames.size())
+                readAhead(run, paths, i);
+            if (i >= run.knownUpTo)
+                lookUpAhead(run, i);
             if (progress.starting)
                 progress.starting(path);
             run.pending.push_back(importOne(run, path));
@@ -151,11 +171,15 @@ AuditImport::Done AuditImport::importOne(Run &run, const QString &path)
     for (;;) {
         if (!run.transaction) {
             run.transaction.emplace(conn);
+            // A run may grow the tables from next to nothing: the back-end's checks of
+            // the drives' and programs' computers are planned for them as they are now.
+            db::renewPlans(conn);
             run.age.start();
         }
         db::Savepoint savepoint(conn);
         m_asked = 0;
         m_quiet.clear();
+        m_quietRows = 0;
         try {
             FileState file;
             file.allocateUsers = run.allocateUsers;
@@ -178,14 +202,17 @@ AuditImport::Done AuditImport::importOne(Run &run, const QString &path)
             return {path, file.result, true};
         } catch (const GiveUp &) {
             savepoint.rollback();
+            forgetKnown(run);
             return {path, Failed, false};
         } catch (const Unreadable &u) {
             savepoint.rollback();
+            forgetKnown(run);
             if (!askOutside(run, {u.error.number, u.error.description, path}))
                 return {path, Failed, false};
             return {path, QString(), false};
         } catch (const Question &q) {
             savepoint.rollback();
+            forgetKnown(run);
             if (!askOutside(run, q))
                 return {path, Failed, false};
             // Read the file again, this answer given.
@@ -201,8 +228,10 @@ bool AuditImport::commitBatch(Run &run)
         run.transaction->commit();
         run.transaction.reset();
     }
+    forgetKnown(run);
     const std::vector<Done> done = std::move(run.pending);
     run.pending.clear();
+    run.lastCommitted = qsizetype(done.size());
     bool finished = true;
     for (const Done &d : done) {
         QString result = d.result;
@@ -219,6 +248,108 @@ bool AuditImport::commitBatch(Run &run)
     if (run.progress.idle)
         run.progress.idle();
     return finished;
+}
+
+void AuditImport::forgetKnown(Run &run)
+{
+    m_knownComputers.clear();
+    m_knownTags.clear();
+    m_knownUsers.clear();
+    run.knownUpTo = 0;
+}
+
+// The computer's name and the user of the next files, from the first lines of each:
+// a hint of what to ask the back-end, which a file read in full then finds known or,
+// should the hint have missed it, asks the back-end for alone.
+void AuditImport::readAhead(Run &run, const QStringList &paths, qsizetype from)
+{
+    run.aheadFrom = from;
+    run.aheadNames.clear();
+    run.aheadUsers.clear();
+    run.knownUpTo = 0;
+    for (qsizetype i = from; i < std::min(paths.size(), from + ReadAheadFiles); ++i) {
+        QString name, user;
+        try {
+            AuditReader reader(paths[i]);
+            AuditLine line;
+            for (int n = 0; n < ReadAheadLines && (name.isEmpty() || (run.allocateUsers && user.isEmpty()))
+                            && reader.next(line);
+                 ++n) {
+                if (line.key == AuditKey::ComputerName && line.hasValue(1))
+                    name = line.pieces[1].left(ComputerNameLength);
+                else if (line.key == AuditKey::UserId && run.allocateUsers && line.hasValue(1))
+                    user = line.pieces[1].trimmed();
+            }
+        } catch (const AuditError &) {
+            // Left for the import of the file to report.
+        }
+        run.aheadNames << name;
+        run.aheadUsers << user;
+    }
+}
+
+// What the back-end holds of the computers, their names as tags, and the users of the
+// next files read ahead, about as many as the transaction will hold: one query of each
+// kind.
+void AuditImport::lookUpAhead(Run &run, qsizetype from)
+{
+    const qsizetype upTo =
+        std::min(run.aheadFrom + run.aheadNames.size(), from + std::max(run.lastCommitted, MinKnownFiles));
+    try {
+        askAhead(run, from, upTo);
+    } catch (const db::Error &) {
+        // Each file then asks for itself, and meets the failure where it can be asked about.
+        forgetKnown(run);
+    }
+    run.knownUpTo = upTo;
+}
+
+void AuditImport::askAhead(const Run &run, qsizetype from, qsizetype upTo)
+{
+    auto listed = [&](const QStringList &values) {
+        QString list;
+        for (qsizetype i = from - run.aheadFrom; i < upTo - run.aheadFrom; ++i)
+            if (!values[i].isEmpty())
+                list += (list.isEmpty() ? QStringLiteral("'") : QStringLiteral(",'")) + fixQuotes(values[i])
+                    + QLatin1Char('\'');
+        return list;
+    };
+    auto eachRow = [this](const QString &sql, const auto &each) {
+        db::Recordset rs;
+        rs.open(sql, m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        for (; !rs.eof(); rs.moveNext())
+            each(rs);
+    };
+    if (const QString names = listed(run.aheadNames); !names.isEmpty()) {
+        for (qsizetype i = from - run.aheadFrom; i < upTo - run.aheadFrom; ++i) {
+            if (!run.aheadNames[i].isEmpty()) {
+                m_knownComputers.insert(db::lowerText(run.aheadNames[i]), {false, {}});
+                m_knownTags.insert(db::lowerText(run.aheadNames[i]), false);
+            }
+        }
+        // The first row of a name, as a look-up of that name alone reads it.
+        eachRow(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName IN (") + names + QLatin1Char(')'),
+                [this](db::Recordset &rs) {
+                    KnownComputer &k = m_knownComputers[db::lowerText(rs.value(QStringLiteral("CompName")).toString())];
+                    if (!k.recorded)
+                        k = {true, rs.value(QStringLiteral("compTag")).toString()};
+                });
+        eachRow(QStringLiteral("SELECT compTag FROM Computer WHERE compTag IN (") + names + QLatin1Char(')'),
+                [this](db::Recordset &rs) {
+                    m_knownTags.insert(db::lowerText(rs.value(QStringLiteral("compTag")).toString()), true);
+                });
+    }
+    if (const QString users = listed(run.aheadUsers); !users.isEmpty()) {
+        for (qsizetype i = from - run.aheadFrom; i < upTo - run.aheadFrom; ++i)
+            if (!run.aheadUsers[i].isEmpty())
+                m_knownUsers.insert(db::lowerText(run.aheadUsers[i]), KnownUser::None);
+        eachRow(QStringLiteral("SELECT UserID, UserActive FROM tbl_user WHERE UserID IN (") + users + QLatin1Char(')'),
+                [this](db::Recordset &rs) {
+                    m_knownUsers.insert(db::lowerText(rs.value(QStringLiteral("UserID")).toString()),
+                                        rs.value(QStringLiteral("UserActive")).toBool() ? KnownUser::Active
+                                                                                         : KnownUser::Inactive);
+                });
+    }
 }
 
 bool AuditImport::askOutside(Run &run, const Question &q)
@@ -326,38 +457,78 @@ void AuditImport::applyLine(FileState &file, const AuditLine &line)
     }
 }
 
+// Each run of rows for one table goes in one statement, which skips a row whose key
+// is taken already (the first row of a key wins, as when each row is inserted alone).
+// Should that statement be refused for another reason (a value too wide, a computer
+// that is not recorded), its rows are inserted again one by one, each refusal passed
+// over alone.
 void AuditImport::runQuietStatements()
 {
-    if (m_quiet.isEmpty())
+    if (m_quiet.empty())
         return;
-    const QStringList statements = std::move(m_quiet);
+    const std::vector<QuietRows> quiet = std::move(m_quiet);
     m_quiet.clear();
-    db::executeEach(m_session.dbConn, statements);
+    m_quietRows = 0;
+    QStringList statements;
+    for (const QuietRows &q : quiet)
+        statements << q.insert + q.rows.join(QLatin1Char(',')) + QStringLiteral(" ON CONFLICT DO NOTHING");
+    const std::vector<std::optional<db::Error>> failures = db::executeEach(m_session.dbConn, statements);
+    QStringList alone;
+    for (size_t i = 0; i < quiet.size(); ++i)
+        if (failures[i] && quiet[i].rows.size() > 1)
+            for (const QString &row : quiet[i].rows)
+                alone << quiet[i].insert + row;
+    if (!alone.isEmpty())
+        db::executeEach(m_session.dbConn, alone);
 }
 
-void AuditImport::runQuietly(const QString &sql)
+void AuditImport::runQuietly(const QString &insert, const QString &row)
 {
-    m_quiet << sql;
-    if (m_quiet.size() >= MaxQuietStatements)
+    if (m_quiet.empty() || m_quiet.back().insert != insert)
+        m_quiet.push_back({insert, {}});
+    m_quiet.back().rows << row;
+    if (++m_quietRows >= MaxQuietRows)
         runQuietStatements();
 }
 
 void AuditImport::lookUpComputer(FileState &file, const QString &name)
 {
-    runQuietStatements();
-    db::Recordset rs;
-    bas_cvFunctions::setCacheSize(rs);
-    rs.open(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName='") + fixQuotes(name)
-                + QLatin1Char('\''),
-            m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+    const QString key = db::lowerText(name);
+    auto known = m_knownComputers.constFind(key);
+    if (known == m_knownComputers.constEnd()) {
+        runQuietStatements();
+        db::Recordset rs;
+        bas_cvFunctions::setCacheSize(rs);
+        rs.open(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName='") + fixQuotes(name)
+                    + QLatin1Char('\''),
+                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        known = m_knownComputers.insert(key, {!rs.eof(), rs.eof() ? QString() : rs.value(QStringLiteral("compTag")).toString()});
+    }
     file.name = name;
-    file.isNew = rs.eof();
-    file.matchedTag = file.isNew ? name : rs.value(QStringLiteral("compTag")).toString();
+    file.isNew = !known->recorded;
+    file.matchedTag = file.isNew ? name : known->tag;
     file.currentTag = file.matchedTag;
+}
+
+bool AuditImport::tagTaken(const QString &tag)
+{
+    const QString key = db::lowerText(tag);
+    auto known = m_knownTags.constFind(key);
+    if (known == m_knownTags.constEnd()) {
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT compTag FROM Computer WHERE compTag='") + fixQuotes(tag) + QLatin1Char('\''),
+                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        known = m_knownTags.insert(key, !rs.eof());
+    }
+    return *known;
 }
 
 void AuditImport::lookUpUser(const QString &userId)
 {
+    const QString key = db::lowerText(userId);
+    if (m_knownUsers.value(key) == KnownUser::Active)
+        return; // nothing to write
+    m_knownUsers.remove(key);
     runQuietStatements();
     db::Recordset rs;
     bas_cvFunctions::setCacheSize(rs);
@@ -374,6 +545,7 @@ void AuditImport::lookUpUser(const QString &userId)
             rs.field(QStringLiteral("UserActive")).setValue(true);
             rs.update();
         }
+        m_knownUsers.insert(key, KnownUser::Active);
     });
 }
 
@@ -413,6 +585,12 @@ void AuditImport::writeComputer(FileState &file)
     }
     bas_cvFunctions::blanksToNull(row);
     row.update();
+    if (file.isNew) {
+        m_knownTags.insert(db::lowerText(file.currentTag), true);
+        KnownComputer &known = m_knownComputers[db::lowerText(file.name)];
+        if (!known.recorded)
+            known = {true, file.currentTag};
+    }
     if (file.result != Added)
         file.result = file.isNew ? Added : Updated;
     // One file, one computer: a further RAM line writes the row this one wrote, as
@@ -489,7 +667,7 @@ void AuditImport::addLookupValues(db::Recordset &row)
         quietly([&] {
             const QVariant value = row.value(QLatin1String(column));
             if (!isBlank(value))
-                runQuietly(insert + QStringLiteral("('") + fixQuotes(value.toString()) + QStringLiteral("',1)"));
+                runQuietly(insert, QStringLiteral("('") + fixQuotes(value.toString()) + QStringLiteral("',1)"));
         });
     };
     add("compLocation", QStringLiteral("INSERT INTO Location (location, locationActive) VALUES "));
@@ -503,13 +681,7 @@ void AuditImport::addLookupValues(db::Recordset &row)
 QString AuditImport::uniqueTag(const QString &tag)
 {
     QString candidate = tag;
-    auto taken = [this](const QString &t) {
-        db::Recordset rs;
-        rs.open(QStringLiteral("SELECT compTag FROM Computer WHERE compTag='") + fixQuotes(t) + QLatin1Char('\''),
-                m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
-        return !rs.eof();
-    };
-    for (int n = 1; n <= 99 && taken(candidate); ++n)
+    for (int n = 1; n <= 99 && tagTaken(candidate); ++n)
         candidate = candidate.left(12) + QLatin1Char('_') + QString::number(n);
     return candidate;
 }
@@ -520,9 +692,8 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
     // computer already has is dropped: a drive entered by hand wins over the audit.
     if (!line.hasValue(2))
         return;
-    const QString head = QStringLiteral("'") + fixQuotes(file.currentTag) + QStringLiteral("','")
+    const QString head = QStringLiteral("('") + fixQuotes(file.currentTag) + QStringLiteral("','")
         + fixQuotes(line.pieces[1]) + QStringLiteral("','") + fixQuotes(line.pieces[2]) + QLatin1Char('\'');
-    QString sql;
     if (line.pieces[2].compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0) {
         if (!line.hasValue(5))
             return;
@@ -530,16 +701,15 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
         const std::optional<double> free = bas_cvFunctions::toNumber(line.pieces[4]);
         if (!space || !free)
             return;
-        sql = QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) "
-                             "VALUES (")
-            + head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
-            + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
-            + QStringLiteral("',0)");
+        runQuietly(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) "
+                                  "VALUES "),
+                   head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
+                       + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
+                       + QStringLiteral("',0)"));
     } else {
-        sql = QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdProtect) VALUES (") + head
-            + QStringLiteral(",0)");
+        runQuietly(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdProtect) VALUES "),
+                   head + QStringLiteral(",0)"));
     }
-    runQuietly(sql);
 }
 
 void AuditImport::addSoftware(const FileState &file, const AuditLine &line)
@@ -560,8 +730,8 @@ void AuditImport::addSoftware(const FileState &file, const AuditLine &line)
         product = line.pieces[4];
     // The key of SftLicense is the computer and the product: the first line of each
     // product wins.
-    runQuietly(QStringLiteral("INSERT INTO SftLicense (sftProduct,sftEXE,compTag) VALUES ('") + fixQuotes(product)
-               + QStringLiteral("','") + fixQuotes(key) + QStringLiteral("','") + fixQuotes(file.currentTag)
+    runQuietly(QStringLiteral("INSERT INTO SftLicense (sftProduct,sftEXE,compTag) VALUES "),
+               QStringLiteral("('") + fixQuotes(product) + QStringLiteral("','") + fixQuotes(key) + QStringLiteral("','") + fixQuotes(file.currentTag)
                + QStringLiteral("')"));
 }
 

@@ -107,20 +107,26 @@ private:
     struct Stop {};
 
     Done importOne(Run &run, const QString &path);
+    void readAhead(Run &run, const QStringList &paths, qsizetype from);
+    void lookUpAhead(Run &run, qsizetype from);
+    void askAhead(const Run &run, qsizetype from, qsizetype upTo);
+    void forgetKnown(Run &run);
     bool commitBatch(Run &run);
     // Commits what is pending, then asks; true for Yes.
     bool askOutside(Run &run, const Question &question);
     bool question(long number, const QString &description, const QString &line);
 
-    // A statement whose failure the import passes over (a drive, a program, a lookup
-    // value) waits with the others of its kind, in order, until a statement that
-    // matters to what follows runs, or the file ends: sent together they cost the
-    // server back-end one round trip.
-    void runQuietly(const QString &sql);
+    // A row whose refusal the import passes over (a drive, a program, a lookup value)
+    // waits with the others, in order, until a statement that matters to what follows
+    // runs, or the file ends: sent together they cost the server back-end one round
+    // trip, and each table's run of rows one statement. insert is the statement's
+    // text up to VALUES, row the row's values in brackets.
+    void runQuietly(const QString &insert, const QString &row);
     void runQuietStatements();
 
     void applyLine(FileState &file, const AuditLine &line);
     void lookUpComputer(FileState &file, const QString &name);
+    bool tagTaken(const QString &tag);
     void lookUpUser(const QString &userId);
     void writeComputer(FileState &file);
     void writeColumns(FileState &file, db::Recordset &row, bool isNew);
@@ -140,7 +146,26 @@ private:
     QHash<QString, Signature> m_signatures; // by the case-folded key
     std::vector<Question> m_answered; // the questions of the file being read answered Yes, in order
     size_t m_asked = 0;               // of them, those met again on this reading
-    QStringList m_quiet;              // statements waiting to run (runQuietly)
+    struct QuietRows {
+        QString insert;
+        QStringList rows;
+    };
+    std::vector<QuietRows> m_quiet; // rows waiting to be inserted (runQuietly)
+    qsizetype m_quietRows = 0;
+
+    // What the back-end holds of the computers, tags and users that the files name,
+    // read for many files with one query of each kind (lookUpAhead) rather than for each
+    // file, and kept in step with what the import writes. All by the lowered text, as
+    // the back-end compares. Forgotten at every commit, as another workstation may
+    // write meanwhile, and when a file is undone.
+    struct KnownComputer {
+        bool recorded;
+        QString tag; // of the first row of the name
+    };
+    enum class KnownUser { None, Inactive, Active };
+    QHash<QString, KnownComputer> m_knownComputers;
+    QHash<QString, bool> m_knownTags; // taken
+    QHash<QString, KnownUser> m_knownUsers;
 };
 
 }

@@ -126,6 +126,8 @@ private slots:
     void failedSave();
     void questionInARun_data() { failedSave_data(); }
     void questionInARun();
+    void oneComputerInARun_data() { testdb::addEngineRows(); }
+    void oneComputerInARun();
     void reopensTheMatchedTag_data() { testdb::addEngineRows(); }
     void reopensTheMatchedTag();
     void shippedSamples_data() { testdb::addEngineRows(); }
@@ -229,6 +231,8 @@ void TestAuditImport::generatedFolder()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"notes.txt"});
 }
 
+#define LONG_PRODUCT "Product name far longer than the seventy characters that its column can hold"
+
 void TestAuditImport::singleFiles_data()
 {
     QTest::addColumn<QString>("engine");
@@ -283,6 +287,14 @@ void TestAuditImport::singleFiles_data()
         // The computer's name again, in another letter case, is the same computer.
         {"name repeated", "COMPUTERNAME::X1\r\nRAM::1\r\ncomputername::x1\r\nRAM::2", false, "", "Added",
          "SELECT SUM(compRAM) FROM Computer WHERE compName = 'X1'", "2"},
+        // A row refused for a value too wide for its column is dropped alone.
+        {"drive letter too wide", "COMPUTERNAME::X1\r\nRAM::1\r\nDISK::CDE::CD-ROM\r\nDISK::C::Fixed::1::1::NTFS\r\nDISK::D::CD-ROM",
+         false, "", "Added", "SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'X1'", "2"},
+        {"product too wide", "COMPUTERNAME::X1\r\nRAM::1\r\nSWEXE::winword.exe::1::x::" LONG_PRODUCT
+         "\r\nSWEXE::editor.exe::2.1::x::My Editor", false, "", "Added",
+         "SELECT sftProduct FROM SftLicense WHERE compTag = 'X1'", "My Editor"},
+        {"drives of a computer not recorded", "COMPUTERNAME::NOBODY\r\nDISK::C::Fixed::1::1::NTFS\r\nDISK::D::CD-ROM",
+         false, "", "", "SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'NOBODY'", "0"},
         {"two products alike", "COMPUTERNAME::X1\r\nRAM::1\r\nSWEXE::winword.exe::1::x::x \r\nSWEXE::editor.exe::9::x::Contoso Office Writer",
          false, "", "Added", "SELECT sftEXE FROM SftLicense WHERE compTag = 'X1'", "winword.exe"},
     };
@@ -439,6 +451,39 @@ void TestAuditImport::questionInARun()
     }
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag LIKE 'RUN%'")),
              one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName LIKE 'RUN%'")));
+}
+
+// Files of one run see what the files before them wrote: a computer added, its tag,
+// a user added, whatever the letter case.
+void TestAuditImport::oneComputerInARun()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    openDetectableSoftware(*s.session);
+    QTemporaryDir folder;
+    const QByteArray files[] = {
+        "COMPUTERNAME::TWICE\r\nUSERID::newuser\r\nCUST::compTag::DUP\r\nRAM::1\r\n",
+        "COMPUTERNAME::twice\r\nUSERID::NEWUSER\r\nRAM::2\r\nDISK::C::Fixed::1::1::NTFS\r\n",
+        "COMPUTERNAME::DUP\r\nRAM::3\r\n",
+    };
+    QStringList paths;
+    for (const QByteArray &f : files) {
+        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
+        writeFile(paths.last(), f);
+    }
+    QStringList results;
+    AuditImport::Progress progress;
+    progress.done = [&](const QString &, const QString &r) { results << r; };
+    AuditImport import(*s.session);
+    QVERIFY(import.importFiles(paths, false, true, progress));
+    QCOMPARE(results, (QStringList{"Added", "Updated", "Added"}));
+    QCOMPARE(db::textRows(s.backEndConnection(),
+                          QStringLiteral("SELECT compTag, compName, compRAM, compUserID FROM Computer "
+                                         "WHERE compTag LIKE 'DUP%' ORDER BY compTag")),
+             (std::vector<QStringList>{{"DUP", "TWICE", "2", "NEWUSER"}, {"DUP_1", "DUP", "3", ""}}));
+    QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'DUP'")), QStringLiteral("1"));
+    QCOMPARE(db::textRows(s.backEndConnection(), QStringLiteral("SELECT userID, userActive FROM tbl_user WHERE userID = 'newuser'")),
+             (std::vector<QStringList>{{"newuser", "true"}}));
 }
 
 // Two computers of one name: the re-audit writes the row it matched, and only that one.

@@ -185,6 +185,11 @@ std::vector<std::optional<Error>> executeEach(Connection &connection, const QStr
     return connection.engine().runEach(statements);
 }
 
+void renewPlans(Connection &connection)
+{
+    connection.engine().renewPlans();
+}
+
 std::vector<std::optional<Error>> detail::Engine::runEach(const QStringList &statements)
 {
     std::vector<std::optional<Error>> failures(size_t(statements.size()));

@@ -132,6 +132,8 @@ public:
     // Runs statements of one statement each in order, each undone alone when it fails
     // as run does; the failures are returned by position instead of thrown.
     virtual std::vector<std::optional<Error>> runEach(const QStringList &statements);
+    // See db::renewPlans.
+    virtual void renewPlans() {}
     // One savepoint inside the transaction (see db::Savepoint).
     virtual void savepoint() = 0;
     virtual void releaseSavepoint() = 0;

@@ -161,6 +161,8 @@ QDateTime timestampValue(qint64 micros)
 // Every copy of the program takes this advisory lock when it connects: shared for
 // ordinary use, exclusive for the work that must have the database to itself.
 constexpr const char *UseLockKey = "830516271";
+// The savepoint of one item of a long piece of work (db::Savepoint).
+constexpr const char *SetItem = "SAVEPOINT cv_item";
 
 // The function a query typed by a user runs in (PgEngine::runReadOnly), in the
 // program's schema. Its owner is the role of user queries.
@@ -767,6 +769,7 @@ public:
     void begin(bool) override
     {
         // Row locks come from SELECT ... FOR UPDATE; the transaction itself needs none.
+        m_owed.clear();
         simple("BEGIN");
         m_inTransaction = true;
         m_savepointHeld = false;
@@ -781,27 +784,37 @@ public:
     {
         m_inTransaction = false;
         m_savepointHeld = false;
+        m_owed.clear(); // undone with the rest
         simple("ROLLBACK");
     }
     bool inTransaction() const override { return m_inTransaction; }
+    void renewPlans() override { simple("DISCARD PLANS"); }
     // The statements' own savepoint is set afresh inside this one, and goes with it.
     void savepoint() override
     {
         finishStream();
-        simple(m_savepointHeld ? "RELEASE SAVEPOINT cv_statement; SAVEPOINT cv_item" : "SAVEPOINT cv_item");
+        if (m_savepointHeld)
+            m_owed.push_back("RELEASE SAVEPOINT cv_statement");
+        m_owed.push_back(SetItem);
         m_savepointHeld = false;
     }
     void releaseSavepoint() override
     {
         finishStream();
         m_savepointHeld = false;
-        simple("RELEASE SAVEPOINT cv_item");
+        if (!m_owed.empty() && m_owed.back() == SetItem)
+            m_owed.pop_back(); // nothing ran under it
+        else
+            m_owed.push_back("RELEASE SAVEPOINT cv_item");
     }
     void rollbackToSavepoint() override
     {
         finishStream();
         m_savepointHeld = false;
-        simple("ROLLBACK TO SAVEPOINT cv_item; RELEASE SAVEPOINT cv_item");
+        if (!m_owed.empty() && m_owed.back() == SetItem)
+            m_owed.pop_back();
+        else
+            simple("ROLLBACK TO SAVEPOINT cv_item; RELEASE SAVEPOINT cv_item");
     }
 
     QStringList primaryKey(const QString &table) override
@@ -957,7 +970,8 @@ public:
                 texts.push_back(statements[i].toUtf8());
             if (PQenterPipelineMode(m_conn) != 1)
                 throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-            bool sent = true;
+            const size_t owed = m_owed.size();
+            bool sent = sendOwed();
             bool held = m_savepointHeld;
             for (const QByteArray &text : texts) {
                 sent = sent
@@ -969,6 +983,12 @@ public:
             }
             sent = sent && PQpipelineSync(m_conn) == 1;
             std::vector<ResultPtr> results = pipelineResults(sent);
+            try {
+                paidOwed(results, owed);
+            } catch (...) {
+                PQexitPipelineMode(m_conn);
+                throw;
+            }
             // The results run release (after the first statement or a held savepoint),
             // savepoint, statement for each statement, until the first failure.
             std::optional<Refusal> refused;
@@ -1028,6 +1048,31 @@ private:
         return results;
     }
 
+    // Sends the owed savepoint commands into the pipeline.
+    bool sendOwed()
+    {
+        for (const QByteArray &owed : m_owed)
+            if (PQsendQueryParams(m_conn, owed.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+                return false;
+        return true;
+    }
+
+    // Takes the results of the owed commands sent first in a pipeline off its results.
+    // Should one have failed, the pipeline did nothing after it, and the transaction
+    // can only be rolled back.
+    void paidOwed(std::vector<ResultPtr> &results, size_t owed)
+    {
+        m_owed.clear();
+        for (size_t i = 0; i < owed; ++i) {
+            if (i >= results.size() || PQresultStatus(results[i].get()) != PGRES_COMMAND_OK) {
+                m_savepointHeld = false;
+                const Refusal broken = refusal(i < results.size() ? results[i].get() : nullptr);
+                throw Error(mapPostgresError(broken.state, QString()), broken.message);
+            }
+        }
+        results.erase(results.begin(), results.begin() + qsizetype(owed));
+    }
+
     // Releases the savepoint of the statement before, sets this statement's and runs
     // it, in one round trip through the client library's pipeline.
     ResultPtr executeUnderSavepoint(const QString &sql, const std::vector<QVariant> &params, int resultFormat)
@@ -1040,15 +1085,18 @@ private:
             encode(params[i], storage[i], values[i], lengths[i], formats[i]);
         if (PQenterPipelineMode(m_conn) != 1)
             throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        const size_t owed = m_owed.size();
         const bool release = m_savepointHeld;
-        const bool sent = (!release || PQsendQueryParams(m_conn, "RELEASE SAVEPOINT cv_statement", 0, nullptr, nullptr,
-                                                          nullptr, nullptr, 0) == 1)
+        const bool sent = sendOwed()
+                          && (!release || PQsendQueryParams(m_conn, "RELEASE SAVEPOINT cv_statement", 0, nullptr, nullptr,
+                                                             nullptr, nullptr, 0) == 1)
                           && PQsendQueryParams(m_conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
                           && PQsendQueryParams(m_conn, text.constData(), int(params.size()), nullptr, values.data(),
                                                lengths.data(), formats.data(), resultFormat) == 1
                           && PQpipelineSync(m_conn) == 1;
         std::vector<ResultPtr> results = pipelineResults(sent);
         PQexitPipelineMode(m_conn);
+        paidOwed(results, owed);
         const size_t statement = release ? 2 : 1;
         m_savepointHeld = results.size() > statement - 1
                           && PQresultStatus(results[statement - 1].get()) == PGRES_COMMAND_OK;
@@ -1245,7 +1293,10 @@ private:
     void simple(const char *sql)
     {
         finishStream();
-        ResultPtr res(PQexec(m_conn, sql));
+        QByteArray text;
+        for (const QByteArray &owed : std::exchange(m_owed, {}))
+            text += owed + "; ";
+        ResultPtr res(PQexec(m_conn, text.isEmpty() ? sql : (text + sql).constData()));
         if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
             const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
             const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
@@ -1404,6 +1455,10 @@ private:
     bool m_exclusive = false;
     bool m_inTransaction = false;
     bool m_savepointHeld = false; // the last statement's savepoint, kept until the next statement
+    // Savepoint commands owed to the server, sent ahead of the next command in its
+    // round trip: the items of a long piece of work (the files of an import) each
+    // begin and end with one, which would otherwise cost a round trip of its own.
+    std::vector<QByteArray> m_owed;
     Oid m_citext = InvalidOid + 1; // not looked up yet
     PostgresDialect m_dialect;
     QHash<Oid, TableInfo> m_tables;

@@ -17,6 +17,14 @@ class Connection;
 // list takes one round trip, and one more for each failure.
 std::vector<std::optional<Error>> executeEach(Connection &connection, const QStringList &statements);
 
+// Has the back-end plan the statements of this connection afresh. The server keeps
+// for the session the plans it made, those of its checks of foreign keys among them,
+// costed for the tables as they were then: work that grows tables quickly (an import
+// into a new back-end) renews them now and then, or a check planned while a table was
+// small reads the whole table for every row. The file back-end plans each statement
+// as it runs.
+void renewPlans(Connection &connection);
+
 // A savepoint inside the connection's transaction: a part of the transaction undone
 // alone, unless released, while what ran before it stays. One at a time.
 class Savepoint {

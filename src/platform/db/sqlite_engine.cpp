@@ -594,9 +594,12 @@ public:
                         bool readOnly = false)
     {
         const QByteArray text = sql.toUtf8();
-        sqlite3_stmt *st = nullptr;
+        // A statement read whole may be kept for its next run; one read in stretches
+        // or checked for writes is prepared for this run alone.
+        const bool keep = firstRows < 0 && !readOnly;
+        sqlite3_stmt *st = keep ? takePrepared(text) : nullptr;
         const char *tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
+        if (!st && sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK)
             fail(text);
         if (!st) // an empty statement
             return {};
@@ -607,16 +610,25 @@ public:
             bind(st, int(i) + 1, params[i]);
 
         Result result;
-        const int columns = sqlite3_column_count(st);
+        // The columns are counted once the statement has run: a statement kept from an
+        // earlier run is prepared again by its first step when the schema has changed.
+        int columns = 0;
         std::unique_ptr<SqliteResult> data;
-        if (columns > 0)
-            data = std::make_unique<SqliteResult>(columns, m_pool);
+        auto counted = [&] {
+            columns = sqlite3_column_count(st);
+            if (columns > 0)
+                data = std::make_unique<SqliteResult>(columns, m_pool);
+        };
         int rc = SQLITE_DONE;
         int fetched = 0;
         while ((firstRows < 0 || fetched < firstRows) && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (!data)
+                counted();
             data->readRow(st);
             ++fetched;
         }
+        if (!data)
+            counted();
         m_rowsFetched += fetched;
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             fail(text);
@@ -634,7 +646,7 @@ public:
                     col.baseColumn = QString::fromUtf8(origin);
                 }
                 if (decl) {
-                    col.type = m_dialect.typeFromDeclaration(QString::fromUtf8(decl));
+                    col.type = declaredType(decl);
                 } else {
                     // Among the rows fetched so far: a result read in stretches is
                     // typed by its first rows.
@@ -660,7 +672,53 @@ public:
         result.rowsAffected = isDml(sql) ? sqlite3_changes64(m_db) : (columns > 0 ? -1 : 0);
         if (isDdl(sql))
             m_keys.clear();
+        else if (keep && guard.st)
+            givePrepared(text, std::exchange(guard.st, nullptr));
         return result;
+    }
+
+    // Preparing a statement costs more than running it, an insert into a table of
+    // many checked columns most of all, and much that runs again and again (the
+    // writes of a record window or of an import, a transaction's commands) has the
+    // same text each time: the statements last run are kept, reset, for their next run.
+    sqlite3_stmt *takePrepared(const QByteArray &text)
+    {
+        for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+            if (it->first == text) {
+                sqlite3_stmt *st = it->second;
+                m_prepared.erase(it);
+                return st;
+            }
+        }
+        return nullptr;
+    }
+
+    void givePrepared(const QByteArray &text, sqlite3_stmt *st)
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        m_prepared.emplace_back(text, st);
+        if (m_prepared.size() > PreparedKept) {
+            sqlite3_finalize(m_prepared.front().second);
+            m_prepared.erase(m_prepared.begin());
+        }
+    }
+
+    void forgetPrepared()
+    {
+        for (const auto &p : m_prepared)
+            sqlite3_finalize(p.second);
+        m_prepared.clear();
+    }
+
+    // The type of a column's declaration, read once for each declaration.
+    TypeInfo declaredType(const char *declaration)
+    {
+        const QByteArray key(declaration);
+        auto it = m_declaredTypes.constFind(key);
+        if (it == m_declaredTypes.constEnd())
+            it = m_declaredTypes.insert(key, m_dialect.typeFromDeclaration(QString::fromUtf8(declaration)));
+        return *it;
     }
 
     void begin(bool takeWriteLock) override
@@ -1001,6 +1059,7 @@ private:
 
     void cleanup()
     {
+        forgetPrepared();
         if (m_db)
             sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -1015,6 +1074,9 @@ private:
     LockWait m_lockWait;
     SqliteDialect m_dialect;
     QHash<QString, QStringList> m_keys;
+    static constexpr size_t PreparedKept = 16;
+    std::vector<std::pair<QByteArray, sqlite3_stmt *>> m_prepared; // the last run last
+    QHash<QByteArray, TypeInfo> m_declaredTypes;
     QStringList m_noted; // the key last noted by a probe
     long long m_rowsFetched = 0;
     std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>();

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <cstdio>
@@ -766,6 +767,99 @@ private slots:
                  (std::vector<QStringList>{{"A"}, {"D"}, {"E"}}));
         QCOMPARE(db::textRows(c, QStringLiteral("SELECT cdCompTag FROM ComputerDisk ORDER BY cdCompTag")),
                  (std::vector<QStringList>{{"A"}, {"D"}}));
+    }
+
+    // The items of a long piece of work one after another, each under its own
+    // savepoint: released or undone with or without anything run under it, the
+    // transaction committed right after one, and a text of several statements run
+    // under one.
+    void savepointsOneAfterAnother_data() { testdb::addEngineRows(); }
+    void savepointsOneAfterAnother()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        db::Connection &c = t.connection();
+        try {
+            db::Transaction transaction(c);
+            {
+                db::Savepoint empty(c);
+                empty.release();
+            }
+            {
+                db::Savepoint kept(c);
+                c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('A')"));
+                kept.release();
+            }
+            { db::Savepoint nothingToUndo(c); }
+            {
+                db::Savepoint undone(c);
+                c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('B')"));
+            }
+            {
+                db::Savepoint kept(c);
+                c.execute(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('C', 'x;y')"));
+                CV_EXPECT_ERROR(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('a')")),
+                                db::err::DuplicateKey);
+                kept.release();
+            }
+            db::Savepoint last(c);
+            c.execute(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('C')"));
+            last.release();
+            transaction.commit();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT compTag, compName FROM Computer ORDER BY compTag")),
+                 (std::vector<QStringList>{{"A", ""}, {"C", "x;y"}}));
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT cdCompTag FROM ComputerDisk")), (std::vector<QStringList>{{"C"}}));
+        // A transaction rolled back takes every item with it.
+        try {
+            db::Transaction undone(c);
+            db::Savepoint item(c);
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('D')"));
+            item.release();
+            db::Savepoint next(c);
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 2L);
+    }
+
+    // A statement run again with the same text reads and writes as one prepared
+    // afresh: with its own values, after its table has gained a column, and without
+    // keeping another workstation from writing between its runs.
+    void statementsRunAgain_data() { testdb::addEngineRows(); }
+    void statementsRunAgain()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        db::Connection &c = t.connection();
+        try {
+            for (const char *tag : {"A", "B"}) {
+                db::Recordset rs;
+                rs.open(QStringLiteral("SELECT * FROM Computer WHERE compTag IS NULL"), c, db::adOpenKeyset,
+                        db::adLockOptimistic);
+                rs.addNew();
+                rs.field(QStringLiteral("compTag")).setValue(QString::fromLatin1(tag));
+                rs.field(QStringLiteral("compName")).setValue(QStringLiteral("name ") + QLatin1String(tag));
+                rs.update();
+            }
+            const QString all = QStringLiteral("SELECT * FROM Computer ORDER BY compTag");
+            QCOMPARE(db::textRows(c, all), (std::vector<QStringList>{{"A", "name A"}, {"B", "name B"}}));
+            std::unique_ptr<db::Connection> other = t.connect();
+            QElapsedTimer waited;
+            waited.start();
+            other->beginTrans();
+            other->execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('C')"));
+            other->commitTrans();
+            QVERIFY2(waited.elapsed() < 1000, "the other connection waited for this one");
+            c.execute(QStringLiteral("ALTER TABLE Computer ADD compRAM integer"));
+            QCOMPARE(db::textRows(c, all),
+                     (std::vector<QStringList>{{"A", "name A", ""}, {"B", "name B", ""}, {"C", "", ""}}));
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
     }
 
     // Another connection holding the database gives a busy error: it may succeed later.
