@@ -51,8 +51,10 @@ struct Path {
     QString option = {}; // the option button chosen at opening; none when empty
     QString record = {};
     QString recordCaption = {};
-    QString add = QStringLiteral("cmd_add"); // the list's buttons that open the record window
+    QString add = QStringLiteral("cmd_add"); // the list's buttons that open the record window, and their captions
+    QString addCaption = QStringLiteral("&Add");
     QString edit = QStringLiteral("cmd_edit");
+    QString editCaption = QStringLiteral("Edi&t");
     QString keyBox = {};      // the record window's box of the key
     QString newKey = {};      // what the key box shows on a new record
     QString editKey = {};     // the row Edit opens
@@ -214,7 +216,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
                    "Leased Computers", "Peripherals by Class", "Peripherals by Computer", "Software Asset Allocation",
                    "Software Asset Report (by Software Product)", "Software Detected by Computer"},
           .option = "opt_Inventory", .record = "frm_reportDetail", .recordCaption = "Report Details",
-          .keyBox = "txt_repTitle", .editKey = "Computers by Location",
+          .addCaption = "Add", .editCaption = "Design", .keyBox = "txt_repTitle", .editKey = "Computers by Location",
           .editPrompt = builtIn("Computers by Location", "report")}},
         {"graphs, inventory",
          {.login = inventory, .button = "Graphs", .menu = "mnu_dataGraphs", .list = "frm_graphList",
@@ -223,7 +225,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
                    "Computers by Operating System", "Computers per User", "Peripherals by Class",
                    "Software Licenses by Product"},
           .option = "opt_Inventory", .record = "frm_graphDetail", .recordCaption = "Graph Details",
-          .keyBox = "txt_graphTitle", .editKey = "Computers by Location",
+          .editCaption = "Desig&n", .keyBox = "txt_graphTitle", .editKey = "Computers by Location",
           .editPrompt = builtIn("Computers by Location", "graph")}},
         {"users",
          {.login = administrator, .button = "Users", .menu = "mnu_dataUsers", .list = "frm_userList",
@@ -243,7 +245,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
           .keys = {"Technician Hours by Ticket Type", "Tickets by Priority", "Tickets by Technician",
                    "Tickets by Type"},
           .option = "opt_helpDesk", .record = "frm_graphDetail", .recordCaption = "Graph Details",
-          .keyBox = "txt_graphTitle", .editKey = "Tickets by Type",
+          .editCaption = "Desig&n", .keyBox = "txt_graphTitle", .editKey = "Tickets by Type",
           .editPrompt = builtIn("Tickets by Type", "graph")}},
         {"ticket priorities",
          {.login = technician, .menu = "mnu_dataGenEventPriority", .list = "frm_eventPriorityList",
@@ -268,7 +270,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
         {"ship-to addresses",
          {.login = purchaser, .menu = "mnu_dataGenShipToAddresses", .list = "frm_shipToList",
           .caption = " Ship to List", .keys = {"Head Office"}, .fixed = true, .record = "frm_shipToDetail",
-          .recordCaption = "Ship to Details", .keyBox = "txt_shipID", .editKey = "Head Office"}},
+          .recordCaption = "Ship to Details", .addCaption = "Add", .editCaption = "Edit",
+          .keyBox = "txt_shipID", .editKey = "Head Office"}},
         {"cost centers",
          {.login = purchaser, .menu = "mnu_dataGenCostCenters", .list = "frm_costCenterList",
           .caption = "Cost Center List", .keys = {"IT-100"}, .record = "frm_costCenterDetail",
@@ -354,6 +357,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
         const bool adding = button == path.add;
         auto *open = list->findChild<QPushButton *>(button);
         QVERIFY2(open && open->isVisible() && open->isEnabled(), qPrintable(button));
+        // Opened from the main window, no list is a picker whose Edit assigns.
+        QCOMPARE(open->text(), adding ? path.addCaption : path.editCaption);
         if (!adding) {
             list->ctList1->setSelectedRow(list->ctList1->findRow(path.editKey, -1, 1, false, true));
             if (!path.editPrompt.isEmpty())
