@@ -86,7 +86,9 @@ void openTicket(MainWindowStartUp &m)
 // category the rights choose.
 void viewReport(MainWindowStartUp &m)
 {
-    toolbarButton(*m.mdi, QStringLiteral("Reports"))->trigger();
+    QAction *open = toolbarButton(*m.mdi, QStringLiteral("Reports"));
+    QVERIFY(open);
+    open->trigger();
     auto *list = qobject_cast<frm_reportList *>(ctl::findForm(QStringLiteral("frm_reportList")));
     QVERIFY(list && list->opt_Inventory->isChecked());
     list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("Computers by Location"), -1, 1, false, true));
@@ -182,7 +184,9 @@ void TestReportMainWindow::editorFromTheReportList()
     m.grant(QStringLiteral("jsmith"), {QStringLiteral("inventory")});
     reporting::registerWindows(*m.s.session);
     m.login(QStringLiteral("jsmith"));
-    toolbarButton(*m.mdi, QStringLiteral("Reports"))->trigger();
+    QAction *open = toolbarButton(*m.mdi, QStringLiteral("Reports"));
+    QVERIFY(open);
+    open->trigger();
     auto *list = qobject_cast<frm_reportList *>(ctl::findForm(QStringLiteral("frm_reportList")));
     QVERIFY(list && list->opt_Inventory->isChecked());
     const bool design = command == QLatin1String("Design");
