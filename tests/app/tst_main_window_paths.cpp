@@ -1,17 +1,12 @@
-#include "connection.h"
 #include "frm_MDI.h"
 #include "frm_helpDeskList.h"
 #include "list_control.h"
 #include "list_window.h"
 #include "program.h"
-#include "program_services.h"
-#include "recordset.h"
 #include "shell_fixture.h"
-#include "stock_definitions.h"
 #include "window_registry.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -68,16 +63,7 @@ struct Path {
 void logIn(MainWindowStartUp &m, const Login &login)
 {
     m.prepare();
-    // In one transaction: SQLite would otherwise write each row to the disk on its own.
-    db::Transaction stock(m.s.backEndConnection());
-    for (const char *table : {"tbl_report", "tbl_graph"}) {
-        db::Recordset rows;
-        rows.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)), m.s.backEndConnection(),
-                  db::adOpenDynamic, db::adLockOptimistic);
-        schema::importStockDefinitions(
-            rows, QDir(ctl::programFolder()).filePath(QStringLiteral("reports/%1.txt").arg(QLatin1String(table))));
-    }
-    stock.commit();
+    addStockDefinitions(m.s.backEndConnection());
     m.grant(login.user, login.rights);
     // The datasheet is kept to administrators.
     m.s.backEnd(QStringLiteral("UPDATE CVInit SET CVAllowDataSheet = 0"));
