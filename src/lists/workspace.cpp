@@ -50,11 +50,24 @@ void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWind
 
 void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)
 {
-    // The frame asks the window to close first, so the window's unload still runs.
-    if (frame)
-        frame->close();
-    else
+    if (!frame) {
         window.close();
+        return;
+    }
+    // The frame asks the window to close first, so the window's unload still runs.
+    QMdiArea *area = frame->mdiArea();
+    frame->close();
+    // A kept frame is only hidden, and the workspace then leaves no window active; the
+    // window shown last before it takes over, as when a frame is deleted.
+    if (area && frame && frame->isHidden() && !area->activeSubWindow()) {
+        const QList<QMdiSubWindow *> frames = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
+            if ((*it)->isVisible()) {
+                area->setActiveSubWindow(*it);
+                break;
+            }
+        }
+    }
 }
 
 }

@@ -21,7 +21,8 @@ void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWind
 void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose);
 
 // Closes the window as its own Close or Cancel button does: the frame goes with it,
-// so that no empty frame stays in the workspace or in the Window menu.
+// so that no empty frame stays in the workspace or in the Window menu, and the window
+// shown last before it becomes the active one, whether the frame goes or is kept.
 void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame);
 
 }

@@ -1,10 +1,7 @@
 #include "frm_MDI.h"
 #include "list_control.h"
 #include "program.h"
-#include "program_services.h"
-#include "recordset.h"
 #include "shell_fixture.h"
-#include "stock_definitions.h"
 #include "window_registry.h"
 #include "window_size.h"
 
@@ -98,13 +95,7 @@ QList<Opening> openingsOf(const QString &name)
 void logIn(MainWindowStartUp &m)
 {
     m.prepare();
-    for (const char *table : {"tbl_report", "tbl_graph"}) {
-        db::Recordset rows;
-        rows.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)), m.s.backEndConnection(),
-                  db::adOpenDynamic, db::adLockOptimistic);
-        schema::importStockDefinitions(
-            rows, QDir(ctl::programFolder()).filePath(QStringLiteral("reports/%1.txt").arg(QLatin1String(table))));
-    }
+    addStockDefinitions(m.s.backEndConnection());
     m.grant(QStringLiteral("guest"), {QStringLiteral("inventory"), QStringLiteral("administrator"),
                                       QStringLiteral("technician"), QStringLiteral("purchaser")});
     app::registerWindows(*m.s.session, *m.mdi);

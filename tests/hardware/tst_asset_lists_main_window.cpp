@@ -11,13 +11,9 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTest>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolBar>
-#include <QToolButton>
 
 using hardware::frm_compList;
 
@@ -45,82 +41,11 @@ class TestAssetListsMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void openedFromTheMainWindow_data();
-    void openedFromTheMainWindow();
     void disposeFromTheList_data() { testdb::addEngineRows(); }
     void disposeFromTheList();
     void addDriveFromTheComputerWindow_data() { testdb::addEngineRows(); }
     void addDriveFromTheComputerWindow();
 };
-
-void TestAssetListsMainWindow::openedFromTheMainWindow_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<QString>("detail"); // the record window its Edit opens, when checked here
-    for (const QString &e : testdb::engines()) {
-        QTest::addRow("%s, computers, toolbar", qPrintable(e)) << e << "toolbar" << "Computers" << "frm_compList" << 4 << "";
-        QTest::addRow("%s, computers, menu", qPrintable(e)) << e << "mnu_dataComputers" << "Computers" << "frm_compList" << 4 << "";
-        QTest::addRow("%s, peripherals, toolbar", qPrintable(e))
-            << e << "toolbar" << "Peripherals" << "frm_periphList" << 3 << "frm_periphDetail";
-        QTest::addRow("%s, peripherals, menu", qPrintable(e))
-            << e << "mnu_dataPeripherals" << "Peripherals" << "frm_periphList" << 3 << "frm_periphDetail";
-    }
-}
-
-// A user with the inventory right opens the computer and peripheral lists from the
-// toolbar's "Computers" and "Peripherals" and from their commands of the Data menu, in
-// the main window's workspace; a second opening brings the same window forward.
-void TestAssetListsMainWindow::openedFromTheMainWindow()
-{
-    CV_MAIN_WINDOW(m);
-    QFETCH(QString, command);
-    QFETCH(QString, caption);
-    QFETCH(QString, window);
-    QFETCH(int, rows);
-    QFETCH(QString, detail);
-    m.prepare();
-    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
-    m.s.backEnd(QStringLiteral("UPDATE CVInit SET CVAllowDataSheet = 0"));
-    hardware::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    frm_MDI &mdi = *m.mdi;
-    QAction *open = command == QLatin1String("toolbar") ? toolbarButton(mdi, caption)
-                                                        : mdi.findChild<QAction *>(command);
-    QVERIFY(open && open->isVisible() && open->isEnabled());
-
-    open->trigger();
-    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(window));
-    QVERIFY(list);
-    QVERIFY(list->isVisible());
-    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
-    QCOMPARE(list->ctList1->rowCount(), rows);
-    QCOMPARE(list->lbl_listInfo->text(), QString::number(rows) + QStringLiteral(" record(s)"));
-    QCOMPARE(list->cmd_edit->text(), QStringLiteral("Edi&t")); // not a picker
-    // Not an administrator, and the site keeps the datasheet to administrators.
-    QVERIFY(!list->cmd_datasheetView->isEnabled());
-
-    open->trigger();
-    QCOMPARE(mdi.mdiArea()->subWindowList().size(), 1);
-    if (!detail.isEmpty()) {
-        list->ctList1->setSelectedRow(0);
-        list->cmd_edit->click();
-        QWidget *record = ctl::findForm(detail);
-        QVERIFY(record && record->isVisible());
-        QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), record);
-        record->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
-        QVERIFY(!ctl::isFormLoaded(detail));
-        QVERIFY(!record->isVisible());
-    }
-    list->cmd_close->click();
-    QVERIFY(!ctl::isFormLoaded(window));
-    open->trigger();
-    QCOMPARE(ctl::findForm(window), list);
-    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
-}
 
 // In the shipped program the list's Dispose opens the disposal dialog over the
 // selected computer, which the user then takes out of the inventory.

@@ -1,7 +1,5 @@
 #include "frm_compDetail.h"
 #include "frm_compList.h"
-#include "frm_userDetail.h"
-#include "frm_userList.h"
 #include "dialect.h"
 #include "frm_userSnapshot.h"
 #include "hardware_windows.h"
@@ -14,15 +12,11 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
-using people::frm_userDetail;
-using people::frm_userList;
 using people::frm_userSnapshot;
 
 namespace {
@@ -44,59 +38,9 @@ class TestPeopleMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void toolbarAndMenuOpenTheUserList_data() { testdb::addEngineRows(); }
-    void toolbarAndMenuOpenTheUserList();
     void computerWindowShowsTheContactCard_data() { testdb::addEngineRows(); }
     void computerWindowShowsTheContactCard();
 };
-
-// An administrator's toolbar button "Users" and Data menu command open the user list
-// in the workspace on the active users, the same window each time; its Add and Edit
-// open the user window, new and on the selected user.
-void TestPeopleMainWindow::toolbarAndMenuOpenTheUserList()
-{
-    CV_MAIN_WINDOW(m);
-    logIn(m, {QStringLiteral("administrator")});
-    m.s.backEnd(QStringLiteral("UPDATE tbl_user SET userActive = 0 WHERE userID = 'aobrien'"));
-    frm_MDI &mdi = *m.mdi;
-    QAction *button = toolbarButton(mdi, QStringLiteral("Users"));
-    QVERIFY(button);
-    QVERIFY(mdi.mnu_dataUsers->isVisible());
-
-    frm_userList *first = nullptr;
-    for (QAction *command : {button, mdi.mnu_dataUsers}) {
-        command->trigger();
-        auto *list = qobject_cast<frm_userList *>(ctl::findForm(QStringLiteral("frm_userList")));
-        QVERIFY(list);
-        QVERIFY(list->isVisible());
-        QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
-        QCOMPARE(list->windowTitle(), QStringLiteral("User List"));
-        QStringList shown;
-        for (int row = 0; row < list->ctList1->rowCount(); ++row)
-            shown << list->ctList1->cellText(row, 1);
-        QCOMPARE(shown, (QStringList{"guest", "jsmith", "mjones"}));
-        if (first)
-            QCOMPARE(list, first);
-        first = list;
-
-        for (QPushButton *open : {list->cmd_add, list->cmd_edit}) {
-            list->ctList1->setSelectedRow(1);
-            open->click();
-            auto *user = qobject_cast<frm_userDetail *>(ctl::findForm(QLatin1String(frm_userDetail::WindowName)));
-            QVERIFY(user);
-            QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), user);
-            QCOMPARE(user->windowTitle(), QStringLiteral("User Details"));
-            const bool adding = open == list->cmd_add;
-            QCOMPARE(user->cmd_close->text(), adding ? QStringLiteral("Add/Close") : QStringLiteral("Change/Close"));
-            QCOMPARE(user->txt_userID->text(), adding ? QString() : QStringLiteral("jsmith"));
-            user->cmd_cancel->click();
-            QVERIFY(!ctl::isFormLoaded(QLatin1String(frm_userDetail::WindowName)));
-        }
-        list->cmd_close->click();
-        QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_userList")));
-    }
-    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
-}
 
 // The user button of the computer window shows the card of the computer's user,
 // modally, read only, with the captions of the field translations.

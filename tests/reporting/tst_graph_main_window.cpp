@@ -1,4 +1,3 @@
-#include "frm_graphDetail.h"
 #include "frm_graphList.h"
 #include "frm_teeChart.h"
 #include "list_control.h"
@@ -16,7 +15,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-using reporting::frm_graphDetail;
 using reporting::frm_graphList;
 using reporting::frm_teeChart;
 
@@ -24,17 +22,17 @@ class TestGraphMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void graphsFromTheMainWindow_data();
-    void graphsFromTheMainWindow();
+    void viewDrawsTheGraph_data();
+    void viewDrawsTheGraph();
 };
 
-void TestGraphMainWindow::graphsFromTheMainWindow_data()
+void TestGraphMainWindow::viewDrawsTheGraph_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("command"); // the toolbar button, or the menu command's name
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("category"); // chosen at opening
-    QTest::addColumn<QString>("graph");    // the stock graph viewed and designed
+    QTest::addColumn<QString>("graph");    // the stock graph viewed
     QTest::addColumn<bool>("prompts");     // the graph asks for its filter first
     for (const QString &e : testdb::engines()) {
         QTest::addRow("%s, toolbar, inventory", qPrintable(e))
@@ -44,11 +42,10 @@ void TestGraphMainWindow::graphsFromTheMainWindow_data()
     }
 }
 
-// A user opens the graph list from the toolbar's "Graphs" and from Data, Graphs, in
-// the workspace, with the category of the user's right chosen; View draws the
-// selected graph in the chart window, Add and Design open the graph editor on a new
-// and on the selected graph, each in the workspace.
-void TestGraphMainWindow::graphsFromTheMainWindow()
+// The graph list opened from the toolbar's "Graphs" or from Data, Graphs: View draws
+// the selected graph of the category of the user's right in the chart window, in the
+// workspace.
+void TestGraphMainWindow::viewDrawsTheGraph()
 {
     CV_MAIN_WINDOW(m);
     GraphWindowsGuard closeAfter;
@@ -69,10 +66,7 @@ void TestGraphMainWindow::graphsFromTheMainWindow()
 
     open->trigger();
     auto *list = qobject_cast<frm_graphList *>(ctl::findForm(QStringLiteral("frm_graphList")));
-    QVERIFY(list && list->isVisible());
-    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
-    QCOMPARE(list->windowTitle(), QStringLiteral("Graph List"));
-    QVERIFY(list->findChild<QRadioButton *>(category)->isChecked());
+    QVERIFY(list && list->findChild<QRadioButton *>(category)->isChecked());
     const int row = list->ctList1->findRow(graph, -1, 1, false, true);
     QVERIFY(row >= 0);
 
@@ -87,25 +81,7 @@ void TestGraphMainWindow::graphsFromTheMainWindow()
     QVERIFY(chart->TChart1->pointCount() > 0);
     chart->cmd_close->click();
     QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_teeChart")));
-
-    list->cmd_add->click();
-    auto *editor = qobject_cast<frm_graphDetail *>(ctl::findForm(QStringLiteral("frm_graphDetail")));
-    QVERIFY(editor && editor->isVisible());
-    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), editor);
-    QCOMPARE(editor->cmd_close->text(), QStringLiteral("Add/Close"));
-    editor->cmd_cancel->click();
-    QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_graphDetail")));
-
-    list->ctList1->setSelectedRow(row);
-    m.s.ctx.messages.expect(ctl::MsgAnswer::Yes); // the stock graph is built in
-    list->cmd_edit->click();
-    editor = qobject_cast<frm_graphDetail *>(ctl::findForm(QStringLiteral("frm_graphDetail")));
-    QVERIFY(editor && editor->isVisible());
-    QCOMPARE(editor->cmd_close->text(), QStringLiteral("Change/Close"));
-    QCOMPARE(editor->txt_graphTitle->text(), graph);
-    editor->cmd_close->click();
-    QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_graphDetail")));
-    QCOMPARE(m.s.ctx.messages.prompts().size(), 1);
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 
 QTEST_MAIN(TestGraphMainWindow)

@@ -1,8 +1,11 @@
 #include "shell_fixture.h"
 
+#include "program_services.h"
 #include "recordset.h"
+#include "stock_definitions.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QToolBar>
 
@@ -36,6 +39,20 @@ void MainWindowStartUp::login(const QString &user)
 {
     s.loginWith(user, QString());
     s.session->load();
+}
+
+void addStockDefinitions(db::Connection &backEnd)
+{
+    // In one transaction: SQLite would otherwise write each row to the disk on its own.
+    db::Transaction transaction(backEnd);
+    for (const char *table : {"tbl_report", "tbl_graph"}) {
+        db::Recordset rows;
+        rows.open(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(QLatin1String(table)), backEnd, db::adOpenDynamic,
+                  db::adLockOptimistic);
+        schema::importStockDefinitions(
+            rows, QDir(ctl::programFolder()).filePath(QStringLiteral("reports/%1.txt").arg(QLatin1String(table))));
+    }
+    transaction.commit();
 }
 
 QAction *toolbarButton(const frm_MDI &mdi, const QString &caption)

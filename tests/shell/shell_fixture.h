@@ -33,6 +33,10 @@ public:
     if (!var.s.ready())                                                                                        \
         QSKIP(qPrintable(var.s.skipReason()))
 
+// Adds the stock report and graph definitions the program installs to the back-end,
+// as the schema's upgrade imports them.
+void addStockDefinitions(db::Connection &backEnd);
+
 // The main window's toolbar button of that caption; none when it has none.
 QAction *toolbarButton(const frm_MDI &mdi, const QString &caption);
 

@@ -3,10 +3,7 @@
 #include "frm_allocateSft.h"
 #include "frm_compDetail.h"
 #include "frm_compList.h"
-#include "frm_dsDetail.h"
-#include "frm_dsList.h"
 #include "frm_softwareList.h"
-#include "frm_spiDetail.h"
 #include "hardware_windows.h"
 #include "list_control.h"
 #include "shell_fixture.h"
@@ -26,8 +23,6 @@
 #include <QTest>
 
 using software::frm_ImportAudits;
-using software::frm_dsDetail;
-using software::frm_dsList;
 using software::frm_softwareList;
 
 namespace {
@@ -53,14 +48,10 @@ private slots:
     void importAuditsFromTheToolsMenu();
     void typedFolderIsImported_data() { testdb::addEngineRows(); }
     void typedFolderIsImported();
-    void dataMenuOpensTheSignatureList_data() { testdb::addEngineRows(); }
-    void dataMenuOpensTheSignatureList();
-    void softwareListFromTheMainWindow_data();
-    void softwareListFromTheMainWindow();
+    void softwareListAssignsThroughTheComputerPicker_data() { testdb::addEngineRows(); }
+    void softwareListAssignsThroughTheComputerPicker();
     void computerWindowAllocatesSoftware_data() { testdb::addEngineRows(); }
     void computerWindowAllocatesSoftware();
-    void softwareListOpensTheItemWindow_data() { testdb::addEngineRows(); }
-    void softwareListOpensTheItemWindow();
 };
 
 // An inventory user opens the import window from Tools, Import Audits: the options
@@ -148,104 +139,24 @@ void TestSoftwareMainWindow::typedFolderIsImported()
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 
-// A user with the inventory right opens the signature list from the Data menu of the
-// real main window, in its workspace; its Edit and Add open the signature window on
-// the current signature and on a new one; a second command brings the same list
-// forward, and after closing it opens again as the same window.
-void TestSoftwareMainWindow::dataMenuOpensTheSignatureList()
+// The software asset list opened from the main window shows the allocations of its
+// current item below; Assign opens the computer list as a picker, whose Assign
+// allocates the current item and shows the allocation below.
+void TestSoftwareMainWindow::softwareListAssignsThroughTheComputerPicker()
 {
     CV_MAIN_WINDOW(m);
-    m.prepare();
-    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
-    software::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    frm_MDI &mdi = *m.mdi;
-    QAction *command = mdi.mnu_dataDetectableSoftware;
-    QVERIFY(command->isVisible() && command->isEnabled());
-
-    command->trigger();
-    auto *list = qobject_cast<frm_dsList *>(ctl::findForm(QStringLiteral("frm_dsList")));
-    QVERIFY(list);
-    QVERIFY(list->isVisible());
-    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
-    QCOMPARE(list->windowTitle(), QStringLiteral("Detectable Software List"));
-    QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("2 record(s)"));
-    QCOMPARE(list->ctList1->cellText(0, 1), QStringLiteral("GAMES.EXE"));
-    command->trigger();
-    QCOMPARE(mdi.mdiArea()->subWindowList().size(), 1);
-
-    list->ctList1->setSelectedRow(1);
-    list->cmd_edit->click();
-    auto *record = qobject_cast<frm_dsDetail *>(ctl::findForm(QStringLiteral("frm_dsDetail")));
-    QVERIFY(record && record->isVisible());
-    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), record);
-    QCOMPARE(record->txt_dsEXE->text(), QStringLiteral("WINWORD.EXE"));
-    QCOMPARE(record->cmd_close->text(), QStringLiteral("Change/Close"));
-    record->cmd_cancel->click();
-    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_dsDetail")));
-
-    list->cmd_add->click();
-    record = qobject_cast<frm_dsDetail *>(ctl::findForm(QStringLiteral("frm_dsDetail")));
-    QVERIFY(record && record->isVisible());
-    QCOMPARE(record->txt_dsEXE->text(), QString());
-    QCOMPARE(record->cmd_close->text(), QStringLiteral("Add/Close"));
-    record->cmd_cancel->click();
-
-    list->cmd_close->click();
-    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_dsList")));
-    command->trigger();
-    QCOMPARE(ctl::findForm(QStringLiteral("frm_dsList")), list);
-    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
-}
-
-void TestSoftwareMainWindow::softwareListFromTheMainWindow_data()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("command"); // the toolbar button, or the menu command's name
-    for (const QString &e : testdb::engines()) {
-        QTest::addRow("%s, toolbar", qPrintable(e)) << e << "toolbar";
-        QTest::addRow("%s, menu", qPrintable(e)) << e << "mnu_dataSoftwareAssets";
-    }
-}
-
-// An inventory user opens the software asset list from the toolbar's "Software
-// Assets" and from Data, Software Assets, in the workspace; Add and Edit open the
-// software item window by name in their modes; Assign opens the computer list as a
-// picker, whose Assign allocates the current item and shows the allocation below.
-void TestSoftwareMainWindow::softwareListFromTheMainWindow()
-{
-    CV_MAIN_WINDOW(m);
-    QFETCH(QString, command);
     m.prepare();
     m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
     hardware::registerWindows(*m.s.session);
     software::registerWindows(*m.s.session);
-    QStringList itemWindow;
-    m.s.session->setWindowOpener(QStringLiteral("frm_spiDetail"),
-                                 [&itemWindow](const QStringList &args) { itemWindow << args.value(0); });
     m.login(QStringLiteral("mjones"));
-    frm_MDI &mdi = *m.mdi;
-    QAction *open = command == QLatin1String("toolbar") ? toolbarButton(mdi, QStringLiteral("Software Assets"))
-                                                        : mdi.findChild<QAction *>(command);
-    QVERIFY(open && open->isVisible() && open->isEnabled());
-
-    open->trigger();
+    m.mdi->mnu_dataSoftwareAssets->trigger();
     auto *list = qobject_cast<frm_softwareList *>(ctl::findForm(QStringLiteral("frm_softwareList")));
     QVERIFY(list);
-    QVERIFY(list->isVisible());
-    QCOMPARE(mdi.mdiArea()->activeSubWindow()->widget(), list);
-    QCOMPARE(list->windowTitle(), QStringLiteral("Software Asset List"));
-    QCOMPARE(list->lbl_spiListInfo->text(), QStringLiteral("2 record(s)"));
     QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("3 record(s)"));
-    open->trigger();
-    QCOMPARE(mdi.mdiArea()->subWindowList().size(), 1);
-
-    list->cmd_spiAdd->click();
     list->ctList1->setSelectedRow(1);
     emit list->ctList1->selectionMoved(1);
     QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("0 record(s)"));
-    list->cmd_spiEdit->click();
-    QCOMPARE(itemWindow, (QStringList{"AddMode", "EditMode"}));
 
     list->cmd_add->click();
     auto *picker = qobject_cast<hardware::frm_compList *>(ctl::findForm(QStringLiteral("frm_compList")));
@@ -257,11 +168,6 @@ void TestSoftwareMainWindow::softwareListFromTheMainWindow()
     QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_compList")));
     QCOMPARE(list->lbl_listInfo->text(), QStringLiteral("1 record(s)"));
     QCOMPARE(list->ctList2->cellText(0, 1), QStringLiteral("SRV-0001"));
-
-    list->cmd_close->click();
-    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_softwareList")));
-    open->trigger();
-    QCOMPARE(ctl::findForm(QStringLiteral("frm_softwareList")), list);
     QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 
@@ -301,40 +207,6 @@ void TestSoftwareMainWindow::computerWindowAllocatesSoftware()
     QCOMPARE(page.lst_compSoftware->cellText(0, 1), QStringLiteral("SW-0002"));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
     computer->close();
-}
-
-// From the software asset list of the real main window, Add opens the software item
-// window on a new item and Edit on the list's current item.
-void TestSoftwareMainWindow::softwareListOpensTheItemWindow()
-{
-    CV_MAIN_WINDOW(m);
-    m.prepare();
-    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
-    hardware::registerWindows(*m.s.session);
-    software::registerWindows(*m.s.session);
-    m.login(QStringLiteral("mjones"));
-    toolbarButton(*m.mdi, QStringLiteral("Software Assets"))->trigger();
-    auto *list = qobject_cast<frm_softwareList *>(ctl::findForm(QStringLiteral("frm_softwareList")));
-    QVERIFY(list);
-
-    list->cmd_spiAdd->click();
-    auto *item = qobject_cast<software::frm_spiDetail *>(ctl::findForm(QStringLiteral("frm_spiDetail")));
-    QVERIFY(item && item->isVisible());
-    QCOMPARE(item->cmd_close->text(), QStringLiteral("Add/Close"));
-    QCOMPARE(item->txt_spiTag->text(), QString());
-    item->cmd_cancel->click();
-    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_spiDetail")));
-
-    list->ctList1->setSelectedRow(1);
-    const QString tag = list->ctList1->cellText(1, 1);
-    list->cmd_spiEdit->click();
-    item = qobject_cast<software::frm_spiDetail *>(ctl::findForm(QStringLiteral("frm_spiDetail")));
-    QVERIFY(item && item->isVisible());
-    QCOMPARE(item->cmd_close->text(), QStringLiteral("Change/Close"));
-    QCOMPARE(item->txt_spiTag->text(), tag);
-    item->cmd_cancel->click();
-    QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_spiDetail")));
-    QVERIFY(m.s.ctx.messages.prompts().isEmpty());
 }
 
 QTEST_MAIN(TestSoftwareMainWindow)

@@ -1,0 +1,409 @@
+#include "frm_MDI.h"
+#include "frm_helpDeskList.h"
+#include "list_control.h"
+#include "list_window.h"
+#include "program.h"
+#include "shell_fixture.h"
+#include "window_registry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Who works in the main window: the user, exactly the rights named, and SQL run on the
+// back-end before the login (none when empty).
+struct Login {
+    QString user = {};
+    QStringList rights = {};
+    QString setUp = {};
+    bool operator==(const Login &) const = default;
+};
+
+// One way of the main window to a list and on to its record window: the toolbar
+// button and the Data menu command that open the list, what the list shows, and the
+// record window its Add and Edit open.
+struct Path {
+    Login login = {};
+    QString button = {}; // the toolbar button's caption; none when empty
+    QString menu = {};   // the menu command's object name
+    QString list = {};
+    QString caption = {};
+    QStringList keys = {};                               // column 1 of every row shown, in order
+    QString countLabel = QStringLiteral("lbl_listInfo"); // the label that counts them as "n record(s)"
+    bool fixed = false;  // a frame of fixed size, without minimize and maximize
+    QString option = {}; // the option button chosen at opening; none when empty
+    QString record = {};
+    QString recordCaption = {};
+    QString add = QStringLiteral("cmd_add"); // the list's buttons that open the record window, and their captions
+    QString addCaption = QStringLiteral("&Add");
+    QString edit = QStringLiteral("cmd_edit");
+    QString editCaption = QStringLiteral("Edi&t");
+    QString keyBox = {};      // the record window's box of the key
+    QString newKey = {};      // what the key box shows on a new record
+    QString editKey = {};     // the row Edit opens
+    QString editPrompt = {};  // the question Edit asks first, answered Yes; none when empty
+    bool keepsFrame = false;  // a closed record window's frame is hidden for its next opening, not deleted
+};
+
+// The sample back-end with the stock reports and graphs the program installs, and the
+// login's user logged in to the real main window with every window of the program
+// registered.
+void logIn(MainWindowStartUp &m, const Login &login)
+{
+    m.prepare();
+    addStockDefinitions(m.s.backEndConnection());
+    m.grant(login.user, login.rights);
+    // The datasheet is kept to administrators.
+    m.s.backEnd(QStringLiteral("UPDATE CVInit SET CVAllowDataSheet = 0"));
+    if (!login.setUp.isEmpty())
+        m.s.backEnd(login.setUp);
+    app::registerWindows(*m.s.session, *m.mdi);
+    m.login(login.user);
+}
+
+QStringList shownKeys(const ctl::ListControl &list)
+{
+    QStringList keys;
+    for (int row = 0; row < list.rowCount(); ++row)
+        keys << list.cellText(row, 1);
+    return keys;
+}
+
+QWidget *activeWindow(const QMdiArea &area)
+{
+    QMdiSubWindow *active = area.activeSubWindow();
+    return active ? active->widget() : nullptr;
+}
+
+// The frames of the workspace the user sees.
+int shownFrames(const QMdiArea &area)
+{
+    const QList<QMdiSubWindow *> frames = area.subWindowList();
+    return int(std::count_if(frames.begin(), frames.end(), [](const QMdiSubWindow *f) { return f->isVisible(); }));
+}
+
+// The class of a window is the window's own: its name, in its subsystem's namespace.
+bool ofItsOwnClass(const QWidget &w, const QString &name)
+{
+    const QString cls = QLatin1String(w.metaObject()->className());
+    return cls == name || cls.endsWith(QStringLiteral("::") + name);
+}
+
+// A record window left open by a failed check goes before the session it works in.
+struct RecordWindowGuard {
+    QString name;
+    ~RecordWindowGuard() { delete ctl::findForm(name); }
+};
+
+}
+
+Q_DECLARE_METATYPE(Path)
+
+class TestMainWindowPaths : public QObject {
+    Q_OBJECT
+
+private slots:
+    void listsAndTheirRecordWindows_data();
+    void listsAndTheirRecordWindows();
+    void ticketListRefreshesItself_data() { testdb::addEngineRows(); }
+    void ticketListRefreshesItself();
+    // A case that failed may leave windows open: the next starts afresh.
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            m_main.reset();
+    }
+    void cleanupTestCase() { m_main.reset(); }
+
+private:
+    MainWindowStartUp *mainWindow(const QString &engine, const Login &login);
+
+    // The main window of the cases before, kept while the engine and the login stay
+    // the same, as one user opens one list after another.
+    std::unique_ptr<MainWindowStartUp> m_main;
+    QString m_engine;
+    Login m_login;
+};
+
+// The main window on the engine with the login's user logged in; a failure or skip of
+// the fixture is the caller's to report.
+MainWindowStartUp *TestMainWindowPaths::mainWindow(const QString &engine, const Login &login)
+{
+    if (m_main && m_engine == engine && m_login == login)
+        return m_main.get();
+    m_main.reset();
+    m_main = std::make_unique<MainWindowStartUp>(engine);
+    m_engine = engine;
+    m_login = login;
+    if (m_main->s.ready())
+        logIn(*m_main, login);
+    return m_main.get();
+}
+
+void TestMainWindowPaths::listsAndTheirRecordWindows_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<Path>("path");
+    const Login inventory{.user = "mjones", .rights = {"inventory"}};
+    const Login administrator{.user = "mjones",
+                              .rights = {"administrator"},
+                              .setUp = "UPDATE tbl_user SET userActive = 0 WHERE userID = 'aobrien'"};
+    const Login technician{.user = "jsmith", .rights = {"technician"}};
+    const Login purchaser{.user = "mjones", .rights = {"purchaser"}, .setUp = "UPDATE PO SET poWriter = 'mjones'"};
+    const auto builtIn = [](const QString &title, const QString &word) {
+        return QLatin1Char('\'') + title + QStringLiteral("' is a built-in Corvane ") + word
+               + QStringLiteral(".  Any changes made to this ") + word
+               + QStringLiteral(" will be permanent.\r\n\r\nAre you sure you want to edit this ") + word + QLatin1Char('?');
+    };
+    // In the order of their logins, so that one main window serves each login's lists.
+    const QList<std::pair<const char *, Path>> paths{
+        {"computers",
+         {.login = inventory, .button = "Computers", .menu = "mnu_dataComputers", .list = "frm_compList",
+          .caption = "Computer List", .keys = {"PC-0001", "PC-0002", "PC-0003", "SRV-0001"},
+          .record = "frm_compDetail", .recordCaption = "Computer Details", .keyBox = "txt_compTag",
+          .editKey = "PC-0002"}},
+        {"peripherals",
+         {.login = inventory, .button = "Peripherals", .menu = "mnu_dataPeripherals", .list = "frm_periphList",
+          .caption = "Peripheral List", .keys = {"MN-0001", "MN-0002", "PR-0001"}, .record = "frm_periphDetail",
+          .recordCaption = "Peripheral Details", .keyBox = "txt_periphTag", .editKey = "PR-0001",
+          .keepsFrame = true}},
+        {"software assets",
+         {.login = inventory, .button = "Software Assets", .menu = "mnu_dataSoftwareAssets",
+          .list = "frm_softwareList", .caption = "Software Asset List", .keys = {"SW-0001", "SW-0002"},
+          .countLabel = "lbl_spiListInfo", .record = "frm_spiDetail",
+          .recordCaption = "Software Product Item Details", .add = "cmd_spiAdd", .edit = "cmd_spiEdit",
+          .keyBox = "txt_spiTag", .editKey = "SW-0002", .keepsFrame = true}},
+        {"software signatures",
+         {.login = inventory, .menu = "mnu_dataDetectableSoftware", .list = "frm_dsList",
+          .caption = "Detectable Software List", .keys = {"GAMES.EXE", "WINWORD.EXE"}, .record = "frm_dsDetail",
+          .recordCaption = "Software Signature Details", .keyBox = "txt_dsEXE", .editKey = "WINWORD.EXE"}},
+        {"documentation",
+         {.login = inventory, .button = "Documentation", .menu = "mnu_dataDocumentation", .list = "frm_docList",
+          .caption = "Documentation List", .keys = {"DOC-0001", "DOC-0002"}, .record = "frm_docDetail",
+          .recordCaption = "Documentation Details", .keyBox = "txt_docTag", .editKey = "DOC-0002",
+          .keepsFrame = true}},
+        {"reports",
+         {.login = inventory, .button = "Reports", .menu = "mnu_dataReports", .list = "frm_reportList",
+          .caption = "Report List",
+          .keys = {"Computer Disk Space", "Computer Value by Manufacturer", "Computer Warranties",
+                   "Computers by Location", "Computers by User", "Disposed Items", "Documentation Checked Out",
+                   "Leased Computers", "Peripherals by Class", "Peripherals by Computer", "Software Asset Allocation",
+                   "Software Asset Report (by Software Product)", "Software Detected by Computer"},
+          .option = "opt_Inventory", .record = "frm_reportDetail", .recordCaption = "Report Details",
+          .addCaption = "Add", .editCaption = "Design", .keyBox = "txt_repTitle", .editKey = "Computers by Location",
+          .editPrompt = builtIn("Computers by Location", "report")}},
+        {"graphs, inventory",
+         {.login = inventory, .button = "Graphs", .menu = "mnu_dataGraphs", .list = "frm_graphList",
+          .caption = "Graph List",
+          .keys = {"Computer Value by Location", "Computers by Location", "Computers by Manufacturer",
+                   "Computers by Operating System", "Computers per User", "Peripherals by Class",
+                   "Software Licenses by Product"},
+          .option = "opt_Inventory", .record = "frm_graphDetail", .recordCaption = "Graph Details",
+          .editCaption = "Desig&n", .keyBox = "txt_graphTitle", .editKey = "Computers by Location",
+          .editPrompt = builtIn("Computers by Location", "graph")}},
+        {"users",
+         {.login = administrator, .button = "Users", .menu = "mnu_dataUsers", .list = "frm_userList",
+          .caption = "User List", .keys = {"guest", "jsmith", "mjones"}, .record = "frm_userDetail",
+          .recordCaption = "User Details", .keyBox = "txt_userID", .editKey = "jsmith", .keepsFrame = true}},
+        {"help desk",
+         {.login = technician, .button = "Help Desk", .menu = "mnu_dataHelpDesk", .list = "frm_helpDeskList",
+          .caption = "Help Desk List (Filtered)", .keys = {"1001"}, .record = "frm_helpDeskDetail",
+          .recordCaption = "Ticket Details", .keyBox = "txt_eventNo", .newKey = "1003", .editKey = "1001"}},
+        {"knowledge base",
+         {.login = technician, .button = "Knowledge Base", .menu = "mnu_dataKnowledgeBase", .list = "frm_kbList",
+          .caption = "Knowledge Base List", .keys = {"KB-1000"}, .record = "frm_kbDetail",
+          .recordCaption = "Knowledge Base Details", .keyBox = "txt_kbID", .editKey = "KB-1000"}},
+        {"graphs, technician",
+         {.login = technician, .button = "Graphs", .menu = "mnu_dataGraphs", .list = "frm_graphList",
+          .caption = "Graph List",
+          .keys = {"Technician Hours by Ticket Type", "Tickets by Priority", "Tickets by Technician",
+                   "Tickets by Type"},
+          .option = "opt_helpDesk", .record = "frm_graphDetail", .recordCaption = "Graph Details",
+          .editCaption = "Desig&n", .keyBox = "txt_graphTitle", .editKey = "Tickets by Type",
+          .editPrompt = builtIn("Tickets by Type", "graph")}},
+        {"ticket priorities",
+         {.login = technician, .menu = "mnu_dataGenEventPriority", .list = "frm_eventPriorityList",
+          .caption = "Ticket Priorities", .keys = {"High", "Medium", "Low"}, .fixed = true,
+          .record = "frm_eventPriorityDetail", .recordCaption = "Ticket Priority Details",
+          .keyBox = "txt_eventPriority", .editKey = "Medium"}},
+        {"ticket types",
+         {.login = technician, .menu = "mnu_dataGenEventType", .list = "frm_eventTypeList",
+          .caption = "Ticket Type List", .keys = {"Account", "Hardware", "Network", "Software"}, .fixed = true,
+          .record = "frm_eventTypeDetail", .recordCaption = "Ticket Type Details", .keyBox = "txt_eventType",
+          .editKey = "Hardware"}},
+        {"purchase orders",
+         {.login = purchaser, .button = "Purchase Orders", .menu = "mnu_dataPurchaseOrders", .list = "frm_poList",
+          .caption = "Purchase Order List (Filtered)", .keys = {"1000"}, .record = "frm_poDetail",
+          .recordCaption = "Purchase Order Details", .keyBox = "txt_poNumber", .newKey = "1001",
+          .editKey = "1000"}},
+        {"vendors",
+         {.login = purchaser, .menu = "mnu_dataGenVendors", .list = "frm_vendorList",
+          .caption = "Vendor/Manufacturer List",
+          .keys = {"Contoso Software", "Fabrikam Printers", "Northwind Computers"}, .record = "frm_vendorDetail",
+          .recordCaption = "Vendor & Manufacturer Details", .keyBox = "txt_vendor", .editKey = "Contoso Software"}},
+        {"ship-to addresses",
+         {.login = purchaser, .menu = "mnu_dataGenShipToAddresses", .list = "frm_shipToList",
+          .caption = " Ship to List", .keys = {"Head Office"}, .fixed = true, .record = "frm_shipToDetail",
+          .recordCaption = "Ship to Details", .addCaption = "Add", .editCaption = "Edit",
+          .keyBox = "txt_shipID", .editKey = "Head Office"}},
+        {"cost centers",
+         {.login = purchaser, .menu = "mnu_dataGenCostCenters", .list = "frm_costCenterList",
+          .caption = "Cost Center List", .keys = {"IT-100"}, .record = "frm_costCenterDetail",
+          .recordCaption = "Cost Center Details", .keyBox = "txt_costCenter", .editKey = "IT-100"}},
+    };
+    for (const QString &e : testdb::engines())
+        for (const auto &[name, path] : paths)
+            QTest::addRow("%s, %s", qPrintable(e), name) << e << path;
+}
+
+// The way of every list of the Data menu: its toolbar button (where it has one) and
+// its menu command, each visible and enabled for a user of the right, open the list in
+// the main window's workspace, active, on the rows the user may see; a second command
+// brings the same window forward; closed, it unloads, and the next command opens the
+// same window again. Add opens the record window in the workspace on a new record,
+// whose Cancel takes the window away and gives the list back the keyboard; Edit opens
+// it on the selected row, after the question a built-in definition asks, and
+// Change/Close with nothing changed closes it without a word.
+void TestMainWindowPaths::listsAndTheirRecordWindows()
+{
+    QFETCH(QString, engine);
+    QFETCH(Path, path);
+    MainWindowStartUp &m = *mainWindow(engine, path.login);
+    if (!m.s.failReason().isEmpty())
+        QFAIL(qPrintable(m.s.failReason()));
+    if (!m.s.ready())
+        QSKIP(qPrintable(m.s.skipReason()));
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    RecordWindowGuard closeAfter{path.record};
+    const qsizetype promptsBefore = m.s.ctx.messages.prompts().size();
+
+    QList<QAction *> commands;
+    if (!path.button.isEmpty())
+        commands << toolbarButton(mdi, path.button);
+    commands << mdi.findChild<QAction *>(path.menu);
+    // The first command once more, after the list was closed.
+    commands << commands.first();
+
+    lists::ListWindow *list = nullptr;
+    for (int i = 0; i < commands.size(); ++i) {
+        QAction *command = commands.at(i);
+        QVERIFY2(command, qPrintable(i == 0 && !path.button.isEmpty() ? path.button : path.menu));
+        QVERIFY2(command->isVisible() && command->isEnabled(), qPrintable(command->text()));
+        command->trigger();
+        auto *opened = qobject_cast<lists::ListWindow *>(ctl::findForm(path.list));
+        QVERIFY2(opened, qPrintable(command->text()));
+        if (list)
+            QCOMPARE(opened, list);
+        list = opened;
+        QVERIFY(ofItsOwnClass(*list, path.list));
+        QVERIFY(list->isVisible());
+        QMdiSubWindow *frame = area.activeSubWindow();
+        QVERIFY(frame);
+        QCOMPARE(frame->widget(), list);
+        QCOMPARE(shownFrames(area), 1);
+        QCOMPARE(list->windowTitle(), path.caption);
+        QCOMPARE(frame->minimumSize() == frame->maximumSize(), path.fixed);
+        QCOMPARE(!(frame->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)), path.fixed);
+        QCOMPARE(shownKeys(*list->ctList1), path.keys);
+        auto *count = list->findChild<QLabel *>(path.countLabel);
+        QVERIFY2(count, qPrintable(path.countLabel));
+        QCOMPARE(count->text(), QString::number(path.keys.size()) + QStringLiteral(" record(s)"));
+        if (!path.option.isEmpty()) {
+            auto *option = list->findChild<QRadioButton *>(path.option);
+            QVERIFY2(option && option->isChecked(), qPrintable(path.option));
+        }
+        if (list->definition().features & lists::ListDefinition::DatasheetView)
+            QCOMPARE(list->cmd_datasheetView->isEnabled(), path.login.rights.contains(QLatin1String("administrator")));
+        if (i == 0) {
+            command->trigger();
+            QCOMPARE(shownFrames(area), 1);
+            QCOMPARE(activeWindow(area), list);
+        }
+        if (i < commands.size() - 1) {
+            list->cmd_close->click();
+            QVERIFY(!ctl::isFormLoaded(path.list));
+            QVERIFY(!list->isVisible());
+        }
+    }
+
+    for (const QString &button : {path.add, path.edit}) {
+        const bool adding = button == path.add;
+        auto *open = list->findChild<QPushButton *>(button);
+        QVERIFY2(open && open->isVisible() && open->isEnabled(), qPrintable(button));
+        // Opened from the main window, no list is a picker whose Edit assigns.
+        QCOMPARE(open->text(), adding ? path.addCaption : path.editCaption);
+        if (!adding) {
+            list->ctList1->setSelectedRow(list->ctList1->findRow(path.editKey, -1, 1, false, true));
+            if (!path.editPrompt.isEmpty())
+                m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+        }
+        open->click();
+        QWidget *record = ctl::findForm(path.record);
+        QVERIFY2(record, qPrintable(button));
+        QVERIFY(ofItsOwnClass(*record, path.record));
+        QVERIFY(record->isVisible());
+        QPointer<QMdiSubWindow> frame = area.activeSubWindow();
+        QVERIFY(frame);
+        QCOMPARE(frame->widget(), record);
+        QCOMPARE(shownFrames(area), 2);
+        QCOMPARE(record->windowTitle(), path.recordCaption);
+        auto *close = record->findChild<QPushButton *>(QStringLiteral("cmd_close"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), adding ? QStringLiteral("Add/Close") : QStringLiteral("Change/Close"));
+        auto *key = record->findChild<QLineEdit *>(path.keyBox);
+        QVERIFY2(key, qPrintable(path.keyBox));
+        QCOMPARE(key->text(), adding ? path.newKey : path.editKey);
+        QCOMPARE(m.s.ctx.messages.texts().mid(promptsBefore),
+                 adding || path.editPrompt.isEmpty() ? QStringList{} : QStringList{path.editPrompt});
+
+        (adding ? record->findChild<QPushButton *>(QStringLiteral("cmd_cancel")) : close)->click();
+        QTRY_VERIFY(!ctl::isFormLoaded(path.record));
+        QVERIFY(!record->isVisible());
+        if (path.keepsFrame)
+            QVERIFY(frame && !frame->isVisible());
+        else
+            QTRY_VERIFY(!frame);
+        QCOMPARE(shownFrames(area), 1);
+        QCOMPARE(activeWindow(area), list);
+    }
+    QCOMPARE(m.s.ctx.messages.prompts().size() - promptsBefore, path.editPrompt.isEmpty() ? 0 : 1);
+    list->cmd_close->click();
+    QCOMPARE(shownFrames(area), 0);
+}
+
+// The ticket list refreshes itself, however the main window opens it.
+void TestMainWindowPaths::ticketListRefreshesItself()
+{
+    QFETCH(QString, engine);
+    MainWindowStartUp &m = *mainWindow(engine, {.user = "jsmith", .rights = {"technician"}});
+    if (!m.s.failReason().isEmpty())
+        QFAIL(qPrintable(m.s.failReason()));
+    if (!m.s.ready())
+        QSKIP(qPrintable(m.s.skipReason()));
+    const qsizetype promptsBefore = m.s.ctx.messages.prompts().size();
+    for (QAction *command : {toolbarButton(*m.mdi, QStringLiteral("Help Desk")), m.mdi->mnu_dataHelpDesk}) {
+        QVERIFY(command);
+        command->trigger();
+        auto *list = qobject_cast<helpdesk::frm_helpDeskList *>(ctl::findForm(QStringLiteral("frm_helpDeskList")));
+        QVERIFY(list);
+        QVERIFY(list->autoRefreshOn());
+        list->cmd_close->click();
+    }
+    QCOMPARE(m.s.ctx.messages.prompts().size(), promptsBefore);
+}
+
+QTEST_MAIN(TestMainWindowPaths)
+#include "tst_main_window_paths.moc"
