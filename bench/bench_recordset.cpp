@@ -82,6 +82,11 @@ std::vector<bench::Goal> measure(const bench::Backend &b)
     db::Connection c;
     c.open(b.connectionString);
     const bench::Paired warm = bench::alternate(Rounds, [&] { return throughRaw(*raw); }, [&] { return throughRecordset(c); });
+    // The least a raw read can do, keeping each text's bytes in one reused buffer, so
+    // that the price of handing out a string per text shows too.
+    auto rawBytes = bench::openRaw(b, bench::TextForm::Utf8);
+    const bench::Paired bytes =
+        bench::alternate(Rounds, [&] { return throughRaw(*rawBytes); }, [&] { return throughRecordset(c); });
     bench::Paired fresh;
     for (int i = 0; i < FreshRuns; ++i) {
         fresh.raw.push_back(freshMs("raw", b));
@@ -92,12 +97,16 @@ std::vector<bench::Goal> measure(const bench::Backend &b)
     t.add("raw C API, warm", warm.rawSpread());
     t.add("Recordset, warm", warm.layerSpread());
     t.addRatio("ratio Recordset / raw, warm", warm.ratio(), warm.roundRatios());
+    t.add("raw C API keeping texts as bytes, warm", bytes.rawSpread());
+    t.addRatio("ratio Recordset / raw keeping texts as bytes", bytes.ratio(), bytes.roundRatios());
     t.add("raw C API, fresh process", fresh.rawSpread());
     t.add("Recordset, fresh process", fresh.layerSpread());
     t.addRatio("ratio Recordset / raw, fresh process", fresh.ratio(), fresh.roundRatios());
     t.print();
     const std::string what = std::string("Recordset / raw, ") + b.name();
-    return {{what, warm.ratio(), 1.5, fresh.ratio()}, {what + " (stretch)", warm.ratio(), 1.2, fresh.ratio()}};
+    return {{what, warm.ratio(), 1.5, fresh.ratio()},
+            {what + " (stretch)", warm.ratio(), 1.2, fresh.ratio()},
+            {what + " keeping texts as bytes (stretch)", bytes.ratio(), 1.2}};
 }
 
 }
