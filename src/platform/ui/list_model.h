@@ -14,10 +14,11 @@ namespace ctl {
 
 // The rows behind a ListControl. Each row is kept as the one text the program added,
 // cells joined by the separator; a cell is cut out of it only when it is painted or
-// asked for. The texts of the rows stand end to end in a TextStore, in UTF-8: adding a row copies its characters and allocates
-// nothing of its own, a long list grows without ever copying the rows it holds, and
-// a list that is emptied and filled again reuses its store. A change of separator
-// re-cuts every row without touching the stored texts.
+// asked for. The texts of the rows stand end to end in a TextStore, in UTF-8: adding
+// a row copies its characters and allocates nothing of its own, a long list grows
+// without ever copying the rows it holds, and a list that is emptied and filled
+// again reuses its store. A change of separator re-cuts every row without touching
+// the stored texts.
 //
 // Columns and rows are indexed from 0 here; the 1-based column numbers the program
 // uses are translated by ListControl.

@@ -95,7 +95,7 @@ void TextStore::clear()
         return;
     // Blocks the last texts did not reach go: texts taken over from other stores
     // (append) would otherwise pile up blocks fill after fill.
-    if (m_current > 0 || m_blocks.front().used > 0) {
+    if (holdsText()) {
         for (size_t i = m_current + 1; i < m_blocks.size(); ++i)
             release(m_blocks[i]);
         m_blocks.resize(m_current + 1);
@@ -107,12 +107,11 @@ void TextStore::clear()
 
 quint32 TextStore::append(TextStore &&other)
 {
-    if (other.m_blocks.empty() || (other.m_current == 0 && other.m_blocks.front().used == 0))
+    if (!other.holdsText())
         return 0; // nothing to take; its places, if any, are empty texts
     // Texts taken over from elsewhere are the rest of the fill: the empty blocks kept
     // here for it are not needed meanwhile.
-    const bool empty = m_blocks.empty() || (m_current == 0 && m_blocks.front().used == 0);
-    const size_t at = empty ? 0 : m_current + 1;
+    const size_t at = holdsText() ? m_current + 1 : 0;
     for (size_t i = at; i < m_blocks.size(); ++i)
         release(m_blocks[i]);
     m_blocks.resize(at);
@@ -137,8 +136,7 @@ void TextStore::takeSpare(TextStore &from, size_t bytes)
         from.m_blocks.pop_back();
         taken += block.size;
         // Added after the blocks in use here, before those kept empty.
-        const bool empty = m_blocks.empty() || (m_current == 0 && m_blocks.front().used == 0);
-        m_blocks.insert(m_blocks.begin() + qsizetype(empty ? 0 : m_current + 1), block);
+        m_blocks.insert(m_blocks.begin() + qsizetype(holdsText() ? m_current + 1 : 0), block);
     }
 }
 

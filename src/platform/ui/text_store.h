@@ -71,6 +71,7 @@ private:
     static Block allocate(size_t bytes);
     static void release(Block &block);
     void releaseAll();
+    bool holdsText() const { return m_current > 0 || (!m_blocks.empty() && m_blocks.front().used > 0); }
 
     std::vector<Block> m_blocks;
     size_t m_current = 0; // the block texts go to; later ones are empty

@@ -424,7 +424,8 @@ void TestListControl::rowsTakenOverFromAText()
     for (int round = 0; round < 2; ++round) {
         list.removeAllRows();
         list.addRow(row("PC-1", QStringLiteral("first")));
-        ctl::TextStore texts;
+        // From the second round on, written into memory the list kept from the first.
+        ctl::TextStore texts = list.spareRowTexts(64);
         std::vector<ctl::TextStore::Place> places;
         for (const QString &name : {QStringLiteral("Łódź"), QString(), QStringLiteral("Zürich")})
             places.push_back(texts.add(row("PC-x", name)));
