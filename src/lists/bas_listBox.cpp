@@ -508,28 +508,28 @@ private:
 struct RowBlock {
     long first = 0, last = 0; // positions in the result, last excluded
     bool formatted = false;
-    QString text;              // the rows' texts end to end
-    std::vector<qsizetype> ends;
+    ctl::TextStore texts;
+    std::vector<ctl::TextStore::Place> places;
     std::vector<bool> closed;
     std::vector<std::pair<long, QStringList>> split; // rows added from cells, by position
     std::exception_ptr error;
 
-    // charsPerRow: what the rows shown first took, to size the text once.
-    void format(const db::Recordset &rs, RowFormatter formatter, double charsPerRow)
+    void format(const db::Recordset &rs, RowFormatter formatter)
     {
         try {
             const long rows = last - first;
-            text.reserve(qsizetype(charsPerRow * 1.1 * double(rows)) + 1024);
-            ends.reserve(size_t(rows));
+            places.reserve(size_t(rows));
             closed.reserve(size_t(rows));
+            QString row;
             for (long r = first; r < last; ++r) {
                 bool flag = false;
-                const qsizetype start = text.size();
-                if (!formatter.write(db::RowReader(rs, r), text, flag)) {
-                    split.emplace_back(r, formatter.cells(text));
-                    text.truncate(start);
+                row.resize(0);
+                if (formatter.write(db::RowReader(rs, r), row, flag)) {
+                    places.push_back(texts.add(row));
+                } else {
+                    split.emplace_back(r, formatter.cells(row));
+                    places.emplace_back();
                 }
-                ends.push_back(text.size());
                 closed.push_back(flag);
             }
         } catch (...) {
@@ -550,13 +550,12 @@ qsizetype addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatt
 {
     bool closed = false;
     QString &row = list.openRowText();
-    const qsizetype start = row.size();
     qsizetype length = 0;
     bool open = true;
     int added;
     try {
         if (formatter.write(fields, row, closed)) {
-            length = row.size() - start;
+            length = row.size();
             added = list.closeRowText();
         } else {
             const QStringList cells = formatter.cells(row);
@@ -575,12 +574,12 @@ qsizetype addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatt
 }
 
 // Adds the block's rows in their order and frees what it held. Without a row split
-// into cells, the block's text joins the list's store as it is.
+// into cells, the block's texts join the list's store as they are.
 void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
 {
     if (block.split.empty()) {
         const int first = list.rowCount();
-        list.addRowTexts(std::move(block.text), block.ends);
+        list.addRowTexts(std::move(block.texts), block.places);
         if (tagged)
             for (size_t i = 0; i < block.closed.size(); ++i)
                 list.setRowTag(first + int(i), flagText(block.closed[i]));
@@ -588,7 +587,6 @@ void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
         return;
     }
     auto split = block.split.cbegin();
-    qsizetype start = 0;
     for (long r = block.first; r < block.last; ++r) {
         const size_t i = size_t(r - block.first);
         int added;
@@ -596,10 +594,9 @@ void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
             added = list.addRowCells(split->second);
             ++split;
         } else {
-            list.openRowText().append(QStringView(block.text).mid(start, block.ends[i] - start));
+            list.openRowText() = block.texts.text(block.places[i]);
             added = list.closeRowText();
         }
-        start = block.ends[i];
         if (tagged)
             list.setRowTag(added, flagText(block.closed[i]));
     }
@@ -635,6 +632,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             }
             // Every row is fetched before other threads read them.
             rows = rs.recordCount();
+            list.reserveRows(int(rows));
         } catch (const db::Error &) {
             // The rest of the result could not be read: the first rows are taken back,
             // as a statement refused at open leaves the list, so that a part of the
@@ -645,8 +643,9 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
 
         const long cores = std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
         const long threads = std::clamp((rows - r) / RowsPerThread, 1L, cores);
-        const double charsPerRow = r > 0 ? double(earlyChars) / double(r) : 0;
         const long share = (rows - r + threads - 1) / threads;
+        // What the rows shown first took, a character a byte as most are.
+        const double charsPerRow = r > 0 ? double(earlyChars) / double(r) : 0;
         std::vector<RowBlock> blocks(size_t(threads - 1));
         // A thread joins when it is destroyed, also when this thread's stretch fails.
         std::vector<std::jthread> workers;
@@ -654,8 +653,10 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
             RowBlock &block = blocks[size_t(t)];
             block.first = std::min(rows, r + share * (t + 1));
             block.last = std::min(rows, block.first + share);
+            // A refill writes into the memory the last fill left.
+            block.texts = list.spareRowTexts(size_t(charsPerRow * double(block.last - block.first)));
             try {
-                workers.emplace_back(&RowBlock::format, &block, std::cref(rs), formatter, charsPerRow);
+                workers.emplace_back(&RowBlock::format, &block, std::cref(rs), formatter);
             } catch (const std::system_error &) {
                 // No thread to spare: the block is formatted here, below.
             }
@@ -665,7 +666,7 @@ void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagFiel
         workers.clear();
         for (RowBlock &block : blocks) {
             if (!block.formatted)
-                block.format(rs, formatter, charsPerRow);
+                block.format(rs, formatter);
             if (block.error)
                 std::rethrow_exception(block.error);
             addBlock(list, block, formatter.tagged());

@@ -372,10 +372,20 @@ void ListControl::dropRowText()
     m_model->dropRow();
 }
 
-void ListControl::addRowTexts(QString &&text, const std::vector<qsizetype> &ends)
+void ListControl::addRowTexts(TextStore &&texts, const std::vector<TextStore::Place> &places)
 {
     Quiet quiet(this);
-    m_model->appendRowsOf(std::move(text), ends);
+    m_model->appendRowsOf(std::move(texts), places);
+}
+
+void ListControl::reserveRows(int rows)
+{
+    m_model->reserveRows(rows);
+}
+
+TextStore ListControl::spareRowTexts(size_t bytes)
+{
+    return m_model->spareTexts(bytes);
 }
 
 int ListControl::addRowCells(const QStringList &cells)

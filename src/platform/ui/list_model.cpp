@@ -3,6 +3,7 @@
 #include <QBrush>
 
 #include <algorithm>
+#include <string_view>
 
 namespace ctl {
 
@@ -26,7 +27,7 @@ QVariant ListModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return cellOf(row, index.column()).toString();
+        return cellOf(row, index.column());
     case Qt::CheckStateRole:
         if (isCheckColumn(index.column()))
             return (row.checks >> index.column()) & 1u ? Qt::Checked : Qt::Unchecked;
@@ -131,6 +132,7 @@ void ListModel::setSeparator(QChar separator)
     if (separator == m_separator)
         return;
     m_separator = separator;
+    m_separatorUtf8 = QString(separator).toUtf8();
     // The stored texts stay; every shown cell is cut again.
     if (m_shown > 0)
         emit dataChanged(index(0, 0), index(m_shown - 1, columnCount() - 1), {Qt::DisplayRole});
@@ -142,15 +144,9 @@ void ListModel::clearRows()
         beginResetModel();
     m_cellRows.clear();
     m_tags.clear();
-    // The chunks the last fill used keep their capacity for the next; chunks it left
-    // unused go, so that texts taken over fill after fill (appendRowsOf) do not pile
-    // up. Emptying an empty list keeps them all.
-    if (!m_rows.empty() && m_chunks.size() > m_current + 1)
-        m_chunks.resize(m_current + 1);
+    // The store keeps its blocks for the next fill.
     m_rows.clear();
-    for (QString &chunk : m_chunks)
-        chunk.resize(0);
-    m_current = 0;
+    m_store.clear();
     m_live = 0;
     m_dead = 0;
     if (m_shown > 0) {
@@ -164,58 +160,39 @@ int ListModel::appendRow(const QString &text)
     return appendStored(stored(text));
 }
 
-// Room a row written in place is expected to need: a row that starts this close to
-// a chunk's end starts the next chunk instead. A longer row still fits; its chunk
-// then grows past its size.
-constexpr qsizetype OpenRowRoom = 4096;
-
 QString &ListModel::openRow()
 {
-    if (m_dead > 4096 && m_dead > m_live)
-        pack();
-    QString &chunk = chunkFor(OpenRowRoom);
-    m_open = chunk.size();
-    return chunk;
+    // The text keeps its capacity from row to row.
+    m_open.resize(0);
+    return m_open;
 }
 
 int ListModel::closeRow()
 {
-    Row row;
-    row.chunk = quint32(m_current);
-    row.start = quint32(m_open);
-    row.length = quint32(m_chunks[m_current].size() - m_open);
-    m_live += row.length;
-    m_open = -1;
-    return appendStored(row);
+    return appendStored(stored(m_open));
 }
 
 void ListModel::dropRow()
 {
-    if (m_open < 0)
-        return; // no row is open: the store stays as it is
-    m_chunks[m_current].truncate(m_open);
-    m_open = -1;
+    // The row's text was never stored.
 }
 
-void ListModel::appendRowsOf(QString &&text, const std::vector<qsizetype> &ends)
+TextStore ListModel::spareTexts(size_t bytes)
 {
-    if (ends.empty())
-        return;
-    // The text becomes the current chunk; the chunks after it are empty ones kept
-    // from an earlier fill, which no row refers to.
-    const size_t at = m_chunks.empty() ? 0 : m_current + 1;
-    m_chunks.insert(m_chunks.begin() + qsizetype(at), std::move(text));
-    m_current = at;
-    m_rows.reserve(m_rows.size() + ends.size());
-    qsizetype start = 0;
-    for (const qsizetype end : ends) {
+    TextStore texts;
+    texts.takeSpare(m_store, bytes);
+    return texts;
+}
+
+void ListModel::appendRowsOf(TextStore &&texts, const std::vector<TextStore::Place> &places)
+{
+    const quint32 offset = m_store.append(std::move(texts));
+    for (const TextStore::Place &place : places) {
         Row row;
-        row.chunk = quint32(at);
-        row.start = quint32(start);
-        row.length = quint32(end - start);
-        m_live += row.length;
+        row.text = place;
+        row.text.block += offset;
+        m_live += place.length;
         appendStored(row);
-        start = end;
     }
 }
 
@@ -266,8 +243,7 @@ void ListModel::removeRowAt(int row)
         return;
     publishPending();
     beginRemoveRows(QModelIndex(), row, row);
-    m_dead += m_rows[size_t(row)].length;
-    m_live -= m_rows[size_t(row)].length;
+    forget(m_rows[size_t(row)]);
     m_rows.erase(m_rows.begin() + row);
     if (size_t(row) < m_tags.size())
         m_tags.erase(m_tags.begin() + row);
@@ -277,7 +253,7 @@ void ListModel::removeRowAt(int row)
 
 QString ListModel::rowText(int row) const
 {
-    return valid(row) ? textOf(m_rows[size_t(row)]).toString() : QString();
+    return valid(row) ? m_store.text(m_rows[size_t(row)].text) : QString();
 }
 
 void ListModel::setRowText(int row, const QString &text)
@@ -285,13 +261,9 @@ void ListModel::setRowText(int row, const QString &text)
     if (!valid(row))
         return;
     Row &r = m_rows[size_t(row)];
-    m_dead += r.length;
-    m_live -= r.length;
-    r.length = 0;
-    const Row placed = stored(text);
-    r.chunk = placed.chunk;
-    r.start = placed.start;
-    r.length = placed.length;
+    forget(r);
+    r.text = TextStore::Place();
+    r.text = stored(text).text;
     r.cells = -1;
     rowChanged(row);
 }
@@ -344,7 +316,7 @@ QString ListModel::cellText(int row, int column) const
 {
     if (!valid(row) || column < 0)
         return {};
-    return cellOf(m_rows[size_t(row)], column).toString();
+    return cellOf(m_rows[size_t(row)], column);
 }
 
 int ListModel::find(QStringView text, int start, int column, bool prefix, bool caseSensitive) const
@@ -353,7 +325,7 @@ int ListModel::find(QStringView text, int start, int column, bool prefix, bool c
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int r = start < 0 ? 0 : start + 1; r < rows(); ++r) {
-        const QStringView c = cellOf(m_rows[size_t(r)], column);
+        const QString c = cellOf(m_rows[size_t(r)], column);
         if (prefix ? c.startsWith(text, cs) : c.compare(text, cs) == 0)
             return r;
     }
@@ -388,67 +360,53 @@ ListModel::Row ListModel::stored(QStringView text)
     // most of the store, the live texts are packed together again.
     if (m_dead > 4096 && m_dead > m_live)
         pack();
-    QString &chunk = chunkFor(text.size());
     Row row;
-    row.chunk = quint32(m_current);
-    row.start = quint32(chunk.size());
-    row.length = quint32(text.size());
-    chunk.append(text);
-    m_live += text.size();
+    row.text = m_store.add(text);
+    m_live += row.text.length;
     return row;
 }
 
-// The chunk a row of `length` characters goes to: the current one while it has room,
-// else the next, made or kept from an earlier fill. A short list's only chunk
-// grows as a string grows; the later chunks are sized once, so that no row
-// once stored is copied again as the list grows.
-QString &ListModel::chunkFor(qsizetype length)
+void ListModel::forget(const Row &row)
 {
-    if (m_chunks.empty())
-        m_chunks.emplace_back();
-    if (m_chunks[m_current].isEmpty() || m_chunks[m_current].size() + length <= ChunkChars)
-        return m_chunks[m_current];
-    if (++m_current == m_chunks.size())
-        m_chunks.emplace_back().reserve(ChunkChars);
-    return m_chunks[m_current];
+    m_dead += row.text.length;
+    m_live -= row.text.length;
 }
 
 void ListModel::pack()
 {
-    std::vector<QString> old;
-    old.swap(m_chunks);
-    m_current = 0;
-    m_live = 0;
+    TextStore packed;
+    for (Row &r : m_rows)
+        r.text = packed.add(m_store.view(r.text));
+    m_store = std::move(packed);
     m_dead = 0;
-    for (Row &r : m_rows) {
-        const Row placed = stored(QStringView(old[r.chunk]).mid(r.start, r.length));
-        r.chunk = placed.chunk;
-        r.start = placed.start;
-    }
 }
 
-QStringView ListModel::cell(QStringView text, int column) const
+QUtf8StringView ListModel::cut(QUtf8StringView text, int column) const
 {
-    qsizetype start = 0;
+    // UTF-8 never holds a character's bytes inside another's, so the separator's
+    // bytes are found only where the separator stands.
+    const std::string_view t(text.data(), size_t(text.size()));
+    const std::string_view separator(m_separatorUtf8.constData(), size_t(m_separatorUtf8.size()));
+    size_t start = 0;
     for (int c = 0; c < column; ++c) {
-        const qsizetype at = text.indexOf(m_separator, start);
-        if (at < 0)
+        const size_t at = t.find(separator, start);
+        if (at == std::string_view::npos)
             return {};
-        start = at + 1;
+        start = at + separator.size();
     }
-    qsizetype end = text.indexOf(m_separator, start);
-    if (end < 0)
-        end = text.size();
-    return text.mid(start, end - start);
+    size_t end = t.find(separator, start);
+    if (end == std::string_view::npos)
+        end = t.size();
+    return text.mid(qsizetype(start), qsizetype(end - start));
 }
 
-QStringView ListModel::cellOf(const Row &row, int column) const
+QString ListModel::cellOf(const Row &row, int column) const
 {
     if (row.cells >= 0) {
         const QStringList &cells = m_cellRows[size_t(row.cells)];
-        return column < cells.size() ? QStringView(cells.at(column)) : QStringView();
+        return column < cells.size() ? cells.at(column) : QString();
     }
-    return cell(textOf(row), column);
+    return cut(m_store.view(row.text), column).toString();
 }
 
 void ListModel::rowChanged(int row)

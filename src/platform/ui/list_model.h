@@ -5,18 +5,20 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <vector>
+
+#include "text_store.h"
 
 namespace ctl {
 
 // The rows behind a ListControl. Each row is kept as the one text the program added,
 // cells joined by the separator; a cell is cut out of it only when it is painted or
-// asked for. The texts of the rows stand end to end in chunks of a fixed size, so
-// adding a row copies its characters and allocates nothing of its own, a long list
-// grows by new chunks without ever copying the rows it holds (a single buffer would
-// be copied at every doubling, and need twice its size meanwhile), and a list that
-// is emptied and filled again reuses its chunks. A change of separator re-cuts every
-// row without touching the stored texts.
+// asked for. The texts of the rows stand end to end in a TextStore, in UTF-8: adding
+// a row copies its characters and allocates nothing of its own, a long list grows
+// without ever copying the rows it holds, and a list that is emptied and filled
+// again reuses its store. A change of separator re-cuts every row without touching
+// the stored texts.
 //
 // Columns and rows are indexed from 0 here; the 1-based column numbers the program
 // uses are translated by ListControl.
@@ -29,9 +31,6 @@ class ListModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // The characters a chunk of the store holds before the next row starts a new one.
-    static constexpr qsizetype ChunkChars = 256 * 1024;
-
     explicit ListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -53,18 +52,23 @@ public:
 
     // Rows. rows() counts every stored row, announced or not.
     int rows() const { return int(m_rows.size()); }
+    // Room for that many rows in all, for a loader that knows how many are coming.
+    void reserveRows(int rows) { m_rows.reserve(size_t(std::max(rows, 0))); }
     void clearRows();
     int appendRow(const QString &text);
-    // A row written in place, for loaders that build many rows: openRow() gives the
-    // store the row's text is appended to (nothing else may change the model until
+    // A row written in place, for loaders that build many rows: openRow() gives an
+    // empty text to append the row's text to (nothing else may change the model until
     // the row is closed), closeRow() adds what was appended as a row, and dropRow()
-    // takes it back. Spares each row a copy.
+    // takes it back. Spares each row a string of its own.
     QString &openRow();
     int closeRow();
     void dropRow();
-    // Rows written elsewhere, end to end in `text`, row i ending at ends[i]: the text
-    // joins the store as it is, without a copy.
-    void appendRowsOf(QString &&text, const std::vector<qsizetype> &ends);
+    // Rows written elsewhere, each at its place in `texts`: the store's blocks join
+    // this list's as they are, without a copy.
+    void appendRowsOf(TextStore &&texts, const std::vector<TextStore::Place> &places);
+    // A store for such rows holding `bytes`, in memory this list keeps from an
+    // earlier fill where it has some.
+    TextStore spareTexts(size_t bytes);
     // Adds a row from its cells. A cell may hold the separator: the row keeps its
     // cells as given, while its text (rowText) is still the cells joined.
     int appendCells(const QStringList &cells);
@@ -113,9 +117,7 @@ signals:
 private:
     // Kept small: a list of a million rows holds a million of them.
     struct Row {
-        quint32 chunk = 0; // in m_chunks
-        quint32 start = 0; // in the chunk
-        quint32 length = 0;
+        TextStore::Place text;
         int cells = -1;    // in m_cellRows when the row was added from cells holding the separator
         quint32 checks = 0; // one bit per check column
         QRgb colour = 0;
@@ -123,27 +125,21 @@ private:
     };
 
     Row stored(QStringView text);
-    QString &chunkFor(qsizetype length);
     void pack();
     int appendStored(Row placed);
-    QStringView textOf(const Row &row) const
-    {
-        return QStringView(m_chunks[row.chunk]).mid(row.start, row.length);
-    }
-    QStringView cell(QStringView text, int column) const;
-    QStringView cellOf(const Row &row, int column) const;
+    void forget(const Row &row);
+    QUtf8StringView cut(QUtf8StringView text, int column) const;
+    QString cellOf(const Row &row, int column) const;
     bool valid(int row) const { return row >= 0 && row < int(m_rows.size()); }
     void rowChanged(int row);
 
     QStringList m_titles;
     QChar m_separator = QLatin1Char('\t');
-    // The rows' texts, end to end; every chunk but the last in use is full or
-    // nearly so. Chunks past m_current are empty, kept from an earlier fill.
-    std::vector<QString> m_chunks;
-    size_t m_current = 0;
-    qsizetype m_live = 0;  // characters that rows use
-    qsizetype m_dead = 0;  // characters no row uses any more
-    qsizetype m_open = -1; // where the row being written starts in the current chunk
+    QByteArray m_separatorUtf8 = QByteArrayLiteral("\t");
+    TextStore m_store;
+    qsizetype m_live = 0; // bytes that rows use
+    qsizetype m_dead = 0; // bytes no row uses any more
+    QString m_open;       // the row being written
     std::vector<Row> m_rows;
     // Tags are rare: the store has them only once a row was given one, one per row.
     std::vector<QString> m_tags;

@@ -86,9 +86,10 @@ private slots:
     void rowsTagsAndColours();
     void rewritingRowsKeepsEveryText();
     void rowsWrittenInPlace();
-    void rowsAcrossTheStoresChunks_data();
-    void rowsAcrossTheStoresChunks();
+    void rowsAcrossTheStoresBlocks_data();
+    void rowsAcrossTheStoresBlocks();
     void rowsTakenOverFromAText();
+    void aSeparatorOfAnyScript();
     void bulkAppendAnnouncesTheRowsOnce();
     void modelStaysConsistentThroughEveryChange();
     void selectedCurrentAndTopRow();
@@ -150,6 +151,32 @@ void TestListControl::cellsAreCutAtTheSeparator_data()
     QTest::newRow("trailing separator gives an empty last cell") << joined({"A", ""}) << 2 << "";
     QTest::newRow("a value holding the separator splits")
         << joined({"Tag", QStringLiteral("Caf%1e").arg(Macron), "Next"}) << 3 << "e";
+    // Letters of one, two, three and four bytes in UTF-8 on either side of a cut.
+    const QString mixed = joined({"Łódź", QStringLiteral("€ 12,50"), QString::fromUtf8("\xF0\x9F\x96\xA5 Ψ"), "Ø"});
+    QTest::newRow("accented letters before") << mixed << 1 << "Łódź";
+    QTest::newRow("a three-byte letter") << mixed << 2 << "€ 12,50";
+    QTest::newRow("a letter outside the basic plane") << mixed << 3 << QString::fromUtf8("\xF0\x9F\x96\xA5 Ψ");
+    QTest::newRow("last after them") << mixed << 4 << "Ø";
+}
+
+// A separator that is not Latin-1 cuts rows as the macron does, and a macron is then
+// a letter like any other.
+void TestListControl::aSeparatorOfAnyScript()
+{
+    const QChar dash(u'\u2013');
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name", "Place"});
+    list.setSeparator(dash);
+    const QString row = QStringLiteral("PC-1") + dash + QStringLiteral("Caf%1e").arg(Macron) + dash + QStringLiteral("Łódź");
+    list.addRow(row);
+    QCOMPARE(list.cellText(0, 2), QStringLiteral("Caf%1e").arg(Macron));
+    QCOMPARE(list.cellText(0, 3), QStringLiteral("Łódź"));
+    QCOMPARE(list.rowText(0), row);
+    QCOMPARE(list.findRow(QStringLiteral("łó"), -1, 3, true, false), 0);
+    // The separator changed back: the stored row is cut anew.
+    list.setSeparator(Macron);
+    QCOMPARE(list.cellText(0, 1), QStringLiteral("PC-1") + dash + QStringLiteral("Caf"));
+    QCOMPARE(list.cellText(0, 2), QStringLiteral("e") + dash + QStringLiteral("Łódź"));
 }
 
 void TestListControl::cellsAreCutAtTheSeparator()
@@ -324,21 +351,20 @@ void TestListControl::rowsWrittenInPlace()
     QCOMPARE(list.rowText(2), text("PC-4", "last"));
 }
 
-void TestListControl::rowsAcrossTheStoresChunks_data()
+void TestListControl::rowsAcrossTheStoresBlocks_data()
 {
-    // Rows are stored end to end in chunks; a row never spans two. Lengths chosen so
-    // that rows end exactly at, just before and past a chunk's end, fill a chunk
-    // alone, and outgrow one.
+    // Rows are stored end to end in blocks; a row never spans two. Lengths around a
+    // large block's size, so that rows fill a block, pass its end, and outgrow one.
     QTest::addColumn<QList<qsizetype>>("lengths");
-    constexpr qsizetype Chunk = ctl::ListModel::ChunkChars;
+    constexpr qsizetype Block = qsizetype(ctl::TextStore::LargeBlock);
     QTest::newRow("many short rows") << QList<qsizetype>(3000, 200);
-    QTest::newRow("a chunk filled exactly") << QList<qsizetype>{Chunk / 2, Chunk / 2, 10, Chunk - 10, 1};
-    QTest::newRow("one character past a chunk") << QList<qsizetype>{Chunk - 1, 2, Chunk, 1};
-    QTest::newRow("rows longer than a chunk") << QList<qsizetype>{5, Chunk * 2 + 3, 7, Chunk + 1, 0};
-    QTest::newRow("empty rows between") << QList<qsizetype>{0, 0, Chunk, 0, 3, 0};
+    QTest::newRow("a block filled exactly") << QList<qsizetype>{Block / 2, Block / 2, 10, Block - 10, 1};
+    QTest::newRow("one character past a block") << QList<qsizetype>{Block - 1, 2, Block, 1};
+    QTest::newRow("rows longer than a block") << QList<qsizetype>{5, Block * 2 + 3, 7, Block + 1, 0};
+    QTest::newRow("empty rows between") << QList<qsizetype>{0, 0, Block, 0, 3, 0};
 }
 
-void TestListControl::rowsAcrossTheStoresChunks()
+void TestListControl::rowsAcrossTheStoresBlocks()
 {
     QFETCH(QList<qsizetype>, lengths);
     // Each row: its number, the separator, then text of mixed scripts (a letter
@@ -372,7 +398,7 @@ void TestListControl::rowsAcrossTheStoresChunks()
     };
     fill();
     check("first fill");
-    // A refill reuses the chunks the first left.
+    // A refill reuses the blocks the first left.
     list.removeAllRows();
     fill();
     check("refill");
@@ -398,15 +424,14 @@ void TestListControl::rowsTakenOverFromAText()
     for (int round = 0; round < 2; ++round) {
         list.removeAllRows();
         list.addRow(row("PC-1", QStringLiteral("first")));
-        QString text;
-        std::vector<qsizetype> ends;
-        for (const QString &name : {QStringLiteral("Łódź"), QString(), QStringLiteral("Zürich")}) {
-            text += row("PC-x", name);
-            ends.push_back(text.size());
-        }
-        list.addRowTexts(std::move(text), ends);
+        // From the second round on, written into memory the list kept from the first.
+        ctl::TextStore texts = list.spareRowTexts(64);
+        std::vector<ctl::TextStore::Place> places;
+        for (const QString &name : {QStringLiteral("Łódź"), QString(), QStringLiteral("Zürich")})
+            places.push_back(texts.add(row("PC-x", name)));
+        list.addRowTexts(std::move(texts), places);
         list.addRow(row("PC-5", QStringLiteral("last")));
-        list.addRowTexts(QString(), {});
+        list.addRowTexts(ctl::TextStore(), {});
         QCOMPARE(list.rowCount(), 5);
         QCOMPARE(list.cellText(1, 2), QStringLiteral("Łódź"));
         QCOMPARE(list.cellText(2, 2), QString());
@@ -608,7 +633,7 @@ void TestListControl::findRow_data()
     QTest::addColumn<bool>("caseSensitive");
     QTest::addColumn<int>("found");
 
-    // Rows: 0 apple, 1 Banana, 2 berry, 3 cherry, 4 banana split, 5 (empty)
+    // Rows: 0 apple, 1 Banana, 2 berry, 3 cherry, 4 banana split, 5 (empty), 6 éclair
     QTest::newRow("from the top") << "b" << -1 << 1 << true << false << 1;
     QTest::newRow("after the start row, not at it") << "b" << 1 << 1 << true << false << 2;
     QTest::newRow("next after that") << "b" << 2 << 1 << true << false << 4;
@@ -624,6 +649,9 @@ void TestListControl::findRow_data()
     QTest::newRow("empty cell, whole text") << "" << 0 << 1 << false << false << 5;
     QTest::newRow("start past the last row") << "a" << 9 << 1 << true << false << -1;
     QTest::newRow("start below -1 counts as the top") << "a" << -5 << 1 << true << false << 0;
+    QTest::newRow("accented letter, case ignored") << "ÉCL" << -1 << 1 << true << false << 6;
+    QTest::newRow("accented letter, case counts") << "ÉCL" << -1 << 1 << true << true << -1;
+    QTest::newRow("accented whole text") << "éclair" << -1 << 1 << false << true << 6;
 }
 
 void TestListControl::findRow()
@@ -638,7 +666,7 @@ void TestListControl::findRow()
     ctl::ListControl list;
     defineColumns(list, {"Fruit", "Colour"});
     for (const QStringList &row : {QStringList{"apple", "green"}, {"Banana", "yellow"}, {"berry", "red"},
-                                   {"cherry", "red"}, {"banana split", "mixed"}, {"", "none"}})
+                                   {"cherry", "red"}, {"banana split", "mixed"}, {"", "none"}, {"éclair", "brown"}})
         list.addRow(joined(row));
     QCOMPARE(list.findRow(text, start, column, prefix, caseSensitive), found);
 }

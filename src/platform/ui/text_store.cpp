@@ -1,0 +1,216 @@
+#include "text_store.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+namespace ctl {
+
+namespace {
+
+// The first block of a store: a short list takes no more.
+constexpr size_t FirstBlock = 4096;
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, as Qt's own conversion makes
+// it. Returns the bytes written, at most three a code unit.
+size_t toUtf8(QStringView text, char *out)
+{
+    const char16_t *c = text.utf16();
+    const char16_t *const end = c + text.size();
+    unsigned char *o = reinterpret_cast<unsigned char *>(out);
+    while (c != end) {
+        char32_t u = *c++;
+        if (u < 0x80) {
+            *o++ = static_cast<unsigned char>(u);
+            continue;
+        }
+        if (u < 0x800) {
+            *o++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && c != end && QChar::isLowSurrogate(*c)) {
+            u = QChar::surrogateToUcs4(char16_t(u), *c++);
+            *o++ = static_cast<unsigned char>(0xF0 | (u >> 18));
+            *o++ = static_cast<unsigned char>(0x80 | ((u >> 12) & 0x3F));
+        } else {
+            if (QChar::isSurrogate(u))
+                u = QChar::ReplacementCharacter;
+            *o++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+        }
+        *o++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+        *o++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+    }
+    return size_t(reinterpret_cast<char *>(o) - out);
+}
+
+}
+
+TextStore::~TextStore()
+{
+    releaseAll();
+}
+
+TextStore::TextStore(TextStore &&other) noexcept
+    : m_blocks(std::exchange(other.m_blocks, {})), m_current(std::exchange(other.m_current, 0))
+{
+}
+
+TextStore &TextStore::operator=(TextStore &&other) noexcept
+{
+    if (this != &other) {
+        releaseAll();
+        m_blocks = std::exchange(other.m_blocks, {});
+        m_current = std::exchange(other.m_current, 0);
+    }
+    return *this;
+}
+
+TextStore::Place TextStore::add(QStringView text)
+{
+    Place place;
+    char *to = room(size_t(text.size()) * 3, place);
+    place.length = quint32(toUtf8(text, to));
+    // The room not written is the next text's.
+    m_blocks[m_current].used = place.start + place.length;
+    return place;
+}
+
+TextStore::Place TextStore::add(QUtf8StringView text)
+{
+    Place place;
+    place.length = quint32(text.size());
+    std::memcpy(room(size_t(text.size()), place), text.data(), size_t(text.size()));
+    return place;
+}
+
+void TextStore::clear()
+{
+    if (m_blocks.empty())
+        return;
+    // Blocks the last texts did not reach go: texts taken over from other stores
+    // (append) would otherwise pile up blocks fill after fill.
+    if (holdsText()) {
+        for (size_t i = m_current + 1; i < m_blocks.size(); ++i)
+            release(m_blocks[i]);
+        m_blocks.resize(m_current + 1);
+    }
+    for (Block &b : m_blocks)
+        b.used = 0;
+    m_current = 0;
+}
+
+quint32 TextStore::append(TextStore &&other)
+{
+    if (!other.holdsText())
+        return 0; // nothing to take; its places, if any, are empty texts
+    // Texts taken over from elsewhere are the rest of the fill: the empty blocks kept
+    // here for it are not needed meanwhile.
+    const size_t at = holdsText() ? m_current + 1 : 0;
+    for (size_t i = at; i < m_blocks.size(); ++i)
+        release(m_blocks[i]);
+    m_blocks.resize(at);
+    for (size_t i = 0; i < other.m_blocks.size(); ++i) {
+        if (i <= other.m_current)
+            m_blocks.push_back(other.m_blocks[i]);
+        else
+            release(other.m_blocks[i]);
+    }
+    m_current = at + other.m_current;
+    other.m_blocks.clear();
+    other.m_current = 0;
+    return quint32(at);
+}
+
+void TextStore::takeSpare(TextStore &from, size_t bytes)
+{
+    size_t taken = 0;
+    while (taken < bytes && from.m_blocks.size() > from.m_current + 1) {
+        // A block kept after the current one is empty.
+        const Block block = from.m_blocks.back();
+        from.m_blocks.pop_back();
+        taken += block.size;
+        // Added after the blocks in use here, before those kept empty.
+        m_blocks.insert(m_blocks.begin() + qsizetype(holdsText() ? m_current + 1 : 0), block);
+    }
+}
+
+char *TextStore::room(size_t bytes, Place &place)
+{
+    if (m_blocks.empty())
+        m_blocks.push_back(allocate(std::max(bytes, FirstBlock)));
+    size_t at = m_blocks[m_current].used;
+    if (at + bytes > m_blocks[m_current].size) {
+        // The next block: one kept from earlier texts when it is large enough, else
+        // a new one twice the size of this, up to a large block; a text longer than
+        // that gets a block of its own size.
+        const size_t next = m_current + 1;
+        if (next == m_blocks.size() || m_blocks[next].size < bytes) {
+            const Block made = allocate(std::max(bytes, std::min(LargeBlock, m_blocks[m_current].size * 2)));
+            if (next == m_blocks.size()) {
+                m_blocks.push_back(made);
+            } else {
+                release(m_blocks[next]);
+                m_blocks[next] = made;
+            }
+        }
+        m_current = next;
+        at = 0;
+    }
+    Block &b = m_blocks[m_current];
+    b.used = at + bytes;
+    place.block = quint32(m_current);
+    place.start = quint32(at);
+    return b.data + at;
+}
+
+TextStore::Block TextStore::allocate(size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= LargeBlock) {
+        const size_t size = (bytes + LargeBlock - 1) / LargeBlock * LargeBlock;
+        void *mapped = mmap(nullptr, size + LargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped != MAP_FAILED) {
+            // Aligned to a large page: what lies before and after is given back.
+            char *const base = static_cast<char *>(mapped);
+            char *const start = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(base) + LargeBlock - 1)
+                                                         & ~std::uintptr_t(LargeBlock - 1));
+            if (start > base)
+                munmap(base, size_t(start - base));
+            if (const size_t tail = LargeBlock - size_t(start - base); tail > 0)
+                munmap(start + size, tail);
+            madvise(start, size, MADV_HUGEPAGE);
+            return {start, size, 0, true};
+        }
+    }
+#endif
+    return {new char[bytes], bytes, 0, false};
+}
+
+void TextStore::release(Block &block)
+{
+#ifdef __linux__
+    if (block.mapped) {
+        munmap(block.data, block.size);
+        block.data = nullptr;
+        return;
+    }
+#endif
+    delete[] block.data;
+    block.data = nullptr;
+}
+
+void TextStore::releaseAll()
+{
+    for (Block &b : m_blocks)
+        release(b);
+    m_blocks.clear();
+    m_current = 0;
+}
+
+}
