@@ -1,5 +1,6 @@
 #include "engine.h"
 #include "error.h"
+#include "large_pages.h"
 #include "text_case.h"
 
 #include <QElapsedTimer>
@@ -68,10 +69,11 @@ public:
             return block;
         }
         if (m_inUse <= BlocksPerSlab)
-            return map(BlockSize, false);
+            return map(BlockSize);
         // The slab's other blocks wait here for the next takes.
-        char *slab = map(SlabSize, true);
-        madvise(slab, SlabSize, MADV_HUGEPAGE);
+        char *slab = mapLargePages(SlabSize);
+        if (!slab)
+            throw std::bad_alloc();
         for (size_t i = BlocksPerSlab - 1; i > 0; --i)
             m_free.push_back(slab + i * BlockSize);
         return slab;
@@ -89,24 +91,16 @@ public:
     }
 
 private:
-    static constexpr size_t SlabSize = 2 * 1024 * 1024; // a huge page
+    static constexpr size_t SlabSize = LargePage;
     static constexpr size_t BlocksPerSlab = SlabSize / BlockSize;
     static constexpr size_t Kept = 128; // 32 MB
 
-    // A block, or a slab at a multiple of its size, as a huge page must be.
-    static char *map(size_t size, bool slab)
+    static char *map(size_t size)
     {
-        const size_t mapped = slab ? 2 * size : size;
-        void *p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        char *const start = static_cast<char *>(p);
-        if (!slab)
-            return start;
-        char *const aligned = start + (size - reinterpret_cast<std::uintptr_t>(start) % size) % size;
-        unmap(start, size_t(aligned - start));
-        unmap(aligned + size, size_t(start + mapped - (aligned + size)));
-        return aligned;
+        return static_cast<char *>(p);
     }
     static void unmap(char *p, size_t size)
     {

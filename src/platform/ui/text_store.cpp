@@ -5,10 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 namespace ctl {
 
 namespace {
@@ -171,36 +167,21 @@ char *TextStore::room(size_t bytes, Place &place)
 
 TextStore::Block TextStore::allocate(size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (bytes >= LargeBlock) {
         const size_t size = (bytes + LargeBlock - 1) / LargeBlock * LargeBlock;
-        void *mapped = mmap(nullptr, size + LargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) {
-            // Aligned to a large page: what lies before and after is given back.
-            char *const base = static_cast<char *>(mapped);
-            char *const start = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(base) + LargeBlock - 1)
-                                                         & ~std::uintptr_t(LargeBlock - 1));
-            if (start > base)
-                munmap(base, size_t(start - base));
-            if (const size_t tail = LargeBlock - size_t(start - base); tail > 0)
-                munmap(start + size, tail);
-            madvise(start, size, MADV_HUGEPAGE);
+        if (char *start = db::mapLargePages(size))
             return {start, size, 0, true};
-        }
     }
-#endif
     return {new char[bytes], bytes, 0, false};
 }
 
 void TextStore::release(Block &block)
 {
-#ifdef __linux__
     if (block.mapped) {
-        munmap(block.data, block.size);
+        db::unmapLargePages(block.data, block.size);
         block.data = nullptr;
         return;
     }
-#endif
     delete[] block.data;
     block.data = nullptr;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "large_pages.h"
+
 #include <QString>
 #include <QStringView>
 #include <QUtf8StringView>
@@ -22,7 +24,7 @@ namespace ctl {
 // 4 KB at a time. Emptying the store keeps its blocks for the next texts.
 class TextStore {
 public:
-    static constexpr size_t LargeBlock = size_t(2) << 20;
+    static constexpr size_t LargeBlock = db::LargePage;
 
     // Where a text stands.
     struct Place {
