@@ -185,6 +185,11 @@ std::vector<std::optional<Error>> executeEach(Connection &connection, const QStr
     return connection.engine().runEach(statements);
 }
 
+std::optional<WriteFailure> executeUntilFailure(Connection &connection, std::span<const Write> writes)
+{
+    return connection.engine().runUntilFailure(writes);
+}
+
 void renewPlans(Connection &connection)
 {
     connection.engine().renewPlans();
@@ -201,6 +206,26 @@ std::vector<std::optional<Error>> detail::Engine::runEach(const QStringList &sta
         }
     }
     return failures;
+}
+
+std::optional<WriteFailure> detail::Engine::runUntilFailure(std::span<const Write> writes)
+{
+    for (size_t i = 0; i < writes.size(); ++i) {
+        try {
+            const Result r = run(writes[i].sql, writes[i].params);
+            if (writes[i].mustFindRow && r.rowsAffected == 0)
+                return WriteFailure{i, detail::rowNotLocatedForUpdate()};
+        } catch (const Error &e) {
+            return WriteFailure{i, e};
+        }
+    }
+    return std::nullopt;
+}
+
+Error detail::rowNotLocatedForUpdate()
+{
+    return Error(err::RowNotLocated,
+                 QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
 }
