@@ -124,6 +124,8 @@ private slots:
     void corruptFiles();
     void failedSave_data();
     void failedSave();
+    void failedReaudit_data() { failedSave_data(); }
+    void failedReaudit();
     void questionInARun_data() { failedSave_data(); }
     void questionInARun();
     void oneComputerInARun_data() { testdb::addEngineRows(); }
@@ -405,6 +407,60 @@ void TestAuditImport::failedSave()
     QVERIFY(s.ctx.messages.texts().last().contains(QStringLiteral("Current Import Line: RAM::1")));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'REFUSED'")), QStringLiteral("0"));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'REFUSED'")), QStringLiteral("0"));
+}
+
+// A re-audit whose computer row the back-end refuses, between two files of the same
+// run: the question names its RAM line. Yes leaves the row as it was and uncounted,
+// while the file's other lines are written (its drives replace the old ones, its
+// programs are gone with the old ones) and the run goes on; No leaves the file and
+// ends the run, the file before it kept.
+void TestAuditImport::failedReaudit()
+{
+    CV_START_UP(s);
+    QFETCH(bool, goOn);
+    logInAsGuest(s);
+    refuse(s, QStringLiteral("UPDATE"), QStringLiteral("Computer"), QStringLiteral("OLD.compTag = 'PC-0001'"));
+    openDetectableSoftware(*s.session);
+    const QString name = one(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0001'"));
+    const QString otherName = one(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0002'"));
+    auto state = [&](const char *tag) {
+        return db::textRows(s.backEndConnection(),
+                            QStringLiteral("SELECT c.compRAM, (SELECT COUNT(*) FROM ComputerDisk d WHERE d.cdCompTag = c.compTag), "
+                                           "(SELECT COUNT(*) FROM SftLicense l WHERE l.compTag = c.compTag) "
+                                           "FROM Computer c WHERE c.compTag = '%1'")
+                                .arg(QLatin1String(tag)));
+    };
+    const std::vector<QStringList> before = state("PC-0001");
+    QVERIFY(before.at(0).at(1) != QLatin1String("0") && before.at(0).at(2) != QLatin1String("0"));
+    QTemporaryDir folder;
+    const QByteArray files[] = {
+        "COMPUTERNAME::NEWONE\r\nRAM::1\r\n",
+        "COMPUTERNAME::" + name.toLatin1() + "\r\nRAM::777\r\nDISK::Q::Fixed::1::1::NTFS\r\nDISK::R::CD-ROM\r\n",
+        "COMPUTERNAME::" + otherName.toLatin1() + "\r\nRAM::778\r\n",
+    };
+    QStringList paths;
+    for (const QByteArray &f : files) {
+        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
+        writeFile(paths.last(), f);
+    }
+    QStringList results;
+    AuditImport::Progress progress;
+    progress.done = [&](const QString &, const QString &r) { results << r; };
+    s.ctx.messages.expect(goOn ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No);
+    AuditImport import(*s.session);
+    QCOMPARE(import.importFiles(paths, false, false, progress), goOn);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QVERIFY(s.ctx.messages.texts().last().contains(QStringLiteral("Current Import Line: RAM::777")));
+    QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'NEWONE'")), QStringLiteral("1"));
+    if (goOn) {
+        QCOMPARE(results, (QStringList{"Added", "", "Updated"}));
+        QCOMPARE(state("PC-0001"), (std::vector<QStringList>{{before.at(0).at(0), "2", "0"}}));
+        QCOMPARE(one(s, QStringLiteral("SELECT compRAM FROM Computer WHERE compTag = 'PC-0002'")), QStringLiteral("778"));
+    } else {
+        QCOMPARE(results, (QStringList{"Added", "failed"}));
+        QCOMPARE(state("PC-0001"), before);
+        QVERIFY(one(s, QStringLiteral("SELECT compRAM FROM Computer WHERE compTag = 'PC-0002'")) != QLatin1String("778"));
+    }
 }
 
 // The third of five files asks: the two before it are committed, counted and deleted
