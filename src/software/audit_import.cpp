@@ -334,8 +334,12 @@ void AuditImport::askAhead(const Run &run, qsizetype from, qsizetype upTo)
                 m_knownTags.insert(db::lowerText(run.aheadNames[i]), false);
             }
         }
+        // The rows read for the files before go; their computers' rows are read alone.
+        for (KnownComputer &k : m_knownComputers)
+            k.row = 0;
         // The first row of a name, as a look-up of that name alone reads it, kept whole
         // for the re-audit to write.
+        m_knownRows.close();
         m_knownRows.open(QStringLiteral("SELECT * FROM Computer WHERE CompName IN (") + names + QLatin1Char(')'),
                          m_session.dbConn, db::adOpenKeyset, db::adLockOptimistic);
         long position = 1;
@@ -646,10 +650,12 @@ void AuditImport::writeComputer(FileState &file, const QString &line)
         db::Recordset alone;
         db::Recordset *row = &m_knownRows;
         const auto known = m_knownComputers.find(db::lowerText(file.name));
-        if (known != m_knownComputers.end() && known->row > 0 && known->tag == file.matchedTag) {
+        const bool read = known != m_knownComputers.end() && known->row > 0 && known->tag == file.matchedTag;
+        if (read) {
             m_knownRows.setAbsolutePosition(known->row);
             known->row = 0;
-        } else {
+        }
+        if (!read || m_knownRows.value(QStringLiteral("compTag")).toString() != file.matchedTag) {
             sendPending();
             alone.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag = ") + matched + QLatin1Char(')'), conn,
                        db::adOpenKeyset, db::adLockOptimistic);
@@ -658,9 +664,12 @@ void AuditImport::writeComputer(FileState &file, const QString &line)
                                                        .arg(file.matchedTag));
             row = &alone;
         }
-        writeInStep({QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = ") + matched
-                     + QStringLiteral(" AND cdProtect IN(0))")});
-        writeInStep({QStringLiteral("DELETE FROM SftLicense WHERE (compTag = ") + matched + QLatin1Char(')')});
+        // With the tag as a value, the text of each is the same for every file, so the
+        // file back-end prepares them once.
+        const QString mark = conn.dialect().placeholder(1);
+        writeInStep({QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = %1 AND cdProtect IN(0))").arg(mark),
+                     {file.matchedTag}});
+        writeInStep({QStringLiteral("DELETE FROM SftLicense WHERE (compTag = %1)").arg(mark), {file.matchedTag}});
         const QVariant storedTag = row->value(QStringLiteral("compTag"));
         writeColumns(file, *row, false);
         // No CUST line changes the tag of a recorded computer.

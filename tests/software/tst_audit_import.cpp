@@ -128,6 +128,8 @@ private slots:
     void failedReaudit();
     void questionInARun_data() { failedSave_data(); }
     void questionInARun();
+    void manyComputersInARun_data() { testdb::addEngineRows(); }
+    void manyComputersInARun();
     void oneComputerInARun_data() { testdb::addEngineRows(); }
     void oneComputerInARun();
     void reopensTheMatchedTag_data() { testdb::addEngineRows(); }
@@ -507,6 +509,45 @@ void TestAuditImport::questionInARun()
     }
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag LIKE 'RUN%'")),
              one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName LIKE 'RUN%'")));
+}
+
+// A run of more files than one look-up covers, twice: new computers, then their
+// re-audits (one of them named twice, once in each look-up's files), each file
+// writing its own computer's row.
+void TestAuditImport::manyComputersInARun()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    openDetectableSoftware(*s.session);
+    QTemporaryDir folder;
+    constexpr int Files = 50;
+    for (int ram : {100, 200}) {
+        QStringList paths;
+        for (int i = 0; i < Files; ++i) {
+            paths << folder.filePath(QStringLiteral("m%1.aud").arg(i));
+            const int computer = ram == 200 && i == Files - 1 ? 0 : i;
+            writeFile(paths.last(), QStringLiteral("COMPUTERNAME::MANY%1\r\nRAM::%2\r\nDISK::C::Fixed::1::1::NTFS\r\n")
+                                        .arg(computer)
+                                        .arg(ram + i)
+                                        .toLatin1());
+        }
+        QStringList results;
+        AuditImport::Progress progress;
+        progress.done = [&](const QString &, const QString &r) { results << r; };
+        AuditImport import(*s.session);
+        QVERIFY(import.importFiles(paths, false, false, progress));
+        QCOMPARE(results, QStringList(Files, ram == 100 ? AuditImport::Added : AuditImport::Updated));
+    }
+    QStringList expected;
+    for (int i = 0; i < Files - 1; ++i)
+        expected << QStringLiteral("MANY%1 %2").arg(i).arg(i == 0 ? 200 + Files - 1 : 200 + i);
+    expected << QStringLiteral("MANY%1 %2").arg(Files - 1).arg(100 + Files - 1);
+    expected.sort();
+    QStringList stored = firstColumn(s.backEndConnection(),
+                                     QStringLiteral("SELECT compTag || ' ' || compRAM FROM Computer WHERE compTag LIKE 'MANY%'"));
+    stored.sort();
+    QCOMPARE(stored, expected);
+    QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag LIKE 'MANY%'")), QString::number(Files));
 }
 
 // Files of one run see what the files before them wrote: a computer added, its tag,
