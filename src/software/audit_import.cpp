@@ -621,7 +621,7 @@ void AuditImport::writeComputer(FileState &file, const QString &line)
             m_newRows.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag Is Null)"), conn, db::adOpenKeyset,
                            db::adLockOptimistic);
         else if (m_newRows.editMode() != db::adEditNone)
-            m_newRows.cancelUpdate(); // left by a write given up on
+            m_newRows.cancelUpdate(); // left by a write given up on: addNew would save it
         db::Recordset &row = m_newRows;
         row.addNew();
         writeColumns(file, row, true);
@@ -652,6 +652,8 @@ void AuditImport::writeComputer(FileState &file, const QString &line)
         const auto known = m_knownComputers.find(db::lowerText(file.name));
         const bool read = known != m_knownComputers.end() && known->row > 0 && known->tag == file.matchedTag;
         if (read) {
+            if (m_knownRows.editMode() != db::adEditNone)
+                m_knownRows.cancelUpdate(); // left by a write given up on: moving would save it
             m_knownRows.setAbsolutePosition(known->row);
             known->row = 0;
         }

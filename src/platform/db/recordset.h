@@ -131,7 +131,8 @@ public:
     // Ends the edit of the current row as update does, but hands back the statement
     // that writes the row rather than running it, for the caller to send with others
     // (executeUntilFailure); nothing when no column changed. The recordset takes the
-    // row as written at once: the caller sends the statement before relying on the row
+    // row as written at once (a row added, with the values given: not the back-end's
+    // defaults or counters): the caller sends the statement before relying on the row
     // again, and closes the recordset should the statement fail. Not in batch mode.
     std::optional<Write> updateLater();
     void cancelUpdate();
