@@ -786,6 +786,10 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
         return;
     const QString head = QStringLiteral("('") + fixQuotes(file.currentTag) + QStringLiteral("','")
         + fixQuotes(line.pieces[1]) + QStringLiteral("','") + fixQuotes(line.pieces[2]) + QLatin1Char('\'');
+    // Every drive names every column (none has a default), so that a file's drives
+    // go in one statement whatever their types.
+    const QString insert = QStringLiteral(
+        "INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) VALUES ");
     if (line.pieces[2].compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0) {
         if (!line.hasValue(5))
             return;
@@ -793,14 +797,11 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
         const std::optional<double> free = bas_cvFunctions::toNumber(line.pieces[4]);
         if (!space || !free)
             return;
-        runQuietly(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) "
-                                  "VALUES "),
-                   head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
-                       + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
-                       + QStringLiteral("',0)"));
+        runQuietly(insert, head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
+                               + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
+                               + QStringLiteral("',0)"));
     } else {
-        runQuietly(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdProtect) VALUES "),
-                   head + QStringLiteral(",0)"));
+        runQuietly(insert, head + QStringLiteral(",NULL,NULL,NULL,0)"));
     }
 }
 
