@@ -32,6 +32,28 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The files written into the folder, in order.
+QStringList writeFiles(const QTemporaryDir &folder, const std::vector<QByteArray> &files)
+{
+    QStringList paths;
+    for (const QByteArray &f : files) {
+        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
+        writeFile(paths.last(), f);
+    }
+    return paths;
+}
+
+// The files imported in one run: the result of each file, in order, and whether none failed.
+std::pair<QStringList, bool> importRun(StartUp &s, const QStringList &paths, bool allocateUsers)
+{
+    QStringList results;
+    AuditImport::Progress progress;
+    progress.done = [&](const QString &, const QString &r) { results << r; };
+    AuditImport import(*s.session);
+    const bool finished = import.importFiles(paths, false, allocateUsers, progress);
+    return {results, finished};
+}
+
 QString one(StartUp &s, const QString &sql)
 {
     return firstColumn(s.backEndConnection(), sql).value(0);
@@ -435,22 +457,13 @@ void TestAuditImport::failedReaudit()
     const std::vector<QStringList> before = state("PC-0001");
     QVERIFY(before.at(0).at(1) != QLatin1String("0") && before.at(0).at(2) != QLatin1String("0"));
     QTemporaryDir folder;
-    const QByteArray files[] = {
-        "COMPUTERNAME::NEWONE\r\nRAM::1\r\n",
-        "COMPUTERNAME::" + name.toLatin1() + "\r\nRAM::777\r\nDISK::Q::Fixed::1::1::NTFS\r\nDISK::R::CD-ROM\r\n",
-        "COMPUTERNAME::" + otherName.toLatin1() + "\r\nRAM::778\r\n",
-    };
-    QStringList paths;
-    for (const QByteArray &f : files) {
-        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
-        writeFile(paths.last(), f);
-    }
-    QStringList results;
-    AuditImport::Progress progress;
-    progress.done = [&](const QString &, const QString &r) { results << r; };
+    const QStringList paths = writeFiles(
+        folder, {"COMPUTERNAME::NEWONE\r\nRAM::1\r\n",
+                 "COMPUTERNAME::" + name.toLatin1() + "\r\nRAM::777\r\nDISK::Q::Fixed::1::1::NTFS\r\nDISK::R::CD-ROM\r\n",
+                 "COMPUTERNAME::" + otherName.toLatin1() + "\r\nRAM::778\r\n"});
     s.ctx.messages.expect(goOn ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No);
-    AuditImport import(*s.session);
-    QCOMPARE(import.importFiles(paths, false, false, progress), goOn);
+    const auto [results, finished] = importRun(s, paths, false);
+    QCOMPARE(finished, goOn);
     QVERIFY(s.ctx.messages.verifyAllUsed());
     QVERIFY(s.ctx.messages.texts().last().contains(QStringLiteral("Current Import Line: RAM::777")));
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'NEWONE'")), QStringLiteral("1"));
@@ -522,21 +535,14 @@ void TestAuditImport::manyComputersInARun()
     QTemporaryDir folder;
     constexpr int Files = 50;
     for (int ram : {100, 200}) {
-        QStringList paths;
-        for (int i = 0; i < Files; ++i) {
-            paths << folder.filePath(QStringLiteral("m%1.aud").arg(i));
-            const int computer = ram == 200 && i == Files - 1 ? 0 : i;
-            writeFile(paths.last(), QStringLiteral("COMPUTERNAME::MANY%1\r\nRAM::%2\r\nDISK::C::Fixed::1::1::NTFS\r\n")
-                                        .arg(computer)
-                                        .arg(ram + i)
-                                        .toLatin1());
-        }
-        QStringList results;
-        AuditImport::Progress progress;
-        progress.done = [&](const QString &, const QString &r) { results << r; };
-        AuditImport import(*s.session);
-        QVERIFY(import.importFiles(paths, false, false, progress));
-        QCOMPARE(results, QStringList(Files, ram == 100 ? AuditImport::Added : AuditImport::Updated));
+        std::vector<QByteArray> files;
+        for (int i = 0; i < Files; ++i)
+            files.push_back(QStringLiteral("COMPUTERNAME::MANY%1\r\nRAM::%2\r\nDISK::C::Fixed::1::1::NTFS\r\n")
+                                .arg(ram == 200 && i == Files - 1 ? 0 : i)
+                                .arg(ram + i)
+                                .toLatin1());
+        QCOMPARE(importRun(s, writeFiles(folder, files), false),
+                 std::make_pair(QStringList(Files, ram == 100 ? AuditImport::Added : AuditImport::Updated), true));
     }
     QStringList expected;
     for (int i = 0; i < Files - 1; ++i)
@@ -558,22 +564,11 @@ void TestAuditImport::oneComputerInARun()
     logInAsGuest(s);
     openDetectableSoftware(*s.session);
     QTemporaryDir folder;
-    const QByteArray files[] = {
-        "COMPUTERNAME::TWICE\r\nUSERID::newuser\r\nCUST::compTag::DUP\r\nRAM::1\r\n",
-        "COMPUTERNAME::twice\r\nUSERID::NEWUSER\r\nRAM::2\r\nDISK::C::Fixed::1::1::NTFS\r\n",
-        "COMPUTERNAME::DUP\r\nRAM::3\r\n",
-    };
-    QStringList paths;
-    for (const QByteArray &f : files) {
-        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
-        writeFile(paths.last(), f);
-    }
-    QStringList results;
-    AuditImport::Progress progress;
-    progress.done = [&](const QString &, const QString &r) { results << r; };
-    AuditImport import(*s.session);
-    QVERIFY(import.importFiles(paths, false, true, progress));
-    QCOMPARE(results, (QStringList{"Added", "Updated", "Added"}));
+    const QStringList paths =
+        writeFiles(folder, {"COMPUTERNAME::TWICE\r\nUSERID::newuser\r\nCUST::compTag::DUP\r\nRAM::1\r\n",
+                            "COMPUTERNAME::twice\r\nUSERID::NEWUSER\r\nRAM::2\r\nDISK::C::Fixed::1::1::NTFS\r\n",
+                            "COMPUTERNAME::DUP\r\nRAM::3\r\n"});
+    QCOMPARE(importRun(s, paths, true), std::make_pair(QStringList{"Added", "Updated", "Added"}, true));
     QCOMPARE(db::textRows(s.backEndConnection(),
                           QStringLiteral("SELECT compTag, compName, compRAM, compUserID FROM Computer "
                                          "WHERE compTag LIKE 'DUP%' ORDER BY compTag")),

@@ -182,7 +182,19 @@ void Savepoint::rollback()
 
 std::vector<std::optional<Error>> executeEach(Connection &connection, const QStringList &statements)
 {
-    return connection.engine().runEach(statements);
+    std::vector<Write> writes;
+    writes.reserve(size_t(statements.size()));
+    for (const QString &sql : statements)
+        writes.push_back({sql});
+    std::vector<std::optional<Error>> failures(writes.size());
+    for (size_t from = 0; from < writes.size();) {
+        std::optional<WriteFailure> failure = executeUntilFailure(connection, std::span<const Write>(writes).subspan(from));
+        if (!failure)
+            break;
+        failures[from + failure->index] = std::move(failure->error);
+        from += failure->index + 1;
+    }
+    return failures;
 }
 
 std::optional<WriteFailure> executeUntilFailure(Connection &connection, std::span<const Write> writes)
@@ -193,19 +205,6 @@ std::optional<WriteFailure> executeUntilFailure(Connection &connection, std::spa
 void renewPlans(Connection &connection)
 {
     connection.engine().renewPlans();
-}
-
-std::vector<std::optional<Error>> detail::Engine::runEach(const QStringList &statements)
-{
-    std::vector<std::optional<Error>> failures(size_t(statements.size()));
-    for (qsizetype i = 0; i < statements.size(); ++i) {
-        try {
-            run(statements[i]);
-        } catch (const Error &e) {
-            failures[size_t(i)] = e;
-        }
-    }
-    return failures;
 }
 
 std::optional<WriteFailure> detail::Engine::runUntilFailure(std::span<const Write> writes)

@@ -135,9 +135,6 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
-    // Runs statements of one statement each in order, each undone alone when it fails
-    // as run does; the failures are returned by position instead of thrown.
-    virtual std::vector<std::optional<Error>> runEach(const QStringList &statements);
     // See db::executeUntilFailure.
     virtual std::optional<WriteFailure> runUntilFailure(std::span<const Write> writes);
     // See db::renewPlans.

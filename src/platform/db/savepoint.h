@@ -17,7 +17,7 @@ class Connection;
 // Runs statements of one statement each, in order, as Connection::execute would one
 // after the other with each failure caught: a statement that fails is undone alone
 // and the next one runs. The failures come back by position. On the server the whole
-// list takes one round trip, and one more for each failure.
+// list takes one round trip, and two more for each failure.
 std::vector<std::optional<Error>> executeEach(Connection &connection, const QStringList &statements);
 
 // One statement that changes rows, with its parameters (the dialect's placeholders).
