@@ -84,9 +84,12 @@ bool isUtf8Text(QByteArrayView bytes)
 
 AuditKey auditKey(const QString &piece)
 {
-    for (const KeyName &k : Keys)
-        if (piece.compare(QLatin1String(k.name), Qt::CaseInsensitive) == 0)
+    // Most lines are read against every key: the length rules out most at once.
+    for (const KeyName &k : Keys) {
+        const QLatin1String name(k.name);
+        if (piece.size() == name.size() && piece.compare(name, Qt::CaseInsensitive) == 0)
             return k.key;
+    }
     return AuditKey::Other;
 }
 

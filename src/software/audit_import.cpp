@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -97,6 +98,7 @@ struct AuditImport::FileState {
     QString userId;
     std::vector<Slot> custSlots;
     QString result;
+    bool written = false; // a RAM line has written the computer record, or is to
 };
 
 AuditImport::AuditImport(frm_control &session) : m_session(session)
@@ -178,8 +180,12 @@ AuditImport::Done AuditImport::importOne(Run &run, const QString &path)
         }
         db::Savepoint savepoint(conn);
         m_asked = 0;
-        m_quiet.clear();
-        m_quietRows = 0;
+        auto undo = [&] {
+            savepoint.rollback();
+            m_pending.clear();
+            m_quietRows = 0;
+            forgetKnown(run);
+        };
         try {
             FileState file;
             file.allocateUsers = run.allocateUsers;
@@ -191,28 +197,27 @@ AuditImport::Done AuditImport::importOne(Run &run, const QString &path)
                         reader.emplace(path);
                     return reader->next(line);
                 } catch (const AuditError &e) {
+                    // The writes of the lines read before come first, and so do their questions.
+                    sendPending();
                     throw Unreadable{e};
                 }
             };
             while (next())
                 applyLine(file, line);
             reader.reset();
-            runQuietStatements();
+            sendPending();
             savepoint.release();
             return {path, file.result, true};
         } catch (const GiveUp &) {
-            savepoint.rollback();
-            forgetKnown(run);
+            undo();
             return {path, Failed, false};
         } catch (const Unreadable &u) {
-            savepoint.rollback();
-            forgetKnown(run);
+            undo();
             if (!askOutside(run, {u.error.number, u.error.description, path}))
                 return {path, Failed, false};
             return {path, QString(), false};
         } catch (const Question &q) {
-            savepoint.rollback();
-            forgetKnown(run);
+            undo();
             if (!askOutside(run, q))
                 return {path, Failed, false};
             // Read the file again, this answer given.
@@ -255,6 +260,8 @@ void AuditImport::forgetKnown(Run &run)
     m_knownComputers.clear();
     m_knownTags.clear();
     m_knownUsers.clear();
+    m_knownRows.close();
+    m_newRows.close();
     run.knownUpTo = 0;
 }
 
@@ -327,13 +334,20 @@ void AuditImport::askAhead(const Run &run, qsizetype from, qsizetype upTo)
                 m_knownTags.insert(db::lowerText(run.aheadNames[i]), false);
             }
         }
-        // The first row of a name, as a look-up of that name alone reads it.
-        eachRow(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName IN (") + names + QLatin1Char(')'),
-                [this](db::Recordset &rs) {
-                    KnownComputer &k = m_knownComputers[db::lowerText(rs.value(QStringLiteral("CompName")).toString())];
-                    if (!k.recorded)
-                        k = {true, rs.value(QStringLiteral("compTag")).toString()};
-                });
+        // The rows read for the files before go; their computers' rows are read alone.
+        for (KnownComputer &k : m_knownComputers)
+            k.row = 0;
+        // The first row of a name, as a look-up of that name alone reads it, kept whole
+        // for the re-audit to write.
+        m_knownRows.close();
+        m_knownRows.open(QStringLiteral("SELECT * FROM Computer WHERE CompName IN (") + names + QLatin1Char(')'),
+                         m_session.dbConn, db::adOpenKeyset, db::adLockOptimistic);
+        long position = 1;
+        for (; !m_knownRows.eof(); m_knownRows.moveNext(), ++position) {
+            KnownComputer &k = m_knownComputers[db::lowerText(m_knownRows.value(QStringLiteral("CompName")).toString())];
+            if (!k.recorded)
+                k = {true, m_knownRows.value(QStringLiteral("compTag")).toString(), position};
+        }
         eachRow(QStringLiteral("SELECT compTag FROM Computer WHERE compTag IN (") + names + QLatin1Char(')'),
                 [this](db::Recordset &rs) {
                     m_knownTags.insert(db::lowerText(rs.value(QStringLiteral("compTag")).toString()), true);
@@ -390,9 +404,12 @@ void AuditImport::applyLine(FileState &file, const AuditLine &line)
             file.auditTime = QDateTime::currentDateTime();
             break;
         case AuditKey::ComputerName:
-            // An unnamed computer gives the file up at once, without a question.
-            if (line.value(1).isEmpty())
+            // An unnamed computer gives the file up at once, without a question (once
+            // the writes of the lines before have been asked about).
+            if (line.value(1).isEmpty()) {
+                sendPending();
                 throw GiveUp{};
+            }
             lookUpComputer(file, line.value(1).left(ComputerNameLength));
             break;
         case AuditKey::MacAddr:
@@ -434,7 +451,7 @@ void AuditImport::applyLine(FileState &file, const AuditLine &line)
         case AuditKey::Ram:
             number(file.ram);
             try {
-                writeComputer(file);
+                writeComputer(file, line.text);
             } catch (const db::Error &e) {
                 ask(e, line.text);
             } catch (const AuditError &e) {
@@ -457,46 +474,78 @@ void AuditImport::applyLine(FileState &file, const AuditLine &line)
     }
 }
 
-// Each run of rows for one table goes in one statement, which skips a row whose key
-// is taken already (the first row of a key wins, as when each row is inserted alone).
-// Should that statement be refused for another reason (a value too wide, a computer
-// that is not recorded), its rows are inserted again one by one, each refusal passed
-// over alone.
-void AuditImport::runQuietStatements()
+// Each run of quiet rows for one table goes in one statement, which skips a row whose
+// key is taken already (the first row of a key wins, as when each row is inserted
+// alone). Should that statement be refused for another reason (a value too wide, a
+// computer that is not recorded), its rows are inserted again one by one, each refusal
+// passed over alone. A step's write that is refused is asked about with its line, as
+// when it ran alone; Yes leaves out the rest of that step.
+void AuditImport::sendPending()
 {
-    if (m_quiet.empty())
+    if (m_pending.empty())
         return;
-    const std::vector<QuietRows> quiet = std::move(m_quiet);
-    m_quiet.clear();
+    const std::vector<PendingWrite> pending = std::move(m_pending);
+    m_pending.clear();
     m_quietRows = 0;
-    QStringList statements;
-    for (const QuietRows &q : quiet)
-        statements << q.insert + q.rows.join(QLatin1Char(',')) + QStringLiteral(" ON CONFLICT DO NOTHING");
-    const std::vector<std::optional<db::Error>> failures = db::executeEach(m_session.dbConn, statements);
-    QStringList alone;
-    for (size_t i = 0; i < quiet.size(); ++i)
-        if (failures[i] && quiet[i].rows.size() > 1)
-            for (const QString &row : quiet[i].rows)
-                alone << quiet[i].insert + row;
-    if (!alone.isEmpty())
-        db::executeEach(m_session.dbConn, alone);
+    std::vector<db::Write> writes;
+    writes.reserve(pending.size());
+    for (const PendingWrite &p : pending)
+        writes.push_back(p.rows.isEmpty() ? p.write
+                                          : db::Write{p.insert + p.rows.join(QLatin1Char(','))
+                                                      + QStringLiteral(" ON CONFLICT DO NOTHING")});
+    db::Connection &conn = m_session.dbConn;
+    size_t from = 0;
+    while (from < writes.size()) {
+        const std::optional<db::WriteFailure> failure =
+            db::executeUntilFailure(conn, std::span<const db::Write>(writes).subspan(from));
+        const size_t failed = failure ? from + failure->index : writes.size();
+        for (size_t i = from; i < failed; ++i)
+            if (pending[i].done)
+                pending[i].done();
+        if (!failure)
+            break;
+        const PendingWrite &p = pending[failed];
+        from = failed + 1;
+        if (!p.rows.isEmpty()) {
+            if (p.rows.size() > 1) {
+                QStringList alone;
+                for (const QString &row : p.rows)
+                    alone << p.insert + row;
+                db::executeEach(conn, alone);
+            }
+            if (p.done)
+                p.done();
+        } else {
+            ask(failure->error, p.line);
+            while (from < writes.size() && pending[from].step == p.step)
+                ++from;
+        }
+    }
 }
 
 void AuditImport::runQuietly(const QString &insert, const QString &row)
 {
-    if (m_quiet.empty() || m_quiet.back().insert != insert)
-        m_quiet.push_back({insert, {}});
-    m_quiet.back().rows << row;
-    if (++m_quietRows >= MaxQuietRows)
-        runQuietStatements();
+    if (m_pending.empty() || m_pending.back().rows.isEmpty() || m_pending.back().insert != insert
+        || m_pending.back().step != m_step)
+        m_pending.push_back({{}, insert, {}, m_step, m_stepLine, {}});
+    m_pending.back().rows << row;
+    // A step is sent whole, so that its writes stand together.
+    if (++m_quietRows >= MaxQuietRows && m_step == 0)
+        sendPending();
+}
+
+void AuditImport::writeInStep(db::Write write, std::function<void()> done)
+{
+    m_pending.push_back({std::move(write), {}, {}, m_step, m_stepLine, std::move(done)});
 }
 
 void AuditImport::lookUpComputer(FileState &file, const QString &name)
 {
+    // A computer written by a line before is known once that write is in.
+    sendPending();
     const QString key = db::lowerText(name);
     auto known = m_knownComputers.constFind(key);
     if (known == m_knownComputers.constEnd()) {
-        runQuietStatements();
         db::Recordset rs;
         bas_cvFunctions::setCacheSize(rs);
         rs.open(QStringLiteral("SELECT CompName, compTag FROM Computer WHERE CompName='") + fixQuotes(name)
@@ -515,6 +564,7 @@ bool AuditImport::tagTaken(const QString &tag)
     const QString key = db::lowerText(tag);
     auto known = m_knownTags.constFind(key);
     if (known == m_knownTags.constEnd()) {
+        sendPending();
         db::Recordset rs;
         rs.open(QStringLiteral("SELECT compTag FROM Computer WHERE compTag='") + fixQuotes(tag) + QLatin1Char('\''),
                 m_session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
@@ -529,7 +579,7 @@ void AuditImport::lookUpUser(const QString &userId)
     if (m_knownUsers.value(key) == KnownUser::Active)
         return; // nothing to write
     m_knownUsers.remove(key);
-    runQuietStatements();
+    sendPending();
     db::Recordset rs;
     bas_cvFunctions::setCacheSize(rs);
     rs.open(QStringLiteral("SELECT UserID, UserActive FROM tbl_user WHERE (UserID = '") + fixQuotes(userId)
@@ -549,54 +599,96 @@ void AuditImport::lookUpUser(const QString &userId)
     });
 }
 
-void AuditImport::writeComputer(FileState &file)
+// The computer's writes wait with the file's others (sendPending): the record is
+// written and counted once they are in.
+void AuditImport::writeComputer(FileState &file, const QString &line)
 {
     db::Connection &conn = m_session.dbConn;
-    runQuietStatements();
-    db::Recordset row;
+    // A further RAM line writes the row the first one wrote, once that is in.
+    if (file.written)
+        sendPending();
+    file.written = true;
+    m_step = ++m_lastStep;
+    m_stepLine = line;
+    const auto stepEnds = qScopeGuard([this] {
+        m_step = 0;
+        m_stepLine.clear();
+    });
+    std::optional<db::Write> write;
+    std::function<void()> done;
     if (file.isNew) {
-        row.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag Is Null)"), conn, db::adOpenKeyset,
-                 db::adLockOptimistic);
+        if (!m_newRows.isOpen())
+            m_newRows.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag Is Null)"), conn, db::adOpenKeyset,
+                           db::adLockOptimistic);
+        else if (m_newRows.editMode() != db::adEditNone)
+            m_newRows.cancelUpdate(); // left by a write given up on: addNew would save it
+        db::Recordset &row = m_newRows;
         row.addNew();
         writeColumns(file, row, true);
-        runQuietStatements();
         db::Field tag = row.field(QStringLiteral("compTag"));
         const QString unique = uniqueTag(tag.value().toString());
         if (unique != tag.value().toString())
             tag.setValue(unique);
         file.currentTag = unique;
+        bas_cvFunctions::blanksToNull(row);
+        write = row.updateLater();
+        done = [this, &file, unique] {
+            m_knownTags.insert(db::lowerText(unique), true);
+            KnownComputer &known = m_knownComputers[db::lowerText(file.name)];
+            if (!known.recorded)
+                known = {true, unique};
+            file.result = Added;
+            // One file, one computer: a further RAM line writes the row this one wrote,
+            // as for a computer already recorded.
+            file.isNew = false;
+            file.matchedTag = unique;
+        };
     } else {
         const QString matched = QLatin1Char('\'') + fixQuotes(file.matchedTag) + QLatin1Char('\'');
-        conn.execute(QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = ") + matched
-                     + QStringLiteral(" AND cdProtect IN(0))"));
-        conn.execute(QStringLiteral("DELETE FROM SftLicense WHERE (compTag = ") + matched + QLatin1Char(')'));
-        // The row is found again by the tag it matched by: names need not be unique.
-        row.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag = ") + matched + QLatin1Char(')'), conn,
-                 db::adOpenKeyset, db::adLockOptimistic);
-        if (row.eof())
-            throw db::Error(db::err::BofOrEof, QStringLiteral("No computer is recorded under the tag \"%1\".")
-                                                   .arg(file.matchedTag));
-        const QVariant storedTag = row.value(QStringLiteral("compTag"));
-        writeColumns(file, row, false);
+        // The row as read with the other files' look-ups, else read now. The row is
+        // found by the tag it matched by: names need not be unique.
+        db::Recordset alone;
+        db::Recordset *row = &m_knownRows;
+        const auto known = m_knownComputers.find(db::lowerText(file.name));
+        const bool read = known != m_knownComputers.end() && known->row > 0 && known->tag == file.matchedTag;
+        if (read) {
+            if (m_knownRows.editMode() != db::adEditNone)
+                m_knownRows.cancelUpdate(); // left by a write given up on: moving would save it
+            m_knownRows.setAbsolutePosition(known->row);
+            known->row = 0;
+        }
+        if (!read || m_knownRows.value(QStringLiteral("compTag")).toString() != file.matchedTag) {
+            sendPending();
+            alone.open(QStringLiteral("SELECT * FROM Computer WHERE(compTag = ") + matched + QLatin1Char(')'), conn,
+                       db::adOpenKeyset, db::adLockOptimistic);
+            if (alone.eof())
+                throw db::Error(db::err::BofOrEof, QStringLiteral("No computer is recorded under the tag \"%1\".")
+                                                       .arg(file.matchedTag));
+            row = &alone;
+        }
+        // With the tag as a value, the text of each is the same for every file, so the
+        // file back-end prepares them once.
+        const QString mark = conn.dialect().placeholder(1);
+        writeInStep({QStringLiteral("DELETE FROM ComputerDisk WHERE (cdCompTag = %1 AND cdProtect IN(0))").arg(mark),
+                     {file.matchedTag}});
+        writeInStep({QStringLiteral("DELETE FROM SftLicense WHERE (compTag = %1)").arg(mark), {file.matchedTag}});
+        const QVariant storedTag = row->value(QStringLiteral("compTag"));
+        writeColumns(file, *row, false);
         // No CUST line changes the tag of a recorded computer.
-        row.field(QStringLiteral("compTag")).setValue(storedTag);
+        row->field(QStringLiteral("compTag")).setValue(storedTag);
         file.currentTag = storedTag.toString();
-        runQuietStatements();
+        bas_cvFunctions::blanksToNull(*row);
+        write = row->updateLater();
+        done = [&file] {
+            if (file.result != Added)
+                file.result = Updated;
+            file.matchedTag = file.currentTag;
+        };
     }
-    bas_cvFunctions::blanksToNull(row);
-    row.update();
-    if (file.isNew) {
-        m_knownTags.insert(db::lowerText(file.currentTag), true);
-        KnownComputer &known = m_knownComputers[db::lowerText(file.name)];
-        if (!known.recorded)
-            known = {true, file.currentTag};
-    }
-    if (file.result != Added)
-        file.result = file.isNew ? Added : Updated;
-    // One file, one computer: a further RAM line writes the row this one wrote, as
-    // for a computer already recorded.
-    file.isNew = false;
-    file.matchedTag = file.currentTag;
+    if (write)
+        writeInStep(std::move(*write), std::move(done));
+    else // nothing changed: counted once the step's other writes are in
+        m_pending.back().done = std::move(done);
 }
 
 void AuditImport::writeColumns(FileState &file, db::Recordset &row, bool isNew)
@@ -694,6 +786,10 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
         return;
     const QString head = QStringLiteral("('") + fixQuotes(file.currentTag) + QStringLiteral("','")
         + fixQuotes(line.pieces[1]) + QStringLiteral("','") + fixQuotes(line.pieces[2]) + QLatin1Char('\'');
+    // Every drive names every column (none has a default), so that a file's drives
+    // go in one statement whatever their types.
+    const QString insert = QStringLiteral(
+        "INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) VALUES ");
     if (line.pieces[2].compare(QLatin1String("Fixed"), Qt::CaseInsensitive) == 0) {
         if (!line.hasValue(5))
             return;
@@ -701,14 +797,11 @@ void AuditImport::addDrive(const FileState &file, const AuditLine &line)
         const std::optional<double> free = bas_cvFunctions::toNumber(line.pieces[4]);
         if (!space || !free)
             return;
-        runQuietly(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdSpace,cdFree,cdFS,cdProtect) "
-                                  "VALUES "),
-                   head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
-                       + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
-                       + QStringLiteral("',0)"));
+        runQuietly(insert, head + QLatin1Char(',') + db::Dialect::numberLiteral(*space) + QLatin1Char(',')
+                               + db::Dialect::numberLiteral(*free) + QStringLiteral(",'") + fixQuotes(line.pieces[5])
+                               + QStringLiteral("',0)"));
     } else {
-        runQuietly(QStringLiteral("INSERT INTO ComputerDisk (cdCompTag,cdLetter,cdDriveType,cdProtect) VALUES "),
-                   head + QStringLiteral(",0)"));
+        runQuietly(insert, head + QStringLiteral(",NULL,NULL,NULL,0)"));
     }
 }
 
@@ -743,6 +836,9 @@ const AuditImport::Signature *AuditImport::signature(const QString &key) const
 
 void AuditImport::ask(long number, const QString &description, const QString &line)
 {
+    // The writes of the lines before are in first: their questions come first, as when
+    // each line's writes ran as it was read.
+    sendPending();
     if (m_asked < m_answered.size() && m_answered[m_asked].number == number && m_answered[m_asked].line == line) {
         ++m_asked;
         return;

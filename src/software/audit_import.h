@@ -1,6 +1,8 @@
 #pragma once
 
 #include "audit_file.h"
+#include "recordset.h"
+#include "savepoint.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,10 +15,6 @@
 #include <vector>
 
 class frm_control;
-namespace db {
-class Error;
-class Recordset;
-}
 
 namespace software {
 
@@ -116,19 +114,25 @@ private:
     bool askOutside(Run &run, const Question &question);
     bool question(long number, const QString &description, const QString &line);
 
-    // A row whose refusal the import passes over (a drive, a program, a lookup value)
-    // waits with the others, in order, until a statement that matters to what follows
-    // runs, or the file ends: sent together they cost the server back-end one round
-    // trip, and each table's run of rows one statement. insert is the statement's
-    // text up to VALUES, row the row's values in brackets.
+    // The writes of a file wait, in order, until a statement whose answer matters to
+    // what follows runs, a question is to be asked, or the file ends: sent together
+    // they cost the server back-end one round trip, and each table's run of rows whose
+    // refusals the import passes over (a drive, a program, a lookup value) one
+    // statement. insert is that statement's text up to VALUES, row the row's values in
+    // brackets.
     void runQuietly(const QString &insert, const QString &row);
-    void runQuietStatements();
+    // Queues a write of the step being built, asked about with the step's line should
+    // it fail; done runs once it has succeeded.
+    void writeInStep(db::Write write, std::function<void()> done = {});
+    // Sends the writes waiting: a refusal of a step's write is asked about (Yes leaves
+    // out the rest of that step), a refused run of quiet rows is sent again row by row.
+    void sendPending();
 
     void applyLine(FileState &file, const AuditLine &line);
     void lookUpComputer(FileState &file, const QString &name);
     bool tagTaken(const QString &tag);
     void lookUpUser(const QString &userId);
-    void writeComputer(FileState &file);
+    void writeComputer(FileState &file, const QString &line);
     void writeColumns(FileState &file, db::Recordset &row, bool isNew);
     void addLookupValues(db::Recordset &row);
     QString uniqueTag(const QString &tag);
@@ -146,12 +150,19 @@ private:
     QHash<QString, Signature> m_signatures; // by the case-folded key
     std::vector<Question> m_answered; // the questions of the file being read answered Yes, in order
     size_t m_asked = 0;               // of them, those met again on this reading
-    struct QuietRows {
-        QString insert;
+    struct PendingWrite {
+        db::Write write; // empty for a run of quiet rows
+        QString insert;  // a run of quiet rows: the statement up to VALUES, and the rows
         QStringList rows;
+        int step = 0;    // of the step whose writes these are; 0 for none
+        QString line;    // the step's line, asked about when its write fails
+        std::function<void()> done;
     };
-    std::vector<QuietRows> m_quiet; // rows waiting to be inserted (runQuietly)
+    std::vector<PendingWrite> m_pending;
     qsizetype m_quietRows = 0;
+    int m_step = 0;      // the step being built (writeComputer); 0 for none
+    int m_lastStep = 0;
+    QString m_stepLine;  // its line
 
     // What the back-end holds of the computers, tags and users that the files name,
     // read for many files with one query of each kind (lookUpAhead) rather than for each
@@ -160,12 +171,19 @@ private:
     // write meanwhile, and when a file is undone.
     struct KnownComputer {
         bool recorded;
-        QString tag; // of the first row of the name
+        QString tag;  // of the first row of the name
+        long row = 0; // its position in m_knownRows; 0 once written or when not read
     };
     enum class KnownUser { None, Inactive, Active };
     QHash<QString, KnownComputer> m_knownComputers;
     QHash<QString, bool> m_knownTags; // taken
     QHash<QString, KnownUser> m_knownUsers;
+    // The rows of m_knownComputers, read with them: a re-audit writes its row without
+    // reading it again. Each row serves one write; a second write of a computer before
+    // the next commit reads its row alone.
+    db::Recordset m_knownRows;
+    // An empty view of Computer that new computers are added through.
+    db::Recordset m_newRows;
 };
 
 }

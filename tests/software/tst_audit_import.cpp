@@ -32,6 +32,28 @@ void writeFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The files written into the folder, in order.
+QStringList writeFiles(const QTemporaryDir &folder, const std::vector<QByteArray> &files)
+{
+    QStringList paths;
+    for (const QByteArray &f : files) {
+        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
+        writeFile(paths.last(), f);
+    }
+    return paths;
+}
+
+// The files imported in one run: the result of each file, in order, and whether none failed.
+std::pair<QStringList, bool> importRun(StartUp &s, const QStringList &paths, bool allocateUsers)
+{
+    QStringList results;
+    AuditImport::Progress progress;
+    progress.done = [&](const QString &, const QString &r) { results << r; };
+    AuditImport import(*s.session);
+    const bool finished = import.importFiles(paths, false, allocateUsers, progress);
+    return {results, finished};
+}
+
 QString one(StartUp &s, const QString &sql)
 {
     return firstColumn(s.backEndConnection(), sql).value(0);
@@ -124,8 +146,12 @@ private slots:
     void corruptFiles();
     void failedSave_data();
     void failedSave();
+    void failedReaudit_data() { failedSave_data(); }
+    void failedReaudit();
     void questionInARun_data() { failedSave_data(); }
     void questionInARun();
+    void manyComputersInARun_data() { testdb::addEngineRows(); }
+    void manyComputersInARun();
     void oneComputerInARun_data() { testdb::addEngineRows(); }
     void oneComputerInARun();
     void reopensTheMatchedTag_data() { testdb::addEngineRows(); }
@@ -407,6 +433,51 @@ void TestAuditImport::failedSave()
     QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag = 'REFUSED'")), QStringLiteral("0"));
 }
 
+// A re-audit whose computer row the back-end refuses, between two files of the same
+// run: the question names its RAM line. Yes leaves the row as it was and uncounted,
+// while the file's other lines are written (its drives replace the old ones, its
+// programs are gone with the old ones) and the run goes on; No leaves the file and
+// ends the run, the file before it kept.
+void TestAuditImport::failedReaudit()
+{
+    CV_START_UP(s);
+    QFETCH(bool, goOn);
+    logInAsGuest(s);
+    refuse(s, QStringLiteral("UPDATE"), QStringLiteral("Computer"), QStringLiteral("OLD.compTag = 'PC-0001'"));
+    openDetectableSoftware(*s.session);
+    const QString name = one(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0001'"));
+    const QString otherName = one(s, QStringLiteral("SELECT compName FROM Computer WHERE compTag = 'PC-0002'"));
+    auto state = [&](const char *tag) {
+        return db::textRows(s.backEndConnection(),
+                            QStringLiteral("SELECT c.compRAM, (SELECT COUNT(*) FROM ComputerDisk d WHERE d.cdCompTag = c.compTag), "
+                                           "(SELECT COUNT(*) FROM SftLicense l WHERE l.compTag = c.compTag) "
+                                           "FROM Computer c WHERE c.compTag = '%1'")
+                                .arg(QLatin1String(tag)));
+    };
+    const std::vector<QStringList> before = state("PC-0001");
+    QVERIFY(before.at(0).at(1) != QLatin1String("0") && before.at(0).at(2) != QLatin1String("0"));
+    QTemporaryDir folder;
+    const QStringList paths = writeFiles(
+        folder, {"COMPUTERNAME::NEWONE\r\nRAM::1\r\n",
+                 "COMPUTERNAME::" + name.toLatin1() + "\r\nRAM::777\r\nDISK::Q::Fixed::1::1::NTFS\r\nDISK::R::CD-ROM\r\n",
+                 "COMPUTERNAME::" + otherName.toLatin1() + "\r\nRAM::778\r\n"});
+    s.ctx.messages.expect(goOn ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No);
+    const auto [results, finished] = importRun(s, paths, false);
+    QCOMPARE(finished, goOn);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QVERIFY(s.ctx.messages.texts().last().contains(QStringLiteral("Current Import Line: RAM::777")));
+    QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName = 'NEWONE'")), QStringLiteral("1"));
+    if (goOn) {
+        QCOMPARE(results, (QStringList{"Added", "", "Updated"}));
+        QCOMPARE(state("PC-0001"), (std::vector<QStringList>{{before.at(0).at(0), "2", "0"}}));
+        QCOMPARE(one(s, QStringLiteral("SELECT compRAM FROM Computer WHERE compTag = 'PC-0002'")), QStringLiteral("778"));
+    } else {
+        QCOMPARE(results, (QStringList{"Added", "failed"}));
+        QCOMPARE(state("PC-0001"), before);
+        QVERIFY(one(s, QStringLiteral("SELECT compRAM FROM Computer WHERE compTag = 'PC-0002'")) != QLatin1String("778"));
+    }
+}
+
 // The third of five files asks: the two before it are committed, counted and deleted
 // before the question waits; Yes imports it and the rest, No leaves it and the rest
 // untouched.
@@ -453,6 +524,38 @@ void TestAuditImport::questionInARun()
              one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compName LIKE 'RUN%'")));
 }
 
+// A run of more files than one look-up covers, twice: new computers, then their
+// re-audits (one of them named twice, once in each look-up's files), each file
+// writing its own computer's row.
+void TestAuditImport::manyComputersInARun()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    openDetectableSoftware(*s.session);
+    QTemporaryDir folder;
+    constexpr int Files = 50;
+    for (int ram : {100, 200}) {
+        std::vector<QByteArray> files;
+        for (int i = 0; i < Files; ++i)
+            files.push_back(QStringLiteral("COMPUTERNAME::MANY%1\r\nRAM::%2\r\nDISK::C::Fixed::1::1::NTFS\r\n")
+                                .arg(ram == 200 && i == Files - 1 ? 0 : i)
+                                .arg(ram + i)
+                                .toLatin1());
+        QCOMPARE(importRun(s, writeFiles(folder, files), false),
+                 std::make_pair(QStringList(Files, ram == 100 ? AuditImport::Added : AuditImport::Updated), true));
+    }
+    QStringList expected;
+    for (int i = 0; i < Files - 1; ++i)
+        expected << QStringLiteral("MANY%1 %2").arg(i).arg(i == 0 ? 200 + Files - 1 : 200 + i);
+    expected << QStringLiteral("MANY%1 %2").arg(Files - 1).arg(100 + Files - 1);
+    expected.sort();
+    QStringList stored = firstColumn(s.backEndConnection(),
+                                     QStringLiteral("SELECT compTag || ' ' || compRAM FROM Computer WHERE compTag LIKE 'MANY%'"));
+    stored.sort();
+    QCOMPARE(stored, expected);
+    QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM ComputerDisk WHERE cdCompTag LIKE 'MANY%'")), QString::number(Files));
+}
+
 // Files of one run see what the files before them wrote: a computer added, its tag,
 // a user added, whatever the letter case.
 void TestAuditImport::oneComputerInARun()
@@ -461,22 +564,11 @@ void TestAuditImport::oneComputerInARun()
     logInAsGuest(s);
     openDetectableSoftware(*s.session);
     QTemporaryDir folder;
-    const QByteArray files[] = {
-        "COMPUTERNAME::TWICE\r\nUSERID::newuser\r\nCUST::compTag::DUP\r\nRAM::1\r\n",
-        "COMPUTERNAME::twice\r\nUSERID::NEWUSER\r\nRAM::2\r\nDISK::C::Fixed::1::1::NTFS\r\n",
-        "COMPUTERNAME::DUP\r\nRAM::3\r\n",
-    };
-    QStringList paths;
-    for (const QByteArray &f : files) {
-        paths << folder.filePath(QStringLiteral("f%1.aud").arg(paths.size()));
-        writeFile(paths.last(), f);
-    }
-    QStringList results;
-    AuditImport::Progress progress;
-    progress.done = [&](const QString &, const QString &r) { results << r; };
-    AuditImport import(*s.session);
-    QVERIFY(import.importFiles(paths, false, true, progress));
-    QCOMPARE(results, (QStringList{"Added", "Updated", "Added"}));
+    const QStringList paths =
+        writeFiles(folder, {"COMPUTERNAME::TWICE\r\nUSERID::newuser\r\nCUST::compTag::DUP\r\nRAM::1\r\n",
+                            "COMPUTERNAME::twice\r\nUSERID::NEWUSER\r\nRAM::2\r\nDISK::C::Fixed::1::1::NTFS\r\n",
+                            "COMPUTERNAME::DUP\r\nRAM::3\r\n"});
+    QCOMPARE(importRun(s, paths, true), std::make_pair(QStringList{"Added", "Updated", "Added"}, true));
     QCOMPARE(db::textRows(s.backEndConnection(),
                           QStringLiteral("SELECT compTag, compName, compRAM, compUserID FROM Computer "
                                          "WHERE compTag LIKE 'DUP%' ORDER BY compTag")),

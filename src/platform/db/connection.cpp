@@ -182,7 +182,24 @@ void Savepoint::rollback()
 
 std::vector<std::optional<Error>> executeEach(Connection &connection, const QStringList &statements)
 {
-    return connection.engine().runEach(statements);
+    std::vector<Write> writes;
+    writes.reserve(size_t(statements.size()));
+    for (const QString &sql : statements)
+        writes.push_back({sql});
+    std::vector<std::optional<Error>> failures(writes.size());
+    for (size_t from = 0; from < writes.size();) {
+        std::optional<WriteFailure> failure = executeUntilFailure(connection, std::span<const Write>(writes).subspan(from));
+        if (!failure)
+            break;
+        failures[from + failure->index] = std::move(failure->error);
+        from += failure->index + 1;
+    }
+    return failures;
+}
+
+std::optional<WriteFailure> executeUntilFailure(Connection &connection, std::span<const Write> writes)
+{
+    return connection.engine().runUntilFailure(writes);
 }
 
 void renewPlans(Connection &connection)
@@ -190,17 +207,24 @@ void renewPlans(Connection &connection)
     connection.engine().renewPlans();
 }
 
-std::vector<std::optional<Error>> detail::Engine::runEach(const QStringList &statements)
+std::optional<WriteFailure> detail::Engine::runUntilFailure(std::span<const Write> writes)
 {
-    std::vector<std::optional<Error>> failures(size_t(statements.size()));
-    for (qsizetype i = 0; i < statements.size(); ++i) {
+    for (size_t i = 0; i < writes.size(); ++i) {
         try {
-            run(statements[i]);
+            const Result r = run(writes[i].sql, writes[i].params);
+            if (writes[i].mustFindRow && r.rowsAffected == 0)
+                return WriteFailure{i, detail::rowNotLocatedForUpdate()};
         } catch (const Error &e) {
-            failures[size_t(i)] = e;
+            return WriteFailure{i, e};
         }
     }
-    return failures;
+    return std::nullopt;
+}
+
+Error detail::rowNotLocatedForUpdate()
+{
+    return Error(err::RowNotLocated,
+                 QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
 }

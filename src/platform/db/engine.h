@@ -14,7 +14,13 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
+
+namespace db {
+struct Write;
+struct WriteFailure;
+}
 
 namespace db::detail {
 
@@ -129,9 +135,8 @@ public:
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
-    // Runs statements of one statement each in order, each undone alone when it fails
-    // as run does; the failures are returned by position instead of thrown.
-    virtual std::vector<std::optional<Error>> runEach(const QStringList &statements);
+    // See db::executeUntilFailure.
+    virtual std::optional<WriteFailure> runUntilFailure(std::span<const Write> writes);
     // See db::renewPlans.
     virtual void renewPlans() {}
     // One savepoint inside the transaction (see db::Savepoint).
@@ -189,5 +194,7 @@ void requireOneQuery(const QString &sql, Dialect::Kind kind);
 qsizetype queryLength(const QString &sql, Dialect::Kind kind);
 // The refusal of a text that holds more than one statement.
 Error severalStatements();
+// The refusal of a save whose row another workstation changed or deleted meanwhile.
+Error rowNotLocatedForUpdate();
 
 }

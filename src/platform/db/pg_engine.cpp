@@ -1,5 +1,6 @@
 #include "engine.h"
 #include "error.h"
+#include "savepoint.h"
 
 #include <QHash>
 #include <QLibrary>
@@ -952,78 +953,94 @@ private:
     }
 
 public:
-    // Inside a transaction every statement is sent at once through the pipeline, each
-    // under its savepoint as run sets them. A failure makes the server skip the rest
-    // until the end of the pipeline: the failed statement is undone, and the rest sent
-    // again.
-    std::vector<std::optional<Error>> runEach(const QStringList &statements) override
+    // Inside a transaction the writes go through the pipeline in one piece, each under
+    // its savepoint as run sets them; the server skips everything after a failure
+    // until the end of the pipeline, which is what stops the run there. A write that
+    // must find its row is asked to fail when it finds none (a division by the count
+    // of rows it changed), so that the server stops there too.
+    std::optional<WriteFailure> runUntilFailure(std::span<const Write> writes) override
     {
-        if (!m_inTransaction)
-            return Engine::runEach(statements);
+        if (!m_inTransaction || writes.empty())
+            return Engine::runUntilFailure(writes);
         finishStream();
-        std::vector<std::optional<Error>> failures(size_t(statements.size()));
-        qsizetype next = 0;
-        while (next < statements.size()) {
-            const qsizetype first = next;
-            std::vector<QByteArray> texts;
-            for (qsizetype i = first; i < statements.size(); ++i)
-                texts.push_back(statements[i].toUtf8());
-            if (PQenterPipelineMode(m_conn) != 1)
-                throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-            const size_t owed = m_owed.size();
-            bool sent = sendOwed();
-            bool held = m_savepointHeld;
-            for (const QByteArray &text : texts) {
-                sent = sent
-                       && (!held || PQsendQueryParams(m_conn, "RELEASE SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr,
-                                                      nullptr, 0) == 1)
-                       && PQsendQueryParams(m_conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-                       && PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-                held = true;
-            }
-            sent = sent && PQpipelineSync(m_conn) == 1;
-            std::vector<ResultPtr> results = pipelineResults(sent);
-            try {
-                paidOwed(results, owed);
-            } catch (...) {
-                PQexitPipelineMode(m_conn);
-                throw;
-            }
-            // The results run release (after the first statement or a held savepoint),
-            // savepoint, statement for each statement, until the first failure.
-            std::optional<Refusal> refused;
-            qsizetype failed = -1;
-            size_t r = 0;
-            held = m_savepointHeld;
-            for (qsizetype i = first; i < statements.size() && !refused; ++i) {
-                const size_t commands = held ? 3 : 2;
-                for (size_t c = 0; c < commands && !refused; ++c, ++r) {
-                    if (r >= results.size()) {
-                        PQexitPipelineMode(m_conn);
-                        throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-                    }
-                    const ExecStatusType status = PQresultStatus(results[r].get());
-                    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
-                        if (c + 1 < commands) { // the savepoint itself: the connection is in trouble
-                            PQexitPipelineMode(m_conn);
-                            const Refusal broken = refusal(results[r].get());
-                            throw Error(mapPostgresError(broken.state, statements[i]), broken.message);
-                        }
-                        refused = refusal(results[r].get());
-                        failed = i;
-                    }
-                }
-                held = true;
-            }
-            PQexitPipelineMode(m_conn);
-            m_savepointHeld = true;
-            if (!refused)
-                break;
-            simple("ROLLBACK TO SAVEPOINT cv_statement");
-            failures[size_t(failed)] = errorOf(*refused, statements[failed]);
-            next = failed + 1;
+        struct Encoded {
+            QByteArray text;
+            std::vector<QByteArray> storage;
+            std::vector<const char *> values;
+            std::vector<int> lengths, formats;
+        };
+        std::vector<Encoded> encoded(writes.size());
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const Write &w = writes[i];
+            Encoded &e = encoded[i];
+            e.text = w.mustFindRow ? "WITH w AS (" + w.sql.toUtf8() + " RETURNING 1) SELECT 1 / count(*) FROM w"
+                                   : w.sql.toUtf8();
+            const size_t n = w.params.size();
+            e.storage.resize(n);
+            e.values.resize(n);
+            e.lengths.resize(n);
+            e.formats.resize(n);
+            for (size_t p = 0; p < n; ++p)
+                encode(w.params[p], e.storage[p], e.values[p], e.lengths[p], e.formats[p]);
         }
-        return failures;
+        if (PQenterPipelineMode(m_conn) != 1)
+            throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        const size_t owed = m_owed.size();
+        bool sent = sendOwed();
+        bool held = m_savepointHeld;
+        for (const Encoded &e : encoded) {
+            sent = sent
+                   && (!held || PQsendQueryParams(m_conn, "RELEASE SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr,
+                                                  nullptr, 0) == 1)
+                   && PQsendQueryParams(m_conn, "SAVEPOINT cv_statement", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+                   && PQsendQueryParams(m_conn, e.text.constData(), int(e.values.size()), nullptr, e.values.data(),
+                                        e.lengths.data(), e.formats.data(), 0) == 1;
+            held = true;
+        }
+        sent = sent && PQpipelineSync(m_conn) == 1;
+        std::vector<ResultPtr> results = pipelineResults(sent);
+        try {
+            paidOwed(results, owed);
+        } catch (...) {
+            PQexitPipelineMode(m_conn);
+            throw;
+        }
+        // The results run release (after the first write or a held savepoint),
+        // savepoint, write for each write, until the first failure.
+        std::optional<Refusal> refused;
+        size_t failed = 0;
+        size_t r = 0;
+        held = m_savepointHeld;
+        for (size_t i = 0; i < writes.size() && !refused; ++i) {
+            const size_t commands = held ? 3 : 2;
+            for (size_t c = 0; c < commands && !refused; ++c, ++r) {
+                if (r >= results.size()) {
+                    PQexitPipelineMode(m_conn);
+                    m_savepointHeld = false;
+                    throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+                }
+                const ExecStatusType status = PQresultStatus(results[r].get());
+                if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                    if (c + 1 < commands) { // the savepoint itself: the connection is in trouble
+                        PQexitPipelineMode(m_conn);
+                        m_savepointHeld = false;
+                        const Refusal broken = refusal(results[r].get());
+                        throw Error(mapPostgresError(broken.state, writes[i].sql), broken.message);
+                    }
+                    refused = refusal(results[r].get());
+                    failed = i;
+                }
+            }
+            held = true;
+        }
+        PQexitPipelineMode(m_conn);
+        m_savepointHeld = true;
+        if (!refused)
+            return std::nullopt;
+        simple("ROLLBACK TO SAVEPOINT cv_statement");
+        const Write &w = writes[failed];
+        return WriteFailure{failed, w.mustFindRow && refused->state == "22012" ? rowNotLocatedForUpdate()
+                                                                                : errorOf(*refused, w.sql)};
     }
 
 private:

@@ -860,13 +860,11 @@ void Recordset::update()
             row.values = copyOf(m_buffer);
             row.pending = Row::Added;
         } else {
-            const std::vector<QVariant> saved = insertRow(m_buffer, m_dirty);
+            const std::vector<QVariant> saved = readReturned(insertStatement(m_buffer, m_dirty, true));
             row.values = copyOf(saved);
             row.original = copyOf(saved);
         }
-        m_rows.push_back(std::move(row));
-        m_view.push_back(int(m_rows.size() - 1));
-        m_pos = long(m_view.size()) - 1;
+        appendRow(std::move(row));
     } else {
         Row &row = currentRow();
         if (batch) {
@@ -884,6 +882,46 @@ void Recordset::update()
             }
         }
     }
+    endEdit();
+}
+
+std::optional<Write> Recordset::updateLater()
+{
+    requireOpen();
+    if (m_editMode == adEditNone)
+        return std::nullopt;
+    if (m_lockType == adLockBatchOptimistic)
+        notUpdatable();
+    std::optional<Write> write;
+    if (m_editMode == adEditAdd) {
+        write = insertStatement(m_buffer, m_dirty, false);
+        Row row;
+        row.values = copyOf(m_buffer);
+        row.original = copyOf(m_buffer);
+        appendRow(std::move(row));
+    } else {
+        Row &row = currentRow();
+        const std::vector<bool> changed = changedColumns(row, m_buffer);
+        if (std::find(changed.begin(), changed.end(), true) != changed.end()) {
+            write = updateStatement(row, m_buffer, changed, false);
+            write->mustFindRow = true;
+            row.values = copyOf(m_buffer);
+            row.original = copyOf(m_buffer);
+        }
+    }
+    endEdit();
+    return write;
+}
+
+void Recordset::appendRow(Row row)
+{
+    m_rows.push_back(std::move(row));
+    m_view.push_back(int(m_rows.size() - 1));
+    m_pos = long(m_view.size()) - 1;
+}
+
+void Recordset::endEdit()
+{
     m_editMode = adEditNone;
     m_buffer.clear();
     std::fill(m_chunkAppended.begin(), m_chunkAppended.end(), false);
@@ -992,52 +1030,59 @@ QString Recordset::whereRow(const Row &row, const std::vector<bool> &changed, st
     return QStringLiteral("%1 = (SELECT %1 FROM %2 WHERE %3 LIMIT 1)").arg(id, m_table, terms.join(QLatin1String(" AND ")));
 }
 
-std::vector<QVariant> Recordset::readReturned(const QString &sql, const std::vector<QVariant> &params)
+std::vector<QVariant> Recordset::readReturned(const Write &write)
 {
-    detail::Result r = m_connection->engine().run(sql, params);
+    detail::Result r = m_connection->engine().run(write.sql, write.params);
     if (!r.data || r.data->rowCount() == 0)
-        throw Error(err::RowNotLocated, QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                                       "changed since it was last read."));
+        throw detail::rowNotLocatedForUpdate();
     std::vector<QVariant> saved(m_columns.size());
     for (size_t c = 0; c < saved.size(); ++c)
         saved[c] = r.data->value(0, int(c), m_columns[c].column.type.type);
     return saved;
 }
 
-std::vector<QVariant> Recordset::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &dirty)
+Write Recordset::insertStatement(const std::vector<QVariant> &values, const std::vector<bool> &dirty, bool returning) const
 {
     const Dialect &dialect = m_connection->dialect();
     QStringList columns, marks;
-    std::vector<QVariant> params;
+    Write write;
     for (size_t c = 0; c < m_columns.size(); ++c) {
         if (!dirty[c])
             continue;
-        params.push_back(values[c]);
+        write.params.push_back(values[c]);
         columns << m_columns[c].column.baseColumn;
-        marks << dialect.placeholder(int(params.size()));
+        marks << dialect.placeholder(int(write.params.size()));
     }
-    const QString sql = columns.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(m_table, returningList())
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-              .arg(m_table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), returningList());
-    return readReturned(sql, params);
+    write.sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(m_table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
+    if (returning)
+        write.sql += QStringLiteral(" RETURNING ") + returningList();
+    return write;
+}
+
+Write Recordset::updateStatement(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &changed,
+                                 bool returning) const
+{
+    const Dialect &dialect = m_connection->dialect();
+    QStringList sets;
+    Write write;
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        if (!changed[c])
+            continue;
+        write.params.push_back(values[c]);
+        sets << m_columns[c].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(write.params.size()));
+    }
+    const QString where = whereRow(row, changed, write.params);
+    write.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table, sets.join(QLatin1String(", ")), where);
+    if (returning)
+        write.sql += QStringLiteral(" RETURNING ") + returningList();
+    return write;
 }
 
 std::vector<QVariant> Recordset::updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &changed)
 {
-    const Dialect &dialect = m_connection->dialect();
-    QStringList sets;
-    std::vector<QVariant> params;
-    for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (!changed[c])
-            continue;
-        params.push_back(values[c]);
-        sets << m_columns[c].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
-    }
-    const QString where = whereRow(row, changed, params);
-    return readReturned(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                            .arg(m_table, sets.join(QLatin1String(", ")), where, returningList()),
-                        params);
+    return readReturned(updateStatement(row, values, changed, true));
 }
 
 void Recordset::deleteRow(const Row &row)
@@ -1068,7 +1113,7 @@ void Recordset::updateBatch()
                 std::vector<bool> dirty(m_columns.size());
                 for (size_t c = 0; c < dirty.size(); ++c)
                     dirty[c] = !db::isNull((*row.values)[c]);
-                written.emplace_back(&row, insertRow(*row.values, dirty));
+                written.emplace_back(&row, readReturned(insertStatement(*row.values, dirty, true)));
             } else if (row.pending == Row::Modified) {
                 const std::vector<bool> changed = changedColumns(row, *row.values);
                 if (std::find(changed.begin(), changed.end(), true) != changed.end())

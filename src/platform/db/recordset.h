@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "error.h"
+#include "savepoint.h"
 #include "types.h"
 
 #include <QDateTime>
@@ -127,6 +128,13 @@ public:
 
     void addNew();
     void update();
+    // Ends the edit of the current row as update does, but hands back the statement
+    // that writes the row rather than running it, for the caller to send with others
+    // (executeUntilFailure); nothing when no column changed. The recordset takes the
+    // row as written at once (a row added, with the values given: not the back-end's
+    // defaults or counters): the caller sends the statement before relying on the row
+    // again, and closes the recordset should the statement fail. Not in batch mode.
+    std::optional<Write> updateLater();
     void cancelUpdate();
     void deleteRecord();
     EditMode editMode() const { return m_editMode; }
@@ -178,14 +186,18 @@ private:
     void beginEdit();
     void finishPessimistic();
     std::vector<QVariant> values(const Row &row) const;
-    std::vector<QVariant> insertRow(const std::vector<QVariant> &values, const std::vector<bool> &dirty);
+    void appendRow(Row row);
+    void endEdit();
+    Write insertStatement(const std::vector<QVariant> &values, const std::vector<bool> &dirty, bool returning) const;
+    Write updateStatement(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &changed,
+                          bool returning) const;
     std::vector<QVariant> updateRow(const Row &row, const std::vector<QVariant> &values, const std::vector<bool> &changed);
     void deleteRow(const Row &row);
     std::vector<bool> changedColumns(const Row &row, const std::vector<QVariant> &values) const;
     QString whereRow(const Row &row, const std::vector<bool> &changed, std::vector<QVariant> &params) const;
     QString unchangedTerm(int column, const QVariant &original, std::vector<QVariant> &params) const;
     QString returningList() const;
-    std::vector<QVariant> readReturned(const QString &sql, const std::vector<QVariant> &params);
+    std::vector<QVariant> readReturned(const Write &write);
     QVariant coerce(int column, const QVariant &value) const;
 
     Connection *m_connection = nullptr;

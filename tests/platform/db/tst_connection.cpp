@@ -769,6 +769,76 @@ private slots:
                  (std::vector<QStringList>{{"A"}, {"D"}}));
     }
 
+    // Writes sent together stop at the first that fails: that one is undone alone, the
+    // ones before it stay, the ones after it do not run. A save held back from a
+    // recordset (updateLater) is such a write, and fails as a save does when another
+    // workstation changed its row meanwhile. Inside a transaction, under an item's
+    // savepoint, and outside any.
+    void writesStopAtFirstFailure_data() { testdb::addEngineRows(); }
+    void writesStopAtFirstFailure()
+    {
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        db::Connection &c = t.connection();
+        const QString mark = c.dialect().placeholder(1);
+        auto insert = [](const char *tag) {
+            return db::Write{QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('%1', 'it''s; here')")
+                                 .arg(QLatin1String(tag))};
+        };
+        try {
+            db::Transaction transaction(c);
+            db::Savepoint item(c);
+            std::vector<db::Write> writes{insert("A"),
+                                          {QStringLiteral("INSERT INTO Computer (compTag) VALUES (%1)").arg(mark), {QStringLiteral("B")}},
+                                          insert("a"),
+                                          insert("C")};
+            std::optional<db::WriteFailure> failure = db::executeUntilFailure(c, writes);
+            QVERIFY(failure);
+            QCOMPARE(failure->index, size_t(2));
+            QCOMPARE(failure->error.number(), db::err::DuplicateKey);
+            QVERIFY(!db::executeUntilFailure(c, std::span<const db::Write>(writes).subspan(3)));
+
+            // Saves held back: one whose row another workstation changed, one whose
+            // row is as read, a new row.
+            db::Recordset rows;
+            rows.open(QStringLiteral("SELECT * FROM Computer WHERE compTag IN ('A', 'B') ORDER BY compTag"), c,
+                      db::adOpenKeyset, db::adLockOptimistic);
+            rows.field(QStringLiteral("compName")).setValue(QStringLiteral("first"));
+            const std::optional<db::Write> first = rows.updateLater();
+            QVERIFY(first && first->mustFindRow);
+            rows.moveNext();
+            rows.field(QStringLiteral("compName")).setValue(QVariant());
+            QVERIFY(!rows.updateLater()); // nothing changed: nothing to write
+            rows.field(QStringLiteral("compName")).setValue(QStringLiteral("second"));
+            const std::optional<db::Write> second = rows.updateLater();
+            rows.addNew();
+            rows.field(QStringLiteral("compTag")).setValue(QStringLiteral("D"));
+            const std::optional<db::Write> added = rows.updateLater();
+            QVERIFY(second && added && !added->mustFindRow);
+            QCOMPARE(rows.value(QStringLiteral("compTag")).toString(), QStringLiteral("D"));
+            c.execute(QStringLiteral("UPDATE Computer SET compName = 'changed' WHERE compTag = 'A'"));
+            writes = {*second, *first, *added};
+            failure = db::executeUntilFailure(c, writes);
+            QVERIFY(failure);
+            QCOMPARE(failure->index, size_t(1));
+            QCOMPARE(failure->error.number(), db::err::RowNotLocated);
+            item.release();
+            QVERIFY(!db::executeUntilFailure(c, {}));
+            transaction.commit();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT compTag, compName FROM Computer ORDER BY compTag")),
+                 (std::vector<QStringList>{{"A", "changed"}, {"B", "second"}, {"C", "it's; here"}}));
+
+        // Outside a transaction each write stands alone.
+        const std::vector<db::Write> writes{insert("E"), insert("e"), insert("F")};
+        const std::optional<db::WriteFailure> failure = db::executeUntilFailure(c, writes);
+        QVERIFY(failure && failure->index == 1 && failure->error.number() == db::err::DuplicateKey);
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 4L);
+    }
+
     // The items of a long piece of work one after another, each under its own
     // savepoint: released or undone with or without anything run under it, the
     // transaction committed right after one, and a text of several statements run
