@@ -3,7 +3,6 @@
 #include "error.h"
 
 #include <QStringList>
-
 #include <QVariant>
 
 #include <optional>
