@@ -238,18 +238,6 @@ double rawMs(RawReader &raw, const QString &sql, long expected)
     return msSince(start);
 }
 
-std::string thousands(long n)
-{
-    const std::string digits = std::to_string(n);
-    std::string grouped;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 // ---- The measurements ----
 
 Measured measureFirstOpen(OpenedList &list, RawReader &raw, const Backend &b, long rows, int rounds)

@@ -122,9 +122,6 @@ void filterByLocation(lists::ListWindow &window, const char *value);
 // The raw read of a statement that must give `expected` rows; the time in ms.
 double rawMs(RawReader &raw, const QString &sql, long expected);
 
-// 100000 as "100,000".
-std::string thousands(long n);
-
 // A step measured against the raw read of the statement it runs, in turns.
 struct Measured {
     Paired paired;

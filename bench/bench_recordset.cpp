@@ -1,12 +1,12 @@
-// Reads 100,000 computers of 10 columns through a Recordset, reading every field's
+// Reads 100,000 computers (or the number given) of 10 columns through a Recordset, reading every field's
 // value, and through the engine's raw C API reading the same rows into plain C++
 // values, each text a QString as the Recordset hands it out (bench_support.h); each
 // side's time includes freeing what it read. Both in one process, round by round in
 // turns, then each once more in fresh processes (the first query on a new
 // connection, with a cold heap). Prints medians and spreads, and the goals.
 //
-//   bench_recordset                 SQLite only
-//   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_recordset   both engines
+//   bench_recordset [rows]                 SQLite only
+//   CORVANE_TEST_PG="host=… port=… user=… dbname=…" bench_recordset [rows]   both engines
 //
 // Goal: a ratio of at most 1.5 on both engines (stretch 1.2).
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr long Rows = 100000;
+long Rows = 100000;
 constexpr int Rounds = 15;
 constexpr int FreshRuns = 7;
 
@@ -42,12 +42,13 @@ double throughRaw(bench::RawReader &raw)
 QStringList freshArguments(const char *way, const bench::Backend &b)
 {
     return {QStringLiteral("--once"), QLatin1String(way), QLatin1String(b.name()), b.connectionString,
-            QString::fromStdString(b.raw)};
+            QString::fromStdString(b.raw), QString::number(Rows)};
 }
 
-// One round in this fresh process: "--once raw|layer <engine> <connection string> <raw target>".
+// One round in this fresh process: "--once raw|layer <engine> <connection string> <raw target> <rows>".
 int once(const QStringList &args)
 {
+    Rows = args[6].toLong();
     const bench::Backend b{args[3] == QLatin1String("SQLite") ? bench::Engine::Sqlite : bench::Engine::Postgres, args[4],
                            args[5].toStdString()};
     // Both sides open and run the same statement before the clock, so that neither
@@ -93,7 +94,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b)
         fresh.layer.push_back(freshMs("layer", b));
     }
 
-    bench::Table t(std::string(b.name()) + ": 100,000 computers of 10 columns read");
+    bench::Table t(std::string(b.name()) + ": " + bench::thousands(Rows) + " computers of 10 columns read");
     t.add("raw C API, warm", warm.rawSpread());
     t.add("Recordset, warm", warm.layerSpread());
     t.addRatio("ratio Recordset / raw, warm", warm.ratio(), warm.roundRatios());
@@ -117,8 +118,12 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     try {
-        if (args.size() == 6 && args[1] == QLatin1String("--once"))
+        if (args.size() == 7 && args[1] == QLatin1String("--once"))
             return once(args);
+        if (args.size() > 1)
+            Rows = args[1].toLong();
+        if (Rows < 1)
+            throw std::invalid_argument("the row count must be a positive whole number");
         QTemporaryDir dir;
         std::vector<bench::Goal> goals = measure(bench::sqliteBackend(dir.path()));
         if (const auto server = bench::postgresServer()) {

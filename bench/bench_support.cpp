@@ -681,6 +681,18 @@ void Table::print() const
 
 // ---- Fresh processes ----
 
+std::string thousands(long n)
+{
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 void sameHeapRules()
 {
     // The values glibc's own rule reaches in a process that has freed large blocks.

@@ -145,6 +145,9 @@ private:
 // pays that or not by the accident of what it freed before, not by its work.
 void sameHeapRules();
 
+// 100000 as "100,000".
+std::string thousands(long n);
+
 // Runs this executable again with `arguments` (it does one round and prints its
 // figures as "figure <name> <ms>" lines) and gives the figures by name, in order.
 std::vector<std::pair<std::string, double>> runFresh(const QStringList &arguments);
