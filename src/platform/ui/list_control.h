@@ -77,10 +77,8 @@ public:
     QString &openRowText();
     int closeRowText();
     void dropRowText();
-    // Rows written elsewhere (ListModel::appendRowsOf), taken over without a copy.
-    void addRowTexts(TextStore &&texts, const std::vector<TextStore::Place> &places);
-    // A store to write such rows into (ListModel::spareTexts).
-    TextStore spareRowTexts(size_t bytes);
+    // Rows written elsewhere (ListModel::appendRowsOf).
+    void addRowTexts(const TextStore &texts, const std::vector<TextStore::Place> &places);
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;

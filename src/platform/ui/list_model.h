@@ -63,12 +63,9 @@ public:
     QString &openRow();
     int closeRow();
     void dropRow();
-    // Rows written elsewhere, each at its place in `texts`: the store's blocks join
-    // this list's as they are, without a copy.
-    void appendRowsOf(TextStore &&texts, const std::vector<TextStore::Place> &places);
-    // A store for such rows holding `bytes`, in memory this list keeps from an
-    // earlier fill where it has some.
-    TextStore spareTexts(size_t bytes);
+    // Rows written elsewhere, each at its place in `texts`, copied as they are: the
+    // writer keeps its memory for its next rows.
+    void appendRowsOf(const TextStore &texts, const std::vector<TextStore::Place> &places);
     // Adds a row from its cells. A cell may hold the separator: the row keeps its
     // cells as given, while its text (rowText) is still the cells joined.
     int appendCells(const QStringList &cells);

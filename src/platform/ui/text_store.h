@@ -44,14 +44,6 @@ public:
     Place add(QUtf8StringView text);
     // Empties the store; its blocks are kept for the texts added next.
     void clear();
-    // Moves the blocks of `other` that hold texts after the block in use here;
-    // other's places stay valid here once the returned number is added to their
-    // block numbers. `other` is left empty.
-    quint32 append(TextStore &&other);
-    // Takes over empty blocks that `from` keeps from earlier texts, from its last on,
-    // until they hold `bytes`: texts written elsewhere for `from` (then appended to
-    // it) reuse memory it already has.
-    void takeSpare(TextStore &from, size_t bytes);
 
     QUtf8StringView view(const Place &p) const
     {
