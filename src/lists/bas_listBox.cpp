@@ -511,7 +511,7 @@ private:
 struct RowBlock {
     int first = 0, last = 0; // rows of the stretch, last excluded
     bool formatted = false;
-    ctl::TextStore texts;
+    ctl::TextStore texts{ctl::TextStore::LargeBlock};
     std::vector<ctl::TextStore::Place> places;
     std::vector<bool> closed;
     std::vector<std::pair<int, QStringList>> split; // rows added from cells, by row

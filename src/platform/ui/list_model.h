@@ -137,7 +137,7 @@ private:
     qsizetype m_live = 0; // bytes that rows use
     qsizetype m_dead = 0; // bytes no row uses any more
     QString m_open;       // the row being written
-    std::vector<Row> m_rows;
+    std::vector<Row, db::LargePageAllocator<Row>> m_rows;
     // Tags are rare: the store has them only once a row was given one, one per row.
     std::vector<QString> m_tags;
     std::vector<QStringList> m_cellRows; // the cells of rows whose values hold the separator

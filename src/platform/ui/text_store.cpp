@@ -9,9 +9,6 @@ namespace ctl {
 
 namespace {
 
-// The first block of a store: a short list takes no more.
-constexpr size_t FirstBlock = 4096;
-
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, as Qt's own conversion makes
 // it. Returns the bytes written, at most three a code unit.
 size_t toUtf8(QStringView text, char *out)
@@ -53,7 +50,8 @@ TextStore::~TextStore()
 }
 
 TextStore::TextStore(TextStore &&other) noexcept
-    : m_blocks(std::exchange(other.m_blocks, {})), m_current(std::exchange(other.m_current, 0))
+    : m_blocks(std::exchange(other.m_blocks, {})), m_current(std::exchange(other.m_current, 0)),
+      m_firstBlock(other.m_firstBlock)
 {
 }
 
@@ -63,6 +61,7 @@ TextStore &TextStore::operator=(TextStore &&other) noexcept
         releaseAll();
         m_blocks = std::exchange(other.m_blocks, {});
         m_current = std::exchange(other.m_current, 0);
+        m_firstBlock = other.m_firstBlock;
     }
     return *this;
 }
@@ -104,7 +103,7 @@ void TextStore::clear()
 char *TextStore::room(size_t bytes, Place &place)
 {
     if (m_blocks.empty())
-        m_blocks.push_back(allocate(std::max(bytes, FirstBlock)));
+        m_blocks.push_back(allocate(std::max(bytes, m_firstBlock)));
     size_t at = m_blocks[m_current].used;
     if (at + bytes > m_blocks[m_current].size) {
         // The next block: one kept from earlier texts when it is large enough, else

@@ -34,6 +34,9 @@ public:
     };
 
     TextStore() = default;
+    // A store whose first block holds firstBlock bytes, for a writer that knows it
+    // will write much (a large block is faulted in at once).
+    explicit TextStore(size_t firstBlock) : m_firstBlock(firstBlock) {}
     ~TextStore();
     TextStore(TextStore &&other) noexcept;
     TextStore &operator=(TextStore &&other) noexcept;
@@ -69,6 +72,7 @@ private:
 
     std::vector<Block> m_blocks;
     size_t m_current = 0; // the block texts go to; later ones are empty
+    size_t m_firstBlock = 4096; // a short list takes no more
 };
 
 }

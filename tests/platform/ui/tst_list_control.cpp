@@ -362,6 +362,8 @@ void TestListControl::rowsAcrossTheStoresBlocks_data()
     QTest::newRow("one character past a block") << QList<qsizetype>{Block - 1, 2, Block, 1};
     QTest::newRow("rows longer than a block") << QList<qsizetype>{5, Block * 2 + 3, 7, Block + 1, 0};
     QTest::newRow("empty rows between") << QList<qsizetype>{0, 0, Block, 0, 3, 0};
+    // The rows' own entries outgrow the heap and go on large pages.
+    QTest::newRow("more rows than a large page of entries") << QList<qsizetype>(80000, 4);
 }
 
 void TestListControl::rowsAcrossTheStoresBlocks()
