@@ -655,7 +655,7 @@ public:
                                       std::min(m_stretch.rowCount(), from + share * (b + 1)));
         while (int(m_threads.size()) < blocks) {
             try {
-                m_threads.emplace_back(&StretchFill::work, this, int(m_threads.size()));
+                m_threads.emplace_back(&StretchFill::work, this, int(m_threads.size()), m_round);
             } catch (const std::system_error &) {
                 break; // no thread to spare: the blocks left are formatted here, in finish()
             }
@@ -684,14 +684,17 @@ public:
                 std::rethrow_exception(block.error);
             addBlock(m_list, block, m_formatter.tagged());
         }
-        m_used = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_used = 0;
+        }
         m_stretch = db::Stretch();
     }
 
 private:
-    void work(int index)
+    // A thread takes the stretches handed over after `seen`.
+    void work(int index, int seen)
     {
-        int seen = 0;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stop || m_round != seen; });

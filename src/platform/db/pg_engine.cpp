@@ -553,15 +553,15 @@ public:
     }
 
     // The next stretch of the result still coming, into a result of its own that
-    // takes the read over. Each row held costs a result of its own (2 KB at the
-    // least), so a stretch holds a few thousand rows at the most.
+    // takes the read over. Each row held costs a result of its own (over 3 KB), so a
+    // stretch holds two thousand rows at the most.
     std::unique_ptr<PgResult> readStretch(PgResult &from, int rows)
     {
         if (!m_streamRows) {
             finishStream(); // a result of runFirstRows: the rest into it at once
             return nullptr;
         }
-        constexpr int MaxRows = 4096;
+        constexpr int MaxRows = 2048;
         std::unique_ptr<PgResult> next = PgResult::following(from);
         from.m_engine = nullptr;
         m_streaming = next.get();
