@@ -511,7 +511,7 @@ private:
 struct RowBlock {
     int first = 0, last = 0; // rows of the stretch, last excluded
     bool formatted = false;
-    ctl::TextStore texts{ctl::TextStore::LargeBlock};
+    ctl::TextStore texts;
     std::vector<ctl::TextStore::Place> places;
     std::vector<bool> closed;
     std::vector<std::pair<int, QStringList>> split; // rows added from cells, by row
@@ -538,9 +538,14 @@ struct RowBlock {
         formatted = true;
     }
 
-    // Ready for other rows; the memory stays.
-    void reset(int from, int to)
+    // Ready for other rows; the memory stays. The first time, room is made for the
+    // texts at once, `bytes` of them: a large block when they need much, which is
+    // faulted in at once.
+    void reset(int from, int to, size_t bytes)
     {
+        if (places.empty() && !formatted)
+            texts = ctl::TextStore(bytes < ctl::TextStore::LargeBlock / 2 ? std::max<size_t>(bytes, 4096)
+                                                                         : ctl::TextStore::LargeBlock);
         first = from;
         last = to;
         formatted = false;
@@ -558,14 +563,17 @@ QString flagText(bool closed)
 }
 
 // Adds a row of the result to the list, written straight into the list's store.
-void addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &formatter)
+// Gives the characters the row took.
+qsizetype addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &formatter)
 {
     bool closed = false;
     QString &row = list.openRowText();
+    qsizetype length = 0;
     bool open = true;
     int added;
     try {
         if (formatter.write(fields, row, closed)) {
+            length = row.size();
             added = list.closeRowText();
         } else {
             const QStringList cells = formatter.cells(row);
@@ -580,6 +588,7 @@ void addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatter &f
     }
     if (formatter.tagged())
         list.setRowTag(added, flagText(closed));
+    return length;
 }
 
 // Adds the block's rows in their order. Without a row split into cells, the block's
@@ -622,8 +631,9 @@ constexpr unsigned MaxThreads = 4;
 // The threads are made once per fill and wait between stretches.
 class StretchFill {
 public:
-    StretchFill(ctl::ListControl &list, RowFormatter &formatter)
-        : m_list(list), m_formatter(formatter),
+    // bytesPerRow: what a row's text is expected to take.
+    StretchFill(ctl::ListControl &list, RowFormatter &formatter, double bytesPerRow)
+        : m_list(list), m_formatter(formatter), m_bytesPerRow(bytesPerRow),
           m_blocks(std::clamp(std::thread::hardware_concurrency(), 2u, MaxThreads) - 1)
     {
     }
@@ -652,7 +662,8 @@ public:
         const int share = (rows + blocks - 1) / blocks;
         for (int b = 0; b < blocks; ++b)
             m_blocks[size_t(b)].reset(std::min(m_stretch.rowCount(), from + share * b),
-                                      std::min(m_stretch.rowCount(), from + share * (b + 1)));
+                                      std::min(m_stretch.rowCount(), from + share * (b + 1)),
+                                      size_t(m_bytesPerRow * share));
         while (int(m_threads.size()) < blocks) {
             try {
                 m_threads.emplace_back(&StretchFill::work, this, int(m_threads.size()), m_round);
@@ -713,6 +724,7 @@ private:
 
     ctl::ListControl &m_list;
     RowFormatter &m_formatter;
+    const double m_bytesPerRow;
     std::vector<RowBlock> m_blocks;
     db::Stretch m_stretch; // being formatted
     std::mutex m_mutex;
@@ -738,14 +750,17 @@ void fillRows(ctl::ListControl &list, db::ForwardReader &reader, const QString &
         constexpr int Early = 40;
         db::Stretch first = reader.read(0);
         const int early = std::min(first.rowCount(), Early);
+        qsizetype earlyChars = 0;
         for (int r = 0; r < early; ++r)
-            addRow(list, db::RowReader(first, r), formatter);
+            earlyChars += addRow(list, db::RowReader(first, r), formatter);
         if (early == Early) {
             list.endUpdate();
             list.repaint();
             list.beginUpdate();
         }
-        StretchFill fill(list, formatter);
+        // What the rows shown first took, a character a byte as most are, and a
+        // little more.
+        StretchFill fill(list, formatter, early > 0 ? 1.1 * double(earlyChars) / early : 0);
         fill.start(std::move(first), early);
         for (;;) {
             db::Stretch next = reader.read(StretchRows);
