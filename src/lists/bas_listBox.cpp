@@ -20,9 +20,9 @@
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
-#include <mutex>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <optional>
@@ -850,8 +850,8 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
             sql += extra;
         sql += where + sort;
 
-        // The result is read forward once, the first rows at open; the old rows stay
-        // shown until they are in.
+        // The result is read forward once, its first rows at open; the old rows stay
+        // shown until those are in.
         db::ForwardReader reader;
         try {
             reader.open(sql, session.dbConn, bas_cvFunctions::cacheRows);

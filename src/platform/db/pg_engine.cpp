@@ -592,17 +592,23 @@ public:
             endStream();
             return;
         }
-        // Described once the read is ended, as in run.
+        throw endFailedStream(res.get());
+    }
+
+    // Ends the read of the result whose rest failed to come; the error is described
+    // once it is ended, as in run: the description may look in the catalogue.
+    Error endFailedStream(PGresult *res)
+    {
         const QString sql = m_streamSql;
         std::optional<Refusal> r;
         std::optional<Error> lost;
         try {
-            r = refusal(res.get());
+            r = refusal(res);
         } catch (const Error &e) {
             lost = e;
         }
         endStream();
-        throw lost ? *lost : errorOf(*r, sql);
+        return lost ? *lost : errorOf(*r, sql);
     }
 
     // The first rows come from a cursor, in the transaction the cursor needs; the
@@ -685,18 +691,8 @@ public:
             endStream();
             return;
         }
-        // Described once the cursor's transaction is ended, as in run.
         PgResult &data = *m_streaming;
-        const QString sql = m_streamSql;
-        std::optional<Refusal> r;
-        std::optional<Error> lost;
-        try {
-            r = refusal(res.get());
-        } catch (const Error &e) {
-            lost = e;
-        }
-        endStream();
-        data.m_error = lost ? *lost : errorOf(*r, sql);
+        data.m_error = endFailedStream(res.get());
     }
 
     // Ends the cursor's transaction, the rest fetched or not. It only read, so a

@@ -378,11 +378,6 @@ void ListControl::addRowTexts(const TextStore &texts, const std::vector<TextStor
     m_model->appendRowsOf(texts, places);
 }
 
-void ListControl::reserveRows(int rows)
-{
-    m_model->reserveRows(rows);
-}
-
 int ListControl::addRowCells(const QStringList &cells)
 {
     Quiet quiet(this);

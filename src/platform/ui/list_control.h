@@ -82,8 +82,6 @@ public:
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;
-    // Room for that many rows in all (ListModel::reserveRows).
-    void reserveRows(int rows);
 
     // Between beginUpdate() and endUpdate() rows are added without the view laying
     // itself out for each: a load of 100,000 rows is shown in one step at the end.

@@ -52,8 +52,6 @@ public:
 
     // Rows. rows() counts every stored row, announced or not.
     int rows() const { return int(m_rows.size()); }
-    // Room for that many rows in all, for a loader that knows how many are coming.
-    void reserveRows(int rows) { m_rows.reserve(size_t(std::max(rows, 0))); }
     void clearRows();
     int appendRow(const QString &text);
     // A row written in place, for loaders that build many rows: openRow() gives an
