@@ -505,12 +505,12 @@ private:
     qsizetype m_start = 0;
 };
 
-// Rows of a stretch formatted away from the list, on a thread of their own, to be
-// added to the list afterwards in their order. The texts are written into memory the
-// block keeps from stretch to stretch, and copied into the list's store.
+// Rows of a stretch formatted away from the list, on another thread, to be added to
+// the list afterwards in their order. The texts are written into memory the block
+// keeps from stretch to stretch, and copied into the list's store.
 struct RowBlock {
     int first = 0, last = 0; // rows of the stretch, last excluded
-    bool formatted = false;
+    bool sized = false;
     ctl::TextStore texts;
     std::vector<ctl::TextStore::Place> places;
     std::vector<bool> closed;
@@ -535,7 +535,6 @@ struct RowBlock {
         } catch (...) {
             error = std::current_exception();
         }
-        formatted = true;
     }
 
     // Ready for other rows; the memory stays. The first time, room is made for the
@@ -543,12 +542,12 @@ struct RowBlock {
     // faulted in at once.
     void reset(int from, int to, size_t bytes)
     {
-        if (places.empty() && !formatted)
+        if (!sized)
             texts = ctl::TextStore(bytes < ctl::TextStore::LargeBlock / 2 ? std::max<size_t>(bytes, 4096)
                                                                          : ctl::TextStore::LargeBlock);
+        sized = true;
         first = from;
         last = to;
-        formatted = false;
         texts.clear();
         places.clear();
         closed.clear();
@@ -621,20 +620,24 @@ void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
 
 // Rows asked of the engine at a time, after the first.
 constexpr int StretchRows = 16384;
-// Rows a thread of the fill takes at the least: fewer are not worth handing over.
-constexpr int RowsPerThread = 512;
+// Rows handed to a thread at a time at the least: fewer are not worth handing over.
+constexpr int RowsPerBlock = 512;
 constexpr unsigned MaxThreads = 4;
+// Blocks a stretch is cut into at the most: a thread that the system holds back
+// delays only the block it has in hand, while the others take the rest.
+constexpr int MaxBlocks = 12;
 
 // The stretches of a fill: while this thread reads a stretch from the engine, the
-// one before is formatted on other threads; it then adds that one's rows to the
-// list, in order, and lets it go, so that its memory serves the next stretches.
+// one before is formatted on other threads, block by block as each thread takes
+// the next; this thread then takes what blocks are left, adds the stretch's rows to
+// the list, in order, and lets the stretch go, so that its memory serves the next.
 // The threads are made once per fill and wait between stretches.
 class StretchFill {
 public:
     // bytesPerRow: what a row's text is expected to take.
     StretchFill(ctl::ListControl &list, RowFormatter &formatter, double bytesPerRow)
-        : m_list(list), m_formatter(formatter), m_bytesPerRow(bytesPerRow),
-          m_blocks(std::clamp(std::thread::hardware_concurrency(), 2u, MaxThreads) - 1)
+        : m_list(list), m_formatter(formatter), m_bytesPerRow(bytesPerRow), m_blocks(MaxBlocks),
+          m_helpers(int(std::clamp(std::thread::hardware_concurrency(), 2u, MaxThreads)) - 1)
     {
     }
     ~StretchFill()
@@ -652,7 +655,7 @@ public:
     void start(db::Stretch stretch, int from)
     {
         const int rows = stretch.rowCount() - from;
-        const int blocks = std::min(int(m_blocks.size()), rows / RowsPerThread);
+        const int blocks = std::min(MaxBlocks, rows / RowsPerBlock);
         if (blocks == 0) {
             for (int r = from; r < stretch.rowCount(); ++r)
                 addRow(m_list, db::RowReader(stretch, r), m_formatter);
@@ -664,33 +667,34 @@ public:
             m_blocks[size_t(b)].reset(std::min(m_stretch.rowCount(), from + share * b),
                                       std::min(m_stretch.rowCount(), from + share * (b + 1)),
                                       size_t(m_bytesPerRow * share));
-        while (int(m_threads.size()) < blocks) {
+        while (int(m_threads.size()) < std::min(blocks, m_helpers)) {
             try {
-                m_threads.emplace_back(&StretchFill::work, this, int(m_threads.size()), m_round);
+                m_threads.emplace_back(&StretchFill::work, this, m_round);
             } catch (const std::system_error &) {
-                break; // no thread to spare: the blocks left are formatted here, in finish()
+                break; // no thread to spare: this thread takes the blocks in finish()
             }
         }
         {
             const std::lock_guard lock(m_mutex);
             m_used = blocks;
-            m_pending = std::min(blocks, int(m_threads.size()));
+            m_next = 0;
+            m_pending = blocks;
             ++m_round;
         }
         m_wake.notify_all();
     }
 
-    // Waits for the stretch being formatted and adds its rows.
+    // Formats the blocks no thread has taken, waits for the others, and adds the
+    // stretch's rows.
     void finish()
     {
         {
             std::unique_lock lock(m_mutex);
+            formatBlocks(lock);
             m_done.wait(lock, [this] { return m_pending == 0; });
         }
         for (int b = 0; b < m_used; ++b) {
-            RowBlock &block = m_blocks[size_t(b)];
-            if (!block.formatted)
-                block.format(m_stretch, m_formatter);
+            const RowBlock &block = m_blocks[size_t(b)];
             if (block.error)
                 std::rethrow_exception(block.error);
             addBlock(m_list, block, m_formatter.tagged());
@@ -703,8 +707,21 @@ public:
     }
 
 private:
+    // Takes the stretch's blocks one after another until none is left.
+    void formatBlocks(std::unique_lock<std::mutex> &lock)
+    {
+        while (m_next < m_used) {
+            RowBlock &block = m_blocks[size_t(m_next++)];
+            lock.unlock();
+            block.format(m_stretch, m_formatter);
+            lock.lock();
+            if (--m_pending == 0)
+                m_done.notify_one();
+        }
+    }
+
     // A thread takes the stretches handed over after `seen`.
-    void work(int index, int seen)
+    void work(int seen)
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -712,13 +729,7 @@ private:
             if (m_stop)
                 return;
             seen = m_round;
-            if (index >= m_used)
-                continue;
-            lock.unlock();
-            m_blocks[size_t(index)].format(m_stretch, m_formatter);
-            lock.lock();
-            if (--m_pending == 0)
-                m_done.notify_one();
+            formatBlocks(lock);
         }
     }
 
@@ -726,11 +737,13 @@ private:
     RowFormatter &m_formatter;
     const double m_bytesPerRow;
     std::vector<RowBlock> m_blocks;
+    const int m_helpers;
     db::Stretch m_stretch; // being formatted
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     int m_used = 0;    // blocks of the stretch being formatted
-    int m_pending = 0; // of those, blocks a thread has yet to finish
+    int m_next = 0;    // the next of those to take
+    int m_pending = 0; // of those, blocks not yet formatted
     int m_round = 0;   // stretches handed to the threads
     bool m_stop = false;
     std::vector<std::jthread> m_threads; // last: they go first
