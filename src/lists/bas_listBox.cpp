@@ -4,6 +4,7 @@
 #include "bas_cvSQL.h"
 #include "bindings.h"
 #include "error.h"
+#include "forward_reader.h"
 #include "frm_control.h"
 #include "list_control.h"
 #include "message_service.h"
@@ -18,8 +19,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <optional>
@@ -416,18 +419,17 @@ struct FieldPlan {
 // separator, texts as stored, an unreadable value as an empty cell.
 class RowFormatter {
 public:
-    RowFormatter(db::Recordset &rs, const QString &flagField, bool flagShown)
+    RowFormatter(const db::ForwardReader &reader, const QString &flagField, bool flagShown)
     {
-        const int fields = rs.fieldCount();
+        const int fields = reader.fieldCount();
         m_plans.resize(size_t(fields));
         for (int i = 0; i < fields; ++i) {
             FieldPlan &p = m_plans[size_t(i)];
-            const db::Field f = rs.field(i);
-            p.type = f.type();
+            p.type = reader.fieldType(i);
             p.text = p.type == db::adType::VarWChar || p.type == db::adType::LongVarWChar
                      || p.type == db::adType::LongVarChar;
             p.date = p.type == db::adType::Date || p.type == db::adType::DBTimeStamp;
-            if (!flagField.isEmpty() && f.name().compare(flagField, Qt::CaseInsensitive) == 0) {
+            if (!flagField.isEmpty() && reader.fieldName(i).compare(flagField, Qt::CaseInsensitive) == 0) {
                 p.tag = true;
                 p.cell = flagShown;
                 m_tagged = true;
@@ -503,28 +505,26 @@ private:
     qsizetype m_start = 0;
 };
 
-// Rows formatted away from the list, on a thread of their own, to be added to the
-// list afterwards in their order.
+// Rows of a stretch formatted away from the list, on another thread, to be added to
+// the list afterwards in their order. The texts are written into memory the block
+// keeps from stretch to stretch, and copied into the list's store.
 struct RowBlock {
-    long first = 0, last = 0; // positions in the result, last excluded
-    bool formatted = false;
+    int first = 0, last = 0; // rows of the stretch, last excluded
+    bool sized = false;
     ctl::TextStore texts;
     std::vector<ctl::TextStore::Place> places;
     std::vector<bool> closed;
-    std::vector<std::pair<long, QStringList>> split; // rows added from cells, by position
+    std::vector<std::pair<int, QStringList>> split; // rows added from cells, by row
     std::exception_ptr error;
 
-    void format(const db::Recordset &rs, RowFormatter formatter)
+    void format(const db::Stretch &stretch, RowFormatter formatter)
     {
         try {
-            const long rows = last - first;
-            places.reserve(size_t(rows));
-            closed.reserve(size_t(rows));
             QString row;
-            for (long r = first; r < last; ++r) {
+            for (int r = first; r < last; ++r) {
                 bool flag = false;
                 row.resize(0);
-                if (formatter.write(db::RowReader(rs, r), row, flag)) {
+                if (formatter.write(db::RowReader(stretch, r), row, flag)) {
                     places.push_back(texts.add(row));
                 } else {
                     split.emplace_back(r, formatter.cells(row));
@@ -535,7 +535,24 @@ struct RowBlock {
         } catch (...) {
             error = std::current_exception();
         }
-        formatted = true;
+    }
+
+    // Ready for other rows; the memory stays. The first time, room is made for the
+    // texts at once, `bytes` of them: a large block when they need much, which is
+    // faulted in at once.
+    void reset(int from, int to, size_t bytes)
+    {
+        if (!sized)
+            texts = ctl::TextStore(bytes < ctl::TextStore::LargeBlock / 2 ? std::max<size_t>(bytes, 4096)
+                                                                         : ctl::TextStore::LargeBlock);
+        sized = true;
+        first = from;
+        last = to;
+        texts.clear();
+        places.clear();
+        closed.clear();
+        split.clear();
+        error = nullptr;
     }
 };
 
@@ -573,21 +590,20 @@ qsizetype addRow(ctl::ListControl &list, const db::RowReader &fields, RowFormatt
     return length;
 }
 
-// Adds the block's rows in their order and frees what it held. Without a row split
-// into cells, the block's texts join the list's store as they are.
-void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
+// Adds the block's rows in their order. Without a row split into cells, the block's
+// texts are copied into the list's store as they are.
+void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
 {
     if (block.split.empty()) {
         const int first = list.rowCount();
-        list.addRowTexts(std::move(block.texts), block.places);
+        list.addRowTexts(block.texts, block.places);
         if (tagged)
             for (size_t i = 0; i < block.closed.size(); ++i)
                 list.setRowTag(first + int(i), flagText(block.closed[i]));
-        block = RowBlock();
         return;
     }
     auto split = block.split.cbegin();
-    for (long r = block.first; r < block.last; ++r) {
+    for (int r = block.first; r < block.last; ++r) {
         const size_t i = size_t(r - block.first);
         int added;
         if (split != block.split.cend() && split->first == r) {
@@ -600,78 +616,176 @@ void addBlock(ctl::ListControl &list, RowBlock &block, bool tagged)
         if (tagged)
             list.setRowTag(added, flagText(block.closed[i]));
     }
-    block = RowBlock();
 }
 
-// Rows a thread of the fill takes at the least: fewer are not worth a thread.
-constexpr long RowsPerThread = 5000;
+// Rows asked of the engine at a time, after the first.
+constexpr int StretchRows = 16384;
+// Rows handed to a thread at a time at the least: fewer are not worth handing over.
+constexpr int RowsPerBlock = 512;
 constexpr unsigned MaxThreads = 4;
+// Blocks a stretch is cut into at the most: a thread that the system holds back
+// delays only the block it has in hand, while the others take the rest.
+constexpr int MaxBlocks = 12;
 
-// The rows of the result, cell by cell, in their order. The first rows, the only
-// ones fetched at open, are added and painted before the rest are fetched, so that
-// they show while the rest load. A long result is then formatted on several
-// threads at once, each its own stretch of rows; this thread adds its stretch
-// straight into the list and then the others', in order.
-void fillRows(ctl::ListControl &list, db::Recordset &rs, const QString &flagField, bool flagShown)
+// The stretches of a fill: while this thread reads a stretch from the engine, the
+// one before is formatted on other threads, block by block as each thread takes
+// the next; this thread then takes what blocks are left, adds the stretch's rows to
+// the list, in order, and lets the stretch go, so that its memory serves the next.
+// The threads are made once per fill and wait between stretches.
+class StretchFill {
+public:
+    // bytesPerRow: what a row's text is expected to take.
+    StretchFill(ctl::ListControl &list, RowFormatter &formatter, double bytesPerRow)
+        : m_list(list), m_formatter(formatter), m_bytesPerRow(bytesPerRow), m_blocks(MaxBlocks),
+          m_helpers(int(std::clamp(std::thread::hardware_concurrency(), 2u, MaxThreads)) - 1)
+    {
+    }
+    ~StretchFill()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_threads.clear(); // each joins once its block is done
+    }
+
+    // Rows from `from` on of the stretch: formatted on other threads when there are
+    // enough of them, else added here at once.
+    void start(db::Stretch stretch, int from)
+    {
+        const int rows = stretch.rowCount() - from;
+        const int blocks = std::min(MaxBlocks, rows / RowsPerBlock);
+        if (blocks == 0) {
+            for (int r = from; r < stretch.rowCount(); ++r)
+                addRow(m_list, db::RowReader(stretch, r), m_formatter);
+            return;
+        }
+        m_stretch = std::move(stretch);
+        const int share = (rows + blocks - 1) / blocks;
+        for (int b = 0; b < blocks; ++b)
+            m_blocks[size_t(b)].reset(std::min(m_stretch.rowCount(), from + share * b),
+                                      std::min(m_stretch.rowCount(), from + share * (b + 1)),
+                                      size_t(m_bytesPerRow * share));
+        while (int(m_threads.size()) < std::min(blocks, m_helpers)) {
+            try {
+                m_threads.emplace_back(&StretchFill::work, this, m_round);
+            } catch (const std::system_error &) {
+                break; // no thread to spare: this thread takes the blocks in finish()
+            }
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_used = blocks;
+            m_next = 0;
+            m_pending = blocks;
+            ++m_round;
+        }
+        m_wake.notify_all();
+    }
+
+    // Formats the blocks no thread has taken, waits for the others, and adds the
+    // stretch's rows.
+    void finish()
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            formatBlocks(lock);
+            m_done.wait(lock, [this] { return m_pending == 0; });
+        }
+        for (int b = 0; b < m_used; ++b) {
+            const RowBlock &block = m_blocks[size_t(b)];
+            if (block.error)
+                std::rethrow_exception(block.error);
+            addBlock(m_list, block, m_formatter.tagged());
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_used = 0;
+        }
+        m_stretch = db::Stretch();
+    }
+
+private:
+    // Takes the stretch's blocks one after another until none is left.
+    void formatBlocks(std::unique_lock<std::mutex> &lock)
+    {
+        while (m_next < m_used) {
+            RowBlock &block = m_blocks[size_t(m_next++)];
+            lock.unlock();
+            block.format(m_stretch, m_formatter);
+            lock.lock();
+            if (--m_pending == 0)
+                m_done.notify_one();
+        }
+    }
+
+    // A thread takes the stretches handed over after `seen`.
+    void work(int seen)
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_stop || m_round != seen; });
+            if (m_stop)
+                return;
+            seen = m_round;
+            formatBlocks(lock);
+        }
+    }
+
+    ctl::ListControl &m_list;
+    RowFormatter &m_formatter;
+    const double m_bytesPerRow;
+    std::vector<RowBlock> m_blocks;
+    const int m_helpers;
+    db::Stretch m_stretch; // being formatted
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    int m_used = 0;    // blocks of the stretch being formatted
+    int m_next = 0;    // the next of those to take
+    int m_pending = 0; // of those, blocks not yet formatted
+    int m_round = 0;   // stretches handed to the threads
+    bool m_stop = false;
+    std::vector<std::jthread> m_threads; // last: they go first
+};
+
+// The rows of the result, cell by cell, in their order. The first rows, read at
+// open, are added and painted before the rest are read, so that they show while
+// the rest load; the rest come a stretch at a time, each formatted on other threads
+// while the next is read. Only the stretches in hand are held, never the whole
+// result beside the list.
+void fillRows(ctl::ListControl &list, db::ForwardReader &reader, const QString &flagField, bool flagShown)
 {
-    RowFormatter formatter(rs, flagField, flagShown);
+    RowFormatter formatter(reader, flagField, flagShown);
     list.beginUpdate();
     try {
         // The list is painted once, after its 40th row.
-        constexpr long Early = 40;
-        long r = 0;
-        long rows;
+        constexpr int Early = 40;
+        db::Stretch first = reader.read(0);
+        const int early = std::min(first.rowCount(), Early);
         qsizetype earlyChars = 0;
-        try {
-            for (; r < Early && !rs.eof(); ++r, rs.moveNext())
-                earlyChars += addRow(list, db::RowReader(rs), formatter);
-            if (r == Early) {
-                list.endUpdate();
-                list.repaint();
-                list.beginUpdate();
-            }
-            // Every row is fetched before other threads read them.
-            rows = rs.recordCount();
-            list.reserveRows(int(rows));
-        } catch (const db::Error &) {
-            // The rest of the result could not be read: the first rows are taken back,
-            // as a statement refused at open leaves the list, so that a part of the
-            // result is never shown as the whole of it.
-            list.removeAllRows();
-            throw;
+        for (int r = 0; r < early; ++r)
+            earlyChars += addRow(list, db::RowReader(first, r), formatter);
+        if (early == Early) {
+            list.endUpdate();
+            list.repaint();
+            list.beginUpdate();
         }
-
-        const long cores = std::clamp(std::thread::hardware_concurrency(), 1u, MaxThreads);
-        const long threads = std::clamp((rows - r) / RowsPerThread, 1L, cores);
-        const long share = (rows - r + threads - 1) / threads;
-        // What the rows shown first took, a character a byte as most are.
-        const double charsPerRow = r > 0 ? double(earlyChars) / double(r) : 0;
-        std::vector<RowBlock> blocks(size_t(threads - 1));
-        // A thread joins when it is destroyed, also when this thread's stretch fails.
-        std::vector<std::jthread> workers;
-        for (long t = 0; t + 1 < threads; ++t) {
-            RowBlock &block = blocks[size_t(t)];
-            block.first = std::min(rows, r + share * (t + 1));
-            block.last = std::min(rows, block.first + share);
-            // A refill writes into the memory the last fill left.
-            block.texts = list.spareRowTexts(size_t(charsPerRow * double(block.last - block.first)));
-            try {
-                workers.emplace_back(&RowBlock::format, &block, std::cref(rs), formatter);
-            } catch (const std::system_error &) {
-                // No thread to spare: the block is formatted here, below.
-            }
-        }
-        for (const long mine = std::min(rows, r + share); r < mine; ++r)
-            addRow(list, db::RowReader(rs, r), formatter);
-        workers.clear();
-        for (RowBlock &block : blocks) {
-            if (!block.formatted)
-                block.format(rs, formatter);
-            if (block.error)
-                std::rethrow_exception(block.error);
-            addBlock(list, block, formatter.tagged());
+        // What the rows shown first took, a character a byte as most are, and a
+        // little more.
+        StretchFill fill(list, formatter, early > 0 ? 1.1 * double(earlyChars) / early : 0);
+        fill.start(std::move(first), early);
+        for (;;) {
+            db::Stretch next = reader.read(StretchRows);
+            fill.finish();
+            if (next.isEmpty())
+                break;
+            fill.start(std::move(next), 0);
         }
     } catch (...) {
+        // A part of the result is never shown as the whole of it: the rows added so
+        // far are taken back, as a statement refused at open leaves the list.
+        list.removeAllRows();
         list.endUpdate();
         throw;
     }
@@ -709,6 +823,8 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
     else if (same(table, "Event"))
         flagField = QStringLiteral("eventComplete");
     bool flagShown = false;
+    // The cursor rule of the memo columns. Both engines read a memo column forward
+    // like any other, so every list is read the same way whatever the rule gives.
     bool listServerCursor = true;
 
     try {
@@ -747,24 +863,18 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
             sql += extra;
         sql += where + sort;
 
-        db::Recordset rs;
-        bas_cvFunctions::setCacheSize(rs);
-        rs.setCursorLocation(listServerCursor ? db::adUseServer : db::adUseClient);
-        // A list with nothing to show yet (a window's first fill) shows its first rows
-        // while the rest are fetched. A refill keeps showing the old rows until the
-        // new result is in, so it reads the result whole: fetching in stretches
-        // costs a server cursor, whose plan is made for the first rows, not for all.
-        const long options = list.rowCount() == 0 ? db::adAsyncFetch : db::adOptionUnspecified;
+        // The result is read forward once, its first rows at open; the old rows stay
+        // shown until those are in.
+        db::ForwardReader reader;
         try {
-            rs.open(sql, session.dbConn, db::adOpenKeyset, db::adLockReadOnly, options);
+            reader.open(sql, session.dbConn, bas_cvFunctions::cacheRows);
         } catch (const db::Error &) {
             // A statement the back-end refuses leaves the list empty under its columns.
             list.removeAllRows();
             throw;
         }
         list.removeAllRows();
-        fillRows(list, rs, flagField, flagShown);
-        rs.close();
+        fillRows(list, reader, flagField, flagShown);
     } catch (const db::Error &e) {
         showLoadError(session, e);
     }

@@ -11,8 +11,6 @@ namespace bas_cvFunctions {
 
 namespace {
 
-constexpr int cacheRows = 50;
-
 bool isText(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString;

@@ -81,6 +81,7 @@ bool isDate(const QVariant &value, const QLocale &locale = QLocale());
 
 // The one fetch-size tuning of the program: rows come from the engine 50 at a time.
 // Called on every recordset before it is opened.
+constexpr int cacheRows = 50;
 void setCacheSize(db::Recordset &recordset);
 
 // Before a bound record is saved: every field of the current row whose value is the

@@ -68,6 +68,18 @@ public:
     // fetchAll adds rows, so readers on other threads wait until it has returned.
     virtual bool complete() const { return true; }
     virtual void fetchAll() {}
+
+    // A result of Engine::runStretches that is not complete reads the next stretch of
+    // its rows, at most `rows`, into a result of their own and hands the rest of the
+    // read on to it: this result is then complete, keeps its rows and may be read on
+    // other threads while the next stretch is read, and its memory goes back to the
+    // engine, for the stretches after, when it is destroyed. Null when the read has
+    // ended (the last stretch may also be empty). A failure ends the read and is thrown.
+    virtual std::unique_ptr<ResultData> nextStretch(int rows)
+    {
+        Q_UNUSED(rows)
+        return nullptr;
+    }
 };
 
 // UTF-8 text as a QString. Plain ASCII and the two- and three-byte sequences of
@@ -114,6 +126,10 @@ public:
     // else run here meets a read still in progress, and destroying the result ends
     // its read. Inside a transaction every row is fetched at once, as by run.
     virtual Result runFirstRows(const QString &sql, int rows) = 0;
+    // As runFirstRows, for a result read on one stretch at a time through
+    // ResultData::nextStretch rather than fetched whole: only the stretches not yet
+    // destroyed are held.
+    virtual Result runStretches(const QString &sql, int firstRows) = 0;
     // Runs one query so that the engine refuses any write it would make, and fetches
     // every row; the connection is left as it was, however the query ends. Called
     // outside a transaction only, with a text that requireOneQuery let through. On the

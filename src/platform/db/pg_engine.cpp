@@ -28,7 +28,7 @@ namespace {
     X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
     X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
     X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser)                                                          \
-    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams)
+    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
@@ -297,7 +297,19 @@ public:
         }
     }
     ~PgResult() override;
-    int rowCount() const override { return m_first + (m_rest ? PQntuples(m_rest.get()) : 0); }
+    // A stretch of a result read one row at a time, after `like`.
+    static std::unique_ptr<PgResult> following(const PgResult &like)
+    {
+        auto next = std::unique_ptr<PgResult>(new PgResult);
+        next->m_wires = like.m_wires;
+        next->m_bytea = like.m_bytea;
+        next->m_text = like.m_text;
+        return next;
+    }
+    int rowCount() const override
+    {
+        return m_first + (m_rest ? PQntuples(m_rest.get()) : 0) + int(m_single.size());
+    }
     bool isNull(int r, int c) const override
     {
         PGresult *res = part(r);
@@ -362,9 +374,12 @@ public:
 
     bool complete() const override { return !m_engine && !m_error; }
     void fetchAll() override;
+    std::unique_ptr<ResultData> nextStretch(int rows) override;
 
 private:
     friend class PgEngine;
+
+    PgResult() = default;
 
     // The part of the result that holds a row, and the row's index in it.
     PGresult *part(int &r) const
@@ -372,6 +387,11 @@ private:
         if (r < m_first)
             return m_result.get();
         r -= m_first;
+        if (!m_single.empty()) {
+            PGresult *row = m_single[size_t(r)].get();
+            r = 0;
+            return row;
+        }
         return m_rest.get();
     }
 
@@ -420,6 +440,7 @@ private:
 
     ResultPtr m_result;        // every row, or the first rows of a result fetched in two parts
     ResultPtr m_rest;          // the other rows of such a result, once fetched
+    std::vector<ResultPtr> m_single; // the rows of a result read one row at a time, after m_result's
     int m_first = 0;           // rows in m_result
     PgEngine *m_engine = nullptr; // set while the rest is still to be fetched
     std::optional<Error> m_error; // why the rest could not be fetched
@@ -490,6 +511,107 @@ public:
 
     const Dialect &dialect() const override { return m_dialect; }
 
+    // The query runs as any other, its rows coming one at a time: the server sends
+    // them as it makes them, each row is taken in when a stretch asks for it, and no
+    // cursor is needed (a cursor's rows cost the server more to make). The statement
+    // is described first: its columns' tables are looked up in the catalogue, which
+    // cannot be asked while the rows come.
+    Result runStretches(const QString &sql, int rows) override
+    {
+        if (m_inTransaction || !isQuery(sql))
+            return run(sql);
+        finishStream();
+        const QByteArray text = sql.toUtf8();
+        Result result;
+        std::unique_ptr<PgResult> data;
+        try {
+            ResultPtr described(PQprepare(m_conn, "", text.constData(), 0, nullptr));
+            if (PQresultStatus(described.get()) == PGRES_COMMAND_OK)
+                described.reset(PQdescribePrepared(m_conn, ""));
+            if (PQresultStatus(described.get()) != PGRES_COMMAND_OK)
+                throw refusal(described.get());
+            std::vector<Wire> wires = binaryWires(described.get(), true);
+            const int columns = PQnfields(described.get());
+            result.columns.resize(size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                describe(described.get(), c, result.columns[size_t(c)]);
+            const int format = wires.empty() ? 0 : 1; // a type read only as text: all in text form
+            // Sent again as text: describing the columns used the unnamed statement.
+            if (!PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, format))
+                throw refusal(nullptr);
+            data = std::make_unique<PgResult>(std::move(described), std::move(wires));
+        } catch (const Refusal &r) {
+            throw errorOf(r, sql);
+        }
+        PQsetSingleRowMode(m_conn);
+        m_streaming = data.get();
+        m_streaming->m_engine = this;
+        m_streamSql = sql;
+        m_streamRows = true;
+        readRows(*data, std::max(rows, 1));
+        result.data = std::move(data);
+        return result;
+    }
+
+    // The next stretch of the result still coming, into a result of its own that
+    // takes the read over. Each row held costs a result of its own (over 3 KB), so a
+    // stretch holds two thousand rows at the most.
+    std::unique_ptr<PgResult> readStretch(PgResult &from, int rows)
+    {
+        if (!m_streamRows) {
+            finishStream(); // a result of runFirstRows: the rest into it at once
+            return nullptr;
+        }
+        constexpr int MaxRows = 2048;
+        std::unique_ptr<PgResult> next = PgResult::following(from);
+        from.m_engine = nullptr;
+        m_streaming = next.get();
+        next->m_engine = this;
+        readRows(*next, std::min(rows, MaxRows));
+        return next;
+    }
+
+    // Takes in up to `rows` more rows of the result still coming (every row left when
+    // rows is -1), ending the read after its last. A failure ends it and is thrown.
+    void readRows(PgResult &into, int rows)
+    {
+        int fetched = 0;
+        ExecStatusType status = PGRES_SINGLE_TUPLE;
+        ResultPtr res;
+        while (rows < 0 || fetched < rows) {
+            res.reset(PQgetResult(m_conn));
+            status = res ? PQresultStatus(res.get()) : PGRES_TUPLES_OK;
+            if (status != PGRES_SINGLE_TUPLE)
+                break;
+            into.m_single.push_back(std::move(res));
+            ++fetched;
+        }
+        m_rowsFetched += fetched;
+        if (status == PGRES_SINGLE_TUPLE)
+            return;
+        if (status == PGRES_TUPLES_OK) {
+            endStream();
+            return;
+        }
+        throw endFailedStream(res.get());
+    }
+
+    // Ends the read of the result whose rest failed to come; the error is described
+    // once it is ended, as in run: the description may look in the catalogue.
+    Error endFailedStream(PGresult *res)
+    {
+        const QString sql = m_streamSql;
+        std::optional<Refusal> r;
+        std::optional<Error> lost;
+        try {
+            r = refusal(res);
+        } catch (const Error &e) {
+            lost = e;
+        }
+        endStream();
+        return lost ? *lost : errorOf(*r, sql);
+    }
+
     // The first rows come from a cursor, in the transaction the cursor needs; the
     // rest are fetched from it in one piece when asked for. Binary form as in run.
     // The rest is asked for at once, so the cursor is planned for every row, as a
@@ -554,6 +676,15 @@ public:
     {
         if (!m_streaming)
             return;
+        if (m_streamRows) {
+            PgResult &data = *m_streaming;
+            try {
+                readRows(data, -1);
+            } catch (const Error &e) {
+                data.m_error = e;
+            }
+            return;
+        }
         ResultPtr res = m_restAsked ? rest() : ResultPtr(PQexec(m_conn, "FETCH ALL FROM cv_rows"));
         if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
             m_rowsFetched += PQntuples(res.get());
@@ -561,27 +692,24 @@ public:
             endStream();
             return;
         }
-        // Described once the cursor's transaction is ended, as in run.
         PgResult &data = *m_streaming;
-        const QString sql = m_streamSql;
-        std::optional<Refusal> r;
-        std::optional<Error> lost;
-        try {
-            r = refusal(res.get());
-        } catch (const Error &e) {
-            lost = e;
-        }
-        endStream();
-        data.m_error = lost ? *lost : errorOf(*r, sql);
+        data.m_error = endFailedStream(res.get());
     }
 
     // Ends the cursor's transaction, the rest fetched or not. It only read, so a
     // rollback ends it whether or not a fetch failed in it.
     void endStream(std::optional<Error> failure = std::nullopt)
     {
-        if (m_restAsked)
-            rest(); // rows no longer wanted, read to free the connection
-        ResultPtr(PQexec(m_conn, "ROLLBACK"));
+        if (m_streamRows) {
+            // Rows no longer wanted are read to free the connection.
+            while (PGresult *res = PQgetResult(m_conn))
+                PQclear(res);
+            m_streamRows = false;
+        } else {
+            if (m_restAsked)
+                rest(); // rows no longer wanted, read to free the connection
+            ResultPtr(PQexec(m_conn, "ROLLBACK"));
+        }
         m_streaming->m_engine = nullptr;
         m_streaming->m_error = std::move(failure);
         m_streaming = nullptr;
@@ -1484,12 +1612,22 @@ private:
     PgResult *m_streaming = nullptr; // the result whose rest is still on the cursor
     QString m_streamSql;
     bool m_restAsked = false; // the request for that rest is out, its answer not yet read
+    bool m_streamRows = false; // that result's rows come one at a time, not from the cursor
 };
 
 PgResult::~PgResult()
 {
     if (m_engine)
         m_engine->endStream();
+}
+
+std::unique_ptr<ResultData> PgResult::nextStretch(int rows)
+{
+    if (m_error)
+        throw *m_error;
+    if (!m_engine)
+        return nullptr;
+    return m_engine->readStretch(*this, std::max(rows, 1));
 }
 
 void PgResult::fetchAll()

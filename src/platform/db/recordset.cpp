@@ -2,16 +2,13 @@
 #include "engine.h"
 #include "error.h"
 #include "filter.h"
+#include "forward_reader.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
 namespace db {
-
-struct Recordset::ColumnInfo {
-    detail::Column column;
-};
 
 // A row as read, plus what this recordset has done to it. Unchanged rows keep no
 // values of their own: they are read from the fetched result when asked for. There
@@ -83,7 +80,7 @@ inline QVariant Recordset::stored(const Row &row, int column) const
     if (row.values)
         return (*row.values)[size_t(column)];
     if (row.base >= 0)
-        return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
+        return m_data->value(row.base, column, m_columns[size_t(column)].type.type);
     return {};
 }
 
@@ -103,9 +100,9 @@ inline QVariant Recordset::current(int column) const
 
 // ---- Field ----
 
-QString Field::name() const { return m_rs->m_columns[size_t(m_index)].column.name; }
-int Field::type() const { return m_rs->m_columns[size_t(m_index)].column.type.type; }
-long Field::definedSize() const { return m_rs->m_columns[size_t(m_index)].column.type.size; }
+QString Field::name() const { return m_rs->m_columns[size_t(m_index)].name; }
+int Field::type() const { return m_rs->m_columns[size_t(m_index)].type.type; }
+long Field::definedSize() const { return m_rs->m_columns[size_t(m_index)].type.size; }
 
 QVariant Field::value() const
 {
@@ -191,42 +188,50 @@ void Field::appendChunk(const QVariant &piece)
 
 // ---- RowReader ----
 
-RowReader::RowReader(const Recordset &recordset) : m_rs(recordset)
+RowReader::RowReader(const Recordset &recordset) : m_rs(&recordset), m_columns(&recordset.m_columns)
 {
-    m_rs.requireOpen();
+    m_rs->requireOpen();
     // A row being edited is read from the edit, through the recordset; a deleted row
     // or none at all is refused there.
-    if (m_rs.m_editMode == adEditNone && m_rs.m_pos >= 0 && m_rs.m_pos < long(m_rs.m_view.size())) {
-        const Recordset::Row &row = m_rs.m_rows[size_t(m_rs.m_view[size_t(m_rs.m_pos)])];
+    if (m_rs->m_editMode == adEditNone && m_rs->m_pos >= 0 && m_rs->m_pos < long(m_rs->m_view.size())) {
+        const Recordset::Row &row = m_rs->m_rows[size_t(m_rs->m_view[size_t(m_rs->m_pos)])];
         if (!row.deleted)
             setRow(row);
     }
 }
 
-RowReader::RowReader(const Recordset &recordset, long row) : m_rs(recordset)
+RowReader::RowReader(const Recordset &recordset, long row) : m_rs(&recordset), m_columns(&recordset.m_columns)
 {
-    m_rs.requireOpen();
-    if (row >= long(m_rs.m_view.size()))
-        m_rs.fetchRest();
-    if (row < 0 || row >= long(m_rs.m_view.size()) || m_rs.m_rows[size_t(m_rs.m_view[size_t(row)])].deleted)
+    m_rs->requireOpen();
+    if (row >= long(m_rs->m_view.size()))
+        m_rs->fetchRest();
+    if (row < 0 || row >= long(m_rs->m_view.size()) || m_rs->m_rows[size_t(m_rs->m_view[size_t(row)])].deleted)
         noCurrentRow();
-    setRow(m_rs.m_rows[size_t(m_rs.m_view[size_t(row)])]);
+    setRow(m_rs->m_rows[size_t(m_rs->m_view[size_t(row)])]);
+}
+
+RowReader::RowReader(const Stretch &stretch, int row) : m_columns(stretch.m_columns.get())
+{
+    if (row < 0 || row >= stretch.rowCount())
+        noCurrentRow();
+    m_data = stretch.m_data.get();
+    m_base = row;
 }
 
 void RowReader::setRow(const Recordset::Row &row)
 {
     m_row = &row;
     if (!row.values && row.base >= 0) {
-        m_data = m_rs.m_data.get();
+        m_data = m_rs->m_data.get();
         m_base = row.base;
     }
 }
 
 int RowReader::type(int index) const
 {
-    if (index < 0 || index >= int(m_rs.m_columns.size()))
+    if (index < 0 || index >= int(m_columns->size()))
         itemNotFound();
-    return m_rs.m_columns[size_t(index)].column.type.type;
+    return (*m_columns)[size_t(index)].type.type;
 }
 
 bool RowReader::appendText(int index, QString &out, bool &ascii) const
@@ -272,13 +277,13 @@ QVariant RowReader::value(int index) const
     // The type looked up here rather than through type(): this is the read of every
     // value of a list, and the call costs as much as the lookup.
     if (m_data) {
-        if (index < 0 || index >= int(m_rs.m_columns.size()))
+        if (index < 0 || index >= int(m_columns->size()))
             itemNotFound();
-        return m_data->value(m_base, index, m_rs.m_columns[size_t(index)].column.type.type);
+        return m_data->value(m_base, index, (*m_columns)[size_t(index)].type.type);
     }
     if (m_row)
-        return m_rs.stored(*m_row, index);
-    return m_rs.current(index);
+        return m_rs->stored(*m_row, index);
+    return m_rs->current(index);
 }
 
 // ---- Recordset ----
@@ -356,7 +361,7 @@ void Recordset::openWith(const QString &source, Connection &connection, CursorTy
         m_columns.clear();
         m_byName.clear();
         for (size_t i = 0; i < r.columns.size(); ++i) {
-            m_columns.push_back({r.columns[i]});
+            m_columns.push_back(r.columns[i]);
             m_byName.insert(r.columns[i].name.toLower(), int(i));
         }
         m_data = std::move(r.data);
@@ -367,9 +372,9 @@ void Recordset::openWith(const QString &source, Connection &connection, CursorTy
     // One table and every column a column of it: only then can rows be written back.
     m_table.clear();
     if (!m_columns.empty()) {
-        m_table = m_columns.front().column.baseTable;
-        for (const ColumnInfo &c : m_columns)
-            if (c.column.baseTable.isEmpty() || c.column.baseTable.compare(m_table, Qt::CaseInsensitive) != 0)
+        m_table = m_columns.front().baseTable;
+        for (const detail::Column &c : m_columns)
+            if (c.baseTable.isEmpty() || c.baseTable.compare(m_table, Qt::CaseInsensitive) != 0)
                 m_table.clear();
     }
     m_open = true;
@@ -521,7 +526,7 @@ QVariant Recordset::original(const Row &row, int column) const
     if (row.original)
         return (*row.original)[size_t(column)];
     if (row.base >= 0)
-        return m_data->value(row.base, column, m_columns[size_t(column)].column.type.type);
+        return m_data->value(row.base, column, m_columns[size_t(column)].type.type);
     return {};
 }
 
@@ -656,7 +661,7 @@ void Recordset::rebuildView()
     const Row *row = nullptr;
     const FilterExpression::ValueOf valueOf = [&](int c) { return stored(*row, c); };
     const FilterExpression::TextOf textOf = [&](int c, QStringView &text) {
-        if (row->values || row->base < 0 || !detail::isTextType(m_columns[size_t(c)].column.type.type)
+        if (row->values || row->base < 0 || !detail::isTextType(m_columns[size_t(c)].type.type)
             || m_data->isNull(row->base, c))
             return false;
         buffer.truncate(0); // keeps its room for the next
@@ -746,7 +751,7 @@ QVariant Recordset::coerce(int column, const QVariant &value) const
 {
     if (db::isNull(value))
         return {};
-    const detail::Column &c = m_columns[size_t(column)].column;
+    const detail::Column &c = m_columns[size_t(column)];
     bool ok = true;
     switch (c.type.type) {
     case adType::VarWChar:
@@ -957,8 +962,8 @@ void Recordset::deleteRecord()
 QString Recordset::returningList() const
 {
     QStringList names;
-    for (const ColumnInfo &c : m_columns)
-        names << c.column.baseColumn;
+    for (const detail::Column &c : m_columns)
+        names << c.baseColumn;
     return names.join(QLatin1String(", "));
 }
 
@@ -976,11 +981,11 @@ std::vector<bool> Recordset::changedColumns(const Row &row, const std::vector<QV
 // A test that a column still holds the value this recordset read or last wrote.
 QString Recordset::unchangedTerm(int column, const QVariant &original, std::vector<QVariant> &params) const
 {
-    const QString &name = m_columns[size_t(column)].column.baseColumn;
+    const QString &name = m_columns[size_t(column)].baseColumn;
     if (db::isNull(original))
         return name + QLatin1String(" IS NULL");
     // A value the column's type cannot hold was read as the text stored.
-    const int type = original.typeId() == QMetaType::QString ? adType::VarWChar : m_columns[size_t(column)].column.type.type;
+    const int type = original.typeId() == QMetaType::QString ? adType::VarWChar : m_columns[size_t(column)].type.type;
     params.push_back(original);
     const Dialect &dialect = m_connection->dialect();
     return dialect.sameValue(name, type, dialect.placeholder(int(params.size())));
@@ -999,7 +1004,7 @@ QString Recordset::whereRow(const Row &row, const std::vector<bool> &changed, st
     for (const QString &k : key) {
         int found = -1;
         for (size_t c = 0; c < m_columns.size(); ++c)
-            if (m_columns[c].column.baseColumn.compare(k, Qt::CaseInsensitive) == 0)
+            if (m_columns[c].baseColumn.compare(k, Qt::CaseInsensitive) == 0)
                 found = int(c);
         if (found < 0) {
             keyColumns.clear();
@@ -1011,7 +1016,7 @@ QString Recordset::whereRow(const Row &row, const std::vector<bool> &changed, st
     if (!keyColumns.empty()) {
         for (int c : keyColumns) {
             params.push_back(original(row, c));
-            terms << m_columns[size_t(c)].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
+            terms << m_columns[size_t(c)].baseColumn + QLatin1String(" = ") + dialect.placeholder(int(params.size()));
         }
         for (size_t c = 0; c < changed.size(); ++c)
             if (changed[c])
@@ -1022,7 +1027,7 @@ QString Recordset::whereRow(const Row &row, const std::vector<bool> &changed, st
     // first one whose values are all as read; binary values, long to compare, only
     // when they are being changed.
     for (size_t c = 0; c < m_columns.size(); ++c) {
-        if (m_columns[c].column.type.type == adType::LongVarBinary && !(c < changed.size() && changed[c]))
+        if (m_columns[c].type.type == adType::LongVarBinary && !(c < changed.size() && changed[c]))
             continue;
         terms << unchangedTerm(int(c), original(row, int(c)), params);
     }
@@ -1037,7 +1042,7 @@ std::vector<QVariant> Recordset::readReturned(const Write &write)
         throw detail::rowNotLocatedForUpdate();
     std::vector<QVariant> saved(m_columns.size());
     for (size_t c = 0; c < saved.size(); ++c)
-        saved[c] = r.data->value(0, int(c), m_columns[c].column.type.type);
+        saved[c] = r.data->value(0, int(c), m_columns[c].type.type);
     return saved;
 }
 
@@ -1050,7 +1055,7 @@ Write Recordset::insertStatement(const std::vector<QVariant> &values, const std:
         if (!dirty[c])
             continue;
         write.params.push_back(values[c]);
-        columns << m_columns[c].column.baseColumn;
+        columns << m_columns[c].baseColumn;
         marks << dialect.placeholder(int(write.params.size()));
     }
     write.sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
@@ -1071,7 +1076,7 @@ Write Recordset::updateStatement(const Row &row, const std::vector<QVariant> &va
         if (!changed[c])
             continue;
         write.params.push_back(values[c]);
-        sets << m_columns[c].column.baseColumn + QLatin1String(" = ") + dialect.placeholder(int(write.params.size()));
+        sets << m_columns[c].baseColumn + QLatin1String(" = ") + dialect.placeholder(int(write.params.size()));
     }
     const QString where = whereRow(row, changed, write.params);
     write.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(m_table, sets.join(QLatin1String(", ")), where);

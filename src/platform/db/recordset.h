@@ -17,6 +17,7 @@
 namespace db {
 
 class Recordset;
+class Stretch;
 class FilterExpression;
 namespace detail {
 class ResultData;
@@ -163,7 +164,6 @@ private:
     friend class Field;
     friend class RowReader;
     struct Row;
-    struct ColumnInfo;
 
     void notify(int field) const;
     void requireOpen() const;
@@ -211,7 +211,7 @@ private:
     bool m_inStretches = false; // adAsyncFetch on a read-only recordset
     bool m_readOnlyQuery = false; // opened by openReadOnly
 
-    std::vector<ColumnInfo> m_columns;
+    std::vector<detail::Column> m_columns;
     QHash<QString, int> m_byName;
     QString m_table;
     std::shared_ptr<detail::ResultData> m_data;
@@ -241,6 +241,8 @@ private:
 // given by position may be used on several threads at once, as long as nothing
 // changes or moves the recordset meanwhile and every row has been fetched (after
 // recordCount, for one opened with adAsyncFetch). A reader is valid until it does.
+// A reader of a row of a stretch (ForwardReader) is valid while the stretch is held,
+// and may be used on any thread.
 class RowReader {
 public:
     // The current row; a row being edited is read as edited.
@@ -249,6 +251,8 @@ public:
     // position is absolutePosition - 1 while no row has been deleted through the
     // recordset. err::BofOrEof past the rows and for a deleted row.
     RowReader(const Recordset &recordset, long row);
+    // The row at a 0-based position in the stretch; err::BofOrEof past its rows.
+    RowReader(const Stretch &stretch, int row);
 
     // As Field::appendText, Field::dateParts and Field::value, for the field at index.
     bool appendText(int index, QString &out, bool &ascii) const;
@@ -259,7 +263,8 @@ private:
     void setRow(const Recordset::Row &row);
     int type(int index) const;
 
-    const Recordset &m_rs;
+    const Recordset *m_rs = nullptr; // null for a row of a stretch
+    const std::vector<detail::Column> *m_columns;
     const Recordset::Row *m_row = nullptr;      // null: the current row, read through the recordset
     const detail::ResultData *m_data = nullptr; // set when the row is as fetched
     int m_base = -1;

@@ -177,6 +177,7 @@ public:
     ~SqliteResult() override;
     bool complete() const override { return !m_engine && !m_error; }
     void fetchAll() override;
+    std::unique_ptr<ResultData> nextStretch(int rows) override;
     int rowCount() const override { return m_columns ? int(m_count / size_t(m_columns)) : 0; }
     bool isNull(int r, int c) const override { return cell(r, c).kind == KNull; }
     QVariant value(int r, int c, int adoType) const override
@@ -520,6 +521,36 @@ public:
     Result runFirstRows(const QString &sql, int rows) override
     {
         return query(sql, {}, isQuery(sql) && !inTransaction() ? std::max(rows, 1) : -1);
+    }
+
+    // The statement steps on where it stopped; the result is read at its own pace.
+    Result runStretches(const QString &sql, int firstRows) override { return runFirstRows(sql, firstRows); }
+
+    // The next stretch of the result whose statement is still stepping, into a result
+    // of its own that takes the statement over.
+    std::unique_ptr<SqliteResult> readStretch(SqliteResult &from, int rows)
+    {
+        auto next = std::make_unique<SqliteResult>(from.m_columns, m_pool);
+        from.m_engine = nullptr;
+        m_streaming = next.get();
+        next->m_engine = this;
+        int rc = SQLITE_ROW;
+        int fetched = 0;
+        while (fetched < rows && (rc = sqlite3_step(m_streamStatement)) == SQLITE_ROW) {
+            next->readRow(m_streamStatement);
+            ++fetched;
+        }
+        m_rowsFetched += fetched;
+        if (rc == SQLITE_DONE) {
+            endStream();
+        } else if (rc != SQLITE_ROW) {
+            // Described once the statement is finished: the description may run it again.
+            const QString sql = m_streamSql;
+            const Refusal r = refusal(sql.toUtf8());
+            endStream();
+            throw errorOf(r, sql, {});
+        }
+        return next;
     }
 
     long long rowsFetched() const override { return m_rowsFetched; }
@@ -1089,6 +1120,15 @@ SqliteResult::~SqliteResult()
         m_engine->endStream();
     for (Cell *block : m_blocks)
         m_pool->give(reinterpret_cast<char *>(block));
+}
+
+std::unique_ptr<ResultData> SqliteResult::nextStretch(int rows)
+{
+    if (m_error)
+        throw *m_error;
+    if (!m_engine)
+        return nullptr;
+    return m_engine->readStretch(*this, std::max(rows, 1));
 }
 
 void SqliteResult::fetchAll()

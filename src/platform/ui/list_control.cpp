@@ -372,20 +372,10 @@ void ListControl::dropRowText()
     m_model->dropRow();
 }
 
-void ListControl::addRowTexts(TextStore &&texts, const std::vector<TextStore::Place> &places)
+void ListControl::addRowTexts(const TextStore &texts, const std::vector<TextStore::Place> &places)
 {
     Quiet quiet(this);
-    m_model->appendRowsOf(std::move(texts), places);
-}
-
-void ListControl::reserveRows(int rows)
-{
-    m_model->reserveRows(rows);
-}
-
-TextStore ListControl::spareRowTexts(size_t bytes)
-{
-    return m_model->spareTexts(bytes);
+    m_model->appendRowsOf(texts, places);
 }
 
 int ListControl::addRowCells(const QStringList &cells)

@@ -77,15 +77,11 @@ public:
     QString &openRowText();
     int closeRowText();
     void dropRowText();
-    // Rows written elsewhere (ListModel::appendRowsOf), taken over without a copy.
-    void addRowTexts(TextStore &&texts, const std::vector<TextStore::Place> &places);
-    // A store to write such rows into (ListModel::spareTexts).
-    TextStore spareRowTexts(size_t bytes);
+    // Rows written elsewhere (ListModel::appendRowsOf).
+    void addRowTexts(const TextStore &texts, const std::vector<TextStore::Place> &places);
     void insertRow(int row, const QString &text);
     void removeRow(int row);
     int rowCount() const;
-    // Room for that many rows in all (ListModel::reserveRows).
-    void reserveRows(int rows);
 
     // Between beginUpdate() and endUpdate() rows are added without the view laying
     // itself out for each: a load of 100,000 rows is shown in one step at the end.

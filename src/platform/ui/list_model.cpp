@@ -177,20 +177,11 @@ void ListModel::dropRow()
     // The row's text was never stored.
 }
 
-TextStore ListModel::spareTexts(size_t bytes)
+void ListModel::appendRowsOf(const TextStore &texts, const std::vector<TextStore::Place> &places)
 {
-    TextStore texts;
-    texts.takeSpare(m_store, bytes);
-    return texts;
-}
-
-void ListModel::appendRowsOf(TextStore &&texts, const std::vector<TextStore::Place> &places)
-{
-    const quint32 offset = m_store.append(std::move(texts));
     for (const TextStore::Place &place : places) {
         Row row;
-        row.text = place;
-        row.text.block += offset;
+        row.text = m_store.add(texts.view(place));
         m_live += place.length;
         appendStored(row);
     }

@@ -52,8 +52,6 @@ public:
 
     // Rows. rows() counts every stored row, announced or not.
     int rows() const { return int(m_rows.size()); }
-    // Room for that many rows in all, for a loader that knows how many are coming.
-    void reserveRows(int rows) { m_rows.reserve(size_t(std::max(rows, 0))); }
     void clearRows();
     int appendRow(const QString &text);
     // A row written in place, for loaders that build many rows: openRow() gives an
@@ -63,12 +61,9 @@ public:
     QString &openRow();
     int closeRow();
     void dropRow();
-    // Rows written elsewhere, each at its place in `texts`: the store's blocks join
-    // this list's as they are, without a copy.
-    void appendRowsOf(TextStore &&texts, const std::vector<TextStore::Place> &places);
-    // A store for such rows holding `bytes`, in memory this list keeps from an
-    // earlier fill where it has some.
-    TextStore spareTexts(size_t bytes);
+    // Rows written elsewhere, each at its place in `texts`, copied as they are: the
+    // writer keeps its memory for its next rows.
+    void appendRowsOf(const TextStore &texts, const std::vector<TextStore::Place> &places);
     // Adds a row from its cells. A cell may hold the separator: the row keeps its
     // cells as given, while its text (rowText) is still the cells joined.
     int appendCells(const QStringList &cells);
@@ -140,7 +135,7 @@ private:
     qsizetype m_live = 0; // bytes that rows use
     qsizetype m_dead = 0; // bytes no row uses any more
     QString m_open;       // the row being written
-    std::vector<Row> m_rows;
+    std::vector<Row, db::LargePageAllocator<Row>> m_rows;
     // Tags are rare: the store has them only once a row was given one, one per row.
     std::vector<QString> m_tags;
     std::vector<QStringList> m_cellRows; // the cells of rows whose values hold the separator

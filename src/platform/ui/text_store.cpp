@@ -9,9 +9,6 @@ namespace ctl {
 
 namespace {
 
-// The first block of a store: a short list takes no more.
-constexpr size_t FirstBlock = 4096;
-
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, as Qt's own conversion makes
 // it. Returns the bytes written, at most three a code unit.
 size_t toUtf8(QStringView text, char *out)
@@ -53,7 +50,8 @@ TextStore::~TextStore()
 }
 
 TextStore::TextStore(TextStore &&other) noexcept
-    : m_blocks(std::exchange(other.m_blocks, {})), m_current(std::exchange(other.m_current, 0))
+    : m_blocks(std::exchange(other.m_blocks, {})), m_current(std::exchange(other.m_current, 0)),
+      m_firstBlock(other.m_firstBlock)
 {
 }
 
@@ -63,6 +61,7 @@ TextStore &TextStore::operator=(TextStore &&other) noexcept
         releaseAll();
         m_blocks = std::exchange(other.m_blocks, {});
         m_current = std::exchange(other.m_current, 0);
+        m_firstBlock = other.m_firstBlock;
     }
     return *this;
 }
@@ -89,8 +88,8 @@ void TextStore::clear()
 {
     if (m_blocks.empty())
         return;
-    // Blocks the last texts did not reach go: texts taken over from other stores
-    // (append) would otherwise pile up blocks fill after fill.
+    // Blocks the last texts did not reach go: a short list after a long one does
+    // not keep the long one's memory.
     if (holdsText()) {
         for (size_t i = m_current + 1; i < m_blocks.size(); ++i)
             release(m_blocks[i]);
@@ -101,45 +100,10 @@ void TextStore::clear()
     m_current = 0;
 }
 
-quint32 TextStore::append(TextStore &&other)
-{
-    if (!other.holdsText())
-        return 0; // nothing to take; its places, if any, are empty texts
-    // Texts taken over from elsewhere are the rest of the fill: the empty blocks kept
-    // here for it are not needed meanwhile.
-    const size_t at = holdsText() ? m_current + 1 : 0;
-    for (size_t i = at; i < m_blocks.size(); ++i)
-        release(m_blocks[i]);
-    m_blocks.resize(at);
-    for (size_t i = 0; i < other.m_blocks.size(); ++i) {
-        if (i <= other.m_current)
-            m_blocks.push_back(other.m_blocks[i]);
-        else
-            release(other.m_blocks[i]);
-    }
-    m_current = at + other.m_current;
-    other.m_blocks.clear();
-    other.m_current = 0;
-    return quint32(at);
-}
-
-void TextStore::takeSpare(TextStore &from, size_t bytes)
-{
-    size_t taken = 0;
-    while (taken < bytes && from.m_blocks.size() > from.m_current + 1) {
-        // A block kept after the current one is empty.
-        const Block block = from.m_blocks.back();
-        from.m_blocks.pop_back();
-        taken += block.size;
-        // Added after the blocks in use here, before those kept empty.
-        m_blocks.insert(m_blocks.begin() + qsizetype(holdsText() ? m_current + 1 : 0), block);
-    }
-}
-
 char *TextStore::room(size_t bytes, Place &place)
 {
     if (m_blocks.empty())
-        m_blocks.push_back(allocate(std::max(bytes, FirstBlock)));
+        m_blocks.push_back(allocate(std::max(bytes, m_firstBlock)));
     size_t at = m_blocks[m_current].used;
     if (at + bytes > m_blocks[m_current].size) {
         // The next block: one kept from earlier texts when it is large enough, else

@@ -34,6 +34,9 @@ public:
     };
 
     TextStore() = default;
+    // A store whose first block holds firstBlock bytes, for a writer that knows it
+    // will write much (a large block is faulted in at once).
+    explicit TextStore(size_t firstBlock) : m_firstBlock(firstBlock) {}
     ~TextStore();
     TextStore(TextStore &&other) noexcept;
     TextStore &operator=(TextStore &&other) noexcept;
@@ -44,14 +47,6 @@ public:
     Place add(QUtf8StringView text);
     // Empties the store; its blocks are kept for the texts added next.
     void clear();
-    // Moves the blocks of `other` that hold texts after the block in use here;
-    // other's places stay valid here once the returned number is added to their
-    // block numbers. `other` is left empty.
-    quint32 append(TextStore &&other);
-    // Takes over empty blocks that `from` keeps from earlier texts, from its last on,
-    // until they hold `bytes`: texts written elsewhere for `from` (then appended to
-    // it) reuse memory it already has.
-    void takeSpare(TextStore &from, size_t bytes);
 
     QUtf8StringView view(const Place &p) const
     {
@@ -77,6 +72,7 @@ private:
 
     std::vector<Block> m_blocks;
     size_t m_current = 0; // the block texts go to; later ones are empty
+    size_t m_firstBlock = 4096; // a short list takes no more
 };
 
 }

@@ -1,4 +1,5 @@
 #include "db_fixtures.h"
+#include "forward_reader.h"
 #include "recordset.h"
 
 #include <QTest>
@@ -1210,6 +1211,133 @@ private slots:
         QCOMPARE(db::textRows(t.connection(), QStringLiteral("SELECT count(*) FROM Sample")).at(0).at(0),
                  QStringLiteral("120"));
         rs.close();
+    }
+
+    // A forward reader gives the first rows at open and then each stretch when asked,
+    // every row once and in order, a stretch never longer than asked; a stretch read
+    // before stays whole while later ones are read (also on another thread), and the
+    // end is an empty stretch, again and again. Inside a transaction every row comes
+    // at open. Another statement on the connection first reads the rest into the last
+    // stretch handed out; closing early frees the connection for other writers.
+    void forwardReaderReadsEveryRowOnce_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("how");
+        for (const QString &engine : testdb::engines()) {
+            QTest::addRow("%s stretches", qPrintable(engine)) << engine << 120 << QStringLiteral("stretches");
+            QTest::addRow("%s stretches ending on the last row", qPrintable(engine)) << engine << 110 << QStringLiteral("stretches");
+            QTest::addRow("%s fewer rows than the first", qPrintable(engine)) << engine << 7 << QStringLiteral("stretches");
+            QTest::addRow("%s no rows", qPrintable(engine)) << engine << 0 << QStringLiteral("stretches");
+            QTest::addRow("%s in a transaction", qPrintable(engine)) << engine << 120 << QStringLiteral("transaction");
+            QTest::addRow("%s another statement", qPrintable(engine)) << engine << 120 << QStringLiteral("statement");
+            QTest::addRow("%s closed early", qPrintable(engine)) << engine << 120 << QStringLiteral("close");
+        }
+    }
+    void forwardReaderReadsEveryRowOnce()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, how);
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        if (rows > 0)
+            insertCounted(t, rows);
+        db::Connection &c = t.connection();
+        auto other = t.connect();
+        if (how == QLatin1String("transaction"))
+            CV_CHECK(c.beginTrans());
+        const long long before = c.rowsFetched();
+        db::ForwardReader reader;
+        CV_CHECK(reader.open(QStringLiteral("SELECT sTag, sName, sCount FROM Sample ORDER BY sCount"), c, 10));
+        QCOMPARE(reader.fieldCount(), 3);
+        QCOMPARE(reader.fieldName(1).toLower(), QStringLiteral("sname"));
+        QCOMPARE(reader.fieldType(2), int(db::adType::Integer));
+        QCOMPARE(c.rowsFetched() - before, how == QLatin1String("transaction") ? rows : std::min(rows, 10));
+
+        int seen = 0;
+        const auto check = [&seen](const db::Stretch &s) {
+            for (int r = 0; r < s.rowCount(); ++r) {
+                const db::RowReader row(s, r);
+                ++seen;
+                QCOMPARE(row.value(2).toInt(), seen);
+                QString name;
+                bool ascii = false;
+                QVERIFY(row.appendText(1, name, ascii));
+                QCOMPARE(name, QStringLiteral("name %1").arg(seen));
+            }
+        };
+        db::Stretch first = reader.read(0);
+        QCOMPARE(first.rowCount(), how == QLatin1String("transaction") ? rows : std::min(rows, 10));
+        if (how == QLatin1String("statement")) {
+            CV_CHECK(c.execute(QStringLiteral("UPDATE Sample SET sName = 'changed'")));
+            QCOMPARE(first.rowCount(), rows);
+        } else if (how == QLatin1String("close")) {
+            reader.close();
+            first = db::Stretch();
+            CV_CHECK(other->execute(QStringLiteral("UPDATE Sample SET sName = 'other' WHERE sCount = 3")));
+            QCOMPARE(db::textRows(c, QStringLiteral("SELECT sName FROM Sample WHERE sCount = 3")).at(0).at(0),
+                     QStringLiteral("other"));
+            QVERIFY(reader.read(25).isEmpty());
+            return;
+        }
+        CV_CHECK(check(first));
+        db::Stretch held = std::move(first);
+        for (;;) {
+            // The stretch before is read on another thread meanwhile, and stays as it was.
+            std::thread before([&held] {
+                for (int r = 0; r < held.rowCount(); ++r)
+                    db::RowReader(held, r).value(1);
+            });
+            db::Stretch next;
+            const int heldRows = held.rowCount();
+            CV_CHECK(next = reader.read(25));
+            before.join();
+            QCOMPARE(held.rowCount(), heldRows);
+            QVERIFY(next.rowCount() <= 25);
+            if (next.isEmpty())
+                break;
+            CV_CHECK(check(next));
+            held = std::move(next);
+        }
+        QCOMPARE(seen, rows);
+        QVERIFY(reader.read(25).isEmpty());
+        QCOMPARE(c.rowsFetched() - before, rows);
+        if (how == QLatin1String("transaction"))
+            CV_CHECK(c.commitTrans());
+        QVERIFY(!c.inTransaction());
+        CV_CHECK(other->execute(QStringLiteral("UPDATE Sample SET sName = 'other' WHERE sCount = 1")));
+    }
+
+    // A read that fails after its first rows is an error of the stretch that meets
+    // it; the rows before stay as read, the reader then gives nothing more, and the
+    // connection goes on working.
+    void forwardReaderFailureEndsTheRead_data() { testdb::addEngineRows(); }
+    void forwardReaderFailureEndsTheRead()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertCounted(t, 120);
+        const QString failing = t.isPostgres() ? QStringLiteral("1 / CASE WHEN sCount > 100 THEN 0 ELSE 1 END")
+                                               : QStringLiteral("abs(-9223372036854775807 - (sCount > 100))");
+        db::ForwardReader reader;
+        CV_CHECK(reader.open(QStringLiteral("SELECT sTag, %1 AS x FROM Sample").arg(failing), t.connection(), 10));
+        db::Stretch first = reader.read(0);
+        QCOMPARE(first.rowCount(), 10);
+        long failure = 0;
+        int rows = first.rowCount();
+        try {
+            for (db::Stretch s = reader.read(30); !s.isEmpty(); s = reader.read(30))
+                rows += s.rowCount();
+        } catch (const db::Error &e) {
+            failure = e.number();
+        }
+        QVERIFY(failure != 0);
+        QVERIFY(rows <= 100);
+        QCOMPARE(db::RowReader(first, 9).value(0).toString(), QStringLiteral("T1010"));
+        QVERIFY(reader.read(30).isEmpty());
+        QVERIFY(!t.connection().inTransaction());
+        QCOMPARE(db::textRows(t.connection(), QStringLiteral("SELECT count(*) FROM Sample")).at(0).at(0),
+                 QStringLiteral("120"));
     }
 
     void pessimisticLockBlocksOthers_data() { testdb::addEngineRows(); }

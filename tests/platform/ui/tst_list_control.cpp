@@ -362,6 +362,8 @@ void TestListControl::rowsAcrossTheStoresBlocks_data()
     QTest::newRow("one character past a block") << QList<qsizetype>{Block - 1, 2, Block, 1};
     QTest::newRow("rows longer than a block") << QList<qsizetype>{5, Block * 2 + 3, 7, Block + 1, 0};
     QTest::newRow("empty rows between") << QList<qsizetype>{0, 0, Block, 0, 3, 0};
+    // The rows' own entries outgrow the heap and go on large pages.
+    QTest::newRow("more rows than a large page of entries") << QList<qsizetype>(80000, 4);
 }
 
 void TestListControl::rowsAcrossTheStoresBlocks()
@@ -415,21 +417,23 @@ void TestListControl::rowsAcrossTheStoresBlocks()
 }
 
 // Rows formatted elsewhere join the list in their order, between rows added one by
-// one, and read like them; the list is emptied and filled again as usual.
+// one, and read like them; the store they were written in is the writer's again at
+// once; the list is emptied and filled again as usual.
 void TestListControl::rowsTakenOverFromAText()
 {
     const auto row = [](const char *tag, const QString &name) { return QLatin1String(tag) + Macron + name; };
     ctl::ListControl list;
     defineColumns(list, {"Tag", "Name"});
+    ctl::TextStore texts;
     for (int round = 0; round < 2; ++round) {
         list.removeAllRows();
         list.addRow(row("PC-1", QStringLiteral("first")));
-        // From the second round on, written into memory the list kept from the first.
-        ctl::TextStore texts = list.spareRowTexts(64);
         std::vector<ctl::TextStore::Place> places;
         for (const QString &name : {QStringLiteral("Łódź"), QString(), QStringLiteral("Zürich")})
             places.push_back(texts.add(row("PC-x", name)));
-        list.addRowTexts(std::move(texts), places);
+        list.addRowTexts(texts, places);
+        texts.clear();
+        texts.add(row("PC-y", QStringLiteral("overwritten")));
         list.addRow(row("PC-5", QStringLiteral("last")));
         list.addRowTexts(ctl::TextStore(), {});
         QCOMPARE(list.rowCount(), 5);
