@@ -92,6 +92,8 @@ private slots:
     void optionButtonsRefillAndComeBackToTheFirst();
     void datasheetStaysDisabledWhileLoaded_data() { testdb::addEngineRows(); }
     void datasheetStaysDisabledWhileLoaded();
+    void everyFillPaintsTheListAsOftenAsItMust_data();
+    void everyFillPaintsTheListAsOftenAsItMust();
 };
 
 void TestListWindow_::showMeFillsFromTheUsersColumns()
@@ -505,3 +507,83 @@ void TestListWindow_::datasheetStaysDisabledWhileLoaded()
 
 QTEST_MAIN(TestListWindow_)
 #include "tst_list_window.moc"
+
+void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("computers");
+    QTest::addColumn<int>("paintsDuring");
+    // During the step: a window opened is on the screen before its fill; the filter
+    // dialog's OK repaints the window that its display left inactive, with the label
+    // saying "updating list..."; the loader paints after the 40th row.
+    struct Step {
+        const char *name;
+        int before;
+    };
+    for (const QString &engine : testdb::engines()) {
+        for (const Step step : {Step{"first open", 1}, Step{"refill", 0}, Step{"header sort", 0}, Step{"filter OK", 1}}) {
+            QTest::addRow("%s %s, 60 rows", qPrintable(engine), step.name)
+                << engine << QString::fromLatin1(step.name) << 60 << step.before + 1;
+            QTest::addRow("%s %s, 20 rows", qPrintable(engine), step.name)
+                << engine << QString::fromLatin1(step.name) << 20 << step.before;
+        }
+    }
+}
+
+// However a fill starts, the list is painted during it no more often than the steps
+// ask, and once when the program is back in its event loop with every row in, and
+// not again: neither the new columns' widths nor anything else of the fill asks for
+// one more paint once it is over.
+void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
+{
+    QFETCH(QString, step);
+    QFETCH(int, computers);
+    QFETCH(int, paintsDuring);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("DELETE FROM Computer"));
+    addComputers(s, computers);
+    TestListWindow w(*s.session);
+    w.resize(700, 400);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    const auto settle = [] {
+        // The event loop runs until nothing is left to do, timers of 0 ms included.
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(5);
+    };
+    if (step != QLatin1String("first open")) {
+        w.ShowMe();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        settle();
+    }
+    w.ctList1->viewport()->installEventFilter(&counter);
+    if (step == QLatin1String("first open")) {
+        w.ShowMe();
+    } else if (step == QLatin1String("refill")) {
+        w.ListBoxSource();
+    } else if (step == QLatin1String("header sort")) {
+        emit w.ctList1->headerClicked(2);
+    } else {
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &f = static_cast<frm_listFilter &>(d);
+            f.cmb_op[0]->setCurrentIndex(f.cmb_op[0]->findText(QStringLiteral("*")));
+            f.txt_val[0]->setText(QStringLiteral("AB-"));
+            f.cmd_OK->click();
+            return d.result();
+        });
+        w.cmd_addFilters->click();
+    }
+    QCOMPARE(w.ctList1->rowCount(), computers);
+    QCOMPARE(counter.paints, paintsDuring);
+    settle();
+    QCOMPARE(counter.paints, paintsDuring + 1);
+}

@@ -166,9 +166,18 @@ ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListM
     connect(m_model, &ListModel::checkCellClicked, this,
             [this](int row, int column) { emit checkCellClicked(row, column + 1); });
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) { emit headerClicked(section + 1); });
-    connect(h, &QHeaderView::sectionResized, this, [this](int section, int, int) {
-        if (m_quiet == 0)
-            m_resizedColumns.insert(section);
+    // The view repaints the columns from a resized one rightwards from a timer of its
+    // own, that is after the paint of whatever set the width: a fill, which sets its
+    // columns anew, would be painted once more once it is over. A width the program
+    // sets is laid out and painted with the view's next layout instead.
+    disconnect(h, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    connect(h, &QHeaderView::sectionResized, this, [this](int section, int oldSize, int newSize) {
+        if (m_quiet > 0) {
+            scheduleDelayedItemsLayout();
+            return;
+        }
+        m_resizedColumns.insert(section);
+        QTreeView::columnResized(section, oldSize, newSize);
     });
 }
 
