@@ -1,4 +1,5 @@
 #include "list_control.h"
+#include "list_delegate.h"
 #include "list_model.h"
 
 #include <QDrag>
@@ -140,6 +141,7 @@ private:
 ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new ListDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);

@@ -5,7 +5,12 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -107,6 +112,8 @@ private slots:
     void multiSelect();
     void checkCellsFollowTheirRows();
     void rowsDropOnlyFromAcceptedSources();
+    void cellsArePaintedAsTheStyleDrawsThem_data();
+    void cellsArePaintedAsTheStyleDrawsThem();
 };
 
 void TestListControl::columnsInTheirOrderWithStoredWidths()
@@ -935,6 +942,102 @@ void TestListControl::rowsDropOnlyFromAcceptedSources()
     QCOMPARE(dropped.at(0).at(1).toInt(), 1);
     QCOMPARE(dropped.at(1).at(1).toInt(), -1);
     QCOMPARE(list.rowCount(), 3); // the rows are the window's to move
+}
+
+void TestListControl::cellsArePaintedAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("what");
+    for (const char *style : {"fusion", "windows"})
+        for (const char *what : {"plain", "elided", "scripts", "selection with focus", "selection inactive",
+                                 "colours and checks", "right to left", "large bold font", "two lines", "widths set"})
+            QTest::addRow("%s, %s", style, what) << QString::fromLatin1(style) << QString::fromLatin1(what);
+}
+
+// The list paints its cells itself; what it shows is exactly what Qt's styles draw
+// for the same cells through QStyledItemDelegate, pixel for pixel: texts elided with
+// "…" where the column is too narrow, in any script and direction, selected or not,
+// with or without the focus, on row colours and beside check boxes. Painted again,
+// from the texts it laid out the first time, it shows the same.
+void TestListControl::cellsArePaintedAsTheStyleDrawsThem()
+{
+    QFETCH(QString, style);
+    QFETCH(QString, what);
+    const std::unique_ptr<QStyle> qtStyle(QStyleFactory::create(style));
+    QVERIFY(qtStyle);
+    ctl::ListControl list;
+    list.setStyle(qtStyle.get());
+    list.resize(560, 260);
+    defineColumns(list, {"Tag", "Name", "Location", "Price", "Hidden", "Narrow"}, 90);
+    list.setStoredColumnWidth(5, 0);
+    list.setStoredColumnWidth(6, 9);
+    const QStringList texts{
+        "PC-0001", "Workstation of the accounts department", "Étage 2, Büro 12", "$1,234.50", "unseen", "x",
+        "", "  spaces before", "Salle Ørsted – Dépôt Nord", "0", "", "wider than nine",
+        "日本語のテキスト", "Ελληνικά γράμματα", "مرحبا بالعالم", "שלום עולם", "emoji 😀 here", "e\u0301\u0302",
+    };
+    for (int r = 0; r < 12; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << texts.at((r * 6 + c) % texts.size());
+        list.addRowCells(cells);
+    }
+    if (what == QLatin1String("elided")) {
+        for (int c = 1; c <= 4; ++c)
+            list.setStoredColumnWidth(c, 14 + 11 * c);
+    } else if (what == QLatin1String("scripts")) {
+        list.setStoredColumnWidth(2, 200);
+        list.setStoredColumnWidth(3, 200);
+    } else if (what == QLatin1String("selection with focus") || what == QLatin1String("selection inactive")) {
+        list.setMultiSelect(true);
+        list.setSelectedRow(2);
+        list.setRowSelected(4, true);
+        list.setRowSelected(5, true);
+    } else if (what == QLatin1String("colours and checks")) {
+        list.setCheckColumns({2, 4});
+        list.setCellChecked(1, 2, true);
+        list.setCellChecked(3, 4, true);
+        list.setRowColour(1, 0x00C0FF);
+        list.setRowColour(2, 0x404040);
+        list.setSelectedRow(3);
+    } else if (what == QLatin1String("right to left")) {
+        list.setLayoutDirection(Qt::RightToLeft);
+        list.setSelectedRow(1);
+    } else if (what == QLatin1String("large bold font")) {
+        QFont font = list.font();
+        font.setPointSize(15);
+        font.setBold(true);
+        list.setFont(font);
+    } else if (what == QLatin1String("two lines")) {
+        list.addRowCells({"first line\nsecond line", "a\nb", "ends in a break\n", "\n", "x", "y"});
+        list.setSelectedRow(12);
+    }
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    if (what == QLatin1String("selection with focus")) {
+        list.activateWindow();
+        list.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QVERIFY(list.hasFocus());
+    }
+    const QImage painted = list.grab().toImage();
+    const QImage again = list.grab().toImage();
+    if (what == QLatin1String("widths set"))
+        list.setStoredColumnWidth(2, 30);
+    const QImage narrowed = list.grab().toImage();
+
+    list.setItemDelegate(new QStyledItemDelegate(&list));
+    if (what == QLatin1String("widths set")) {
+        list.setStoredColumnWidth(2, 90);
+        QCOMPARE(list.grab().toImage(), painted);
+        list.setStoredColumnWidth(2, 30);
+        QCOMPARE(list.grab().toImage(), narrowed);
+        QVERIFY(narrowed != painted);
+    } else {
+        const QImage byStyle = list.grab().toImage();
+        QCOMPARE(painted, byStyle);
+        QCOMPARE(again, byStyle);
+    }
 }
 
 QTEST_MAIN(TestListControl)
