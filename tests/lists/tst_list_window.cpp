@@ -12,8 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPaintEvent>
 #include <QTest>
 #include <QToolButton>
+
+#include <string_view>
 
 using ctl::MsgAnswer;
 
@@ -514,32 +517,38 @@ void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<int>("computers");
     QTest::addColumn<int>("paintsDuring");
+    QTest::addColumn<bool>("wholeAfter");
     // During the step: a window opened is on the screen before its fill; the filter
     // dialog's OK repaints the window that its display left inactive, with the label
-    // saying "updating list..."; the loader paints after the 40th row.
+    // saying "updating list..."; the loader paints after the 40th row. After it, the
+    // row selected again is painted; all that is shown only where the rows were not
+    // painted during the fill, or where the window's first fill brought its scroll bar.
     struct Step {
         const char *name;
         int before;
     };
     for (const QString &engine : testdb::engines()) {
         for (const Step step : {Step{"first open", 1}, Step{"refill", 0}, Step{"header sort", 0}, Step{"filter OK", 1}}) {
+            const bool opened = step.name == std::string_view("first open");
             QTest::addRow("%s %s, 60 rows", qPrintable(engine), step.name)
-                << engine << QString::fromLatin1(step.name) << 60 << step.before + 1;
+                << engine << QString::fromLatin1(step.name) << 60 << step.before + 1 << opened;
             QTest::addRow("%s %s, 20 rows", qPrintable(engine), step.name)
-                << engine << QString::fromLatin1(step.name) << 20 << step.before;
+                << engine << QString::fromLatin1(step.name) << 20 << step.before << true;
         }
     }
 }
 
 // However a fill starts, the list is painted during it no more often than the steps
-// ask, and once when the program is back in its event loop with every row in, and
-// not again: neither the new columns' widths nor anything else of the fill asks for
-// one more paint once it is over.
+// ask, and once when the program is back in its event loop: the whole list only when
+// its rows were not painted during the fill, otherwise only the row selected again.
+// Neither the new columns' widths nor the rows added after the 40th, out of view, ask
+// for any other paint.
 void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
 {
     QFETCH(QString, step);
     QFETCH(int, computers);
     QFETCH(int, paintsDuring);
+    QFETCH(bool, wholeAfter);
     CV_START_UP(s);
     logInAsGuest(s);
     s.backEnd(QStringLiteral("DELETE FROM Computer"));
@@ -548,10 +557,13 @@ void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
     w.resize(700, 400);
     struct PaintCounter : QObject {
         int paints = 0;
+        QRegion last;
         bool eventFilter(QObject *, QEvent *event) override
         {
-            if (event->type() == QEvent::Paint)
+            if (event->type() == QEvent::Paint) {
                 ++paints;
+                last = static_cast<QPaintEvent *>(event)->region();
+            }
             return false;
         }
     } counter;
@@ -586,4 +598,6 @@ void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
     QCOMPARE(counter.paints, paintsDuring);
     settle();
     QCOMPARE(counter.paints, paintsDuring + 1);
+    const QRect selected = w.ctList1->visualRect(w.ctList1->model()->index(w.ctList1->selectedRow(), 0));
+    QCOMPARE(counter.last.boundingRect().height(), wholeAfter ? w.ctList1->viewport()->height() : selected.height());
 }

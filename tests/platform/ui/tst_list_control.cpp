@@ -3,6 +3,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QStyle>
@@ -112,6 +114,8 @@ private slots:
     void multiSelect();
     void checkCellsFollowTheirRows();
     void rowsDropOnlyFromAcceptedSources();
+    void rowsAddedAfterAPaintAreShown_data();
+    void rowsAddedAfterAPaintAreShown();
     void cellsArePaintedAsTheStyleDrawsThem_data();
     void cellsArePaintedAsTheStyleDrawsThem();
 };
@@ -237,6 +241,15 @@ void TestListControl::refillingColumnsOverOldRows()
     QCOMPARE(list.columnTitle(1), QStringLiteral("Number"));
     QCOMPARE(list.storedColumnWidth(1), 150);
     QCOMPARE(list.rowCount(), 30);
+
+    // The header and the scroll bars are placed for the new columns by the time the
+    // list is painted again.
+    defineColumns(list, {"Tag", "Name", "User"}, 300);
+    QTest::qWait(1);
+    QCOMPARE(list.header()->geometry().bottom() + 1, list.viewport()->geometry().top());
+    QCOMPARE(list.header()->height(), list.header()->sizeHint().height());
+    QCOMPARE(list.horizontalScrollBar()->maximum(), list.header()->length() - list.viewport()->width());
+    defineColumns(list, {"Number"}, 150);
 
     list.removeAllRows();
     QCOMPARE(list.rowCount(), 0);
@@ -942,6 +955,53 @@ void TestListControl::rowsDropOnlyFromAcceptedSources()
     QCOMPARE(dropped.at(0).at(1).toInt(), 1);
     QCOMPARE(dropped.at(1).at(1).toInt(), -1);
     QCOMPARE(list.rowCount(), 3); // the rows are the window's to move
+}
+
+void TestListControl::rowsAddedAfterAPaintAreShown_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("more");
+    QTest::addColumn<int>("topRow");
+    QTest::newRow("all in view") << 10 << 15 << 0;
+    QTest::newRow("into view, the scroll bar with them") << 30 << 40 << 0;
+    QTest::newRow("below the view") << 60 << 40 << 0;
+    QTest::newRow("scrolled down") << 60 << 40 << 35;
+}
+
+// Rows added in a second stretch after the list painted the first (as the loader
+// paints after its 40th row) are on the screen as a full repaint would show them,
+// wherever they fall.
+void TestListControl::rowsAddedAfterAPaintAreShown()
+{
+    QFETCH(int, first);
+    QFETCH(int, more);
+    QFETCH(int, topRow);
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    list.resize(300, 700);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto onScreen = [&list] {
+        QTest::qWait(10);
+        return list.screen()->grabWindow(list.winId()).toImage();
+    };
+    const auto add = [&list](int from, int count) {
+        for (int r = from; r < from + count; ++r)
+            list.addRow(joined({QStringLiteral("PC-%1").arg(r, 4, 10, QLatin1Char('0')), QStringLiteral("name %1").arg(r)}));
+    };
+    list.beginUpdate();
+    add(0, first);
+    list.endUpdate();
+    list.setTopRow(topRow);
+    list.repaint();
+    list.beginUpdate();
+    add(first, more);
+    list.endUpdate();
+    const QImage shown = onScreen();
+    QVERIFY(!shown.isNull());
+    list.viewport()->update();
+    list.verticalScrollBar()->update();
+    QCOMPARE(onScreen(), shown);
 }
 
 void TestListControl::cellsArePaintedAsTheStyleDrawsThem_data()
