@@ -18,13 +18,12 @@ namespace {
 // Lays the text out in lines of that width, as the styles lay out a cell's text:
 // one below the other from the top. With `maxHeight` the layout stops at the last
 // line that fits in it, whose index `lastVisibleLine` then gives (-1 when every line
-// fits). The width of the widest line and the height of the lines.
-QSizeF layOutLines(QTextLayout &layout, int lineWidth, int maxHeight = -1, int *lastVisibleLine = nullptr)
+// fits).
+void layOutLines(QTextLayout &layout, int lineWidth, int maxHeight = -1, int *lastVisibleLine = nullptr)
 {
     if (lastVisibleLine)
         *lastVisibleLine = -1;
     qreal height = 0;
-    qreal widthUsed = 0;
     layout.beginLayout();
     for (int i = 0;; ++i) {
         QTextLine line = layout.createLine();
@@ -33,7 +32,6 @@ QSizeF layOutLines(QTextLayout &layout, int lineWidth, int maxHeight = -1, int *
         line.setLineWidth(lineWidth);
         line.setPosition(QPointF(0, height));
         height += line.height();
-        widthUsed = qMax(widthUsed, line.naturalTextWidth());
         // The next line is taken to be as high as this one.
         if (maxHeight > 0 && lastVisibleLine && height + line.height() > maxHeight) {
             const QTextLine next = layout.createLine();
@@ -42,7 +40,6 @@ QSizeF layOutLines(QTextLayout &layout, int lineWidth, int maxHeight = -1, int *
         }
     }
     layout.endLayout();
-    return QSizeF(widthUsed, height);
 }
 
 }

@@ -62,8 +62,9 @@ private:
 
     // The lines of the latest paints, in two generations: a line is looked for in
     // both and kept in the newer; once the newer is full it becomes the older and
-    // the oldest lines go. A screenful of cells always fits in one generation.
-    static constexpr size_t Generation = 2048;
+    // the oldest lines go. A generation holds more than the cells of a list filling a
+    // large screen (60 rows of 15 columns).
+    static constexpr size_t Generation = 1024;
     mutable Lines m_lines;
     mutable Lines m_older;
     mutable QFont m_font; // the font the lines are laid out in
