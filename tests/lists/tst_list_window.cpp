@@ -10,9 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QPaintEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -508,8 +508,6 @@ void TestListWindow_::datasheetStaysDisabledWhileLoaded()
     QVERIFY(w.cmd_datasheetView->isEnabled());
 }
 
-QTEST_MAIN(TestListWindow_)
-#include "tst_list_window.moc"
 
 void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust_data()
 {
@@ -601,3 +599,6 @@ void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
     const QRect selected = w.ctList1->visualRect(w.ctList1->model()->index(w.ctList1->selectedRow(), 0));
     QCOMPARE(counter.last.boundingRect().height(), wholeAfter ? w.ctList1->viewport()->height() : selected.height());
 }
+
+QTEST_MAIN(TestListWindow_)
+#include "tst_list_window.moc"
