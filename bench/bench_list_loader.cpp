@@ -12,6 +12,8 @@
 //     descending in turns);
 //   - a filter set in the filter dialog and taken with OK (two values in turns);
 //   - the Recordset alone reading the list's statement;
+//   - one paint of the list as the loader's refresh paints it (its header and the
+//     rows in view), of the rows it painted just before and of rows not painted yet;
 //   - scrolling through the list, by the scroll bar and by Page Down.
 // "Painted" is a paint event of the list's viewport while the list's model shows
 // rows; "complete" is the first such paint with all rows shown.
@@ -118,6 +120,7 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     const auto rawQStrings = bench::openRaw(b, bench::TextForm::QStringEach);
     const bench::Paired recordset = bench::alternate(run.rounds, [&] { return bench::rawMs(*rawQStrings, sql, rows); },
                                                      [&] { return bench::readThroughRecordset(w.session().dbConn, sql); });
+    const bench::Paints paints = bench::measurePaints(*w.ctList1, 50);
     const Scrolling scrolling = scroll(w);
     const bench::Measured fresh = run.freshOpen();
 
@@ -130,6 +133,8 @@ std::vector<bench::Goal> measure(const bench::Backend &b, const QString &folder,
     t.addRatio("ratio filter / raw", filter.paired.ratio(), filter.paired.roundRatios());
     t.add("Recordset alone, reading the list's statement", recordset.layerSpread());
     t.addRatio("ratio Recordset / raw", recordset.ratio(), recordset.roundRatios());
+    t.add("one paint of the list, the rows painted before (50 paints)", bench::spreadOf(paints.again));
+    t.add("one paint of the list, rows not painted before (50 paints)", bench::spreadOf(paints.newRows));
     t.add("scroll bar jump to a painted list (50 steps)", bench::spreadOf(scrolling.jumps));
     t.add("Page Down to a painted list (50 steps)", bench::spreadOf(scrolling.pages));
     bench::addFreshLines(t, fresh);

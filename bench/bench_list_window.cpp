@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -310,6 +311,46 @@ Measured measureNarrowing(OpenedList &list, RawReader &raw, int rounds, const st
         m.paired.layer.push_back(list.step(rowsOf[v], [&] { apply(v); }).complete);
     }
     return m;
+}
+
+namespace {
+
+// One paint of the list once its rows and header changed, as they have at the
+// loader's refresh; the time in ms.
+double paintChanged(ctl::ListControl &list)
+{
+    list.viewport()->update();
+    list.header()->viewport()->update();
+    const std::int64_t start = nowNs();
+    list.repaint();
+    return msSince(start);
+}
+
+// The two kinds of paint are functions of their own, so that a profiler tells their
+// costs apart.
+[[gnu::noinline]] double paintRowsAgain(ctl::ListControl &list)
+{
+    return paintChanged(list);
+}
+
+[[gnu::noinline]] double paintNewRows(ctl::ListControl &list, int top)
+{
+    list.setTopRow(top);
+    return paintChanged(list);
+}
+
+}
+
+Paints measurePaints(ctl::ListControl &list, int rounds)
+{
+    QApplication::processEvents();
+    const int screen = std::max(1, list.viewport()->height() / std::max(1, list.sizeHintForRow(0)));
+    Paints p;
+    for (int i = 0; i < rounds; ++i) {
+        p.again.push_back(paintRowsAgain(list));
+        p.newRows.push_back(paintNewRows(list, int((long(i + 1) * 2 * screen) % std::max(1, list.rowCount()))));
+    }
+    return p;
 }
 
 Measured measureFreshOpen(const Backend &b, long rows, const QString &folder, const QString &sql, int runs)

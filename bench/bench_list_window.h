@@ -141,6 +141,14 @@ Measured measureHeaderSort(OpenedList &list, RawReader &raw, const Backend &b, l
 // rows and statement are taken from a first run of it. `rowsOf` receives both counts.
 Measured measureNarrowing(OpenedList &list, RawReader &raw, int rounds, const std::function<void(int)> &apply,
                           long rowsOf[2]);
+// Paints of the shown list, its header and its rows, as the loader's refresh after
+// the 40th row paints it (ListControl::repaint), in ms: `again` paints the rows it
+// painted just before, as the paint at the end of a fill does; `newRows` rows never
+// painted before, two screens further down each time.
+struct Paints {
+    std::vector<double> again, newRows;
+};
+Paints measurePaints(ctl::ListControl &list, int rounds);
 // The first ShowMe in fresh processes, against the raw read in fresh processes.
 Measured measureFreshOpen(const Backend &b, long rows, const QString &folder, const QString &sql, int runs);
 

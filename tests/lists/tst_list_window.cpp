@@ -10,10 +10,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <string_view>
 
 using ctl::MsgAnswer;
 
@@ -92,6 +95,8 @@ private slots:
     void optionButtonsRefillAndComeBackToTheFirst();
     void datasheetStaysDisabledWhileLoaded_data() { testdb::addEngineRows(); }
     void datasheetStaysDisabledWhileLoaded();
+    void everyFillPaintsTheListAsOftenAsItMust_data();
+    void everyFillPaintsTheListAsOftenAsItMust();
 };
 
 void TestListWindow_::showMeFillsFromTheUsersColumns()
@@ -501,6 +506,98 @@ void TestListWindow_::datasheetStaysDisabledWhileLoaded()
     QVERIFY(w.close());
     w.ShowMe();
     QVERIFY(w.cmd_datasheetView->isEnabled());
+}
+
+
+void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("computers");
+    QTest::addColumn<int>("paintsDuring");
+    QTest::addColumn<bool>("wholeAfter");
+    // During the step: a window opened is on the screen before its fill; the filter
+    // dialog's OK repaints the window that its display left inactive, with the label
+    // saying "updating list..."; the loader paints after the 40th row. After it, the
+    // row selected again is painted; all that is shown only where the rows were not
+    // painted during the fill, or where the window's first fill brought its scroll bar.
+    struct Step {
+        const char *name;
+        int before;
+    };
+    for (const QString &engine : testdb::engines()) {
+        for (const Step step : {Step{"first open", 1}, Step{"refill", 0}, Step{"header sort", 0}, Step{"filter OK", 1}}) {
+            const bool opened = step.name == std::string_view("first open");
+            QTest::addRow("%s %s, 60 rows", qPrintable(engine), step.name)
+                << engine << QString::fromLatin1(step.name) << 60 << step.before + 1 << opened;
+            QTest::addRow("%s %s, 20 rows", qPrintable(engine), step.name)
+                << engine << QString::fromLatin1(step.name) << 20 << step.before << true;
+        }
+    }
+}
+
+// However a fill starts, the list is painted during it no more often than the steps
+// ask, and once when the program is back in its event loop: the whole list only when
+// its rows were not painted during the fill, otherwise only the row selected again.
+// Neither the new columns' widths nor the rows added after the 40th, out of view, ask
+// for any other paint.
+void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
+{
+    QFETCH(QString, step);
+    QFETCH(int, computers);
+    QFETCH(int, paintsDuring);
+    QFETCH(bool, wholeAfter);
+    CV_START_UP(s);
+    logInAsGuest(s);
+    s.backEnd(QStringLiteral("DELETE FROM Computer"));
+    addComputers(s, computers);
+    TestListWindow w(*s.session);
+    w.resize(700, 400);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        QRegion last;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                ++paints;
+                last = static_cast<QPaintEvent *>(event)->region();
+            }
+            return false;
+        }
+    } counter;
+    const auto settle = [] {
+        // The event loop runs until nothing is left to do, timers of 0 ms included.
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(5);
+    };
+    if (step != QLatin1String("first open")) {
+        w.ShowMe();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        settle();
+    }
+    w.ctList1->viewport()->installEventFilter(&counter);
+    if (step == QLatin1String("first open")) {
+        w.ShowMe();
+    } else if (step == QLatin1String("refill")) {
+        w.ListBoxSource();
+    } else if (step == QLatin1String("header sort")) {
+        emit w.ctList1->headerClicked(2);
+    } else {
+        s.ctx.modals.expect([](QDialog &d) {
+            auto &f = static_cast<frm_listFilter &>(d);
+            f.cmb_op[0]->setCurrentIndex(f.cmb_op[0]->findText(QStringLiteral("*")));
+            f.txt_val[0]->setText(QStringLiteral("AB-"));
+            f.cmd_OK->click();
+            return d.result();
+        });
+        w.cmd_addFilters->click();
+    }
+    QCOMPARE(w.ctList1->rowCount(), computers);
+    QCOMPARE(counter.paints, paintsDuring);
+    settle();
+    QCOMPARE(counter.paints, paintsDuring + 1);
+    const QRect selected = w.ctList1->visualRect(w.ctList1->model()->index(w.ctList1->selectedRow(), 0));
+    QCOMPARE(counter.last.boundingRect().height(), wholeAfter ? w.ctList1->viewport()->height() : selected.height());
 }
 
 QTEST_MAIN(TestListWindow_)

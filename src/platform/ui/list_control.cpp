@@ -1,4 +1,5 @@
 #include "list_control.h"
+#include "list_delegate.h"
 #include "list_model.h"
 
 #include <QDrag>
@@ -125,21 +126,32 @@ long toWindowsColour(const QColor &colour)
 }
 
 // Marks a change the program makes itself, so that the views' reactions to it
-// raise no event.
+// raise no event. A change of `columns` leaves placing the header and scroll bars to
+// the view's next layout.
 class ListControl::Quiet {
 public:
-    explicit Quiet(ListControl *list) : m_list(list) { ++m_list->m_quiet; }
-    ~Quiet() { --m_list->m_quiet; }
+    explicit Quiet(ListControl *list, bool columns = false) : m_list(list), m_columns(columns)
+    {
+        ++m_list->m_quiet;
+        m_list->m_settingColumns += int(m_columns);
+    }
+    ~Quiet()
+    {
+        --m_list->m_quiet;
+        m_list->m_settingColumns -= int(m_columns);
+    }
     Quiet(const Quiet &) = delete;
     Quiet &operator=(const Quiet &) = delete;
 
 private:
     ListControl *m_list;
+    bool m_columns;
 };
 
 ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new ListDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
@@ -163,12 +175,38 @@ ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListM
     h->setMinimumSectionSize(0);
     h->viewport()->installEventFilter(this);
 
+    // What changed since the view's last layout: anything but rows added at the end
+    // makes the next layout repaint every row in view.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int, int last) {
+        if (last != m_model->rowCount() - 1)
+            m_onlyRowsAdded = false;
+    });
+    const auto relaidOut = [this] { m_onlyRowsAdded = false; };
+    connect(m_model, &QAbstractItemModel::modelReset, this, relaidOut);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, relaidOut);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, relaidOut);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, relaidOut);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, relaidOut);
+    connect(m_model, &QAbstractItemModel::columnsMoved, this, relaidOut);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, relaidOut);
+    connect(h, &QHeaderView::sectionMoved, this, relaidOut);
+    connect(h, &QHeaderView::geometriesChanged, this, relaidOut);
     connect(m_model, &ListModel::checkCellClicked, this,
             [this](int row, int column) { emit checkCellClicked(row, column + 1); });
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) { emit headerClicked(section + 1); });
-    connect(h, &QHeaderView::sectionResized, this, [this](int section, int, int) {
-        if (m_quiet == 0)
-            m_resizedColumns.insert(section);
+    // The view repaints the columns from a resized one rightwards from a timer of its
+    // own, that is after the paint of whatever set the width: a fill, which sets its
+    // columns anew, would be painted once more once it is over. A width the program
+    // sets is laid out and painted with the view's next layout instead.
+    disconnect(h, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    connect(h, &QHeaderView::sectionResized, this, [this](int section, int oldSize, int newSize) {
+        m_onlyRowsAdded = false;
+        if (m_quiet > 0) {
+            scheduleDelayedItemsLayout();
+            return;
+        }
+        m_resizedColumns.insert(section);
+        QTreeView::columnResized(section, oldSize, newSize);
     });
 }
 
@@ -281,7 +319,7 @@ int ListControl::toStoredWidth(int pixels)
 
 void ListControl::removeAllColumns()
 {
-    Quiet quiet(this);
+    Quiet quiet(this, true);
     m_model->clearColumns();
 }
 
@@ -298,7 +336,7 @@ QChar ListControl::separator() const
 void ListControl::addColumn(const QString &title, int width, int number)
 {
     Q_UNUSED(number)
-    Quiet quiet(this);
+    Quiet quiet(this, true);
     m_model->appendColumn(title);
     const int column = m_model->columns();
     const int pixels = toPixels(width);
@@ -336,7 +374,7 @@ void ListControl::setStoredColumnWidth(int column, int width)
 {
     if (column < 1 || column > m_model->columns())
         return;
-    Quiet quiet(this);
+    Quiet quiet(this, true);
     header()->resizeSection(column - 1, toPixels(width));
 }
 
@@ -422,6 +460,50 @@ void ListControl::endUpdate()
 {
     Quiet quiet(this);
     m_model->endBulk();
+    // The rows are laid out at once: a paint right after (the loader's, after its 40th
+    // row) shows them, and leaves nothing of the layout to paint afterwards.
+    if (!m_model->inBulk())
+        executeDelayedItemsLayout();
+}
+
+void ListControl::doItemsLayout()
+{
+    const int from = m_onlyRowsAdded ? m_rowsLaidOut : -1;
+    if (from < 0 || from >= m_model->rowCount() || !viewport()->updatesEnabled()) {
+        QTreeView::doItemsLayout();
+    } else {
+        // The view would repaint all it shows. Turning the viewport's updates off by
+        // its attribute, not setUpdatesEnabled(), keeps turning them on again from
+        // repainting everything too.
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, true);
+        QTreeView::doItemsLayout();
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+        const QRect shown = viewport()->rect();
+        const int top = std::max(0, visualRect(m_model->index(from, 0)).top());
+        if (top < shown.height())
+            viewport()->update(QRect(0, top, shown.width(), shown.height() - top));
+    }
+    m_rowsLaidOut = m_model->rowCount();
+    m_onlyRowsAdded = true;
+}
+
+void ListControl::updateGeometries()
+{
+    // Each column the program adds or widens would have the view lay out every row it
+    // holds to place its scroll bars (a fill sets a dozen columns over the rows of the
+    // last fill): they are placed once, at the view's next layout.
+    if (m_settingColumns > 0) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QTreeView::updateGeometries();
+}
+
+void ListControl::changeEvent(QEvent *event)
+{
+    // A new font, style or direction places every row anew.
+    m_onlyRowsAdded = false;
+    QTreeView::changeEvent(event);
 }
 
 QString ListControl::cellText(int row, int column) const

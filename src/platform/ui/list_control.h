@@ -195,11 +195,18 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void updateGeometries() override;
 
 public:
     // The typed-character search of the item views is switched off: the windows run
     // their own (event 11), and two searches would each move the row.
     void keyboardSearch(const QString &search) override;
+    // Lays the rows out. When the only change since the last layout is rows added
+    // after the last row, only those rows are repainted, where they come into view:
+    // a long fill, whose first rows were painted as they came, leaves nothing on the
+    // screen to paint again.
+    void doItemsLayout() override;
 
 private:
     class Quiet;
@@ -211,6 +218,9 @@ private:
 
     ListModel *m_model;
     int m_quiet = 0;
+    int m_settingColumns = 0;
+    int m_rowsLaidOut = -1; // the rows of the last layout
+    bool m_onlyRowsAdded = false; // since the last layout
     QSet<int> m_resizedColumns;
 };
 

@@ -3,9 +3,16 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -107,6 +114,10 @@ private slots:
     void multiSelect();
     void checkCellsFollowTheirRows();
     void rowsDropOnlyFromAcceptedSources();
+    void rowsAddedAfterAPaintAreShown_data();
+    void rowsAddedAfterAPaintAreShown();
+    void cellsArePaintedAsTheStyleDrawsThem_data();
+    void cellsArePaintedAsTheStyleDrawsThem();
 };
 
 void TestListControl::columnsInTheirOrderWithStoredWidths()
@@ -230,6 +241,15 @@ void TestListControl::refillingColumnsOverOldRows()
     QCOMPARE(list.columnTitle(1), QStringLiteral("Number"));
     QCOMPARE(list.storedColumnWidth(1), 150);
     QCOMPARE(list.rowCount(), 30);
+
+    // The header and the scroll bars are placed for the new columns by the time the
+    // list is painted again.
+    defineColumns(list, {"Tag", "Name", "User"}, 300);
+    QTest::qWait(1);
+    QCOMPARE(list.header()->geometry().bottom() + 1, list.viewport()->geometry().top());
+    QCOMPARE(list.header()->height(), list.header()->sizeHint().height());
+    QCOMPARE(list.horizontalScrollBar()->maximum(), list.header()->length() - list.viewport()->width());
+    defineColumns(list, {"Number"}, 150);
 
     list.removeAllRows();
     QCOMPARE(list.rowCount(), 0);
@@ -939,6 +959,149 @@ void TestListControl::rowsDropOnlyFromAcceptedSources()
     QCOMPARE(dropped.at(0).at(1).toInt(), 1);
     QCOMPARE(dropped.at(1).at(1).toInt(), -1);
     QCOMPARE(list.rowCount(), 3); // the rows are the window's to move
+}
+
+void TestListControl::rowsAddedAfterAPaintAreShown_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("more");
+    QTest::addColumn<int>("topRow");
+    QTest::newRow("all in view") << 10 << 15 << 0;
+    QTest::newRow("into view, the scroll bar with them") << 30 << 40 << 0;
+    QTest::newRow("below the view") << 60 << 40 << 0;
+    QTest::newRow("scrolled down") << 60 << 40 << 35;
+}
+
+// Rows added in a second stretch after the list painted the first (as the loader
+// paints after its 40th row) are on the screen as a full repaint would show them,
+// wherever they fall.
+void TestListControl::rowsAddedAfterAPaintAreShown()
+{
+    QFETCH(int, first);
+    QFETCH(int, more);
+    QFETCH(int, topRow);
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    list.resize(300, 700);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto onScreen = [&list] {
+        QTest::qWait(10);
+        return list.screen()->grabWindow(list.winId()).toImage();
+    };
+    const auto add = [&list](int from, int count) {
+        for (int r = from; r < from + count; ++r)
+            list.addRow(joined({QStringLiteral("PC-%1").arg(r, 4, 10, QLatin1Char('0')), QStringLiteral("name %1").arg(r)}));
+    };
+    list.beginUpdate();
+    add(0, first);
+    list.endUpdate();
+    list.setTopRow(topRow);
+    list.repaint();
+    list.beginUpdate();
+    add(first, more);
+    list.endUpdate();
+    const QImage shown = onScreen();
+    QVERIFY(!shown.isNull());
+    list.viewport()->update();
+    list.verticalScrollBar()->update();
+    QCOMPARE(onScreen(), shown);
+}
+
+void TestListControl::cellsArePaintedAsTheStyleDrawsThem_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<QString>("what");
+    for (const char *style : {"fusion", "windows"})
+        for (const char *what : {"plain", "elided", "scripts", "selection with focus", "selection inactive",
+                                 "colours and checks", "right to left", "large bold font", "two lines", "widths set"})
+            QTest::addRow("%s, %s", style, what) << QString::fromLatin1(style) << QString::fromLatin1(what);
+}
+
+// The list paints its cells itself; what it shows is exactly what Qt's styles draw
+// for the same cells through QStyledItemDelegate, pixel for pixel: texts elided with
+// "…" where the column is too narrow, in any script and direction, selected or not,
+// with or without the focus, on row colours and beside check boxes. Painted again,
+// from the texts it laid out the first time, it shows the same.
+void TestListControl::cellsArePaintedAsTheStyleDrawsThem()
+{
+    QFETCH(QString, style);
+    QFETCH(QString, what);
+    const std::unique_ptr<QStyle> qtStyle(QStyleFactory::create(style));
+    QVERIFY(qtStyle);
+    ctl::ListControl list;
+    list.setStyle(qtStyle.get());
+    list.resize(560, 260);
+    defineColumns(list, {"Tag", "Name", "Location", "Price", "Hidden", "Narrow"}, 90);
+    list.setStoredColumnWidth(5, 0);
+    list.setStoredColumnWidth(6, 9);
+    const QStringList texts{
+        "PC-0001", "Workstation of the accounts department", "Étage 2, Büro 12", "$1,234.50", "unseen", "x",
+        "", "  spaces before", "Salle Ørsted – Dépôt Nord", "0", "", "wider than nine",
+        "日本語のテキスト", "Ελληνικά γράμματα", "مرحبا بالعالم", "שלום עולם", "emoji 😀 here", "e\u0301\u0302",
+    };
+    for (int r = 0; r < 12; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 6; ++c)
+            cells << texts.at((r * 6 + c) % texts.size());
+        list.addRowCells(cells);
+    }
+    if (what == QLatin1String("elided")) {
+        for (int c = 1; c <= 4; ++c)
+            list.setStoredColumnWidth(c, 14 + 11 * c);
+    } else if (what == QLatin1String("scripts")) {
+        list.setStoredColumnWidth(2, 200);
+        list.setStoredColumnWidth(3, 200);
+    } else if (what == QLatin1String("selection with focus") || what == QLatin1String("selection inactive")) {
+        list.setMultiSelect(true);
+        list.setSelectedRow(2);
+        list.setRowSelected(4, true);
+        list.setRowSelected(5, true);
+    } else if (what == QLatin1String("colours and checks")) {
+        list.setCheckColumns({2, 4});
+        list.setCellChecked(1, 2, true);
+        list.setCellChecked(3, 4, true);
+        list.setRowColour(1, 0x00C0FF);
+        list.setRowColour(2, 0x404040);
+        list.setSelectedRow(3);
+    } else if (what == QLatin1String("right to left")) {
+        list.setLayoutDirection(Qt::RightToLeft);
+        list.setSelectedRow(1);
+    } else if (what == QLatin1String("large bold font")) {
+        QFont font = list.font();
+        font.setPointSize(15);
+        font.setBold(true);
+        list.setFont(font);
+    } else if (what == QLatin1String("two lines")) {
+        list.addRowCells({"first line\nsecond line", "a\nb", "ends in a break\n", "\n", "x", "y"});
+        list.setSelectedRow(12);
+    }
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    if (what == QLatin1String("selection with focus")) {
+        list.activateWindow();
+        list.setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QVERIFY(list.hasFocus());
+    }
+    const QImage painted = list.grab().toImage();
+    const QImage again = list.grab().toImage();
+    if (what == QLatin1String("widths set"))
+        list.setStoredColumnWidth(2, 30);
+    const QImage narrowed = list.grab().toImage();
+
+    list.setItemDelegate(new QStyledItemDelegate(&list));
+    if (what == QLatin1String("widths set")) {
+        list.setStoredColumnWidth(2, 90);
+        QCOMPARE(list.grab().toImage(), painted);
+        list.setStoredColumnWidth(2, 30);
+        QCOMPARE(list.grab().toImage(), narrowed);
+        QVERIFY(narrowed != painted);
+    } else {
+        const QImage byStyle = list.grab().toImage();
+        QCOMPARE(painted, byStyle);
+        QCOMPARE(again, byStyle);
+    }
 }
 
 QTEST_MAIN(TestListControl)
