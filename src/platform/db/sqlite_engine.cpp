@@ -48,12 +48,7 @@ enum : unsigned char { KNull, KInt, KReal, KText, KBlob };
 // huge page's worth at a time and the system asked to back them with huge pages,
 // which are faulted in once for all their blocks; small results keep to single
 // blocks, so that a few rows never hold a whole huge page.
-// Every block given back waits for the next result, so that a large list read
-// again (a refill, a new sort) does not pay for its memory a second time. Past the
-// first Kept blocks they are handed to the system as free to take whenever it
-// needs memory: a block the system has not taken is used again without a fault,
-// one it has taken comes back as a fresh page. The pool thus never holds more
-// than its results held at once.
+// At most Kept blocks wait for the next result; more go back to the system.
 class BlockPool {
 public:
     static constexpr size_t BlockSize = 256 * 1024;
@@ -89,9 +84,10 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         --m_inUse;
-        if (m_free.size() >= Kept)
-            madvise(block, BlockSize, MADV_FREE);
-        m_free.push_back(block);
+        if (m_free.size() < Kept)
+            m_free.push_back(block);
+        else
+            unmap(block, BlockSize); // a block of a slab too: the system splits its huge page
     }
 
 private:
