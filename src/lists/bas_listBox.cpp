@@ -823,9 +823,6 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
     else if (same(table, "Event"))
         flagField = QStringLiteral("eventComplete");
     bool flagShown = false;
-    // The cursor rule of the memo columns. Both engines read a memo column forward
-    // like any other, so every list is read the same way whatever the rule gives.
-    bool listServerCursor = true;
 
     try {
         {
@@ -844,7 +841,6 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
                     sql += field + QStringLiteral(", ");
                     if (!flagField.isEmpty() && field.compare(flagField, Qt::CaseInsensitive) == 0)
                         flagShown = true;
-                    checkMemoColumn(field, listServerCursor);
                     list.addColumn(bas_cvSQL::getFieldCaption(session.translationRs, table, field),
                                    storedWidth(columns.value(QStringLiteral("lcWidth"))), column);
                     ++column;
@@ -864,7 +860,9 @@ void loadListBox(frm_control &session, ctl::ListControl &list, const QString &ta
         sql += where + sort;
 
         // The result is read forward once, its first rows at open; the old rows stay
-        // shown until those are in.
+        // shown until those are in. Both engines read a memo column forward like any
+        // other, so the cursor rule of the memo columns (checkMemoColumn) changes
+        // nothing here.
         db::ForwardReader reader;
         try {
             reader.open(sql, session.dbConn, bas_cvFunctions::cacheRows);
