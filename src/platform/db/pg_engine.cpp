@@ -28,7 +28,7 @@ namespace {
     X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
     X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
     X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser)                                                          \
-    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode)
+    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode) X(PQgetCopyData)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
@@ -308,21 +308,15 @@ public:
     }
     int rowCount() const override
     {
-        return m_first + (m_rest ? PQntuples(m_rest.get()) : 0) + int(m_single.size());
+        return m_first + (m_rest ? PQntuples(m_rest.get()) : 0) + int(m_single.size())
+               + (m_wires.empty() ? 0 : int(m_copied.at.size() / m_wires.size()));
     }
-    bool isNull(int r, int c) const override
-    {
-        PGresult *res = part(r);
-        return PQgetisnull(res, r, c);
-    }
+    bool isNull(int r, int c) const override { return cell(r, c).null; }
     QVariant value(int r, int c, int adoType) const override
     {
-        PGresult *res = part(r);
-        // Only an empty value can be Null: the flag is asked for no other.
-        const int n = PQgetlength(res, r, c);
-        if (n == 0 && PQgetisnull(res, r, c))
+        const auto [p, n, null] = cell(r, c);
+        if (null)
             return {};
-        const char *p = PQgetvalue(res, r, c);
         // Text in a text column, most of what a list reads, without the choice by
         // wire and type that binaryValue and fromText make.
         if (m_text[size_t(c)] && isTextType(adoType))
@@ -345,20 +339,18 @@ public:
             return false;
         // A Null has no characters, as an empty text has none: both append nothing,
         // so the length alone tells.
-        PGresult *res = part(r);
-        ascii = appendUtf8(out, PQgetvalue(res, r, c), PQgetlength(res, r, c));
+        const Cell v = cell(r, c);
+        ascii = appendUtf8(out, v.p, v.n);
         return true;
     }
 
     bool dateParts(int r, int c, QDate &date, QTime &time) const override
     {
-        PGresult *res = part(r);
-        const int n = PQgetlength(res, r, c);
-        if (n == 0 && PQgetisnull(res, r, c)) {
+        const auto [p, n, null] = cell(r, c);
+        if (null) {
             date = QDate();
             return true;
         }
-        const char *p = PQgetvalue(res, r, c);
         const Wire wire = m_wires.empty() ? Wire::Text : m_wires[size_t(c)];
         if (wire == Wire::Timestamp) {
             timestampParts(qint64(bigEndian<8>(p)), date, time);
@@ -381,6 +373,26 @@ private:
 
     PgResult() = default;
 
+    // A value as the server sent it; a Null has no bytes.
+    struct Cell {
+        const char *p;
+        int n;
+        bool null;
+    };
+
+    Cell cell(int r, int c) const
+    {
+        if (r >= m_first && !m_copied.at.empty()) {
+            const char *at = m_copied.bytes.data() + m_copied.at[size_t(r - m_first) * m_wires.size() + size_t(c)];
+            const qint32 n = qint32(bigEndian<4>(at));
+            return {at + 4, std::max(n, 0), n < 0};
+        }
+        const PGresult *res = part(r);
+        // Only an empty value can be Null: the flag is asked for no other.
+        const int n = PQgetlength(res, r, c);
+        return {PQgetvalue(res, r, c), n, n == 0 && PQgetisnull(res, r, c)};
+    }
+
     // The part of the result that holds a row, and the row's index in it.
     PGresult *part(int &r) const
     {
@@ -393,6 +405,49 @@ private:
             return row;
         }
         return m_rest.get();
+    }
+
+    // Takes in one message of a binary copy: a row, the end mark (false), or either
+    // after the copy's header when it is the first. Each value is kept as sent, its
+    // length word first; a message the program cannot read is a failure.
+    bool takeCopied(const char *p, int length, bool first)
+    {
+        const char *end = p + length;
+        static constexpr char Signature[] = "PGCOPY\n\377\r\n";
+        if (first) {
+            if (length < 19 || memcmp(p, Signature, 11) != 0)
+                throw unreadableCopy();
+            const qint64 extension = qint32(bigEndian<4>(p + 15));
+            if (extension < 0 || extension > end - p - 19)
+                throw unreadableCopy();
+            p += 19 + extension;
+        }
+        if (end - p < 2)
+            throw unreadableCopy();
+        const int fields = qint16(bigEndian<2>(p));
+        if (fields == -1)
+            return false;
+        if (size_t(fields) != m_wires.size())
+            throw unreadableCopy();
+        p += 2;
+        const size_t base = m_copied.bytes.size();
+        const char *from = p;
+        for (int c = 0; c < fields; ++c) {
+            if (end - p < 4)
+                throw unreadableCopy();
+            const qint32 n = qint32(bigEndian<4>(p));
+            if (n > end - p - 4)
+                throw unreadableCopy();
+            m_copied.at.push_back(quint32(base + size_t(p - from)));
+            p += 4 + std::max(n, 0);
+        }
+        m_copied.bytes.insert(m_copied.bytes.end(), from, p);
+        return true;
+    }
+
+    static Error unreadableCopy()
+    {
+        return Error(err::Provider, QStringLiteral("The server sent rows in a form the program cannot read."));
     }
 
     static QVariant binaryValue(Wire wire, const char *p, int n, int adoType)
@@ -441,6 +496,10 @@ private:
     ResultPtr m_result;        // every row, or the first rows of a result fetched in two parts
     ResultPtr m_rest;          // the other rows of such a result, once fetched
     std::vector<ResultPtr> m_single; // the rows of a result read one row at a time, after m_result's
+    struct {
+        std::vector<char> bytes; // the rows of a result read as a binary copy, after m_result's
+        std::vector<quint32> at; // where each value's length word is in bytes, row by row
+    } m_copied;
     int m_first = 0;           // rows in m_result
     PgEngine *m_engine = nullptr; // set while the rest is still to be fetched
     std::optional<Error> m_error; // why the rest could not be fetched
@@ -511,11 +570,13 @@ public:
 
     const Dialect &dialect() const override { return m_dialect; }
 
-    // The query runs as any other, its rows coming one at a time: the server sends
-    // them as it makes them, each row is taken in when a stretch asks for it, and no
-    // cursor is needed (a cursor's rows cost the server more to make). The statement
-    // is described first: its columns' tables are looked up in the catalogue, which
-    // cannot be asked while the rows come.
+    // The query's rows come as the server makes them, each taken in when a stretch
+    // asks for it, with no cursor (a cursor's rows cost the server more to make).
+    // They come as a binary copy of the query's result, which costs the program a
+    // third of what rows sent one at a time cost: each of those is a result of its
+    // own. A query the server will not copy, or one with a column read only as text,
+    // comes one row at a time. The statement is described first: its columns'
+    // tables are looked up in the catalogue, which cannot be asked while rows come.
     Result runStretches(const QString &sql, int rows) override
     {
         if (m_inTransaction || !isQuery(sql))
@@ -524,6 +585,7 @@ public:
         const QByteArray text = sql.toUtf8();
         Result result;
         std::unique_ptr<PgResult> data;
+        bool copying = false;
         try {
             ResultPtr described(PQprepare(m_conn, "", text.constData(), 0, nullptr));
             if (PQresultStatus(described.get()) == PGRES_COMMAND_OK)
@@ -535,39 +597,53 @@ public:
             result.columns.resize(size_t(columns));
             for (int c = 0; c < columns; ++c)
                 describe(described.get(), c, result.columns[size_t(c)]);
+            if (!wires.empty() && columns > 0) {
+                // The statement on a line of its own: a comment at its end ends there.
+                const ResultPtr copy(PQexec(m_conn, "COPY (" + text + "\n) TO STDOUT (FORMAT binary)"));
+                copying = PQresultStatus(copy.get()) == PGRES_COPY_OUT;
+            }
             const int format = wires.empty() ? 0 : 1; // a type read only as text: all in text form
             // Sent again as text: describing the columns used the unnamed statement.
-            if (!PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, format))
+            if (!copying && !PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, format))
                 throw refusal(nullptr);
             data = std::make_unique<PgResult>(std::move(described), std::move(wires));
         } catch (const Refusal &r) {
             throw errorOf(r, sql);
         }
-        PQsetSingleRowMode(m_conn);
+        if (!copying)
+            PQsetSingleRowMode(m_conn);
         m_streaming = data.get();
         m_streaming->m_engine = this;
         m_streamSql = sql;
         m_streamRows = true;
+        m_streamCopy = copying;
+        m_copyBegun = false;
         readRows(*data, std::max(rows, 1));
         result.data = std::move(data);
         return result;
     }
 
     // The next stretch of the result still coming, into a result of its own that
-    // takes the read over. Each row held costs a result of its own (over 3 KB), so a
-    // stretch holds two thousand rows at the most.
+    // takes the read over. A row sent on its own costs a result of its own (over
+    // 3 KB), so such a stretch holds two thousand rows at the most; copied rows cost
+    // their bytes.
     std::unique_ptr<PgResult> readStretch(PgResult &from, int rows)
     {
         if (!m_streamRows) {
             finishStream(); // a result of runFirstRows: the rest into it at once
             return nullptr;
         }
-        constexpr int MaxRows = 2048;
+        constexpr int MaxSingleRows = 2048;
         std::unique_ptr<PgResult> next = PgResult::following(from);
         from.m_engine = nullptr;
         m_streaming = next.get();
         next->m_engine = this;
-        readRows(*next, std::min(rows, MaxRows));
+        if (m_streamCopy) {
+            // As much again as the last stretch took: its rows are usually alike.
+            next->m_copied.bytes.reserve(from.m_copied.bytes.size());
+            next->m_copied.at.reserve(size_t(rows) * next->m_wires.size());
+        }
+        readRows(*next, m_streamCopy ? rows : std::min(rows, MaxSingleRows));
         return next;
     }
 
@@ -575,6 +651,10 @@ public:
     // rows is -1), ending the read after its last. A failure ends it and is thrown.
     void readRows(PgResult &into, int rows)
     {
+        if (m_streamCopy) {
+            readCopied(into, rows);
+            return;
+        }
         int fetched = 0;
         ExecStatusType status = PGRES_SINGLE_TUPLE;
         ResultPtr res;
@@ -594,6 +674,39 @@ public:
             return;
         }
         throw endFailedStream(res.get());
+    }
+
+    // readRows for rows that come as a binary copy: a message a row, then the end
+    // mark, then the statement's own result.
+    void readCopied(PgResult &into, int rows)
+    {
+        int fetched = 0;
+        while (rows < 0 || fetched < rows) {
+            char *message = nullptr;
+            const int length = PQgetCopyData(m_conn, &message, 0);
+            if (length < 0) {
+                m_rowsFetched += fetched;
+                ResultPtr res(PQgetResult(m_conn));
+                if (PQresultStatus(res.get()) == PGRES_COMMAND_OK) {
+                    endStream();
+                    return;
+                }
+                throw endFailedStream(res.get());
+            }
+            bool row = false;
+            try {
+                row = into.takeCopied(message, length, !m_copyBegun);
+            } catch (const Error &e) {
+                PQfreemem(message);
+                m_rowsFetched += fetched;
+                endStream();
+                throw;
+            }
+            PQfreemem(message);
+            m_copyBegun = true;
+            fetched += row;
+        }
+        m_rowsFetched += fetched;
     }
 
     // Ends the read of the result whose rest failed to come; the error is described
@@ -702,9 +815,15 @@ public:
     {
         if (m_streamRows) {
             // Rows no longer wanted are read to free the connection.
+            if (m_streamCopy) {
+                char *message = nullptr;
+                while (PQgetCopyData(m_conn, &message, 0) > 0)
+                    PQfreemem(message);
+            }
             while (PGresult *res = PQgetResult(m_conn))
                 PQclear(res);
             m_streamRows = false;
+            m_streamCopy = false;
         } else {
             if (m_restAsked)
                 rest(); // rows no longer wanted, read to free the connection
@@ -1613,6 +1732,8 @@ private:
     QString m_streamSql;
     bool m_restAsked = false; // the request for that rest is out, its answer not yet read
     bool m_streamRows = false; // that result's rows come one at a time, not from the cursor
+    bool m_streamCopy = false; // those rows come as a binary copy
+    bool m_copyBegun = false;  // the copy's header has been read
 };
 
 PgResult::~PgResult()
