@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -297,7 +298,7 @@ public:
         }
     }
     ~PgResult() override;
-    // A stretch of a result read one row at a time, after `like`.
+    // The next stretch of a result read in stretches, after `like`.
     static std::unique_ptr<PgResult> following(const PgResult &like)
     {
         auto next = std::unique_ptr<PgResult>(new PgResult);
@@ -598,8 +599,14 @@ public:
             for (int c = 0; c < columns; ++c)
                 describe(described.get(), c, result.columns[size_t(c)]);
             if (!wires.empty() && columns > 0) {
-                // The statement on a line of its own: a comment at its end ends there.
-                const ResultPtr copy(PQexec(m_conn, "COPY (" + text + "\n) TO STDOUT (FORMAT binary)"));
+                // The statement on a line of its own, without the semicolons that may
+                // end it (it was described, so it is one statement): a comment at its
+                // end ends there.
+                qsizetype end = text.size();
+                while (end > 0 && (text[end - 1] == ';' || std::isspace(static_cast<unsigned char>(text[end - 1]))))
+                    --end;
+                const ResultPtr copy(
+                    PQexec(m_conn, "COPY (" + text.first(end) + "\n) TO STDOUT (FORMAT binary)"));
                 copying = PQresultStatus(copy.get()) == PGRES_COPY_OUT;
             }
             const int format = wires.empty() ? 0 : 1; // a type read only as text: all in text form

@@ -1232,6 +1232,11 @@ private slots:
             QTest::addRow("%s in a transaction", qPrintable(engine)) << engine << 120 << QStringLiteral("transaction");
             QTest::addRow("%s another statement", qPrintable(engine)) << engine << 120 << QStringLiteral("statement");
             QTest::addRow("%s closed early", qPrintable(engine)) << engine << 120 << QStringLiteral("close");
+            // Statements a server may read otherwise than most: ending with a semicolon
+            // or a comment, or with a column it sends only as text.
+            QTest::addRow("%s ending with a semicolon", qPrintable(engine)) << engine << 120 << QStringLiteral("semicolon");
+            QTest::addRow("%s ending with a comment", qPrintable(engine)) << engine << 120 << QStringLiteral("comment");
+            QTest::addRow("%s a column read as text", qPrintable(engine)) << engine << 120 << QStringLiteral("text column");
         }
     }
     void forwardReaderReadsEveryRowOnce()
@@ -1247,9 +1252,17 @@ private slots:
         if (how == QLatin1String("transaction"))
             CV_CHECK(c.beginTrans());
         const long long before = c.rowsFetched();
+        QString sql = QStringLiteral("SELECT sTag, sName, sCount FROM Sample ORDER BY sCount");
+        if (how == QLatin1String("semicolon"))
+            sql += QLatin1Char(';');
+        else if (how == QLatin1String("comment"))
+            sql += QStringLiteral(" -- by count");
+        else if (how == QLatin1String("text column"))
+            sql.replace(QStringLiteral(" FROM"), t.isPostgres() ? QStringLiteral(", sCount * interval '1 day' AS span FROM")
+                                                                : QStringLiteral(", sCount || ' days' AS span FROM"));
         db::ForwardReader reader;
-        CV_CHECK(reader.open(QStringLiteral("SELECT sTag, sName, sCount FROM Sample ORDER BY sCount"), c, 10));
-        QCOMPARE(reader.fieldCount(), 3);
+        CV_CHECK(reader.open(sql, c, 10));
+        QCOMPARE(reader.fieldCount(), how == QLatin1String("text column") ? 4 : 3);
         QCOMPARE(reader.fieldName(1).toLower(), QStringLiteral("sname"));
         QCOMPARE(reader.fieldType(2), int(db::adType::Integer));
         QCOMPARE(c.rowsFetched() - before, how == QLatin1String("transaction") ? rows : std::min(rows, 10));
