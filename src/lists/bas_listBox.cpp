@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -618,7 +619,10 @@ void addBlock(ctl::ListControl &list, const RowBlock &block, bool tagged)
     }
 }
 
-// Rows asked of the engine at a time, after the first.
+// Rows asked of the engine at a time, after the first: the first stretch is read
+// while the first rows are painted, and each after it is twice the one before, up
+// to the most, so that a short result too is formatted while the rest is read.
+constexpr int FirstStretchRows = 4096;
 constexpr int StretchRows = 16384;
 // Rows handed to a thread at a time at the least: fewer are not worth handing over.
 constexpr int RowsPerBlock = 512;
@@ -766,17 +770,27 @@ void fillRows(ctl::ListControl &list, db::ForwardReader &reader, const QString &
         qsizetype earlyChars = 0;
         for (int r = 0; r < early; ++r)
             earlyChars += addRow(list, db::RowReader(first, r), formatter);
+        // What the rows shown first took, a character a byte as most are, and a
+        // little more.
+        StretchFill fill(list, formatter, early > 0 ? 1.1 * double(earlyChars) / early : 0);
+        int ask = FirstStretchRows;
+        std::future<db::Stretch> ahead;
         if (early == Early) {
+            // The next stretch is read on another thread while the rows are painted:
+            // the paint touches no data, and nothing else runs here meanwhile.
+            try {
+                ahead = std::async(std::launch::async, [&reader, ask] { return reader.read(ask); });
+            } catch (const std::system_error &) {
+                // no thread to spare: read after the paint
+            }
             list.endUpdate();
             list.repaint();
             list.beginUpdate();
         }
-        // What the rows shown first took, a character a byte as most are, and a
-        // little more.
-        StretchFill fill(list, formatter, early > 0 ? 1.1 * double(earlyChars) / early : 0);
         fill.start(std::move(first), early);
         for (;;) {
-            db::Stretch next = reader.read(StretchRows);
+            db::Stretch next = ahead.valid() ? ahead.get() : reader.read(ask);
+            ask = std::min(2 * ask, StretchRows);
             fill.finish();
             if (next.isEmpty())
                 break;

@@ -86,7 +86,7 @@ private slots:
     void longResultKeepsItsOrderCellsAndTags();
     void firstOpenShowsRowsBeforeTheRestAreFetched_data() { testdb::addEngineRows(); }
     void firstOpenShowsRowsBeforeTheRestAreFetched();
-    void resultUnreadableAfterItsFirstRowsLeavesTheListEmpty_data() { testdb::addEngineRows(); }
+    void resultUnreadableAfterItsFirstRowsLeavesTheListEmpty_data();
     void resultUnreadableAfterItsFirstRowsLeavesTheListEmpty();
 };
 
@@ -480,7 +480,7 @@ void TestLoader::longResultKeepsItsOrderCellsAndTags()
 // with rows in it while most of the result is still to be fetched.
 void TestLoader::firstOpenShowsRowsBeforeTheRestAreFetched()
 {
-    constexpr int Rows = 3000;
+    constexpr int Rows = 20000;
     CV_START_UP(s);
     logInAsGuest(s);
     insertComputers(s, Rows);
@@ -511,23 +511,39 @@ void TestLoader::firstOpenShowsRowsBeforeTheRestAreFetched()
     QCOMPARE(window.ctList1->rowCount(), Rows + 4);
     QVERIFY2(firstPaint.fetched >= 0, "the list was not painted with rows");
     QCOMPARE(firstPaint.rows, 40);
-    QVERIFY2(firstPaint.fetched - before < 200, qPrintable(QString::number(firstPaint.fetched - before)));
+    // The next rows may be read while the first are painted, but not the most of them.
+    QVERIFY2(firstPaint.fetched - before < Rows / 2, qPrintable(QString::number(firstPaint.fetched - before)));
     QVERIFY(s.session->dbConn.rowsFetched() - before >= Rows + 4);
 }
 
 // A result whose later rows cannot be computed fails after its first rows were
 // shown: the error is reported as any other, and the list is left empty, not showing
 // those first rows as if they were all.
+// The read fails in the stretch read while the first rows are painted, or in one
+// read after it.
+void TestLoader::resultUnreadableAfterItsFirstRowsLeavesTheListEmpty_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("failingFrom");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s, while painted", qPrintable(engine)) << engine << 300 << QStringLiteral("AB-102");
+        QTest::addRow("%s, after", qPrintable(engine)) << engine << 9000 << QStringLiteral("AB-185");
+    }
+}
+
 void TestLoader::resultUnreadableAfterItsFirstRowsLeavesTheListEmpty()
 {
+    QFETCH(int, rows);
+    QFETCH(QString, failingFrom);
     CV_START_UP(s);
     logInAsGuest(s);
-    insertComputers(s, 300);
-    // From AB-10200 on: a division by zero on PostgreSQL, the absolute value of the
+    insertComputers(s, rows);
+    // From that tag on: a division by zero on PostgreSQL, the absolute value of the
     // least whole number on SQLite.
-    const QString where = s.isPostgres()
-        ? QStringLiteral(" WHERE (1 / CASE WHEN compTag LIKE 'AB-102%' THEN 0 ELSE 1 END = 1)")
-        : QStringLiteral(" WHERE (abs(-9223372036854775807 - (compTag LIKE 'AB-102%')) > 0)");
+    const QString where = (s.isPostgres()
+        ? QStringLiteral(" WHERE (1 / CASE WHEN compTag LIKE '%1%' THEN 0 ELSE 1 END = 1)")
+        : QStringLiteral(" WHERE (abs(-9223372036854775807 - (compTag LIKE '%1%')) > 0)")).arg(failingFrom);
     ctl::ListControl list;
     list.resize(500, 300);
     list.show();
@@ -558,7 +574,7 @@ void TestLoader::resultUnreadableAfterItsFirstRowsLeavesTheListEmpty()
     QCOMPARE(list.columnCount(), 8);
     // The connection goes on serving the next load.
     bas_listBox::loadListBox(*s.session, list, QStringLiteral("Computer"), QString(), QString(), sql);
-    QCOMPARE(list.rowCount(), 304);
+    QCOMPARE(list.rowCount(), rows + 4);
 }
 
 QTEST_MAIN(TestLoader)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
@@ -111,6 +112,18 @@ struct Result {
     std::vector<Column> columns;
     std::unique_ptr<ResultData> data; // null when the statement returns no rows
     long long rowsAffected = -1;
+};
+
+// The rows a connection has fetched, ever. One thread at a time fetches (a list's
+// stretches may be read on another thread than the one that opened them), while
+// any thread may read the count.
+class RowCount {
+public:
+    void add(long long rows) { m_rows.store(m_rows.load(std::memory_order_relaxed) + rows, std::memory_order_relaxed); }
+    long long get() const { return m_rows.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<long long> m_rows{0};
 };
 
 class Engine {

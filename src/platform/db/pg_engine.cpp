@@ -673,7 +673,7 @@ public:
             into.m_single.push_back(std::move(res));
             ++fetched;
         }
-        m_rowsFetched += fetched;
+        m_rowsFetched.add(fetched);
         if (status == PGRES_SINGLE_TUPLE)
             return;
         if (status == PGRES_TUPLES_OK) {
@@ -692,7 +692,7 @@ public:
             char *message = nullptr;
             const int length = PQgetCopyData(m_conn, &message, 0);
             if (length < 0) {
-                m_rowsFetched += fetched;
+                m_rowsFetched.add(fetched);
                 ResultPtr res(PQgetResult(m_conn));
                 if (PQresultStatus(res.get()) == PGRES_COMMAND_OK) {
                     endStream();
@@ -705,7 +705,7 @@ public:
                 row = into.takeCopied(message, length, !m_copyBegun);
             } catch (const Error &e) {
                 PQfreemem(message);
-                m_rowsFetched += fetched;
+                m_rowsFetched.add(fetched);
                 endStream();
                 throw;
             }
@@ -713,7 +713,7 @@ public:
             m_copyBegun = true;
             fetched += row;
         }
-        m_rowsFetched += fetched;
+        m_rowsFetched.add(fetched);
     }
 
     // Ends the read of the result whose rest failed to come; the error is described
@@ -772,7 +772,7 @@ public:
             ResultPtr(PQexec(m_conn, "ROLLBACK"));
             throw;
         }
-        m_rowsFetched += data->rowCount();
+        m_rowsFetched.add(data->rowCount());
         if (data->rowCount() < rows) {
             ResultPtr(PQexec(m_conn, "ROLLBACK")); // every row is in: the cursor's transaction only read
         } else {
@@ -787,7 +787,7 @@ public:
         return result;
     }
 
-    long long rowsFetched() const override { return m_rowsFetched; }
+    long long rowsFetched() const override { return m_rowsFetched.get(); }
 
     // Fetches the rest of the result still open on the cursor and ends the cursor's
     // transaction, before any other statement runs on the connection. A failure is
@@ -807,7 +807,7 @@ public:
         }
         ResultPtr res = m_restAsked ? rest() : ResultPtr(PQexec(m_conn, "FETCH ALL FROM cv_rows"));
         if (PQresultStatus(res.get()) == PGRES_TUPLES_OK) {
-            m_rowsFetched += PQntuples(res.get());
+            m_rowsFetched.add(PQntuples(res.get()));
             m_streaming->m_rest = std::move(res);
             endStream();
             return;
@@ -1155,7 +1155,7 @@ private:
             for (int c = 0; c < columns; ++c)
                 describe(res.get(), c, result.columns[size_t(c)]);
             result.rowsAffected = isDml(sql) ? QByteArray(PQcmdTuples(res.get())).toLongLong() : -1;
-            m_rowsFetched += PQntuples(res.get());
+            m_rowsFetched.add(PQntuples(res.get()));
             result.data = std::make_unique<PgResult>(std::move(res), std::move(wires));
         } else {
             result.rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
@@ -1734,7 +1734,7 @@ private:
     PostgresDialect m_dialect;
     QHash<Oid, TableInfo> m_tables;
     QHash<QString, QStringList> m_keys;
-    long long m_rowsFetched = 0;
+    RowCount m_rowsFetched;
     PgResult *m_streaming = nullptr; // the result whose rest is still on the cursor
     QString m_streamSql;
     bool m_restAsked = false; // the request for that rest is out, its answer not yet read

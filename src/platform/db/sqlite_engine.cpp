@@ -536,7 +536,7 @@ public:
             next->readRow(m_streamStatement);
             ++fetched;
         }
-        m_rowsFetched += fetched;
+        m_rowsFetched.add(fetched);
         if (rc == SQLITE_DONE) {
             endStream();
         } else if (rc != SQLITE_ROW) {
@@ -549,7 +549,7 @@ public:
         return next;
     }
 
-    long long rowsFetched() const override { return m_rowsFetched; }
+    long long rowsFetched() const override { return m_rowsFetched.get(); }
 
     // Reads the rest of the result whose statement is still stepping, and ends that
     // statement, which ends its read transaction: until then the file stays locked
@@ -564,7 +564,7 @@ public:
         int rc;
         while ((rc = sqlite3_step(m_streamStatement)) == SQLITE_ROW) {
             data.readRow(m_streamStatement);
-            ++m_rowsFetched;
+            m_rowsFetched.add(1);
         }
         if (rc == SQLITE_DONE) {
             endStream();
@@ -654,7 +654,7 @@ public:
         }
         if (!data)
             counted();
-        m_rowsFetched += fetched;
+        m_rowsFetched.add(fetched);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             fail(text);
 
@@ -1103,7 +1103,7 @@ private:
     std::vector<std::pair<QByteArray, sqlite3_stmt *>> m_prepared; // the last run last
     QHash<QByteArray, TypeInfo> m_declaredTypes;
     QStringList m_noted; // the key last noted by a probe
-    long long m_rowsFetched = 0;
+    RowCount m_rowsFetched;
     std::shared_ptr<BlockPool> m_pool = std::make_shared<BlockPool>();
     SqliteResult *m_streaming = nullptr; // the result whose statement is still stepping
     sqlite3_stmt *m_streamStatement = nullptr;
