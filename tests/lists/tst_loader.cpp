@@ -518,9 +518,8 @@ void TestLoader::firstOpenShowsRowsBeforeTheRestAreFetched()
 
 // A result whose later rows cannot be computed fails after its first rows were
 // shown: the error is reported as any other, and the list is left empty, not showing
-// those first rows as if they were all.
-// The read fails in the stretch read while the first rows are painted, or in one
-// read after it.
+// those first rows as if they were all; whether the read fails in the stretch read
+// while the first rows are painted or in one read after it.
 void TestLoader::resultUnreadableAfterItsFirstRowsLeavesTheListEmpty_data()
 {
     QTest::addColumn<QString>("engine");

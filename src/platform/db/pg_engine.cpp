@@ -439,7 +439,7 @@ private:
             const qint32 n = qint32(bigEndian<4>(p));
             if (n > end - p - 4)
                 throw unreadableCopy();
-            m_copied.at.push_back(quint32(base + size_t(p - from)));
+            m_copied.at.push_back(base + size_t(p - from));
             p += 4 + std::max(n, 0);
         }
         m_copied.bytes.insert(m_copied.bytes.end(), from, p);
@@ -499,7 +499,7 @@ private:
     std::vector<ResultPtr> m_single; // the rows of a result read one row at a time, after m_result's
     struct {
         std::vector<char> bytes; // the rows of a result read as a binary copy, after m_result's
-        std::vector<quint32> at; // where each value's length word is in bytes, row by row
+        std::vector<size_t> at;  // where each value's length word is in bytes, row by row
     } m_copied;
     int m_first = 0;           // rows in m_result
     PgEngine *m_engine = nullptr; // set while the rest is still to be fetched
