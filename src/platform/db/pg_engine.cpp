@@ -1274,7 +1274,7 @@ public:
                     throw Error(err::Provider, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
                 }
                 const ExecStatusType status = PQresultStatus(results[r].get());
-                if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
                     if (c + 1 < commands) { // the savepoint itself: the connection is in trouble
                         PQexitPipelineMode(m_conn);
                         m_savepointHeld = false;

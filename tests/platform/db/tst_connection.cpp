@@ -752,9 +752,9 @@ private slots:
                     QStringLiteral("INSERT INTO Computer (compTag) VALUES ('a')"),
                     QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('no such computer')"),
                     QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('D', 'it''s; here')"),
-                    QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('D')")});
-            QCOMPARE(failures.size(), size_t(5));
-            QVERIFY(!failures[0] && !failures[3] && !failures[4]);
+                    QStringLiteral("INSERT INTO ComputerDisk (cdCompTag) VALUES ('D')"), QString()});
+            QCOMPARE(failures.size(), size_t(6));
+            QVERIFY(!failures[0] && !failures[3] && !failures[4] && !failures[5]);
             QVERIFY(failures[1] && failures[1]->number() == db::err::DuplicateKey);
             QVERIFY(failures[2]);
             kept.release();
