@@ -1,16 +1,15 @@
 #include "engine.h"
 #include "error.h"
+#include "pg_values.h"
 #include "savepoint.h"
 
 #include <QHash>
 #include <QLibrary>
 #include <QThread>
-#include <QtEndian>
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -54,111 +53,6 @@ void loadClientLibrary()
         throw Error(err::Provider, QStringLiteral("The PostgreSQL client library (libpq) could not be loaded: ") + failure);
 }
 #undef CORVANE_PQ_FUNCTIONS
-
-// Built-in type numbers of the server, for columns that are not table columns.
-enum : Oid {
-    BoolOid = 16, ByteaOid = 17, NameOid = 19, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26,
-    Float4Oid = 700, Float8Oid = 701, UnknownOid = 705, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082,
-    TimestampOid = 1114, TimestampTzOid = 1184, NumericOid = 1700, VoidOid = 2278,
-};
-
-// How a column's value is read from the server's binary form.
-enum class Wire { Text, Bytes, Bool, Int2, Int4, Int8, Oid4, Float4, Float8, Numeric, Timestamp, TimestampTz, Date };
-
-Wire wireOf(Oid type, Oid citext)
-{
-    switch (type) {
-    case BoolOid: return Wire::Bool;
-    case ByteaOid: return Wire::Bytes;
-    case Int2Oid: return Wire::Int2;
-    case Int4Oid: return Wire::Int4;
-    case Int8Oid: return Wire::Int8;
-    case OidOid: return Wire::Oid4;
-    case Float4Oid: return Wire::Float4;
-    case Float8Oid: return Wire::Float8;
-    case NumericOid: return Wire::Numeric;
-    case TimestampOid: return Wire::Timestamp;
-    case TimestampTzOid: return Wire::TimestampTz;
-    case DateOid: return Wire::Date;
-    case NameOid:
-    case TextOid:
-    case UnknownOid:
-    case BpcharOid:
-    case VarcharOid:
-    case VoidOid: return Wire::Text;
-    default: return type == citext && citext != InvalidOid ? Wire::Text : Wire(-1);
-    }
-}
-
-// The server's binary integers are big-endian, of two, four or eight bytes.
-template <int N>
-auto bigEndian(const char *p)
-{
-    if constexpr (N == 2)
-        return qFromBigEndian<quint16>(p);
-    else if constexpr (N == 4)
-        return qFromBigEndian<quint32>(p);
-    else
-        return qFromBigEndian<quint64>(p);
-}
-
-double numericValue(const char *p, int n)
-{
-    if (n < 8)
-        return 0;
-    const int ndigits = qint16(bigEndian<2>(p));
-    const int weight = qint16(bigEndian<2>(p + 2));
-    const int sign = int(bigEndian<2>(p + 4));
-    if (sign == 0xC000)
-        return std::numeric_limits<double>::quiet_NaN();
-    // The base-10000 digits as one whole number, scaled once at the end.
-    double value = 0;
-    int digitsRead = 0;
-    for (; digitsRead < ndigits && 8 + 2 * digitsRead + 1 < n; ++digitsRead)
-        value = value * 10000.0 + double(bigEndian<2>(p + 8 + 2 * digitsRead));
-    // Dividing by a whole power keeps the value correctly rounded (19.99 stays 19.99).
-    static const double powers[] = {1e0, 1e4, 1e8, 1e12, 1e16, 1e20, 1e24, 1e28, 1e32};
-    auto power = [](int e) { return e < int(std::size(powers)) ? powers[e] : std::pow(10000.0, e); };
-    const int exponent = weight - digitsRead + 1;
-    if (exponent > 0)
-        value *= power(exponent);
-    else if (exponent < 0)
-        value /= power(-exponent);
-    return sign == 0x4000 ? -value : value;
-}
-
-// Microseconds and days are counted from 2000-01-01, Julian day 2451545.
-constexpr qint64 PgEpochJulianDay = 2451545;
-
-// The Julian day and the milliseconds since midnight of a timestamp.
-void timestampWall(qint64 micros, qint64 &julianDay, int &msecs)
-{
-    qint64 days = micros / 86400000000LL;
-    qint64 rest = micros % 86400000000LL;
-    if (rest < 0) {
-        rest += 86400000000LL;
-        --days;
-    }
-    julianDay = PgEpochJulianDay + days;
-    msecs = int(rest / 1000);
-}
-
-void timestampParts(qint64 micros, QDate &date, QTime &time)
-{
-    qint64 julianDay;
-    int msecs;
-    timestampWall(micros, julianDay, msecs);
-    date = QDate::fromJulianDay(julianDay);
-    time = QTime::fromMSecsSinceStartOfDay(msecs);
-}
-
-QDateTime timestampValue(qint64 micros)
-{
-    qint64 julianDay;
-    int msecs;
-    timestampWall(micros, julianDay, msecs);
-    return localDateTime(julianDay, msecs);
-}
 
 // Every copy of the program takes this advisory lock when it connects: shared for
 // ordinary use, exclusive for the work that must have the database to itself.
@@ -353,14 +247,8 @@ public:
             return true;
         }
         const Wire wire = m_wires.empty() ? Wire::Text : m_wires[size_t(c)];
-        if (wire == Wire::Timestamp) {
-            timestampParts(qint64(bigEndian<8>(p)), date, time);
+        if (wireDateParts(wire, p, date, time))
             return true;
-        }
-        if (wire == Wire::Date) {
-            timestampParts(qint64(qint32(bigEndian<4>(p))) * 86400000000LL, date, time);
-            return true;
-        }
         // A zoned value needs the zone; text comes from statements other than queries.
         return wire == Wire::Text && !m_bytea[size_t(c)] && parseDateParts(p, n, date, time);
     }
@@ -451,49 +339,6 @@ private:
         return Error(err::Provider, QStringLiteral("The server sent rows in a form the program cannot read."));
     }
 
-    static QVariant binaryValue(Wire wire, const char *p, int n, int adoType)
-    {
-        switch (wire) {
-        case Wire::Text: return fromText(p, n, adoType);
-        case Wire::Bytes:
-            return adoType == adType::LongVarBinary ? QVariant(QByteArray(p, n)) : fromText(p, n, adoType);
-        case Wire::Bool: return fromInteger(p[0] ? 1 : 0, adoType);
-        case Wire::Int2: return fromInteger(qint16(bigEndian<2>(p)), adoType);
-        case Wire::Int4: return fromInteger(qint32(bigEndian<4>(p)), adoType);
-        case Wire::Int8: return fromInteger(qint64(bigEndian<8>(p)), adoType);
-        case Wire::Oid4: return fromInteger(qint64(bigEndian<4>(p)), adoType);
-        case Wire::Float4: {
-            const quint32 bits = quint32(bigEndian<4>(p));
-            float f;
-            memcpy(&f, &bits, 4);
-            return fromReal(f, adoType);
-        }
-        case Wire::Float8: {
-            const quint64 bits = bigEndian<8>(p);
-            double d;
-            memcpy(&d, &bits, 8);
-            return fromReal(d, adoType);
-        }
-        case Wire::Numeric: return fromReal(numericValue(p, n), adoType);
-        case Wire::Timestamp:
-        case Wire::TimestampTz: {
-            QDateTime dt = timestampValue(qint64(bigEndian<8>(p)));
-            if (wire == Wire::TimestampTz) // the server sent UTC
-                dt = QDateTime(dt.date(), dt.time(), Qt::UTC).toLocalTime();
-            return dateValue(std::move(dt), adoType);
-        }
-        case Wire::Date: return dateValue(timestampValue(qint64(qint32(bigEndian<4>(p))) * 86400000000LL), adoType);
-        }
-        return {};
-    }
-
-    static QVariant dateValue(QDateTime dt, int adoType)
-    {
-        if (adoType == adType::VarWChar || adoType == adType::LongVarWChar || adoType == adType::LongVarChar)
-            return Dialect::formatDateTime(dt);
-        return variantOf(std::move(dt));
-    }
-
     ResultPtr m_result;        // every row, or the first rows of a result fetched in two parts
     ResultPtr m_rest;          // the other rows of such a result, once fetched
     std::vector<ResultPtr> m_single; // the rows of a result read one row at a time, after m_result's
@@ -508,24 +353,6 @@ private:
     std::vector<bool> m_bytea;
     std::vector<unsigned char> m_text; // the value is its text as stored, read as UTF-8
 };
-
-TypeInfo computedType(Oid type)
-{
-    switch (type) {
-    case BoolOid: return {adType::Boolean, adSize::Flag};
-    case ByteaOid: return {adType::LongVarBinary, adSize::LongBinary};
-    case Int2Oid:
-    case Int4Oid:
-    case Int8Oid: return {adType::Integer, adSize::Integer};
-    case Float4Oid:
-    case Float8Oid:
-    case NumericOid: return {adType::Double, adSize::Double};
-    case DateOid:
-    case TimestampOid:
-    case TimestampTzOid: return {adType::DBTimeStamp, adSize::TimeStamp};
-    default: return {adType::VarWChar, adSize::ComputedText};
-    }
-}
 
 void ignoreNotice(void *, const char *) {}
 
