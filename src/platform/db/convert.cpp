@@ -452,7 +452,14 @@ QVariant fromReal(double v, int adoType)
 {
     switch (adoType) {
     case adType::Boolean: return v != 0;
-    case adType::Integer: return fromInteger(qint64(v), adoType);
+    case adType::Integer: {
+        // The file's whole-number fields may hold any number: one that no whole number
+        // holds (beyond 2^63, infinite or NaN) is read as itself.
+        constexpr double Limit = 9223372036854775808.0;
+        if (v >= -Limit && v < Limit)
+            return fromInteger(qint64(v), adoType);
+        return v;
+    }
     // Money has four decimals. The file keeps it as a binary fraction, so a sum
     // worked out in SQL (0.1 + 0.2) is read back as the amount it stands for, as the
     // server's fixed-point column gives it.

@@ -17,8 +17,14 @@ double numericValue(const char *p, int n)
     const int ndigits = qint16(bigEndian<2>(p));
     const int weight = qint16(bigEndian<2>(p + 2));
     const int sign = int(bigEndian<2>(p + 4));
+    // Besides numbers a numeric holds NaN and, from server 14 on, the two infinities,
+    // each marked by its sign word alone.
     if (sign == 0xC000)
         return std::numeric_limits<double>::quiet_NaN();
+    if (sign == 0xD000)
+        return std::numeric_limits<double>::infinity();
+    if (sign == 0xF000)
+        return -std::numeric_limits<double>::infinity();
     // The base-10000 digits as one whole number, scaled once at the end.
     double value = 0;
     int digitsRead = 0;
@@ -38,9 +44,29 @@ double numericValue(const char *p, int n)
 // Microseconds and days are counted from 2000-01-01, Julian day 2451545.
 constexpr qint64 PgEpochJulianDay = 2451545;
 
-// The Julian day and the milliseconds since midnight of a timestamp.
-void timestampWall(qint64 micros, qint64 &julianDay, int &msecs)
+// The server's infinite dates and timestamps are the largest and smallest values of
+// their width; they have no day.
+bool isInfinite(Wire wire, const char *p)
 {
+    if (wire == Wire::Date) {
+        const qint32 days = qint32(bigEndian<4>(p));
+        return days == std::numeric_limits<qint32>::max() || days == std::numeric_limits<qint32>::min();
+    }
+    const qint64 micros = qint64(bigEndian<8>(p));
+    return micros == std::numeric_limits<qint64>::max() || micros == std::numeric_limits<qint64>::min();
+}
+
+// The Julian day and the milliseconds since midnight of a finite date or timestamp. A
+// date is counted in days: in microseconds the far years a date may reach would not
+// fit.
+void wallClock(Wire wire, const char *p, qint64 &julianDay, int &msecs)
+{
+    if (wire == Wire::Date) {
+        julianDay = PgEpochJulianDay + qint32(bigEndian<4>(p));
+        msecs = 0;
+        return;
+    }
+    const qint64 micros = qint64(bigEndian<8>(p));
     qint64 days = micros / 86400000000LL;
     qint64 rest = micros % 86400000000LL;
     if (rest < 0) {
@@ -49,23 +75,6 @@ void timestampWall(qint64 micros, qint64 &julianDay, int &msecs)
     }
     julianDay = PgEpochJulianDay + days;
     msecs = int(rest / 1000);
-}
-
-void timestampParts(qint64 micros, QDate &date, QTime &time)
-{
-    qint64 julianDay;
-    int msecs;
-    timestampWall(micros, julianDay, msecs);
-    date = QDate::fromJulianDay(julianDay);
-    time = QTime::fromMSecsSinceStartOfDay(msecs);
-}
-
-QDateTime timestampValue(qint64 micros)
-{
-    qint64 julianDay;
-    int msecs;
-    timestampWall(micros, julianDay, msecs);
-    return localDateTime(julianDay, msecs);
 }
 
 QVariant dateValue(QDateTime dt, int adoType)
@@ -145,28 +154,34 @@ QVariant binaryValue(Wire wire, const char *p, int n, int adoType)
     }
     case Wire::Numeric: return fromReal(numericValue(p, n), adoType);
     case Wire::Timestamp:
-    case Wire::TimestampTz: {
-        QDateTime dt = timestampValue(qint64(bigEndian<8>(p)));
+    case Wire::TimestampTz:
+    case Wire::Date: {
+        // No date holds an infinite one: it is read as the server writes it, as any
+        // value its field's type cannot hold is.
+        if (isInfinite(wire, p))
+            return QString::fromLatin1(p[0] & 0x80 ? "-infinity" : "infinity");
+        qint64 julianDay;
+        int msecs;
+        wallClock(wire, p, julianDay, msecs);
+        QDateTime dt = localDateTime(julianDay, msecs);
         if (wire == Wire::TimestampTz) // the server sent UTC
             dt = QDateTime(dt.date(), dt.time(), Qt::UTC).toLocalTime();
         return dateValue(std::move(dt), adoType);
     }
-    case Wire::Date: return dateValue(timestampValue(qint64(qint32(bigEndian<4>(p))) * 86400000000LL), adoType);
     }
     return {};
 }
 
 bool wireDateParts(Wire wire, const char *p, QDate &date, QTime &time)
 {
-    if (wire == Wire::Timestamp) {
-        timestampParts(qint64(bigEndian<8>(p)), date, time);
-        return true;
-    }
-    if (wire == Wire::Date) {
-        timestampParts(qint64(qint32(bigEndian<4>(p))) * 86400000000LL, date, time);
-        return true;
-    }
-    return false;
+    if ((wire != Wire::Timestamp && wire != Wire::Date) || isInfinite(wire, p))
+        return false;
+    qint64 julianDay;
+    int msecs;
+    wallClock(wire, p, julianDay, msecs);
+    date = QDate::fromJulianDay(julianDay);
+    time = QTime::fromMSecsSinceStartOfDay(msecs);
+    return true;
 }
 
 }

@@ -48,7 +48,7 @@ auto bigEndian(const char *p)
 QVariant binaryValue(Wire wire, const char *p, int n, int adoType);
 
 // The wall-clock date and time of a value of a date or timestamp column in binary
-// form; false for other wires.
+// form; false for other wires and for an infinite date, which has none.
 bool wireDateParts(Wire wire, const char *p, QDate &date, QTime &time);
 
 }

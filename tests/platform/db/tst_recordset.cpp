@@ -1070,6 +1070,102 @@ private slots:
         QCOMPARE(text.value(QStringLiteral("forcesText")).toString(), QStringLiteral("1 day"));
     }
 
+    // Values at the ends of what the engines hold are read as themselves, through a
+    // recordset and through a list's forward reader alike: an infinite or undefined
+    // number as that double, a date beyond the far years as that date, and an
+    // infinite date, which no date value can hold, as the engine's own text for it.
+    // None comes out as another number or another date.
+    void valuesReadAsThemselves_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("column"); // of Sample, where the value is stored; empty: computed
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QVariant>("expected");
+        const double infinity = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const QString computed;
+        const QString sqlite = QStringLiteral("sqlite"), postgres = QStringLiteral("postgres");
+        auto row = [](const char *name, const QString &engine, const QString &column, const char *literal,
+                      const QVariant &expected) {
+            QTest::addRow("%s %s", qPrintable(engine), name) << engine << column << QString::fromUtf8(literal) << expected;
+        };
+        row("numeric infinity", postgres, computed, "'Infinity'::numeric", infinity);
+        row("numeric -infinity", postgres, computed, "'-Infinity'::numeric", -infinity);
+        row("numeric NaN", postgres, computed, "'NaN'::numeric", nan);
+        row("money NaN", postgres, QStringLiteral("sPrice"), "'NaN'", nan);
+        row("real infinity", postgres, QStringLiteral("sRatio"), "'Infinity'", infinity);
+        row("real -infinity", postgres, QStringLiteral("sRatio"), "'-Infinity'", -infinity);
+        row("date infinity", postgres, computed, "'infinity'::date", QStringLiteral("infinity"));
+        row("date -infinity", postgres, computed, "'-infinity'::date", QStringLiteral("-infinity"));
+        row("timestamp infinity", postgres, QStringLiteral("sDate"), "'infinity'", QStringLiteral("infinity"));
+        row("timestamp -infinity", postgres, QStringLiteral("sDate"), "'-infinity'", QStringLiteral("-infinity"));
+        row("zoned infinity", postgres, computed, "'infinity'::timestamptz", QStringLiteral("infinity"));
+        row("zoned -infinity", postgres, computed, "'-infinity'::timestamptz", QStringLiteral("-infinity"));
+        row("date in year 300000", postgres, computed, "'300000-01-01'::date",
+            QDateTime(QDate(300000, 1, 1), QTime(0, 0)));
+        row("last date", postgres, computed, "'5874897-12-31'::date", QDateTime(QDate(5874897, 12, 31), QTime(0, 0)));
+        row("last timestamp", postgres, QStringLiteral("sDate"), "'294276-12-31 23:59:59'",
+            QDateTime(QDate(294276, 12, 31), QTime(23, 59, 59)));
+        row("first date", postgres, computed, "'4713-01-01 BC'::date", QDateTime(QDate(-4713, 1, 1), QTime(0, 0)));
+        row("number infinity", sqlite, computed, "9e999", infinity);
+        row("number -infinity", sqlite, computed, "-9e999", -infinity);
+        row("real infinity", sqlite, QStringLiteral("sRatio"), "9e999", infinity);
+        row("integer field holding infinity", sqlite, QStringLiteral("sCount"), "9e999", infinity);
+        row("integer field holding -infinity", sqlite, QStringLiteral("sCount"), "-9e999", -infinity);
+        row("integer field holding 1e300", sqlite, QStringLiteral("sCount"), "1e300", 1e300);
+        row("date field holding infinity", sqlite, QStringLiteral("sDate"), "'infinity'", QStringLiteral("infinity"));
+    }
+    void valuesReadAsThemselves()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, literal);
+        QFETCH(QVariant, expected);
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        QString sql = QStringLiteral("SELECT %1 AS v").arg(literal);
+        if (!column.isEmpty()) {
+            t.exec(QStringLiteral("INSERT INTO Sample (sTag, %1) VALUES ('A', %2)").arg(column, literal));
+            sql = QStringLiteral("SELECT %1 AS v FROM Sample").arg(column);
+        }
+        const auto check = [&expected](const QVariant &v, bool parts, const QDate &date, const QTime &time) {
+            const bool nan = expected.typeId() == QMetaType::Double && std::isnan(expected.toDouble());
+            QVERIFY2(v.typeId() == expected.typeId(), qPrintable(QStringLiteral("read %1 of type %2")
+                                                                     .arg(v.toString(), QLatin1String(v.typeName()))));
+            if (nan)
+                QVERIFY(std::isnan(v.toDouble()));
+            else if (expected.typeId() == QMetaType::QDateTime)
+                QCOMPARE(QPair(v.toDateTime().date(), v.toDateTime().time()),
+                         QPair(expected.toDateTime().date(), expected.toDateTime().time()));
+            else
+                QCOMPARE(v, expected);
+            // Only a date is given in its parts; anything else is left to the value.
+            QCOMPARE(parts, expected.typeId() == QMetaType::QDateTime);
+            if (parts)
+                QCOMPARE(QPair(date, time), QPair(expected.toDateTime().date(), expected.toDateTime().time()));
+        };
+        QDate date;
+        QTime time;
+        db::Recordset rs;
+        CV_CHECK(rs.open(sql, t.connection()));
+        QVariant v;
+        bool parts = false;
+        CV_CHECK(v = rs.field(0).value());
+        CV_CHECK(parts = rs.field(0).dateParts(date, time));
+        check(v, parts, date, time);
+        if (QTest::currentTestFailed())
+            return;
+        rs.close();
+
+        db::ForwardReader reader;
+        CV_CHECK(reader.open(sql, t.connection(), 10));
+        const db::Stretch first = reader.read(0);
+        QCOMPARE(first.rowCount(), 1);
+        const db::RowReader row(first, 0);
+        CV_CHECK(v = row.value(0));
+        CV_CHECK(parts = row.dateParts(0, date, time));
+        check(v, parts, date, time);
+    }
+
     // A read-only recordset opened with adAsyncFetch fetches its first CacheSize rows
     // at open and the rest when a call needs them, reading the same rows as one that
     // fetches all at open. Without the option, or when rows may change, every row is
