@@ -1,6 +1,7 @@
 #include "db_fixtures.h"
 
 #include "dialect.h"
+#include "recordset.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -71,10 +72,18 @@ QString serverConnectionString(const QString &database)
 // is copied, so no copy is taken in the middle of a transaction.
 class Templates {
 public:
+    // The roles go last: the databases made from the templates hold what they own.
     ~Templates()
     {
         for (const QString &name : std::as_const(m_databases))
             dropServerDatabase(name);
+        for (const QString &role : std::as_const(m_roles)) {
+            try {
+                admin().execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
+            } catch (const db::Error &e) {
+                qWarning("could not drop the test role %s: %s", qPrintable(role), qPrintable(e.description()));
+            }
+        }
     }
 
     // The PostgreSQL database or SQLite file of the template; an empty name stands
@@ -106,13 +115,20 @@ public:
     }
 
     // Ends the sessions still open on it, as a test that failed half-way may leave them.
+    // The server refuses to end so a worker of its own cleaning up the database for a
+    // login that is no superuser, while the plain command stops such a worker itself:
+    // that one is tried next.
     void dropServerDatabase(const QString &database)
     {
         std::lock_guard lock(m_mutex);
         try {
             admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-        } catch (const db::Error &e) {
-            qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+        } catch (const db::Error &) {
+            try {
+                admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+            } catch (const db::Error &e) {
+                qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+            }
         }
     }
 
@@ -140,7 +156,11 @@ private:
             if (name.isEmpty()) {
                 for (const QString &sql : c.dialect().databaseSetup())
                     c.execute(sql);
+                // The role of report queries belongs to the whole server, not to the
+                // database: it is dropped with the templates.
                 c.prepareUserQueries();
+                m_roles << db::textRows(c, QStringLiteral("SELECT pg_get_userbyid(proowner) FROM pg_proc "
+                                                          "WHERE proname = 'cv_userquery'")).at(0).at(0);
             }
             if (build)
                 build(c);
@@ -170,6 +190,7 @@ private:
     QHash<QString, QString> m_made;
     QHash<QString, db::Error> m_failed;
     QStringList m_databases;
+    QStringList m_roles;
     std::unique_ptr<QTemporaryDir> m_dir;
     db::Connection m_admin;
 };
