@@ -1,16 +1,20 @@
 #include "chart.h"
+#include "drawn_categories.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+
+#include <tuple>
 
 using chart::SeriesKind;
 
@@ -41,6 +45,8 @@ private slots:
     void emptySeriesDraws();
     void valueAxisLabelsAreDistinct_data();
     void valueAxisLabelsAreDistinct();
+    void labelsKeepTheirPlaces_data();
+    void labelsKeepTheirPlaces();
     void unloadableModuleIsShown();
 };
 
@@ -159,6 +165,56 @@ void TestChartRender::valueAxisLabelsAreDistinct()
         shown << QString::asprintf(qPrintable(axis->labelFormat()), at);
     }
     QCOMPARE(shown, labels);
+}
+
+void TestChartRender::labelsKeepTheirPlaces_data()
+{
+    QTest::addColumn<SeriesKind>("kind");
+    QTest::addColumn<bool>("colorEach");
+    QTest::addColumn<QStringList>("labels");
+    // A group of computers with no location comes as a Null label.
+    const QStringList null{QStringLiteral("HQ 1st Floor"), QString(), QStringLiteral("Server Room")};
+    const QStringList empty{QStringLiteral("HQ 1st Floor"), QStringLiteral(""), QStringLiteral("Server Room")};
+    const QStringList repeated{QStringLiteral("HQ"), QStringLiteral("Lab"), QStringLiteral("HQ")};
+    const QStringList nullAndEmpty{QString(), QStringLiteral(""), QStringLiteral("HQ")};
+    const QStringList blanks{QStringLiteral(" "), QString(), QStringLiteral(" "), QStringLiteral("")};
+    for (const auto &[name, kind, each] : {std::tuple{"bar", SeriesKind::Bar, false},
+                                           std::tuple{"bar, colour each", SeriesKind::Bar, true},
+                                           std::tuple{"line", SeriesKind::Line, false},
+                                           std::tuple{"point", SeriesKind::Point, true},
+                                           std::tuple{"radar", SeriesKind::Radar, true}}) {
+        QTest::addRow("%s, a Null label", name) << kind << each << null;
+        QTest::addRow("%s, an empty label", name) << kind << each << empty;
+        QTest::addRow("%s, a repeated label", name) << kind << each << repeated;
+        QTest::addRow("%s, Null and empty labels", name) << kind << each << nullAndEmpty;
+        QTest::addRow("%s, blank labels", name) << kind << each << blanks;
+    }
+}
+
+// Each value keeps a category of its own on the axis the drawing made, in order, so
+// no value moves onto the label of another: a Null or empty label shows as nothing,
+// a repeated one as its text, whatever the axis adds to tell them apart drawing as
+// nothing.
+void TestChartRender::labelsKeepTheirPlaces()
+{
+    QFETCH(SeriesKind, kind);
+    QFETCH(bool, colorEach);
+    QFETCH(QStringList, labels);
+    chart::Chart c;
+    c.addSeries(kind);
+    c.setColorEachPoint(colorEach);
+    for (int i = 0; i < labels.size(); ++i)
+        c.addPoint(labels.at(i), i + 1);
+    c.renderImage(QSize(400, 300));
+    QVERIFY(c.drawing());
+    const auto [categories, font] = drawnCategories(c);
+    QCOMPARE(categories.size(), labels.size());
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString &category = categories.at(i);
+        QVERIFY2(category.startsWith(labels.at(i)), qPrintable(QStringLiteral("%1: %2").arg(i).arg(category)));
+        QCOMPARE(metrics.horizontalAdvance(category), metrics.horizontalAdvance(labels.at(i)));
+    }
 }
 
 // A chart whose drawing module cannot be loaded says why in place of the drawing,
