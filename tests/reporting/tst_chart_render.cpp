@@ -47,6 +47,8 @@ private slots:
     void valueAxisLabelsAreDistinct();
     void labelsKeepTheirPlaces_data();
     void labelsKeepTheirPlaces();
+    void pointsStandOutFromThePanel_data();
+    void pointsStandOutFromThePanel();
     void unloadableModuleIsShown();
 };
 
@@ -214,6 +216,38 @@ void TestChartRender::labelsKeepTheirPlaces()
         const QString &category = categories.at(i);
         QVERIFY2(category.startsWith(labels.at(i)), qPrintable(QStringLiteral("%1: %2").arg(i).arg(category)));
         QCOMPARE(metrics.horizontalAdvance(category), metrics.horizontalAdvance(labels.at(i)));
+    }
+}
+
+void TestChartRender::pointsStandOutFromThePanel_data()
+{
+    QTest::addColumn<QColor>("panel");
+    QTest::newRow("white") << QColor(Qt::white);
+    QTest::newRow("black") << QColor(Qt::black);
+    QTest::newRow("red, the series' colour") << QColor(255, 0, 0);
+    QTest::newRow("green") << QColor(0, 128, 0);
+    QTest::newRow("silver") << QColor(192, 192, 192);
+    QTest::newRow("nearly white") << QColor(250, 250, 250);
+}
+
+// No point takes the panel's colour, nor one too near it to be seen on it, whether
+// each point has its own colour or the series has one; points side by side still
+// differ.
+void TestChartRender::pointsStandOutFromThePanel()
+{
+    QFETCH(QColor, panel);
+    const auto near = [&panel](const QColor &colour) {
+        return std::abs(colour.red() - panel.red()) < 32 && std::abs(colour.green() - panel.green()) < 32
+               && std::abs(colour.blue() - panel.blue()) < 32;
+    };
+    chart::Chart c;
+    c.setPanelColor(panel);
+    c.addSeries(SeriesKind::Pie);
+    QVERIFY2(!near(c.pointColor(0)), qPrintable(c.pointColor(0).name()));
+    c.setColorEachPoint(true);
+    for (int i = 0; i < 64; ++i) {
+        QVERIFY2(!near(c.pointColor(i)), qPrintable(QStringLiteral("%1: %2").arg(i).arg(c.pointColor(i).name())));
+        QVERIFY(c.pointColor(i) != c.pointColor(i + 1));
     }
 }
 
