@@ -1,16 +1,20 @@
 #include "chart.h"
+#include "drawn_categories.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+
+#include <tuple>
 
 using chart::SeriesKind;
 
@@ -41,6 +45,10 @@ private slots:
     void emptySeriesDraws();
     void valueAxisLabelsAreDistinct_data();
     void valueAxisLabelsAreDistinct();
+    void labelsKeepTheirPlaces_data();
+    void labelsKeepTheirPlaces();
+    void pointsStandOutFromThePanel_data();
+    void pointsStandOutFromThePanel();
     void unloadableModuleIsShown();
 };
 
@@ -159,6 +167,88 @@ void TestChartRender::valueAxisLabelsAreDistinct()
         shown << QString::asprintf(qPrintable(axis->labelFormat()), at);
     }
     QCOMPARE(shown, labels);
+}
+
+void TestChartRender::labelsKeepTheirPlaces_data()
+{
+    QTest::addColumn<SeriesKind>("kind");
+    QTest::addColumn<bool>("colorEach");
+    QTest::addColumn<QStringList>("labels");
+    // A group of computers with no location comes as a Null label.
+    const QStringList null{QStringLiteral("HQ 1st Floor"), QString(), QStringLiteral("Server Room")};
+    const QStringList empty{QStringLiteral("HQ 1st Floor"), QStringLiteral(""), QStringLiteral("Server Room")};
+    const QStringList repeated{QStringLiteral("HQ"), QStringLiteral("Lab"), QStringLiteral("HQ")};
+    const QStringList nullAndEmpty{QString(), QStringLiteral(""), QStringLiteral("HQ")};
+    const QStringList blanks{QStringLiteral(" "), QString(), QStringLiteral(" "), QStringLiteral("")};
+    for (const auto &[name, kind, each] : {std::tuple{"bar", SeriesKind::Bar, false},
+                                           std::tuple{"bar, colour each", SeriesKind::Bar, true},
+                                           std::tuple{"line", SeriesKind::Line, false},
+                                           std::tuple{"point", SeriesKind::Point, true},
+                                           std::tuple{"radar", SeriesKind::Radar, true}}) {
+        QTest::addRow("%s, a Null label", name) << kind << each << null;
+        QTest::addRow("%s, an empty label", name) << kind << each << empty;
+        QTest::addRow("%s, a repeated label", name) << kind << each << repeated;
+        QTest::addRow("%s, Null and empty labels", name) << kind << each << nullAndEmpty;
+        QTest::addRow("%s, blank labels", name) << kind << each << blanks;
+    }
+}
+
+// Each value keeps a category of its own on the axis the drawing made, in order, so
+// no value moves onto the label of another: a Null or empty label shows as nothing,
+// a repeated one as its text, whatever the axis adds to tell them apart drawing as
+// nothing.
+void TestChartRender::labelsKeepTheirPlaces()
+{
+    QFETCH(SeriesKind, kind);
+    QFETCH(bool, colorEach);
+    QFETCH(QStringList, labels);
+    chart::Chart c;
+    c.addSeries(kind);
+    c.setColorEachPoint(colorEach);
+    for (int i = 0; i < labels.size(); ++i)
+        c.addPoint(labels.at(i), i + 1);
+    c.renderImage(QSize(400, 300));
+    QVERIFY(c.drawing());
+    const auto [categories, font] = drawnCategories(c);
+    QCOMPARE(categories.size(), labels.size());
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < labels.size(); ++i) {
+        const QString &category = categories.at(i);
+        QVERIFY2(category.startsWith(labels.at(i)), qPrintable(QStringLiteral("%1: %2").arg(i).arg(category)));
+        QCOMPARE(metrics.horizontalAdvance(category), metrics.horizontalAdvance(labels.at(i)));
+    }
+}
+
+void TestChartRender::pointsStandOutFromThePanel_data()
+{
+    QTest::addColumn<QColor>("panel");
+    QTest::newRow("white") << QColor(Qt::white);
+    QTest::newRow("black") << QColor(Qt::black);
+    QTest::newRow("red, the series' colour") << QColor(255, 0, 0);
+    QTest::newRow("green") << QColor(0, 128, 0);
+    QTest::newRow("silver") << QColor(192, 192, 192);
+    QTest::newRow("nearly white") << QColor(250, 250, 250);
+}
+
+// No point takes the panel's colour, nor one too near it to be seen on it, whether
+// each point has its own colour or the series has one; points side by side still
+// differ.
+void TestChartRender::pointsStandOutFromThePanel()
+{
+    QFETCH(QColor, panel);
+    const auto near = [&panel](const QColor &colour) {
+        return std::abs(colour.red() - panel.red()) < 32 && std::abs(colour.green() - panel.green()) < 32
+               && std::abs(colour.blue() - panel.blue()) < 32;
+    };
+    chart::Chart c;
+    c.setPanelColor(panel);
+    c.addSeries(SeriesKind::Pie);
+    QVERIFY2(!near(c.pointColor(0)), qPrintable(c.pointColor(0).name()));
+    c.setColorEachPoint(true);
+    for (int i = 0; i < 64; ++i) {
+        QVERIFY2(!near(c.pointColor(i)), qPrintable(QStringLiteral("%1: %2").arg(i).arg(c.pointColor(i).name())));
+        QVERIFY(c.pointColor(i) != c.pointColor(i + 1));
+    }
 }
 
 // A chart whose drawing module cannot be loaded says why in place of the drawing,

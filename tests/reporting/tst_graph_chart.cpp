@@ -1,4 +1,5 @@
 #include "chart_commander.h"
+#include "drawn_categories.h"
 #include "frm_listFilter.h"
 #include "graph_fixture.h"
 
@@ -27,6 +28,8 @@ private slots:
     void calculationsGiveTheSeries();
     void chartTypeChoosesTheKind_data();
     void chartTypeChoosesTheKind();
+    void groupWithoutValueKeepsItsPlace_data() { testdb::addEngineRows(); }
+    void groupWithoutValueKeepsItsPlace();
     void filterGoesBeforeGroupBy_data() { testdb::addEngineRows(); }
     void filterGoesBeforeGroupBy();
     void promptShowsTheFilterFirst_data() { testdb::addEngineRows(); }
@@ -151,6 +154,28 @@ void TestGraphChart::chartTypeChoosesTheKind()
     w->cmd_reset->click();
     QCOMPARE(drawnPoints(*w->TChart1), (Points{{"HQ 2nd Floor", 2}, {"Server Room", 2}}));
     QCOMPARE(w->TeeCommander1->buttons(), (QList<int>{0, 1, 2, 3, 4, 5, 11, 1, 7, 8, 9, 1, 10}));
+}
+
+// Computers with no location form a group of their own, its label Null: drawn, it
+// keeps a place of its own on the axis, so every other count stays on its label.
+void TestGraphChart::groupWithoutValueKeepsItsPlace()
+{
+    CV_START_UP(s);
+    GraphSession g(s);
+    StoredGraph graph;
+    graph.title = QStringLiteral("Computers by Place");
+    g.store(graph);
+    s.backEnd(QStringLiteral("UPDATE Computer SET compLocation = NULL WHERE compTag = 'PC-0001'"));
+
+    s.session->openWindow(QStringLiteral("frm_teeChart"), {graph.title});
+    reporting::frm_teeChart *w = GraphSession::chart();
+    QVERIFY(w);
+    const chart::Chart &c = *w->TChart1;
+    QCOMPARE(drawnPoints(c), (Points{{QString(), 1}, {"HQ 2nd Floor", 2}, {"Server Room", 1}}));
+    const QStringList categories = drawnCategories(c).labels;
+    QCOMPARE(categories.size(), c.pointCount());
+    for (int i = 0; i < c.pointCount(); ++i)
+        QVERIFY2(categories.at(i).startsWith(c.point(i).label), qPrintable(categories.at(i)));
 }
 
 // The filter's WHERE lands before GROUP BY; the criteria line follows "Display

@@ -185,19 +185,28 @@ void Chart::setValueFormat(const QString &format)
 
 QColor Chart::pointColor(int index) const
 {
-    return m_colorEach ? paletteColor(index) : paletteColor(0);
+    return paletteColor(m_colorEach ? index : 0, m_panel);
 }
 
-QColor Chart::paletteColor(int index)
+QColor Chart::paletteColor(int index, const QColor &panel)
 {
     static const QColor colours[] = {
-        QColor(255, 0, 0),     QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),
-        QColor(255, 255, 255), QColor(128, 128, 128), QColor(255, 0, 255), QColor(0, 128, 128),
-        QColor(0, 0, 128),     QColor(128, 0, 0),   QColor(0, 255, 0),   QColor(128, 128, 0),
-        QColor(128, 0, 128),   QColor(192, 192, 192), QColor(0, 255, 255), QColor(255, 128, 64),
+        QColor(255, 0, 0),   QColor(0, 128, 0),     QColor(255, 255, 0), QColor(0, 0, 255),
+        QColor(128, 64, 0),  QColor(128, 128, 128), QColor(255, 0, 255), QColor(0, 128, 128),
+        QColor(0, 0, 128),   QColor(128, 0, 0),     QColor(0, 255, 0),   QColor(128, 128, 0),
+        QColor(128, 0, 128), QColor(192, 192, 192), QColor(0, 255, 255), QColor(255, 128, 64),
     };
-    constexpr int count = int(sizeof(colours) / sizeof(colours[0]));
-    return colours[((index % count) + count) % count];
+    // A colour whose every channel lies this near the panel's does not show on it.
+    const auto onPanel = [&panel](const QColor &c) {
+        return std::abs(c.red() - panel.red()) < 32 && std::abs(c.green() - panel.green()) < 32
+               && std::abs(c.blue() - panel.blue()) < 32;
+    };
+    QList<QColor> shown;
+    for (const QColor &c : colours)
+        if (!onPanel(c))
+            shown << c;
+    const int count = int(shown.size());
+    return shown.at(((index % count) + count) % count);
 }
 
 QString Chart::formatValue(double value, const QString &format)

@@ -83,8 +83,9 @@ public:
     // the point is a decimal always written and each "#" one written only when it is
     // not a trailing zero; an empty format writes the number as it is.
     static QString formatValue(double value, const QString &format);
-    // The colours of the points when each has its own, in turn.
-    static QColor paletteColor(int index);
+    // The colours of the points when each has its own, in turn: the palette less any
+    // colour too near the panel's to be seen on it.
+    static QColor paletteColor(int index, const QColor &panel);
 
     // The drawing of every kind but the pyramid, for the changes of view the toolbar
     // makes; null when the drawing module could not be loaded.

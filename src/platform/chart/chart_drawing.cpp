@@ -16,6 +16,7 @@
 #include <QPieSlice>
 #include <QPolarChart>
 #include <QScatterSeries>
+#include <QSet>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -58,6 +59,25 @@ ValueScale valueScale(double low, double high, int decimals)
     return {first, last, int(std::lround((last - first) / step)) + 1};
 }
 
+// The labels of the category axes. Qt Charts keeps one category per text and drops a
+// null one, which would move every later value onto the next label and leave the last
+// without one. A Null or empty label, or one met before, is followed by as many word
+// joiners as make it a text of its own: they draw as nothing, so each value keeps its
+// place and reads as its group's text, an empty one as nothing.
+QStringList distinctLabels(const QList<DrawnPoint> &points)
+{
+    QStringList labels;
+    QSet<QString> taken;
+    for (const DrawnPoint &p : points) {
+        QString label = p.label;
+        while (label.isEmpty() || taken.contains(label))
+            label += QChar(0x2060);
+        taken.insert(label);
+        labels << label;
+    }
+    return labels;
+}
+
 class QtChartDrawing : public QChartView, public ChartDrawing {
 public:
     explicit QtChartDrawing(QWidget *parent) : QChartView(parent) { setRenderHint(QPainter::Antialiasing); }
@@ -84,11 +104,10 @@ void QtChartDrawing::draw(const DrawnSeries &series)
 
     const QList<DrawnPoint> &points = series.points;
     const int count = int(points.size());
-    QStringList labels;
+    const QStringList labels = distinctLabels(points);
     double low = 0;
     double high = 0;
     for (const DrawnPoint &p : points) {
-        labels << p.label;
         low = std::min(low, p.value);
         high = std::max(high, p.value);
     }
@@ -184,9 +203,8 @@ void QtChartDrawing::draw(const DrawnSeries &series)
         auto *angles = new QCategoryAxis;
         angles->setRange(0, std::max(1, count));
         angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        // A category axis keeps one category per label: empty labels are told apart by their length.
         for (int i = 0; i < count; ++i)
-            angles->append(points.at(i).label.isEmpty() ? QStringLiteral(" ").repeated(i + 1) : points.at(i).label, i);
+            angles->append(labels.at(i), i);
         QValueAxis *values = valueAxis();
         polar->addAxis(angles, QPolarChart::PolarOrientationAngular);
         polar->addAxis(values, QPolarChart::PolarOrientationRadial);
