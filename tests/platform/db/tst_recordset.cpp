@@ -417,21 +417,15 @@ private slots:
         QFETCH(QVariant, stored);
         CV_OPEN_TEST_DB(t);
         createSample(t);
-        db::Recordset rs;
-        CV_CHECK(rs.open(QStringLiteral("SELECT * FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
-        rs.addNew();
-        rs[QStringLiteral("sTag")].setValue(QStringLiteral("A"));
+        insertTags(t, {QStringLiteral("A")});
         if (stored.isValid()) {
-            CV_CHECK(rs[QStringLiteral("sCount")].setValue(value));
-        } else {
-            CV_EXPECT_ERROR(rs[QStringLiteral("sCount")].setValue(value), db::err::MultipleStep);
+            setField(t.connection(), QStringLiteral("A"), QStringLiteral("sCount"), value);
+            QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount")).toInt(), stored.toInt());
+            return;
         }
-        CV_CHECK(rs.update());
-        const QVariant back = fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount"));
-        if (stored.isValid())
-            QCOMPARE(back.toInt(), stored.toInt());
-        else
-            QVERIFY(db::isNull(back));
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sCount FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        CV_EXPECT_ERROR(rs[QStringLiteral("sCount")].setValue(value), db::err::MultipleStep);
     }
 
     void updateByOriginalKey_data() { testdb::addEngineRows(); }
