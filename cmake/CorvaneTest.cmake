@@ -7,6 +7,12 @@
 # alone stretch the run. ctest learns the costs from its own runs, but a fresh clone,
 # as in CI, has none.
 set(CORVANE_RUN_QTEST ${CMAKE_CURRENT_LIST_DIR}/run_qtest.sh)
+# What every test runs with. In a sanitized build every report already ends the
+# process (CORVANE_SANITIZE); undefined behaviour is reported with its stack too.
+set(CORVANE_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "CORVANE_HOME=${CORVANE_PROGRAM_DIR}")
+if(CORVANE_SANITIZE)
+  list(APPEND CORVANE_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+endif()
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -15,7 +21,7 @@ function(corvane_add_test name)
   add_dependencies(${name} corvane_data)
   add_test(NAME ${name} COMMAND sh ${CORVANE_RUN_QTEST} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_HOME=${CORVANE_PROGRAM_DIR}"
+    ENVIRONMENT "${CORVANE_TEST_ENVIRONMENT}"
     SKIP_RETURN_CODE 77
     TIMEOUT 300)
   if(ARG_COST)

@@ -2,11 +2,19 @@
 # Installs what is missing, builds, starts a throwaway PostgreSQL server, a private
 # LDAP directory and an SMTP sink on 127.0.0.1 and runs every test against them (and
 # against SQLite). The servers are stopped and their folders removed when the script
-# ends, also on failure.
+# ends, also on failure. With --sanitize before the ctest arguments, the tests of the
+# sanitized build in ./build-sanitize run instead (scripts/build.sh --sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=build
+build_options=()
+if [ "${1:-}" = --sanitize ]; then
+  shift
+  build=build-sanitize
+  build_options=(--sanitize)
+fi
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh "${build_options[@]}"
 
 # Without fonts every glyph renders as a box and nothing fails; refuse to test like that.
 find /usr/share/fonts -name '*.ttf' -print -quit 2>/dev/null | grep -q . \
@@ -112,7 +120,7 @@ done
 export CORVANE_TEST_SMTP="127.0.0.1:$SMTPPORT"
 export CORVANE_TEST_SMTP_SPOOL="$SMTPROOT/spool"
 
-cd build
+cd "$build"
 status=0
 ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
 

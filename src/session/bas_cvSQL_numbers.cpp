@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 
 namespace bas_cvSQL {
 
@@ -20,6 +21,8 @@ constexpr int TagWidth = 15;
 constexpr int PoTail = 9;
 constexpr int PoWidth = 10;
 constexpr int FirstNumber = 1000;
+// The runtime's error number for a number beyond the range of its type.
+constexpr long OverflowError = 6;
 // How far a tag suggestion is raised past keys already taken before it gives up.
 constexpr int TagAttempts = 1000;
 
@@ -65,7 +68,12 @@ int drawEventNo(db::Connection &connection, bool ownTransaction)
         rs.open(QStringLiteral("SELECT EventNo FROM EventNo ORDER BY EventNo DESC"), connection, db::adOpenDynamic,
                 db::adLockPessimistic);
         if (!rs.eof()) {
-            const int issued = rs.field(QStringLiteral("EventNo")).value().toInt() + 1;
+            const int last = rs.field(QStringLiteral("EventNo")).value().toInt();
+            // The counter is a 32-bit whole number: after the last one there is no
+            // number to issue, and the counter keeps it.
+            if (last == std::numeric_limits<int>::max())
+                throw db::Error(OverflowError, QStringLiteral("Overflow"));
+            const int issued = last + 1;
             rs.field(QStringLiteral("EventNo")).setValue(issued);
             rs.update();
             // Closing ends the lock's transaction: only a stored number is issued.

@@ -201,7 +201,8 @@ private slots:
         QVERIFY(!b.session.dbConn.inTransaction());
     }
 
-    // A number the counter could not store is never issued: the caller gets 0.
+    // A number the counter could not store is never issued: the caller gets 0. The
+    // counter at the last whole number has no next one.
     void nextEventNoFailsWithZero_data() { testdb::addEngineRows(); }
     void nextEventNoFailsWithZero()
     {
@@ -211,6 +212,7 @@ private slots:
         b.ctx.messages.expect(ctl::MsgAnswer::Ok);
         QCOMPARE(bas_cvSQL::nextEventNo(b.session), 0);
         QCOMPARE(b.ctx.messages.prompts().at(0).icon, ctl::MsgIcon::Exclamation);
+        QCOMPARE(b.ctx.messages.prompts().at(0).text, QStringLiteral("6\n\nOverflow"));
         QCOMPARE(b.value(QStringLiteral("SELECT EventNo FROM EventNo")).toInt(), 2147483647);
         QVERIFY(!b.session.dbConn.inTransaction());
         // The connection is free again: the next draw after a repair goes on.

@@ -766,10 +766,12 @@ QVariant Recordset::coerce(int column, const QVariant &value) const
     case adType::Integer: {
         if (value.typeId() == QMetaType::Bool)
             return value.toBool() ? -1 : 0;
-        const double d = value.toDouble(&ok);
-        if (!ok || std::abs(d) > 2147483647.0)
+        // Rounded first, so that every value that rounds into the 32-bit range is
+        // taken, the smallest too; not a number is refused with the rest.
+        const double d = std::round(value.toDouble(&ok));
+        if (!ok || !(d >= -2147483648.0 && d <= 2147483647.0))
             doesNotFit(c.name, QStringLiteral("is not a whole number"));
-        return int(std::lround(d));
+        return int(d);
     }
     case adType::Double:
     case adType::Currency: {

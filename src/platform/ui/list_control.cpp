@@ -210,7 +210,14 @@ ListControl::ListControl(QWidget *parent) : QTreeView(parent), m_model(new ListM
     });
 }
 
-ListControl::~ListControl() = default;
+ListControl::~ListControl()
+{
+    // The base classes hide and delete the header and the model after this part of
+    // the list is gone, and the header signals its hiding: the handlers connected
+    // above use this part, so they are cut off before it goes.
+    header()->disconnect(this);
+    m_model->disconnect(this);
+}
 
 void ListControl::setCheckColumns(const QList<int> &columns)
 {

@@ -78,6 +78,10 @@ TextStore::Place TextStore::add(QStringView text)
 
 TextStore::Place TextStore::add(QUtf8StringView text)
 {
+    // An empty text takes no room, and its view may point nowhere, which memcpy must
+    // not be given even for no bytes.
+    if (text.isEmpty())
+        return {};
     Place place;
     place.length = quint32(text.size());
     std::memcpy(room(size_t(text.size()), place), text.data(), size_t(text.size()));

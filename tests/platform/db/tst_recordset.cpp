@@ -384,6 +384,50 @@ private slots:
         QVERIFY(db::isNull(back.field(1).value()));
     }
 
+    // A whole-number field takes every 32-bit number, the smallest too, and a value
+    // that rounds to one; anything else is refused when assigned, on both engines.
+    void wholeNumbersOfThe32BitRange_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("stored");
+        const struct {
+            const char *name;
+            QVariant value;
+            QVariant stored;
+        } cases[] = {
+            {"the smallest", qint64(-2147483648LL), -2147483647 - 1},
+            {"the smallest typed", QStringLiteral("-2147483648"), -2147483647 - 1},
+            {"the largest", 2147483647, 2147483647},
+            {"rounded to the smallest", -2147483648.4, -2147483647 - 1},
+            {"rounded to the largest", QStringLiteral("2147483647.4"), 2147483647},
+            {"one below the smallest", QStringLiteral("-2147483649"), QVariant()},
+            {"one above the largest", 2147483648.0, QVariant()},
+            {"rounded past the largest", 2147483647.5, QVariant()},
+            {"not a number", QStringLiteral("nan"), QVariant()},
+            {"infinite", QStringLiteral("-inf"), QVariant()},
+        };
+        for (const QString &e : testdb::engines())
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", qPrintable(e), c.name) << e << c.value << c.stored;
+    }
+    void wholeNumbersOfThe32BitRange()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, stored);
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        insertTags(t, {QStringLiteral("A")});
+        if (stored.isValid()) {
+            setField(t.connection(), QStringLiteral("A"), QStringLiteral("sCount"), value);
+            QCOMPARE(fieldOf(t.connection(), QStringLiteral("A"), QStringLiteral("sCount")).toInt(), stored.toInt());
+            return;
+        }
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sCount FROM Sample"), t.connection(), db::adOpenKeyset, db::adLockOptimistic));
+        CV_EXPECT_ERROR(rs[QStringLiteral("sCount")].setValue(value), db::err::MultipleStep);
+    }
+
     void updateByOriginalKey_data() { testdb::addEngineRows(); }
     void updateByOriginalKey()
     {

@@ -96,6 +96,7 @@ private slots:
     void rowsAcrossTheStoresBlocks_data();
     void rowsAcrossTheStoresBlocks();
     void rowsTakenOverFromAText();
+    void emptyRowsKeptWhenTheStoreIsPacked();
     void aSeparatorOfAnyScript();
     void bulkAppendAnnouncesTheRowsOnce();
     void modelStaysConsistentThroughEveryChange();
@@ -118,6 +119,7 @@ private slots:
     void rowsAddedAfterAPaintAreShown();
     void cellsArePaintedAsTheStyleDrawsThem_data();
     void cellsArePaintedAsTheStyleDrawsThem();
+    void destroyedWhileShown();
 };
 
 void TestListControl::columnsInTheirOrderWithStoredWidths()
@@ -463,6 +465,25 @@ void TestListControl::rowsTakenOverFromAText()
         QCOMPARE(list.rowText(4), row("PC-5", QStringLiteral("last")));
         QCOMPARE(list.model()->rowCount(), 5);
         QCOMPARE(list.model()->index(3, 1).data().toString(), QStringLiteral("Zürich"));
+    }
+}
+
+// Empty rows between others, rewritten until the store packs its live texts
+// together: an empty text is carried over as empty, and every other row keeps its
+// text.
+void TestListControl::emptyRowsKeptWhenTheStoreIsPacked()
+{
+    ctl::ListControl list;
+    defineColumns(list, {"Tag", "Name"});
+    const auto rowText = [](int r) { return r % 3 ? joined({QStringLiteral("PC-%1").arg(r), QStringLiteral("name")}) : QString(); };
+    for (int r = 0; r < 30; ++r)
+        list.addRow(rowText(r));
+    for (int round = 0; round < 100; ++round)
+        for (int r = 1; r < 30; r += 3)
+            list.setRowText(r, rowText(r));
+    for (int r = 0; r < 30; ++r) {
+        QCOMPARE(list.rowText(r), rowText(r));
+        QCOMPARE(list.model()->index(r, 0).data().toString(), list.cellText(r, 1));
     }
 }
 
@@ -1102,6 +1123,17 @@ void TestListControl::cellsArePaintedAsTheStyleDrawsThem()
         QCOMPARE(painted, byStyle);
         QCOMPARE(again, byStyle);
     }
+}
+
+// A list destroyed while it is shown: its header, hidden on the way out after the
+// list's own part is gone, signals what must reach nothing of the list any more.
+void TestListControl::destroyedWhileShown()
+{
+    auto list = std::make_unique<ctl::ListControl>();
+    defineColumns(*list, {"Tag", "Name"});
+    fillNumbered(*list, 50);
+    showList(*list);
+    list.reset();
 }
 
 QTEST_MAIN(TestListControl)
