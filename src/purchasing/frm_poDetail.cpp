@@ -798,6 +798,9 @@ void frm_poDetail::update_line_items()
         for (int n = ctList1->rowCount() + 1; n <= GridPositions; ++n)
             insertFree(ctList1->rowCount(), n);
         ctList1->setTopRow(lastTopIndex);
+        // Every column of a line shows beside the others: the window opens, or grows,
+        // as wide as the user's columns for the lines.
+        ctList1->widenToColumns();
     } catch (const db::Error &e) {
         showError(e);
         return;
