@@ -55,6 +55,7 @@ frm_emailTemplate::frm_emailTemplate(frm_control &session, QWidget *parent)
         auto *picker = named(new ctl::DropDown(frm_bodyDetails), QStringLiteral("cmb_f1_%1").arg(k));
         picker->setPickOnly(true);
         picker->setMaxVisibleItems(8);
+        picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         m_bindings->bind(*picker, QStringLiteral("MAPIf") + QString::number(k + 1));
         cmb_f1[size_t(k)] = picker;
         // Two columns of five.
@@ -132,6 +133,10 @@ void frm_emailTemplate::fillTemplateFieldCombos()
         // The pickers keep what they were given so far.
         showError(e);
     }
+    // A picker's layout would squeeze it below its longest column name: each keeps
+    // the width that shows any name it offers whole.
+    for (ctl::DropDown *picker : cmb_f1)
+        picker->setMinimumWidth(picker->sizeHint().width());
 }
 
 void frm_emailTemplate::cmd_saveClose_Click()

@@ -470,6 +470,12 @@ void frm_poDetail::wireControls()
         if (row.isOpen() && (row.editMode() == db::adEditAdd || !row.eof()))
             update_line_items();
     });
+    // A new rate is the order's tax at once (the binding has shown it in the box), so
+    // the window never shows, nor the save stores, a tax worked out at another rate.
+    connect(&dataControl(), &db::DataControl::fieldChanged, this, [this](const QString &field) {
+        if (field.compare(QLatin1String("poTaxRate"), Qt::CaseInsensitive) == 0)
+            updateTotals();
+    });
     connect(cmb_poVendor, &ctl::DropDown::closeUp, this, &frm_poDetail::cmb_poVendor_Close);
     connect(cmb_poShipCompany, &ctl::DropDown::closeUp, this, &frm_poDetail::cmb_poShipCompany_Close);
     connect(cmb_poCostCenter, &ctl::DropDown::closeUp, this, &frm_poDetail::cmb_poCostCenter_Close);
@@ -792,11 +798,24 @@ void frm_poDetail::update_line_items()
         for (int n = ctList1->rowCount() + 1; n <= GridPositions; ++n)
             insertFree(ctList1->rowCount(), n);
         ctList1->setTopRow(lastTopIndex);
+        // Every column of a line shows beside the others: the window opens, or grows,
+        // as wide as the user's columns for the lines.
+        ctList1->widenToColumns();
+    } catch (const db::Error &e) {
+        showError(e);
+        return;
+    }
+    updateTotals();
+}
 
+void frm_poDetail::updateTotals()
+{
+    try {
         // An edit mode that found no order has no row to total.
         db::Recordset &row = dataControl().recordset();
         if (!row.isOpen() || (row.editMode() != db::adEditAdd && (row.eof() || row.bof())))
             return;
+        const QString number = bas_cvFunctions::fixQuotes(txt_poNumber->text());
         db::Recordset rs;
         bas_cvFunctions::setCacheSize(rs);
         rs.open(QStringLiteral("SELECT LineItemExtended, LineItemTaxable, LineItemReceived FROM POLine WHERE (LinePONumber = '")
@@ -870,6 +889,9 @@ void frm_poDetail::savePurchaseOrder()
             txt_poNumber->setFocus(Qt::OtherFocusReason);
             return;
         }
+        // The stored totals follow the lines as they are stored now and the rate as it
+        // is saved, whatever changed since they were last worked out.
+        updateTotals();
         bas_cvFunctions::blanksToNull(row);
         if (cmd_close->text() == QLatin1String("Change/Close"))
             block = poHistoryBlock();

@@ -159,6 +159,9 @@ private:
     void rememberPoLookupValues(const QString &group);
     void setPoCaptions();
     void fillPoCombos();
+    // The row's subtotal, tax, total and closed flag from the stored lines, the rate
+    // box and the tax-exempt box.
+    void updateTotals();
     void pick(const Group &group);
     // The change-history block of the save: the queued lines and the changed fields.
     QString poHistoryBlock();

@@ -147,6 +147,8 @@ void frm_allocateSft::ListBoxSource()
     QString sql;
     bas_listBox::loadListBox(m_session, *ctList1, Table, where,
                              bas_listBox::orderForEngine(m_session, listSort, QStringLiteral("spiTag"), Table), sql);
+    // The dialog grows to show the user's columns of the items side by side.
+    ctList1->widenToColumns();
     lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
     bas_listBox::restoreListIndex(*ctList1, lastListIndex);
     ctList1->setTopRow(lastTopIndex);

@@ -8,11 +8,13 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -214,6 +217,27 @@ QStringList cutsIn(QWidget &window)
                 if (needed > tabs->tabRect(i).width() || !tabs->rect().contains(tabs->tabRect(i)))
                     cut(*tabs, tabs->tabText(i), needed, tabs->tabRect(i).intersected(tabs->rect()).width());
             }
+        } else if (auto *box = qobject_cast<QLineEdit *>(w)) {
+            // A box nobody types in shows its text from the start, however narrow.
+            const QString text = box->displayText();
+            const QMargins frame = box->textMargins();
+            const int room = box->contentsRect().width() - frame.left() - frame.right()
+                             - 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) - 4;
+            if (!box->hasFocus() && box->cursorPosition() > 0 && advance(*box, text) > room)
+                cuts << QStringLiteral("%1 \"%2\" shows its end, not its start").arg(nameOf(*box), text);
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            // A drop-down one picks from shows its entry whole.
+            if (combo->isEditable() || combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            option.frame = combo->hasFrame();
+            option.currentText = combo->currentText();
+            const int has = style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+            const int needed = advance(*combo, combo->currentText()) + 2;
+            if (needed > has)
+                cut(*combo, combo->currentText(), needed, has);
         } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
             if (header->orientation() != Qt::Horizontal || !header->model())
                 continue;
@@ -227,6 +251,36 @@ QStringList cutsIn(QWidget &window)
                 if (needed > has)
                     cut(*header, title, needed, has);
             }
+        }
+    }
+    return cuts;
+}
+
+// The lists whose columns show whole at the window's opening size: an order's lines,
+// the items offered for a computer. Each column holds the values in view whole and
+// lies within the list, without a sideways scroll.
+QStringList listCutsIn(const QWidget &window)
+{
+    static const QStringList whole{QStringLiteral("frm_poDetail"), QStringLiteral("frm_allocateSft")};
+    QStringList cuts;
+    if (!whole.contains(window.objectName(), Qt::CaseInsensitive))
+        return cuts;
+    for (const ctl::ListControl *list : window.findChildren<ctl::ListControl *>()) {
+        const QHeaderView *header = list->header();
+        for (int section = 0; section < header->count(); ++section) {
+            const QString title = list->columnTitle(section + 1);
+            const int has = header->sectionSize(section);
+            // The closing column, without a title, holds nothing.
+            if (title.isEmpty() || header->isSectionHidden(section) || has == 0)
+                continue;
+            const int needed = static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(section);
+            if (needed > has)
+                cuts << QStringLiteral("%1 column \"%2\" needs %3 px for its values, has %4")
+                            .arg(nameOf(*list), title)
+                            .arg(needed)
+                            .arg(has);
+            if (header->sectionViewportPosition(section) + has > list->viewport()->width())
+                cuts << QStringLiteral("%1 column \"%2\" lies beyond the list's right edge").arg(nameOf(*list), title);
         }
     }
     return cuts;
@@ -252,7 +306,7 @@ QStringList faultsOf(QWidget &window, const QWidget *frame)
                       .arg(screen.width())
                       .arg(screen.height());
     const QList<QTabWidget *> tabWidgets = window.findChildren<QTabWidget *>();
-    faults << cutsIn(window);
+    faults << cutsIn(window) << listCutsIn(window);
     for (QTabWidget *tabs : tabWidgets) {
         if (!shownIn(*tabs, window))
             continue;

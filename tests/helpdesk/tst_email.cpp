@@ -381,6 +381,8 @@ void TestEmail::escapeCancels()
     s.ctx.messages.expect(MsgAnswer::No);
     s.ctx.messages.expect(MsgAnswer::Yes);
     const auto editTemplate = [&](frm_emailTemplate &t) {
+        // A box shows its text from the start; the words are added at its end.
+        QTest::keyClick(t.txt_subject, Qt::Key_End);
         QTest::keyClicks(t.txt_subject, QStringLiteral(" edited"));
         QTest::keyClick(t.txt_subject, Qt::Key_Escape);
         QVERIFY(t.isVisible());

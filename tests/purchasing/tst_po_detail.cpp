@@ -128,16 +128,23 @@ void TestPoDetail::orderTotals_data()
     QTest::addColumn<QString>("rate");
     QTest::addColumn<bool>("clickExempt");
     QTest::addColumn<bool>("throughDialog");
+    QTest::addColumn<QString>("typedRate"); // typed into the rate box before the save; null: not typed
     QTest::addColumn<double>("subTotal");
     QTest::addColumn<double>("tax");
     QTest::addColumn<double>("total");
     for (const QString &engine : testdb::engines()) {
         const auto row = [&engine](const char *name) { return &engineRow(engine, name); };
-        *row("taxed") << engine << "0.0825" << false << false << 150.0 << 8.25 << 158.25;
-        *row("exempt") << engine << "0.0825" << true << false << 150.0 << 0.0 << 150.0;
-        *row("rate as typed is a factor") << engine << "8.25" << false << false << 150.0 << 825.0 << 975.0;
-        *row("taxed, lines entered") << engine << "0.0825" << false << true << 150.0 << 8.25 << 158.25;
-        *row("exempt, lines entered") << engine << "0.0825" << true << true << 150.0 << 0.0 << 150.0;
+        const QString untyped;
+        *row("taxed") << engine << "0.0825" << false << false << untyped << 150.0 << 8.25 << 158.25;
+        *row("exempt") << engine << "0.0825" << true << false << untyped << 150.0 << 0.0 << 150.0;
+        *row("rate as typed is a factor") << engine << "8.25" << false << false << untyped << 150.0 << 825.0 << 975.0;
+        *row("taxed, lines entered") << engine << "0.0825" << false << true << untyped << 150.0 << 8.25 << 158.25;
+        *row("exempt, lines entered") << engine << "0.0825" << true << true << untyped << 150.0 << 0.0 << 150.0;
+        // A rate changed before the save is the rate the stored tax and total follow.
+        *row("rate typed") << engine << "0" << false << false << "0.07" << 150.0 << 7.0 << 157.0;
+        *row("rate typed, lines entered") << engine << "0" << false << true << "0.0825" << 150.0 << 8.25 << 158.25;
+        *row("rate emptied") << engine << "0.0825" << false << false << "" << 150.0 << 0.0 << 150.0;
+        *row("rate typed on an exempt order") << engine << "0" << true << false << "0.07" << 150.0 << 0.0 << 150.0;
     }
 }
 
@@ -173,6 +180,14 @@ void TestPoDetail::orderTotals()
     }
     if (clickExempt)
         w.chk_poTaxExempt->click();
+    QFETCH(QString, typedRate);
+    if (!typedRate.isNull()) {
+        // Typed and left, as a user does on the page that holds the rate.
+        w.tab_poDetail->setCurrentIndex(1);
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        enter(w.txt_poTaxRate, typedRate, w.cmb_poWriter);
+    }
     QFETCH(double, total);
     QCOMPARE(w.txt_poTotal->text(), QLocale().toCurrencyString(total));
     w.cmd_close->click();

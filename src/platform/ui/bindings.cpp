@@ -61,14 +61,25 @@ std::optional<double> readNumber(const QString &text, const QLocale &locale)
 
 // ---- editors ----
 
+void showText(QLineEdit &box, const QString &text)
+{
+    if (box.text() == text)
+        return;
+    box.setText(text);
+    showFromStart(box);
+}
+
+void showFromStart(QLineEdit &box)
+{
+    if (!box.hasFocus())
+        box.setCursorPosition(0);
+}
+
 QWidget *TextBoxEditor::editorWidget() const { return m_box; }
 
 void TextBoxEditor::showValue(const QVariant &value)
 {
-    const QString text = valueText(value);
-    // Setting the same text again would move the caret of a box being typed in.
-    if (m_box->text() != text)
-        m_box->setText(text);
+    showText(*m_box, valueText(value));
 }
 
 QVariant TextBoxEditor::enteredValue() const { return m_box->text(); }
@@ -164,11 +175,13 @@ void DropDownEditor::showValue(const QVariant &value)
     }
     if (found >= 0) {
         m_box->setCurrentIndex(found);
-        return;
+    } else {
+        m_box->setCurrentIndex(-1);
+        if (m_box->isEditable())
+            m_box->setEditText(valueText(value));
     }
-    m_box->setCurrentIndex(-1);
-    if (m_box->isEditable())
-        m_box->setEditText(valueText(value));
+    if (QLineEdit *edit = m_box->lineEdit())
+        showFromStart(*edit);
 }
 
 QVariant DropDownEditor::enteredValue() const
@@ -215,8 +228,7 @@ void DateBoxEditor::showValue(const QVariant &value)
         text = m_locale.toString(value.toDate(), shortDateFormat(m_locale));
     else
         text = valueText(value);
-    if (m_box->text() != text)
-        m_box->setText(text);
+    showText(*m_box, text);
 }
 
 QVariant DateBoxEditor::enteredValue() const
@@ -258,8 +270,7 @@ void NumberBoxEditor::showValue(const QVariant &value)
             text = valueText(value);
         }
     }
-    if (m_box->text() != text)
-        m_box->setText(text);
+    showText(*m_box, text);
 }
 
 QVariant NumberBoxEditor::enteredValue() const

@@ -38,6 +38,14 @@ public:
     virtual QVariant enteredValue() const = 0;
 };
 
+// Shows a text in a box. QLineEdit leaves its caret after a text set by code, and a
+// text wider than the box then shows only its end ("rthwind Computers"); a box that
+// nobody is typing in shows the start of its text instead. A box that holds the text
+// already is left alone, so the caret of a box being typed in stays where it is.
+void showText(QLineEdit &box, const QString &text);
+// The same for a text the box was given by other means (a drop-down's entry).
+void showFromStart(QLineEdit &box);
+
 // A single-line text box. Shows any value as its text; enters its text, so an
 // emptied box gives an empty text (blanksToNull turns it into Null before a save).
 class TextBoxEditor : public BoundEditor {

@@ -138,6 +138,7 @@ void DropDown::setText(const QVariant &text)
             setCurrentIndex(wanted);
         if (currentText() != shown)
             setEditText(shown);
+        showFromStart(*lineEdit());
     } else {
         setCurrentIndex(row);
     }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -358,6 +359,12 @@ int ListControl::titleWidth(int column) const
     option.text = columnTitle(column);
     option.fontMetrics = header()->fontMetrics();
     return header()->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header()).width();
+}
+
+void ListControl::widenToColumns()
+{
+    const int columns = header()->length() + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+    setMinimumWidth(std::min(columns, screen()->availableGeometry().width() * 3 / 4));
 }
 
 int ListControl::columnCount() const

@@ -58,6 +58,11 @@ public:
     void addColumn(const QString &title, int width, int number);
     // The width the column's title takes in its header, in pixels.
     int titleWidth(int column) const;
+    // Makes the list at least as wide as its columns side by side, with its frame and
+    // a vertical scroll bar, so that none hides behind a sideways scroll: its window
+    // opens or grows to show them. Never beyond three quarters of the screen, which
+    // leaves its window room for the rest.
+    void widenToColumns();
     int columnCount() const;
     QString columnTitle(int column) const;
     // In the stored unit (QTreeView's own columnWidth() counts pixels from 0).
