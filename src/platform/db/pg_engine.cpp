@@ -1632,10 +1632,16 @@ private:
     {
         if (exclusive) {
             // Every workstation holds the shared use lock, so the lock alone refuses them;
-            // the count also refuses other clients of the database. A connection closed
-            // just before keeps its lock and stays listed until its server process has
-            // ended, which a busy server can take a moment to do: both are looked at
-            // again, for up to two seconds, before the opening is refused.
+            // the count also refuses other clients of the database, whatever their login.
+            // The server tells a login what kind of process another login's session is
+            // only when it may read every statistic; what it shows everyone still
+            // leaves out its own processes: those that serve no login (autovacuum and
+            // the like) show none, and walsenders and subscription workers are listed
+            // apart. A parallel worker of another session's query may be counted, as
+            // that session is anyway. A connection closed just before keeps its lock
+            // and stays listed until its server process has ended, which a busy server
+            // can take a moment to do: both are looked at again, for up to two seconds,
+            // before the opening is refused.
             bool locked = false;
             int others = 1;
             for (int attempt = 0; attempt < 20; ++attempt) {
@@ -1646,9 +1652,12 @@ private:
                     locked = lock.data->value(0, 0, adType::Boolean).toBool();
                 }
                 if (locked) {
-                    Result count = run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                                      "current_database() AND pid <> pg_backend_pid() "
-                                                      "AND backend_type = 'client backend'"));
+                    Result count = run(QStringLiteral(
+                        "SELECT count(*) FROM pg_stat_activity a WHERE a.datname = current_database() "
+                        "AND a.pid <> pg_backend_pid() AND coalesce(a.backend_type = 'client backend', "
+                        "a.usesysid IS NOT NULL "
+                        "AND NOT EXISTS (SELECT FROM pg_stat_get_wal_senders() w WHERE w.pid = a.pid) "
+                        "AND NOT EXISTS (SELECT FROM pg_stat_subscription s WHERE s.pid = a.pid))"));
                     others = count.data->value(0, 0, adType::Integer).toInt();
                     if (others == 0)
                         break;
