@@ -1,6 +1,7 @@
 #include "db_fixtures.h"
 
 #include "dialect.h"
+#include "recordset.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -14,6 +15,11 @@ namespace testdb {
 QString serverParameters()
 {
     return qEnvironmentVariable("CORVANE_TEST_PG");
+}
+
+QString superuserParameters()
+{
+    return qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
 }
 
 bool serverRequired()
@@ -141,12 +147,27 @@ private:
                 for (const QString &sql : c.dialect().databaseSetup())
                     c.execute(sql);
                 c.prepareUserQueries();
+                reserveLocks(database, c);
             }
             if (build)
                 build(c);
         }
         admin().execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database));
         return database;
+    }
+
+    // The server's advisory locks reserved for the test login, as a site's
+    // administrator reserves them for the workstations' logins, when the run names
+    // a superuser: the databases copied from the template are then as a prepared
+    // site's, where a report's SQL cannot reach the locks.
+    static void reserveLocks(const QString &database, db::Connection &c)
+    {
+        if (superuserParameters().isEmpty())
+            return;
+        const QString login = db::textRows(c, QStringLiteral("SELECT session_user")).front().front();
+        db::Connection superuser;
+        superuser.open(superuserParameters() + QStringLiteral(" dbname=") + database);
+        superuser.reserveLocks({login});
     }
 
     QString makeFileTemplate(const BackEndBuilder &build)
