@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
@@ -155,6 +156,7 @@ private slots:
     void loginThatMayNotMakeRoles();
     void locksOutOfReach_data();
     void locksOutOfReach();
+    void loginLeftOutOfTheLocks();
 
 private:
     // One back-end for every row of a test that leaves it as it was, with a large
@@ -448,6 +450,51 @@ void TestReportSqlServer::locksOutOfReach()
     QVERIFY2(shown.contains(QStringLiteral("may only read the program's tables")), qPrintable(shown));
     QVERIFY2(!reportError.isEmpty(), "the report ran");
     QCOMPARE(value(c, UseLockHeld), QStringLiteral("ShareLock 830516271"));
+}
+
+// A login the locks were not reserved for cannot use the database, and is told what
+// a superuser runs to add it; added, it opens the database.
+void TestReportSqlServer::loginLeftOutOfTheLocks()
+{
+    const QString superuser = testdb::superuserParameters();
+    if (superuser.isEmpty()) {
+        if (testdb::serverRequired())
+            QFAIL("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG_SUPERUSER is not");
+        QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");
+    }
+    db::Connection admin;
+    CV_CHECK(admin.open(testdb::serverParameters()));
+    const QString other = QStringLiteral("cv_other_%1").arg(QCoreApplication::applicationPid());
+    CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(other)));
+    // Dropped after the database, where it was given the locks.
+    const auto dropOther = qScopeGuard([&] {
+        try {
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(other));
+        } catch (const db::Error &e) {
+            qWarning("could not drop %s: %s", qPrintable(other), qPrintable(e.description()));
+        }
+    });
+    ServerBackEnd server;
+    const QString asSuperuser = superuser + QStringLiteral(" dbname=") + server.database();
+    CV_CHECK(schema::reserveServerLocks(asSuperuser, {server.login()}));
+    const QString asOther = testdb::serverParameters() + QStringLiteral(" user=%1 dbname=%2").arg(other, server.database());
+    QString refusal;
+    try {
+        db::Connection c;
+        c.open(asOther);
+    } catch (const db::Error &e) {
+        QCOMPARE(e.number(), db::err::Provider);
+        refusal = e.description();
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("The login %1 may not take the locks").arg(other)), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("corvane-dbtool reserve-locks \"driver={PostgreSQL};server=")), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QLatin1Char(' ') + other), qPrintable(refusal));
+
+    CV_CHECK(schema::reserveServerLocks(asSuperuser, {other}));
+    db::Connection c;
+    CV_CHECK(c.open(asOther));
+    CV_CHECK(server.connection().close());
+    CV_CHECK(server.connection().open(server.connectionString()));
 }
 
 QTEST_MAIN(TestReportSqlServer)
