@@ -125,6 +125,16 @@ QString runReport(const ReportDefinition &definition, const QString &connectionS
 const QString UseLockHeld = QStringLiteral("SELECT string_agg(mode || ' ' || objid, ', ') FROM pg_locks "
                                            "WHERE locktype = 'advisory' AND pid = pg_backend_pid()");
 
+// The libpq parameters of the server's superuser as `var`, skipping or failing the
+// test when the run named none.
+#define CV_SUPERUSER(var)                                                                                      \
+    const QString var = testdb::superuserParameters();                                                       \
+    if (var.isEmpty()) {                                                                                       \
+        if (testdb::serverRequired())                                                                          \
+            QFAIL("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG_SUPERUSER is not");                     \
+        QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");                        \
+    }
+
 bool serverGiven()
 {
     return !testdb::serverParameters().isEmpty();
@@ -404,12 +414,7 @@ void TestReportSqlServer::locksOutOfReach_data()
 void TestReportSqlServer::locksOutOfReach()
 {
     QFETCH(QString, sql);
-    const QString superuser = testdb::superuserParameters();
-    if (superuser.isEmpty()) {
-        if (testdb::serverRequired())
-            QFAIL("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG_SUPERUSER is not");
-        QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");
-    }
+    CV_SUPERUSER(superuser);
     if (!m_reserved) {
         m_reserved = std::make_unique<ServerBackEnd>();
         CV_CHECK(schema::reserveServerLocks(superuser + QStringLiteral(" dbname=") + m_reserved->database(),
@@ -456,12 +461,7 @@ void TestReportSqlServer::locksOutOfReach()
 // a superuser runs to add it; added, it opens the database.
 void TestReportSqlServer::loginLeftOutOfTheLocks()
 {
-    const QString superuser = testdb::superuserParameters();
-    if (superuser.isEmpty()) {
-        if (testdb::serverRequired())
-            QFAIL("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG_SUPERUSER is not");
-        QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");
-    }
+    CV_SUPERUSER(superuser);
     db::Connection admin;
     CV_CHECK(admin.open(testdb::serverParameters()));
     const QString other = QStringLiteral("cv_other_%1").arg(QCoreApplication::applicationPid());
