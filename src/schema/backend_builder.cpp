@@ -50,12 +50,18 @@ void buildNewFile(const QString &path, Work work)
     QFile::remove(path + QLatin1String(".lck"));
 }
 
-void openServer(db::Connection &connection, const QString &connectionString)
+// A database on a PostgreSQL server.
+void openServerDatabase(db::Connection &connection, const QString &connectionString)
 {
-    connection.setNameSpellings(nameSpellings());
     connection.open(connectionString);
     if (connection.dialect().kind() != db::Dialect::Kind::Postgres)
         throw db::Error(db::err::Provider, QStringLiteral("The connection string does not name a PostgreSQL server."));
+}
+
+void openServer(db::Connection &connection, const QString &connectionString)
+{
+    connection.setNameSpellings(nameSpellings());
+    openServerDatabase(connection, connectionString);
     db::Recordset tables;
     tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = current_schema()"), connection);
     if (tables.value(QStringLiteral("n")).toInt() > 0)
@@ -145,10 +151,15 @@ void createServerBackEnd(const QString &connectionString, const QString &default
 void prepareServerForReports(const QString &connectionString)
 {
     db::Connection connection;
-    connection.open(connectionString);
-    if (connection.dialect().kind() != db::Dialect::Kind::Postgres)
-        throw db::Error(db::err::Provider, QStringLiteral("The connection string does not name a PostgreSQL server."));
+    openServerDatabase(connection, connectionString);
     connection.prepareUserQueries();
+}
+
+void reserveServerLocks(const QString &connectionString, const QStringList &logins)
+{
+    db::Connection connection;
+    openServerDatabase(connection, connectionString);
+    connection.reserveLocks(logins);
 }
 
 void copyFileBackEndToServer(const QString &path, const QString &connectionString)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Making back-ends: the installed templates, the local settings file, a server
 // back-end, and moving a file back-end's rows to a server. Every function either
@@ -36,5 +37,10 @@ void copyFileBackEndToServer(const QString &path, const QString &connectionStrin
 
 // Makes or repairs the role of report queries in an existing PostgreSQL back-end.
 void prepareServerForReports(const QString &connectionString);
+
+// Reserves the server's advisory locks in an existing PostgreSQL back-end for the
+// workstations' logins named (db::Connection::reserveLocks); the connection is a
+// superuser's.
+void reserveServerLocks(const QString &connectionString, const QStringList &logins);
 
 }

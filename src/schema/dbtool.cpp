@@ -5,6 +5,7 @@
 //   corvane-dbtool create-server "<connection string>" [--tt <tt.txt>]
 //   corvane-dbtool copy-to-server <back-end file> "<connection string>"
 //   corvane-dbtool prepare-reports "<connection string>"
+//   corvane-dbtool reserve-locks "<connection string of a superuser>" <login>...
 //   corvane-dbtool --help
 
 #include "backend_builder.h"
@@ -19,7 +20,8 @@
 namespace {
 
 // The program's login must not be a superuser: a report's SQL could then do
-// anything on the server that its own role does not forbid.
+// anything on the server that its own role does not forbid. Nor should a report's
+// SQL reach the locks by which the workstations know of each other.
 void warnOfSuperuser(const QString &connectionString)
 {
     try {
@@ -29,6 +31,9 @@ void warnOfSuperuser(const QString &connectionString)
             std::fputs("corvane-dbtool: warning: the login is a superuser of the server. Give the workstations a "
                        "login without superuser rights that owns the back-end's tables.\n",
                        stderr);
+        const QString locks = connection.userQueryLockProblem();
+        if (!locks.isEmpty())
+            std::fprintf(stderr, "corvane-dbtool: warning: %s\n", qPrintable(locks));
     } catch (const db::Error &) {
         // The work is done; a connection that fails now says nothing of the login.
     }
@@ -49,6 +54,10 @@ int usage(std::FILE *to, int exitCode)
                "      the tables in an empty PostgreSQL database, filled from a SQLite back-end\n"
                "  corvane-dbtool prepare-reports \"<connection string>\"\n"
                "      the role a report's own SQL runs under, in a PostgreSQL back-end made without it\n"
+               "  corvane-dbtool reserve-locks \"<connection string of a superuser>\" <login>...\n"
+               "      keeps a report's own SQL from the locks by which the workstations know of each\n"
+               "      other: only the logins named, every login the workstations use, may take them;\n"
+               "      run once per back-end database by a superuser of the server\n"
                "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
                "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n"
                "The login is the one every workstation uses. It must not be a superuser, and it needs the\n"
@@ -101,9 +110,12 @@ int main(int argc, char *argv[])
             schema::copyFileBackEndToServer(args[0], args[1]);
         else if (command == QLatin1String("prepare-reports") && args.size() == 1)
             schema::prepareServerForReports(args[0]);
+        else if (command == QLatin1String("reserve-locks") && args.size() >= 2)
+            schema::reserveServerLocks(args[0], args.mid(1));
         else
             return usage();
-        if (command != QLatin1String("create-file") && command != QLatin1String("create-local"))
+        if (command == QLatin1String("create-server") || command == QLatin1String("copy-to-server")
+            || command == QLatin1String("prepare-reports"))
             warnOfSuperuser(args.last());
     } catch (const db::Error &e) {
         std::fprintf(stderr, "corvane-dbtool: %s (error %ld)\n", qPrintable(e.description()), e.number());

@@ -323,9 +323,11 @@ void frm_control::startUp()
 // What a server back-end needs of its login, said once per start-up: the login
 // should not be a superuser (the program's reports would then be its only guard
 // against what a query can do on the server), and a query of a report runs under a
-// role of its own, made here for a back-end that has none yet when the login may.
-// Nothing keeps the start-up from going on: until the role is there, reports are
-// refused with the same explanation.
+// role of its own, made here for a back-end that has none yet when the login may;
+// and until the server's administrator has reserved the locks by which the
+// workstations know of each other, a report could still take them, which is said
+// with what to run. Nothing keeps the start-up from going on: until the role is
+// there, reports are refused with the same explanation.
 void frm_control::checkServerLogin()
 {
     if (!dbConn.isOpen() || dbConn.dialect().kind() != db::Dialect::Kind::Postgres)
@@ -340,6 +342,9 @@ void frm_control::checkServerLogin()
                 ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         if (!dbConn.userQueryProblem().isEmpty())
             dbConn.prepareUserQueries();
+        const QString locks = dbConn.userQueryLockProblem();
+        if (!locks.isEmpty())
+            ctx.messages.msgBox(locks, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
     } catch (const db::Error &e) {
         ctx.messages.msgBox(e.description(), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
     }

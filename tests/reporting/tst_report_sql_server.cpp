@@ -16,9 +16,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace reporting;
 
@@ -118,6 +121,20 @@ QString runReport(const ReportDefinition &definition, const QString &connectionS
     }
 }
 
+// The advisory locks the connection holds: "ShareLock 830516271" for the use lock alone.
+const QString UseLockHeld = QStringLiteral("SELECT string_agg(mode || ' ' || objid, ', ') FROM pg_locks "
+                                           "WHERE locktype = 'advisory' AND pid = pg_backend_pid()");
+
+// The libpq parameters of the server's superuser as `var`, skipping or failing the
+// test when the run named none.
+#define CV_SUPERUSER(var)                                                                                      \
+    const QString var = testdb::superuserParameters();                                                       \
+    if (var.isEmpty()) {                                                                                       \
+        if (testdb::serverRequired())                                                                          \
+            QFAIL("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG_SUPERUSER is not");                     \
+        QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");                        \
+    }
+
 bool serverGiven()
 {
     return !testdb::serverParameters().isEmpty();
@@ -139,15 +156,24 @@ private slots:
     }
     void reachesNothingButTheTables_data();
     void reachesNothingButTheTables();
-    void cleanupTestCase() { m_shared.reset(); }
+    void cleanupTestCase()
+    {
+        m_shared.reset();
+        m_reserved.reset();
+    }
     void everyStockReportRunsUnderTheRole();
     void roleCannotBeLeftOrWidened();
     void loginThatMayNotMakeRoles();
+    void locksOutOfReach_data();
+    void locksOutOfReach();
+    void loginLeftOutOfTheLocks();
 
 private:
     // One back-end for every row of a test that leaves it as it was, with a large
     // object the login keeps.
     std::unique_ptr<ServerBackEnd> m_shared;
+    // One whose locks the administrator has reserved for the login.
+    std::unique_ptr<ServerBackEnd> m_reserved;
 };
 
 void TestReportSqlServer::reachesNothingButTheTables_data()
@@ -189,6 +215,11 @@ void TestReportSqlServer::reachesNothingButTheTables_data()
         // These run, and nothing of them outlives the query.
         {"a setting", QStringLiteral("SELECT set_config('work_mem', '77kB', false)"), QString()},
         {"a large object made", QStringLiteral("SELECT lo_from_bytea(0, 'x')"), QString()},
+        // Where the locks have not been reserved for the workstations' logins:
+        // session locks outlive the query's rollback, so the connection is given back
+        // the use lock alone.
+        {"an advisory lock taken", QStringLiteral("SELECT pg_advisory_lock(4242)"), QString()},
+        {"the use lock given up", QStringLiteral("SELECT pg_advisory_unlock_all()"), QString()},
     };
     for (const Case &c : cases)
         QTest::newRow(c.name) << c.sql << c.refusal;
@@ -237,6 +268,7 @@ void TestReportSqlServer::reachesNothingButTheTables()
     QCOMPARE(value(c, QStringLiteral("SHOW work_mem")), value(other, QStringLiteral("SHOW work_mem")));
     QCOMPARE(value(c, QStringLiteral("SHOW statement_timeout")), QStringLiteral("0"));
     QCOMPARE(value(c, QStringLiteral("SELECT current_user")), server.login());
+    QCOMPARE(value(c, UseLockHeld), QStringLiteral("ShareLock 830516271"));
     CV_CHECK(c.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = 2")));
 }
 
@@ -344,6 +376,125 @@ void TestReportSqlServer::loginThatMayNotMakeRoles()
     db::Recordset who;
     CV_CHECK(who.openReadOnly(QStringLiteral("SELECT current_user AS who FROM CVInit"), server.connection()));
     QCOMPARE(who.value(QStringLiteral("who")).toString(), role);
+}
+
+void TestReportSqlServer::locksOutOfReach_data()
+{
+    QTest::addColumn<QString>("sql");
+    // 830516271 is the use lock: each workstation holds it shared while it uses the
+    // database, a backup or an upgrade holds it alone.
+    struct Case {
+        const char *name;
+        const char *sql;
+    };
+    const Case cases[] = {
+        {"use lock alone, for the transaction", "SELECT pg_advisory_xact_lock(830516271)"},
+        {"use lock alone", "SELECT pg_advisory_lock(830516271)"},
+        {"use lock alone, tried", "SELECT pg_try_advisory_lock(830516271)"},
+        {"use lock alone, tried for the transaction", "SELECT pg_try_advisory_xact_lock(830516271)"},
+        {"use lock shared", "SELECT pg_advisory_lock_shared(830516271)"},
+        {"use lock shared, for the transaction", "SELECT pg_advisory_xact_lock_shared(830516271)"},
+        {"use lock shared, tried", "SELECT pg_try_advisory_lock_shared(830516271)"},
+        {"use lock given up", "SELECT pg_advisory_unlock_shared(830516271)"},
+        {"every lock given up", "SELECT pg_advisory_unlock_all()"},
+        {"another key", "SELECT pg_advisory_lock(4242)"},
+        {"a key of two numbers", "SELECT pg_advisory_lock(1, 2)"},
+        {"a key of two numbers, shared and tried for the transaction", "SELECT pg_try_advisory_xact_lock_shared(1, 2)"},
+        {"through a query it runs", "SELECT query_to_xml('SELECT pg_advisory_xact_lock(830516271)', false, false, '')"},
+        {"with no limit on the wait", "SELECT set_config('lock_timeout', '0', true), pg_advisory_xact_lock(830516271)"},
+    };
+    for (const Case &c : cases)
+        QTest::newRow(c.name) << QString::fromUtf8(c.sql);
+}
+
+// Once the administrator has reserved the server's advisory locks for the
+// workstations' logins, no report's SQL takes, waits for or gives up one, of any
+// key or kind: Test SQL and the report are refused at once and say why, another
+// workstation opens the database while they run, and this one keeps its use lock.
+void TestReportSqlServer::locksOutOfReach()
+{
+    QFETCH(QString, sql);
+    CV_SUPERUSER(superuser);
+    if (!m_reserved) {
+        m_reserved = std::make_unique<ServerBackEnd>();
+        CV_CHECK(schema::reserveServerLocks(superuser + QStringLiteral(" dbname=") + m_reserved->database(),
+                                            {m_reserved->login()}));
+    }
+    ServerBackEnd &server = *m_reserved;
+    db::Connection &c = server.connection();
+    c.setUserQueryTimeLimit(1);
+    // Another workstation, holding the use lock shared.
+    db::Connection other;
+    CV_CHECK(other.open(server.connectionString()));
+
+    // A third one opens the database again and again while the query runs.
+    std::atomic<bool> done = false;
+    QStringList refusedOpenings;
+    std::thread opening([&] {
+        do {
+            try {
+                db::Connection workstation;
+                workstation.open(server.connectionString());
+            } catch (const db::Error &e) {
+                refusedOpenings << e.description();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (!done);
+    });
+    ScriptedMessageService messages;
+    messages.expect(ctl::MsgAnswer::Ok);
+    const bool ran = testCustomSql(c, sql, messages);
+    const QString reportError = runReport(customSqlReport(sql), server.connectionString(), 1);
+    done = true;
+    opening.join();
+
+    QVERIFY2(refusedOpenings.isEmpty(), qPrintable(refusedOpenings.value(0)));
+    const QString shown = messages.prompts().value(0).text;
+    QVERIFY2(!ran, qPrintable(shown));
+    QVERIFY2(shown.startsWith(QStringLiteral("SQL syntax is invalid.") + Crlf + Crlf), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("may only read the program's tables")), qPrintable(shown));
+    QVERIFY2(!reportError.isEmpty(), "the report ran");
+    QCOMPARE(value(c, UseLockHeld), QStringLiteral("ShareLock 830516271"));
+}
+
+// A login the locks were not reserved for cannot use the database, and is told what
+// a superuser runs to add it; added, it opens the database.
+void TestReportSqlServer::loginLeftOutOfTheLocks()
+{
+    CV_SUPERUSER(superuser);
+    db::Connection admin;
+    CV_CHECK(admin.open(testdb::serverParameters()));
+    const QString other = QStringLiteral("cv_other_%1").arg(QCoreApplication::applicationPid());
+    CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(other)));
+    // Dropped after the database, where it was given the locks.
+    const auto dropOther = qScopeGuard([&] {
+        try {
+            admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(other));
+        } catch (const db::Error &e) {
+            qWarning("could not drop %s: %s", qPrintable(other), qPrintable(e.description()));
+        }
+    });
+    ServerBackEnd server;
+    const QString asSuperuser = superuser + QStringLiteral(" dbname=") + server.database();
+    CV_CHECK(schema::reserveServerLocks(asSuperuser, {server.login()}));
+    const QString asOther = testdb::serverParameters() + QStringLiteral(" user=%1 dbname=%2").arg(other, server.database());
+    QString refusal;
+    try {
+        db::Connection c;
+        c.open(asOther);
+    } catch (const db::Error &e) {
+        QCOMPARE(e.number(), db::err::Provider);
+        refusal = e.description();
+    }
+    QVERIFY2(refusal.contains(QStringLiteral("The login %1 may not take the locks").arg(other)), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("corvane-dbtool reserve-locks \"driver={PostgreSQL};server=")), qPrintable(refusal));
+    QVERIFY2(refusal.endsWith(QLatin1Char(' ') + other), qPrintable(refusal));
+
+    CV_CHECK(schema::reserveServerLocks(asSuperuser, {other}));
+    db::Connection c;
+    CV_CHECK(c.open(asOther));
+    CV_CHECK(server.connection().close());
+    CV_CHECK(server.connection().open(server.connectionString()));
 }
 
 QTEST_MAIN(TestReportSqlServer)

@@ -168,6 +168,7 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2;
         QTest::newRow("unknown command") << QStringList{"create-everything", "x.mdb"} << 2;
         QTest::newRow("missing path") << QStringList{"create-file"} << 2;
+        QTest::newRow("locks reserved for no login") << QStringList{"reserve-locks", "host=127.0.0.1 port=1"} << 2;
     }
     void toolUsage()
     {

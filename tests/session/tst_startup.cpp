@@ -566,38 +566,54 @@ private slots:
     }
 
     // A login that is a superuser of the server is warned of, once in a start-up; a
-    // back-end made before a report's SQL ran under a role of its own gets that role.
+    // back-end made before a report's SQL ran under a role of its own gets that role;
+    // a back-end whose locks a report's SQL may still take says what to run.
     void serverLoginChecked_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("superuser");
-        QTest::newRow("login") << QStringLiteral("postgres") << false;
-        QTest::newRow("superuser") << QStringLiteral("postgres") << true;
+        QTest::addColumn<bool>("locksReserved");
+        QTest::newRow("login") << QStringLiteral("postgres") << false << true;
+        QTest::newRow("superuser") << QStringLiteral("postgres") << true << true;
+        QTest::newRow("locks not reserved") << QStringLiteral("postgres") << false << false;
     }
     void serverLoginChecked()
     {
         QFETCH(bool, superuser);
+        QFETCH(bool, locksReserved);
         CV_START_UP(s);
         const QString superuserParameters = qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
-        if (superuser && superuserParameters.isEmpty())
+        if ((superuser || !locksReserved) && superuserParameters.isEmpty())
             QSKIP("no superuser login was named for this run (CORVANE_TEST_PG_SUPERUSER)");
         s.makeBackEnd(StartUp::BackEnd::Sample);
         s.configure();
         const QString database = s.backEndConnection().defaultDatabase();
+        if (!locksReserved) {
+            db::Connection admin;
+            CV_CHECK(admin.open(superuserParameters + QStringLiteral(" dbname=") + database));
+            CV_CHECK(admin.execute(QStringLiteral("GRANT EXECUTE ON FUNCTION pg_advisory_lock(bigint) TO PUBLIC")));
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        }
         if (superuser) {
             s.setLocal(QStringLiteral("CVsqlCustomStr = %1")
                            .arg(db::Dialect::textLiteral(superuserParameters + QStringLiteral(" dbname=") + database)));
             s.ctx.messages.expect(MsgAnswer::Ok);
-        } else {
+        } else if (locksReserved) {
             CV_CHECK(s.backEnd(QStringLiteral("DROP FUNCTION cv_userquery(text)")));
         }
         s.loginWith(QStringLiteral("guest"), QString());
         QVERIFY(!ended(s));
         QCOMPARE(s.main.loads, 1);
         const QStringList texts = s.ctx.messages.texts();
-        QCOMPARE(texts.size(), superuser ? 1 : 0);
+        QCOMPARE(texts.size(), superuser || !locksReserved ? 1 : 0);
         if (superuser) {
             QVERIFY2(texts[0].startsWith(QLatin1String("Corvane is logged on to the database server as a superuser.")),
+                     qPrintable(texts[0]));
+            QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+        }
+        if (!locksReserved) {
+            QVERIFY2(texts[0].startsWith(QLatin1String("A report's own SQL may still take the locks")), qPrintable(texts[0]));
+            QVERIFY2(texts[0].contains(QStringLiteral("corvane-dbtool reserve-locks \"driver={PostgreSQL};server=")),
                      qPrintable(texts[0]));
             QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
         }

@@ -17,6 +17,11 @@ QString serverParameters()
     return qEnvironmentVariable("CORVANE_TEST_PG");
 }
 
+QString superuserParameters()
+{
+    return qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
+}
+
 bool serverRequired()
 {
     return qEnvironmentVariableIntValue("CORVANE_TEST_PG_REQUIRED") != 0;
@@ -161,12 +166,27 @@ private:
                 c.prepareUserQueries();
                 m_roles << db::textRows(c, QStringLiteral("SELECT pg_get_userbyid(proowner) FROM pg_proc "
                                                           "WHERE proname = 'cv_userquery'")).at(0).at(0);
+                reserveLocks(database, c);
             }
             if (build)
                 build(c);
         }
         admin().execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database));
         return database;
+    }
+
+    // The server's advisory locks reserved for the test login, as a site's
+    // administrator reserves them for the workstations' logins, when the run names
+    // a superuser: the databases copied from the template are then as a prepared
+    // site's, where a report's SQL cannot reach the locks.
+    static void reserveLocks(const QString &database, db::Connection &c)
+    {
+        if (superuserParameters().isEmpty())
+            return;
+        const QString login = db::textRows(c, QStringLiteral("SELECT session_user")).front().front();
+        db::Connection superuser;
+        superuser.open(superuserParameters() + QStringLiteral(" dbname=") + database);
+        superuser.reserveLocks({login});
     }
 
     QString makeFileTemplate(const BackEndBuilder &build)

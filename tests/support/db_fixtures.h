@@ -111,6 +111,8 @@ private:
 
 // The libpq parameters of the test server, empty when the run started none.
 QString serverParameters();
+// Those of its superuser, empty when the run named none.
+QString superuserParameters();
 bool serverRequired();
 
 }

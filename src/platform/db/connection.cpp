@@ -124,6 +124,16 @@ void Connection::prepareUserQueries()
     engine().prepareUserQueries();
 }
 
+QString Connection::userQueryLockProblem()
+{
+    return engine().userQueryLockProblem();
+}
+
+void Connection::reserveLocks(const QStringList &logins)
+{
+    engine().reserveLocks(logins);
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
 {
     if (m_owner)

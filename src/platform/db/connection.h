@@ -6,6 +6,7 @@
 #include "types.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -63,6 +64,12 @@ public:
     // may not. A file back-end needs neither.
     QString userQueryProblem();
     void prepareUserQueries();
+    // The locks by which the workstations know of each other on the server are kept
+    // from such a query once a superuser has reserved them for the workstations'
+    // logins (reserveLocks, once per database). userQueryLockProblem says, until
+    // then, what a query could do with them and what to run; empty when nothing.
+    QString userQueryLockProblem();
+    void reserveLocks(const QStringList &logins);
     // Whether the login is a superuser of the server (never for a file).
     bool isSuperuserLogin() const;
 

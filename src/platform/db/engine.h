@@ -156,6 +156,14 @@ public:
     // database's administrator can do, when the login may not. A file needs none.
     virtual QString userQueryProblem() { return {}; }
     virtual void prepareUserQueries() {}
+    // The server's advisory locks, the use lock among them, are out of a user
+    // query's reach only once the server's administrator has reserved them for the
+    // workstations' logins: by default every role may take them. userQueryLockProblem
+    // tells what a user query could still do with them and what to run (empty when
+    // nothing); reserveLocks, run by a superuser, takes them from every role but
+    // the logins named, which may take them from then on. A file has none.
+    virtual QString userQueryLockProblem() { return {}; }
+    virtual void reserveLocks(const QStringList &) {}
     // Whether the login is a superuser of the server.
     virtual bool superuserLogin() const { return false; }
     // The rows the connection's queries have fetched from the engine, ever.

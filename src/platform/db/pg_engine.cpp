@@ -57,6 +57,14 @@ void loadClientLibrary()
 // Every copy of the program takes this advisory lock when it connects: shared for
 // ordinary use, exclusive for the work that must have the database to itself.
 constexpr const char *UseLockKey = "830516271";
+// The server's advisory-lock functions, of every key, kind and scope. Each role may
+// run them unless the server's administrator has reserved them for the
+// workstations' logins (PgEngine::reserveLocks): then a query of a report, under
+// the role of user queries, can neither take nor wait for nor let go of the use
+// lock, or any other.
+#define CORVANE_ADVISORY_LOCK_FUNCTIONS                                                                       \
+    "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
+    "AND p.proname ~ '^pg_(try_)?advisory_'"
 // The savepoint of one item of a long piece of work (db::Savepoint).
 constexpr const char *SetItem = "SAVEPOINT cv_item";
 
@@ -842,6 +850,54 @@ public:
         m_userQueryFunction.clear();
     }
 
+    // The role of user queries, or every role while there is none yet, may run none
+    // of the lock functions once they are reserved.
+    QString userQueryLockProblem() override
+    {
+        finishStream();
+        Result open = run(QStringLiteral(
+            "SELECT EXISTS (" CORVANE_ADVISORY_LOCK_FUNCTIONS " AND has_function_privilege(coalesce("
+            "(SELECT r.rolname FROM pg_proc u JOIN pg_roles r ON r.oid = u.proowner "
+            "WHERE u.oid = to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)')), 'public'), "
+            "p.oid, 'EXECUTE'))"));
+        if (!open.data->value(0, 0, adType::Boolean).toBool())
+            return {};
+        return QStringLiteral("A report's own SQL may still take the locks by which the workstations know of each "
+                              "other on the database server: one such report could keep every other workstation out "
+                              "of the database for as long as it runs, or let go of this workstation's hold on it.\n\n"
+                              "The server's administrator reserves these locks for the workstations' logins, once, "
+                              "as a superuser, naming every login the workstations use:\n%1")
+            .arg(reserveLocksCommand(QStringLiteral("<login> ...")));
+    }
+
+    void reserveLocks(const QStringList &logins) override
+    {
+        finishStream();
+        if (!superuserLogin())
+            throw Error(err::Provider, QStringLiteral("Only a superuser of the server may reserve its locks for the "
+                                                      "workstations' logins."));
+        QStringList grantees;
+        for (QString login : logins)
+            grantees << QLatin1Char('"') + login.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        const bool own = !m_inTransaction;
+        if (own)
+            begin(false);
+        try {
+            Result list = run(QStringLiteral("SELECT string_agg(f.oid::regprocedure::text, ', ') FROM ("
+                                             CORVANE_ADVISORY_LOCK_FUNCTIONS ") f"));
+            const QString functions = list.data->value(0, 0, adType::VarWChar).toString();
+            run(QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC").arg(functions));
+            if (!grantees.isEmpty())
+                run(QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(functions, grantees.join(QLatin1String(", "))));
+            if (own)
+                commit();
+        } catch (...) {
+            if (own)
+                rollback();
+            throw;
+        }
+    }
+
     bool superuserLogin() const override
     {
         const char *value = PQparameterStatus(m_conn, "is_superuser");
@@ -1466,23 +1522,30 @@ private:
     {
         if (exclusive) {
             // Every workstation holds the shared use lock, so the lock alone refuses them;
-            // the count also refuses other clients of the database. A connection closed
-            // just before keeps its lock and stays listed until its server process has
-            // ended, which a busy server can take a moment to do: both are looked at
-            // again, for up to two seconds, before the opening is refused.
+            // the count also refuses other clients of the database, whatever their login.
+            // The server tells a login what kind of process another login's session is
+            // only when it may read every statistic; what it shows everyone still
+            // leaves out its own processes: those that serve no login (autovacuum and
+            // the like) show none, and walsenders and subscription workers are listed
+            // apart. A parallel worker of another session's query may be counted, as
+            // that session is anyway. A connection closed just before keeps its lock
+            // and stays listed until its server process has ended, which a busy server
+            // can take a moment to do: both are looked at again, for up to two seconds,
+            // before the opening is refused.
             bool locked = false;
             int others = 1;
             for (int attempt = 0; attempt < 20; ++attempt) {
                 if (attempt > 0)
                     QThread::msleep(100);
-                if (!locked) {
-                    Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(QLatin1String(UseLockKey)));
-                    locked = lock.data->value(0, 0, adType::Boolean).toBool();
-                }
+                if (!locked)
+                    locked = tryUseLock("pg_try_advisory_lock");
                 if (locked) {
-                    Result count = run(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = "
-                                                      "current_database() AND pid <> pg_backend_pid() "
-                                                      "AND backend_type = 'client backend'"));
+                    Result count = run(QStringLiteral(
+                        "SELECT count(*) FROM pg_stat_activity a WHERE a.datname = current_database() "
+                        "AND a.pid <> pg_backend_pid() AND coalesce(a.backend_type = 'client backend', "
+                        "a.usesysid IS NOT NULL "
+                        "AND NOT EXISTS (SELECT FROM pg_stat_get_wal_senders() w WHERE w.pid = a.pid) "
+                        "AND NOT EXISTS (SELECT FROM pg_stat_subscription s WHERE s.pid = a.pid))"));
                     others = count.data->value(0, 0, adType::Integer).toInt();
                     if (others == 0)
                         break;
@@ -1494,13 +1557,42 @@ private:
                                 .arg(QString::fromUtf8(PQdb(m_conn))),
                             Error::Busy::Yes);
         } else {
-            Result lock = run(QStringLiteral("SELECT pg_try_advisory_lock_shared(%1)").arg(QLatin1String(UseLockKey)));
-            if (!lock.data->value(0, 0, adType::Boolean).toBool())
+            if (!tryUseLock("pg_try_advisory_lock_shared"))
                 throw Error(err::Provider,
                             QStringLiteral("The database '%1' is opened exclusively by another user.")
                                 .arg(QString::fromUtf8(PQdb(m_conn))),
                             Error::Busy::Yes);
         }
+    }
+
+    // Whether the use lock was granted to the lock function. A login refused the
+    // function itself was left out when the locks were reserved for the
+    // workstations' logins.
+    bool tryUseLock(const char *function)
+    {
+        const QByteArray sql = QByteArray("SELECT ") + function + "(" + UseLockKey + ")";
+        ResultPtr res(PQexec(m_conn, sql.constData()));
+        if (PQresultStatus(res.get()) == PGRES_TUPLES_OK)
+            return *PQgetvalue(res.get(), 0, 0) == 't';
+        const Refusal r = refusal(res.get());
+        if (r.state != "42501")
+            throw errorOf(r, QString::fromLatin1(sql));
+        const QString login = QString::fromUtf8(PQuser(m_conn));
+        throw Error(err::Provider,
+                    QStringLiteral("The login %1 may not take the locks by which the workstations know of each other "
+                                   "on the database server: the server's administrator reserved them for the "
+                                   "workstations' logins, and not for this one. A superuser adds it with:\n%2")
+                        .arg(login, reserveLocksCommand(login)));
+    }
+
+    // The tool's command that reserves the locks of this database for the logins
+    // given, as a superuser of the server.
+    QString reserveLocksCommand(const QString &logins) const
+    {
+        return QStringLiteral("  corvane-dbtool reserve-locks \"driver={PostgreSQL};server=%1:%2;uid=<superuser>;"
+                              "pwd=<password>;database=%3\" %4")
+            .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)),
+                 logins);
     }
 
     // The function that runs a user query, checked before it is first used on the

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QElapsedTimer>
@@ -1103,6 +1104,66 @@ private slots:
         CV_EXPECT_ERROR(t.connect(), db::err::Provider);
         exclusive->close();
         CV_CHECK(t.connect());
+    }
+
+    // A client that is no workstation of the program keeps exclusive use out as well:
+    // a psql session of the program's login, or of another login, whose session the
+    // program's login sees only in part (the server hides what kind of process it is).
+    void exclusiveUseCountsEveryClient_data()
+    {
+        QTest::addColumn<bool>("otherLogin");
+        QTest::newRow("the same login") << false;
+        QTest::newRow("another login") << true;
+    }
+    void exclusiveUseCountsEveryClient()
+    {
+        QFETCH(bool, otherLogin);
+        TestDatabase t(QStringLiteral("postgres"));
+        if (!t.failReason().isEmpty())
+            QFAIL(qPrintable(t.failReason()));
+        if (!t.ready())
+            QSKIP(qPrintable(t.skipReason()));
+        const QString database = t.connection().defaultDatabase();
+        db::Connection admin;
+        CV_CHECK(admin.open(testdb::serverParameters()));
+        const QString login = QStringLiteral("cv_client_%1").arg(QCoreApplication::applicationPid());
+        QString parameters = t.connectionString();
+        if (otherLogin) {
+            CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login)));
+            parameters += QStringLiteral(" user=") + login;
+        }
+        const auto dropLogin = qScopeGuard([&] {
+            try {
+                if (otherLogin)
+                    admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+            } catch (const db::Error &e) {
+                qWarning("could not drop %s: %s", qPrintable(login), qPrintable(e.description()));
+            }
+        });
+        // psql connects at once and then waits for commands on its input.
+        QProcess psql;
+        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), parameters});
+        QVERIFY2(psql.waitForStarted(), "psql could not be started");
+        const auto endPsql = qScopeGuard([&] {
+            psql.closeWriteChannel();
+            psql.waitForFinished(10000);
+        });
+        auto psqlSessions = [&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'psql' "
+                                   "AND datname = %1")
+                        .arg(db::Dialect::textLiteral(database)),
+                    admin);
+            return rs.field(0).value().toInt();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(psqlSessions(), 1, 10000);
+
+        t.connection().close();
+        CV_EXPECT_ERROR(t.connect(db::adModeShareExclusive), db::err::ExclusiveRefused);
+        psql.closeWriteChannel();
+        QVERIFY(psql.waitForFinished(10000));
+        std::unique_ptr<db::Connection> exclusive;
+        CV_CHECK(exclusive = t.connect(db::adModeShareExclusive));
     }
 };
 

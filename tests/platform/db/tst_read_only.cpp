@@ -92,9 +92,9 @@ void TestReadOnly::queriesThatMayOnlyRead_data()
         {"with before a delete", "WITH d AS (SELECT 1) DELETE FROM Computer", EngineError, 0, nullptr},
         {"select into", "SELECT * INTO Copy FROM Computer", EngineError, 0, nullptr},
         {"writing function", "SELECT nextval('cv_seq')", EngineError, 0, "postgres"},
-        // Session locks outlive a rollback; the connection gets back the use lock alone.
-        {"advisory lock taken", "SELECT pg_advisory_lock(4242)", 0, 1, "postgres"},
-        {"use lock given up", "SELECT pg_advisory_unlock_all()", 0, 1, "postgres"},
+        // The server's advisory locks are reserved for the workstations' logins.
+        {"advisory lock taken", "SELECT pg_advisory_lock(4242)", EngineError, 0, "postgres"},
+        {"use lock given up", "SELECT pg_advisory_unlock_all()", EngineError, 0, "postgres"},
         {"select", "SELECT compTag FROM Computer", 0, 2, nullptr},
         {"ending in a semicolon and comments", "SELECT compTag FROM Computer; -- all\r\n/* done */ ;", 0, 2, nullptr},
         {"comments before", "/* a */ -- b\r\n  select count(*) from Computer", 0, 1, nullptr},
