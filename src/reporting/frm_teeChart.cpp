@@ -121,6 +121,7 @@ frm_teeChart::frm_teeChart(frm_control &session, QWidget *parent) : QWidget(pare
     layout->addLayout(left);
     layout->addLayout(right, 1);
     ctl::setDesignSize(*this, QSize(9000, 5445));
+    ctl::setDesignPosition(*this, QPoint(3705, 3120));
 
     connect(chk_showWhere, &QCheckBox::clicked, this, &frm_teeChart::showFooter);
     connect(cmd_addFilters, &QToolButton::clicked, this, &frm_teeChart::cmd_addFilters_Click);

@@ -188,6 +188,8 @@ bool loadFormLayout(frm_control &session, QWidget &window)
         frame.resize(QSize(width, height).expandedTo(frame.minimumSizeHint()));
     if (number("formLeft", left) && number("formTop", top))
         frame.move(left, top);
+    // A layout stored on a larger screen comes back wholly inside this one's room.
+    ctl::keepInside(frame);
     if (!db::isNull(state)) {
         const int s = state.toInt();
         frame.setWindowState(s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState);

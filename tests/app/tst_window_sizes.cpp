@@ -93,11 +93,11 @@ QList<Opening> openingsOf(const QString &name)
     return {};
 }
 
-// The sample back-end with the installed stock reports and graphs, and the guest with
-// every right, logged in to the real main window with every window registered.
+// The prepared sample back-end with the installed stock reports and graphs, and the
+// guest with every right, logged in to the real main window with every window
+// registered.
 void logIn(MainWindowStartUp &m)
 {
-    m.prepare();
     addStockDefinitions(m.s.backEndConnection());
     m.grant(QStringLiteral("guest"), {QStringLiteral("inventory"), QStringLiteral("administrator"),
                                       QStringLiteral("technician"), QStringLiteral("purchaser")});
@@ -344,6 +344,30 @@ void settle()
     }
 }
 
+// Opens the windows on the way and then the window itself, as a user does: a list on
+// the way has its first row selected. `atDialog` answers every modal dialog shown
+// meanwhile; it stays in force until the caller ends it.
+void openAsAUserDoes(MainWindowStartUp &m, const Opening &opening, const ScriptedModalRunner::Action &atDialog)
+{
+    m.s.ctx.modals.answerEveryDialog(atDialog);
+    for (int i = 0; i < opening.yes; ++i)
+        m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    for (const auto &[before, args] : opening.before) {
+        m.s.session->openWindow(before, args);
+        settle();
+        QWidget *opened = ctl::findForm(before);
+        if (auto *list = opened ? opened->findChild<ctl::ListControl *>(QStringLiteral("ctList1")) : nullptr)
+            list->setSelectedRow(0);
+    }
+    m.s.session->openWindow(opening.name, opening.args);
+    settle();
+}
+
+QString placeText(const QRect &at)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+}
+
 // Closes every window in the workspace, answering No to any question about changes.
 void closeAll(frm_MDI &mdi)
 {
@@ -364,7 +388,13 @@ class TestWindowSizes : public QObject {
 
 private slots:
     void everyWindowShowsItsContent();
+    void everyWindowOpensInsideTheWorkspace_data();
+    void everyWindowOpensInsideTheWorkspace();
     void mainWindowHoldsAListBesideARecord();
+    void layoutOfALargerScreenComesBackInside_data();
+    void layoutOfALargerScreenComesBackInside();
+    void chartOpensAtItsDesignPlace_data();
+    void chartOpensAtItsDesignPlace();
     void designSizesFollowTheFont();
 };
 
@@ -377,6 +407,7 @@ void TestWindowSizes::everyWindowShowsItsContent()
     MainWindowStartUp m(QStringLiteral("sqlite"));
     if (!m.s.ready())
         QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
     logIn(m);
     frm_MDI &mdi = *m.mdi;
     QVERIFY(QTest::qWaitForWindowExposed(&mdi));
@@ -404,18 +435,7 @@ void TestWindowSizes::everyWindowShowsItsContent()
                 found << dialog.objectName();
                 return int(QDialog::Rejected);
             };
-            m.s.ctx.modals.answerEveryDialog(lookAtDialog);
-            for (int i = 0; i < opening.yes; ++i)
-                m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
-            for (const auto &[before, args] : opening.before) {
-                m.s.session->openWindow(before, args);
-                settle();
-                QWidget *opened = ctl::findForm(before);
-                if (auto *list = opened ? opened->findChild<ctl::ListControl *>(QStringLiteral("ctList1")) : nullptr)
-                    list->setSelectedRow(0);
-            }
-            m.s.session->openWindow(name, opening.args);
-            settle();
+            openAsAUserDoes(m, opening, lookAtDialog);
             if (found.isEmpty() || !found.contains(name, Qt::CaseInsensitive)) {
                 QWidget *window = ctl::findForm(name);
                 if (!window || !window->isVisible()) {
@@ -437,6 +457,137 @@ void TestWindowSizes::everyWindowShowsItsContent()
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults, listed above").arg(faults.size())));
 }
 
+void TestWindowSizes::everyWindowOpensInsideTheWorkspace_data()
+{
+    testdb::addEngineRows();
+}
+
+// Every window of the workspace opened as a user opens it, beside the computer list
+// already in the workspace, on the screens of two workstations (the test runs once per
+// screen size): the workspace places a new window beside the last one, and the whole
+// window lies inside the workspace, its buttons and its drawing within reach. Modal
+// dialogs on the way are cancelled.
+void TestWindowSizes::everyWindowOpensInsideTheWorkspace()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    const QRect workspace = mdi.mdiArea()->viewport()->rect();
+    const auto cancel = [](QDialog &) { return int(QDialog::Rejected); };
+    const Opening list{QStringLiteral("frm_compList"), {}, {}};
+    QStringList outside;
+    for (const QString &name : m.s.session->windowNames()) {
+        for (const Opening &opening : openingsOf(name)) {
+            openAsAUserDoes(m, list, cancel);
+            openAsAUserDoes(m, opening, cancel);
+            for (QMdiSubWindow *frame : mdi.mdiArea()->subWindowList()) {
+                const QRect at = frame->geometry();
+                if (frame->isVisible() && !workspace.contains(at))
+                    outside << QStringLiteral("%1 %2: %3 at %4 in a workspace of %5")
+                                   .arg(name, opening.args.value(0), frame->widget()->objectName(), placeText(at),
+                                        placeText(workspace));
+            }
+            m.s.ctx.modals.answerEveryDialog({});
+            closeAll(mdi);
+        }
+    }
+    for (const QString &fault : outside)
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("%1 windows reach past the workspace, listed above").arg(outside.size())));
+}
+
+void TestWindowSizes::layoutOfALargerScreenComesBackInside_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QRect>("stored");
+    for (const QString &engine : testdb::engines()) {
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", qPrintable(engine), what) << engine;
+        };
+        row("main window larger than the screen") << QStringLiteral("frm_MDI") << QStringList() << QRect(400, 300, 1800, 1060);
+        row("list past the right and the bottom") << QStringLiteral("frm_compList") << QStringList()
+                                                  << QRect(1500, 900, 700, 400);
+        row("list larger than the workspace") << QStringLiteral("frm_compList") << QStringList()
+                                              << QRect(-200, -100, 1900, 1050);
+        row("chart past the right") << QStringLiteral("frm_teeChart") << QStringList{QStringLiteral("Computers by Location")}
+                                    << QRect(1100, 20, 1100, 600);
+    }
+}
+
+// A layout saved on a larger screen (its place and size kept in twips) comes back on
+// this workstation's smaller one wholly inside: the main window inside the screen's
+// work area, a window of the workspace inside the workspace, each held to that room
+// where it was larger.
+void TestWindowSizes::layoutOfALargerScreenComesBackInside()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, args);
+    QFETCH(QRect, stored);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    {
+        db::Connection local;
+        local.open(m.s.session->localConnectionString());
+        local.execute(QStringLiteral("INSERT INTO tbl_formLayout (formName, formUserID, formState, formWidth, formHeight, "
+                                     "formTop, formLeft) VALUES ('%1', 'guest', 0, %2, %3, %4, %5)")
+                          .arg(window)
+                          .arg(stored.width() * 15)
+                          .arg(stored.height() * 15)
+                          .arg(stored.top() * 15)
+                          .arg(stored.left() * 15));
+    }
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    QRect room = mdi.screen()->availableGeometry();
+    QWidget *outer = &mdi;
+    if (window != QLatin1String("frm_MDI")) {
+        m.s.session->openWindow(window, args);
+        settle();
+        QWidget *opened = ctl::findForm(window);
+        QVERIFY(opened && opened->isVisible());
+        outer = qobject_cast<QMdiSubWindow *>(opened->parentWidget());
+        QVERIFY(outer);
+        room = mdi.mdiArea()->viewport()->rect();
+    }
+    QVERIFY2(room.contains(outer->frameGeometry()), qPrintable(placeText(outer->frameGeometry())));
+    QCOMPARE(outer->frameGeometry().size(), stored.size().boundedTo(room.size()));
+    closeAll(mdi);
+}
+
+void TestWindowSizes::chartOpensAtItsDesignPlace_data()
+{
+    testdb::addEngineRows();
+}
+
+// Without a stored layout the chart window opens where its design puts it, not beside
+// the list it was viewed from, moved left only as far as it must to lie inside.
+void TestWindowSizes::chartOpensAtItsDesignPlace()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    m.s.session->openWindow(QStringLiteral("frm_graphList"));
+    settle();
+    m.s.session->openWindow(QStringLiteral("frm_teeChart"), {QStringLiteral("Computers by Location")});
+    settle();
+    QWidget *chart = ctl::findForm(QStringLiteral("frm_teeChart"));
+    QVERIFY(chart && chart->isVisible());
+    auto *frame = qobject_cast<QMdiSubWindow *>(chart->parentWidget());
+    QVERIFY(frame);
+    const QSize design = ctl::twipsToPixels(chart->font(), QSize(3705, 3120));
+    const QRect workspace = mdi.mdiArea()->viewport()->rect();
+    QCOMPARE(frame->pos(), QPoint(std::min(design.width(), workspace.width() - frame->width()), design.height()));
+    QVERIFY2(workspace.contains(frame->geometry()), qPrintable(placeText(frame->geometry())));
+    closeAll(mdi);
+}
+
 // On the screens of a workstation (the test runs once per screen size), the main
 // window opens at its first start with its whole toolbar, and its workspace holds the
 // computer list and a computer window side by side, each whole.
@@ -445,6 +596,7 @@ void TestWindowSizes::mainWindowHoldsAListBesideARecord()
     MainWindowStartUp m(QStringLiteral("sqlite"));
     if (!m.s.ready())
         QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
     logIn(m);
     frm_MDI &mdi = *m.mdi;
     QVERIFY(QTest::qWaitForWindowExposed(&mdi));

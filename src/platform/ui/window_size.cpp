@@ -26,6 +26,7 @@ constexpr double TwipsPerDesignPixel = 15.0;
 
 constexpr const char *DesignTwipsProperty = "corvaneDesignTwips";
 constexpr const char *MinimumTwipsProperty = "corvaneMinimumTwips";
+constexpr const char *DesignPositionProperty = "corvaneDesignPosition";
 constexpr const char *SizedOnItsOwnProperty = "corvaneSizedOnItsOwn";
 
 // The main window's share of the screen at its first start.
@@ -120,6 +121,11 @@ bool hasFixedBorder(const QWidget &window)
     return window.windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint);
 }
 
+void setDesignPosition(QWidget &window, QPoint twips)
+{
+    window.setProperty(DesignPositionProperty, twips);
+}
+
 QSize openingSize(const QWidget &window, QSize room)
 {
     if (laidOutAtFixedSize(window))
@@ -130,12 +136,61 @@ QSize openingSize(const QWidget &window, QSize room)
     return room.isValid() ? wanted.boundedTo(room) : wanted;
 }
 
-QSize roomOnScreen(const QWidget *near, QSize decoration)
+namespace {
+
+// The workspace a window's frame stands in, once the workspace is shown: before that
+// it has no size of its own.
+const QMdiArea *shownWorkspaceOf(const QWidget &frame)
 {
-    QScreen *screen = near ? near->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const auto *sub = qobject_cast<const QMdiSubWindow *>(&frame);
+    const QMdiArea *area = sub ? sub->mdiArea() : nullptr;
+    return area && area->isVisible() ? area : nullptr;
+}
+
+}
+
+QSize roomFor(const QWidget &window, QSize decoration)
+{
+    const QWidget *near = window.parentWidget() ? window.parentWidget() : &window;
+    QSize room;
+    if (const QMdiArea *area = shownWorkspaceOf(*near))
+        room = area->viewport()->size();
+    else if (QScreen *screen = near->screen())
+        room = screen->availableGeometry().size();
+    else
         return {};
-    return (screen->availableGeometry().size() - decoration).expandedTo(QSize(0, 0));
+    return (room - decoration).expandedTo(QSize(0, 0));
+}
+
+void keepInside(QWidget &outer)
+{
+    if (outer.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    QRect room;
+    if (qobject_cast<const QMdiSubWindow *>(&outer)) {
+        const QMdiArea *area = shownWorkspaceOf(outer);
+        if (!area)
+            return;
+        room = area->viewport()->rect();
+    } else {
+        if (!outer.isWindow() || (!outer.isVisible() && !outer.testAttribute(Qt::WA_Moved)))
+            return;
+        // A place stored on a screen that is gone counts on the window's own screen.
+        QScreen *screen = QGuiApplication::screenAt(outer.frameGeometry().center());
+        room = (screen ? screen : outer.screen())->availableGeometry();
+    }
+    // The frame a window system draws around a window on its own counts with it.
+    const QSize frameMargins = outer.frameGeometry().size() - outer.size();
+    const QSize held = outer.frameGeometry().size().boundedTo(room.size());
+    if (held != outer.frameGeometry().size())
+        outer.resize(held - frameMargins);
+    // Its least size may still be larger than the room: its top left edges are then
+    // the ones shown.
+    const QRect at = outer.frameGeometry();
+    const QPoint inside(std::max(room.left(), std::min(at.left(), room.x() + room.width() - at.width())),
+                        std::max(room.top(), std::min(at.top(), room.y() + room.height() - at.height())));
+    if (inside != at.topLeft())
+        outer.move(inside);
 }
 
 QSize sizeForOpening(QWidget &window, QSize decoration)
@@ -148,7 +203,7 @@ QSize sizeForOpening(QWidget &window, QSize decoration)
         growToContent(window, decoration);
         return window.size();
     }
-    const QSize room = roomOnScreen(window.parentWidget() ? window.parentWidget() : &window, decoration);
+    const QSize room = roomFor(window, decoration);
     const QSize size = openingSize(window, room);
     if (hasFixedBorder(window)) {
         window.setFixedSize(size);
@@ -167,7 +222,7 @@ bool growToContent(QWidget &window, QSize decoration)
         window.layout()->activate();
     if (laidOutAtFixedSize(window))
         return false;
-    const QSize room = roomOnScreen(window.parentWidget() ? window.parentWidget() : &window, decoration);
+    const QSize room = roomFor(window, decoration);
     const QSize needed = smallestSize(window).boundedTo(room);
     const QSize grown = window.size().expandedTo(needed);
     if (grown == window.size())
@@ -203,7 +258,9 @@ void fitFrame(QMdiSubWindow &frame, const QWidget &window, bool exactly)
 namespace {
 
 // Keeps a window at least as large as its layout needs while it is open: captions,
-// a record's values or buttons set after it opened make it grow, never get cut.
+// a record's values or buttons set after it opened make it grow, never get cut. A
+// window on its own is kept inside its screen once shown, when the frame the window
+// system draws around it counts too.
 class GrowWithContent final : public QObject {
 public:
     GrowWithContent(QWidget &window, QMdiSubWindow *frame) : QObject(&window), m_window(window), m_frame(frame)
@@ -219,6 +276,8 @@ protected:
             m_growing = true;
             growBeforeShowing(m_window, m_frame);
             m_growing = false;
+        } else if (watched == &m_window && event->type() == QEvent::Show && m_window.isWindow()) {
+            keepInside(m_window);
         }
         return false;
     }
@@ -240,16 +299,25 @@ void keepGrowingWithContent(QWidget &window, QMdiSubWindow *frame)
 QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
 {
     const bool fixedBorder = hasFixedBorder(window);
-    QMdiSubWindow *frame = fixedBorder ? area.addSubWindow(&window, Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint
-                                                                         | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                                         | Qt::WindowSystemMenuHint
-                                                                         | Qt::WindowCloseButtonHint)
-                                       : area.addSubWindow(&window);
+    // The frame is sized in the workspace's area before the workspace takes it in, so
+    // that the workspace places it by its opening size: placed by a smaller size and
+    // grown afterwards, it would reach past the workspace's edges.
+    auto *frame = new QMdiSubWindow(area.viewport(), fixedBorder ? Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint
+                                                                       | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                                       | Qt::WindowSystemMenuHint
+                                                                       | Qt::WindowCloseButtonHint
+                                                                 : Qt::WindowFlags());
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setWidget(&window);
     if (fixedBorder && frame->layout())
         frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
     frame->ensurePolished();
     sizeForOpening(window, decorationOf(*frame));
     fitFrame(*frame, window, true);
+    area.addSubWindow(frame);
+    if (const QVariant twips = window.property(DesignPositionProperty); twips.isValid())
+        frame->move(twipsToPixelsX(window.font(), twips.toPoint().x()), twipsToPixelsY(window.font(), twips.toPoint().y()));
+    keepInside(*frame);
     keepGrowingWithContent(window, frame);
     return frame;
 }
@@ -266,14 +334,19 @@ void sizeOnItsOwn(QWidget &window)
 
 void growBeforeShowing(QWidget &window, QMdiSubWindow *frame)
 {
-    if (!frame) {
+    QWidget &outer = frame ? static_cast<QWidget &>(*frame) : window;
+    const QSize before = outer.size();
+    if (frame) {
+        growToContent(window, decorationOf(*frame));
+        // A window of fixed size has its frame fit it exactly; a sizable one keeps the
+        // larger size its user gave it.
+        fitFrame(*frame, window, laidOutAtFixedSize(window) || keepsItsSize(window));
+    } else {
         growToContent(window);
-        return;
     }
-    growToContent(window, decorationOf(*frame));
-    // A window of fixed size has its frame fit it exactly; a sizable one keeps the
-    // larger size its user gave it.
-    fitFrame(*frame, window, laidOutAtFixedSize(window) || keepsItsSize(window));
+    // Grown from where it stands, it may now reach past its room's edges.
+    if (outer.size() != before)
+        keepInside(outer);
 }
 
 QRect mainWindowGeometry(QSize minimum, const QRect &available)

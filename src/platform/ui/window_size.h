@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -28,6 +29,9 @@ void setDesignSize(QWidget &window, QSize twips);
 void setFixedDesignSize(QWidget &window, QSize twips);
 void setMinimumTwips(QWidget &window, QSize twips);
 bool hasFixedBorder(const QWidget &window);
+// Where the window's design puts it in the workspace, in twips: it opens there, not
+// where the workspace would place it, unless a stored layout says otherwise.
+void setDesignPosition(QWidget &window, QPoint twips);
 
 // The size a window opens at, inside its frame: its design size converted with its
 // font, never below what its layout needs (its minimum size, and its size hint along
@@ -35,9 +39,17 @@ bool hasFixedBorder(const QWidget &window);
 // fixed size by its layout opens at that size.
 QSize openingSize(const QWidget &window, QSize room);
 
-// The room a window has on the screen that shows `near` (the main window, the owner):
-// its available geometry, less what a frame of `decoration` takes around the window.
-QSize roomOnScreen(const QWidget *near, QSize decoration = {});
+// The room a window has, less what a frame of `decoration` takes around it: in a frame
+// of the main window's workspace, the workspace's area; on its own, the available
+// geometry of the screen that shows its owner (or itself).
+QSize roomFor(const QWidget &window, QSize decoration = {});
+
+// Moves `outer` (a window's frame in the workspace, or a window on its own) so that
+// it lies wholly inside its room, the workspace's area or its screen's available
+// geometry, held to that room first where it is larger. A minimized or maximized
+// window, one in a workspace not shown yet, and one on its own that the window system
+// has yet to place are left where they are.
+void keepInside(QWidget &outer);
 
 // Sizes the window for opening inside a frame that adds `decoration` around it: a
 // fixed-border window is fixed at its opening size, a sizable one is resized to it and
@@ -49,13 +61,16 @@ QSize sizeForOpening(QWidget &window, QSize decoration = {});
 // never shrinks here. Returns whether it grew.
 bool growToContent(QWidget &window, QSize decoration = {});
 
-// Puts the window into the workspace in a frame of its own, sized for opening: a
-// fixed-border window gets a frame of its size without minimize and maximize.
+// Puts the window into the workspace in a frame of its own, sized for opening and then
+// placed by the workspace beside the windows already there (or at its design
+// position), wholly inside the workspace: a fixed-border window gets a frame of its
+// size without minimize and maximize.
 QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window);
 // Sizes a window that opens on its own, without a workspace, at its first opening.
 void sizeOnItsOwn(QWidget &window);
 // Just before the window is first shown, in its frame or on its own: grows it (and
-// its frame) to what its filled-in texts need.
+// its frame) to what its filled-in texts need, still inside its room. A window kept
+// growing with its content comes here whenever its layout changes.
 void growBeforeShowing(QWidget &window, QMdiSubWindow *frame);
 
 // Where the main window opens when its user has no layout yet: a generous share of
