@@ -14,10 +14,13 @@ namespace {
 
 const QString Mask = QStringLiteral("****");
 
+// The names of secret values: the login's password, and the password of the client's
+// key file, which the client library takes as "sslpassword".
 bool isPasswordKey(const QString &key)
 {
     return key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0;
+           || key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("sslpassword"), Qt::CaseInsensitive) == 0;
 }
 
 // One name=value pair as read from the text, and where its value stands in it.
@@ -183,12 +186,12 @@ bool isUri(const QString &text)
 }
 
 // Where the password of a URI stands: after the user name's ":" up to the "@" before
-// the host, and as the value of a "password" parameter of the query. The client
-// library ends the user name and password at the first "@" and wants a "@", "/", "&"
-// or "%" inside them percent-encoded; a URI that breaks that rule is refused before
-// it is used (uriFault), and for the refusal's own message the password is taken
-// widely, up to the last "@" of the text and the end of the query, so that no part
-// of it shows, however it was written.
+// the host, and as the value of a "password" or "sslpassword" parameter of the query.
+// The client library ends the user name and password at the first "@" and wants a
+// "@", "/", "&" or "%" inside them percent-encoded; a URI that breaks that rule is
+// refused before it is used (uriFault), and for the refusal's own message the
+// password is taken widely, up to the last "@" of the text and the end of the query,
+// so that no part of it shows, however it was written.
 struct UriPassword {
     qsizetype from;
     qsizetype to;
@@ -215,7 +218,8 @@ QList<UriPassword> uriPasswords(const QString &text, bool wide)
     }
     const qsizetype query = text.indexOf(QLatin1Char('?'), wide ? start : std::max(at + 1, start));
     if (query >= 0) {
-        static const QRegularExpression parameter(QStringLiteral("[?&]password="), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression parameter(QStringLiteral("[?&](?:ssl)?password="),
+                                                  QRegularExpression::CaseInsensitiveOption);
         for (QRegularExpressionMatchIterator it = parameter.globalMatch(text, query); it.hasNext();) {
             const qsizetype from = it.next().capturedEnd();
             const qsizetype next = text.indexOf(QLatin1Char('&'), from);

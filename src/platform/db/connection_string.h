@@ -20,8 +20,8 @@ struct ConnectionTarget {
 // the message never holds the password.
 ConnectionTarget parseConnectionString(const QString &connectionString);
 
-// The connection string with the value of its password ("pwd=", "password=", or the
-// password of a URI) replaced by "****". Every text that shows a connection string
+// The connection string with the value of each secret ("pwd=", "password=",
+// "sslpassword=", or the password of a URI) replaced by "****". Every text that shows a connection string
 // to a user or writes it to a log goes through this.
 QString maskPassword(const QString &connectionString);
 

@@ -174,6 +174,13 @@ private slots:
         QTest::newRow("URI") << "postgresql://u:s3cret@h/d?password=s3cret&sslmode=off"
                              << "postgresql://u:****@h/d?password=****&sslmode=off";
         QTest::newRow("file") << "provider=SQLite;Data Source=/data/CorvanBE.mdb" << "provider=SQLite;Data Source=/data/CorvanBE.mdb";
+        // The password of the key file is a secret as the login's is.
+        QTest::newRow("key password") << "driver={PostgreSQL};server=h;SSLPassword=s3cret;database=d"
+                                      << "driver={PostgreSQL};server=h;SSLPassword=****;database=d";
+        QTest::newRow("libpq, key password") << "host=h sslpassword='se cret' password=s3cret dbname=d"
+                                             << "host=h sslpassword=**** password=**** dbname=d";
+        QTest::newRow("URI, key password") << "postgresql://u@h/d?sslmode=require&sslpassword=s3cret"
+                                           << "postgresql://u@h/d?sslmode=require&sslpassword=****";
     }
     void masksThePassword()
     {
@@ -192,6 +199,8 @@ private slots:
         QTest::newRow("unreachable server") << "driver={PostgreSQL};server=127.0.0.1:1;uid=u;pwd=Pa55;database=d";
         QTest::newRow("libpq, blank unquoted") << "host=127.0.0.1 port=1 password=Pa 55";
         QTest::newRow("libpq, unknown parameter") << "host=127.0.0.1 port=1 password=Pa55 Pa55=1";
+        QTest::newRow("libpq key password, unknown parameter") << "host=127.0.0.1 port=1 sslpassword=Pa55 Pa55=1";
+        QTest::newRow("URI key password, not encoded") << "postgresql://127.0.0.1:1/d?sslpassword=Pa55%";
     }
     void errorsNeverShowThePassword()
     {
@@ -239,6 +248,10 @@ private slots:
             QTest::newRow(row + "URI as typed") << QStringLiteral("postgresql://u:%1@%2/d").arg(password, server);
             QTest::newRow(row + "URI, parameter")
                 << QStringLiteral("postgresql://u@%1/d?password=%2&sslmode=disable").arg(server, password);
+            QTest::newRow(row + "libpq, key password")
+                << QStringLiteral("host=127.0.0.1 port=1 user=u sslpassword=%1 dbname=d").arg(password);
+            QTest::newRow(row + "URI, key password")
+                << QStringLiteral("postgresql://u@%1/d?sslpassword=%2&sslmode=disable").arg(server, password);
         }
     }
     void passwordNeverShown()
