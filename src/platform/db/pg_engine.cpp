@@ -27,7 +27,7 @@ namespace {
     X(PQfname) X(PQfreemem) X(PQftable) X(PQftablecol) X(PQftype) X(PQgetResult) X(PQgetisnull) X(PQgetlength)     \
     X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
     X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
-    X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser)                                                          \
+    X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser) X(PQcmdStatus)                                           \
     X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode) X(PQgetCopyData)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
@@ -856,11 +856,15 @@ public:
         m_inTransaction = true;
         m_savepointHeld = false;
     }
+    // A transaction that failed is not committed: the server ends it with a rollback and
+    // says so only in the answer's command tag, which is no error to the client library.
     void commit() override
     {
         m_inTransaction = false;
         m_savepointHeld = false;
-        simple("COMMIT");
+        if (simple("COMMIT") == "ROLLBACK")
+            throw Error(err::Provider, QStringLiteral("The server rolled the transaction back instead of committing it, "
+                                                      "as a statement in it had failed; none of its changes were saved."));
     }
     void rollback() override
     {
@@ -1388,7 +1392,9 @@ private:
         length = int(storage.size());
     }
 
-    void simple(const char *sql)
+    // Runs a statement of the program's own, after the savepoint commands owed; the
+    // answer's command tag.
+    QByteArray simple(const char *sql)
     {
         finishStream();
         QByteArray text;
@@ -1401,6 +1407,7 @@ private:
             const QByteArray sqlState(state ? state : "");
             throw Error(mapPostgresError(sqlState, QString::fromLatin1(sql)), message, postgresBusy(sqlState));
         }
+        return PQcmdStatus(res.get());
     }
 
     void describe(PGresult *res, int c, Column &col)

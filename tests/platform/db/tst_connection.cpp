@@ -739,6 +739,53 @@ private slots:
         CV_EXPECT_ERROR(c.commitTrans(), db::err::NoTransaction);
     }
 
+    // A transaction the engine does not commit is an error of the commit, never a
+    // success, and none of its changes stay: a deferred check that fails at the end,
+    // and on the server a transaction that had failed before, which the server answers
+    // by rolling it back.
+    void failedCommitIsAnError_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("how");
+        for (const QString &engine : testdb::engines())
+            QTest::addRow("%s deferred check", qPrintable(engine)) << engine << QStringLiteral("deferred check");
+        QTest::newRow("postgres failed before") << QStringLiteral("postgres") << QStringLiteral("failed before");
+    }
+    void failedCommitIsAnError()
+    {
+        QFETCH(QString, how);
+        CV_OPEN_TEST_DB(t);
+        createParentAndChild(t);
+        t.createTable(QStringLiteral("ComputerLock"), {{QStringLiteral("clCompTag"), ColumnType::Text, 15}}, false,
+                      {QStringLiteral("CONSTRAINT clCompTag_FK FOREIGN KEY (clCompTag) REFERENCES Computer (compTag) "
+                                      "DEFERRABLE INITIALLY DEFERRED")});
+        db::Connection &c = t.connection();
+        long number = 0;
+        try {
+            db::Transaction transaction(c);
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('A')"));
+            if (how == QLatin1String("deferred check")) {
+                c.execute(QStringLiteral("INSERT INTO ComputerLock (clCompTag) VALUES ('no such computer')"));
+            } else {
+                // The text ends the transaction and goes on in a new one, which fails
+                // beyond the reach of the statement's own undoing.
+                CV_EXPECT_ERROR(c.execute(QStringLiteral("ROLLBACK AND CHAIN; SELECT 1 / 0")), db::err::Provider);
+            }
+            transaction.commit();
+        } catch (const db::Error &e) {
+            number = e.number();
+        }
+        QVERIFY2(number != 0, "the commit was taken as a success");
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 0L);
+        QCOMPARE(countRows(c, QStringLiteral("ComputerLock")), 0L);
+        // The connection goes on working.
+        CV_CHECK(c.beginTrans());
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('B')")));
+        CV_CHECK(c.commitTrans());
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 1L);
+    }
+
     // A savepoint undoes only what ran after it; statements run together are each
     // undone alone when they fail, the failures returned in their places, and the
     // transaction goes on as after statements run one by one.
