@@ -113,4 +113,21 @@ export CORVANE_TEST_SMTP="127.0.0.1:$SMTPPORT"
 export CORVANE_TEST_SMTP_SPOOL="$SMTPROOT/spool"
 
 cd build
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+
+# The tests drop every role and database they make, as a test run against a server
+# kept for other work must leave it as it was: whatever is left besides the script's
+# own logins and the server's own databases is named, and fails the run.
+left=$(psql -X -q -At -h 127.0.0.1 -p "$PORT" -U corvane -d postgres -c "
+  SELECT 'role ' || rolname FROM pg_roles
+  WHERE rolname NOT LIKE 'pg\_%' AND rolname NOT IN ('corvane', 'corvane_app')
+  UNION ALL
+  SELECT 'database ' || datname FROM pg_database WHERE datname NOT IN ('postgres', 'template0', 'template1')
+  ORDER BY 1")
+if [ -n "$left" ]; then
+  echo "The tests left on the PostgreSQL server:" >&2
+  echo "$left" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

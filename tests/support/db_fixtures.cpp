@@ -1,11 +1,13 @@
 #include "db_fixtures.h"
 
 #include "dialect.h"
+#include "recordset.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QThread>
 
 #include <mutex>
 
@@ -64,6 +66,9 @@ QString serverConnectionString(const QString &database)
     return serverParameters() + QStringLiteral(" dbname=") + database;
 }
 
+class Templates;
+Templates &templates();
+
 // The templates of this test program, each made the first time a test asks for it
 // and removed when the program ends. On PostgreSQL a template is a database nobody
 // may connect to once it is made: CREATE DATABASE … TEMPLATE refuses a source that
@@ -71,10 +76,29 @@ QString serverConnectionString(const QString &database)
 // is copied, so no copy is taken in the middle of a transaction.
 class Templates {
 public:
-    ~Templates()
+    // Dropped when the program's application object goes: at the end of the program
+    // the data layer's own statics, which describing a refusal of the server needs,
+    // are already gone.
+    Templates()
+    {
+        qAddPostRoutine([] { templates().dropAll(); });
+    }
+    ~Templates() { dropAll(); }
+
+    // The roles go last: the databases made from the templates hold what they own.
+    void dropAll()
     {
         for (const QString &name : std::as_const(m_databases))
             dropServerDatabase(name);
+        m_databases.clear();
+        for (const QString &role : std::as_const(m_roles)) {
+            try {
+                admin().execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
+            } catch (const db::Error &e) {
+                qWarning("could not drop the test role %s: %s", qPrintable(role), qPrintable(e.description()));
+            }
+        }
+        m_roles.clear();
     }
 
     // The PostgreSQL database or SQLite file of the template; an empty name stands
@@ -106,13 +130,22 @@ public:
     }
 
     // Ends the sessions still open on it, as a test that failed half-way may leave them.
+    // A login that is no superuser may not end so the server's own worker while it
+    // vacuums the database, which takes a moment: the drop is tried again meanwhile.
     void dropServerDatabase(const QString &database)
     {
         std::lock_guard lock(m_mutex);
-        try {
-            admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-        } catch (const db::Error &e) {
-            qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+        for (int attempt = 1;; ++attempt) {
+            try {
+                admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+                return;
+            } catch (const db::Error &e) {
+                if (attempt == 100) {
+                    qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+                    return;
+                }
+            }
+            QThread::msleep(100);
         }
     }
 
@@ -140,7 +173,11 @@ private:
             if (name.isEmpty()) {
                 for (const QString &sql : c.dialect().databaseSetup())
                     c.execute(sql);
+                // The role of report queries belongs to the whole server, not to the
+                // database: it is dropped with the templates.
                 c.prepareUserQueries();
+                m_roles << db::textRows(c, QStringLiteral("SELECT pg_get_userbyid(proowner) FROM pg_proc "
+                                                          "WHERE proname = 'cv_userquery'")).at(0).at(0);
             }
             if (build)
                 build(c);
@@ -170,6 +207,7 @@ private:
     QHash<QString, QString> m_made;
     QHash<QString, db::Error> m_failed;
     QStringList m_databases;
+    QStringList m_roles;
     std::unique_ptr<QTemporaryDir> m_dir;
     db::Connection m_admin;
 };

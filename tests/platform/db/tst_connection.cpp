@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <optional>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -62,6 +63,29 @@ long countRows(db::Connection &c, const QString &table)
     rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + table, c);
     return rs.value(QStringLiteral("n")).toInt();
 }
+
+// The login of the password tests, made afresh on the test server and dropped again
+// when the test ends, however it ends: roles belong to the whole server.
+class PasswordLogin {
+public:
+    PasswordLogin(const QString &server, const QString &password)
+    {
+        m_admin.open(server);
+        m_admin.execute(QStringLiteral("DROP ROLE IF EXISTS corvane_pw"));
+        m_admin.execute(QStringLiteral("CREATE ROLE corvane_pw LOGIN PASSWORD %1").arg(db::Dialect::textLiteral(password)));
+    }
+    ~PasswordLogin()
+    {
+        try {
+            m_admin.execute(QStringLiteral("DROP ROLE IF EXISTS corvane_pw"));
+        } catch (const db::Error &e) {
+            qWarning("could not drop the role corvane_pw: %s", qPrintable(e.description()));
+        }
+    }
+
+private:
+    db::Connection m_admin;
+};
 
 // Another workstation saving a computer again and again, in a process of its own
 // started with "--save-loop <connection string> <stop file>": each save renames the
@@ -370,10 +394,8 @@ private slots:
             QSKIP("no PostgreSQL server was started for this run");
         }
         // The test server asks this one role for its password (see scripts/test.sh).
-        db::Connection admin;
-        CV_CHECK(admin.open(server));
-        CV_CHECK(admin.execute(QStringLiteral("DROP ROLE IF EXISTS corvane_pw")));
-        CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE corvane_pw LOGIN PASSWORD 'right'")));
+        std::optional<PasswordLogin> login;
+        CV_CHECK(login.emplace(server, QStringLiteral("right")));
         db::Connection c;
         CV_EXPECT_ERROR(c.open(server + QStringLiteral(" user=corvane_pw password=wrong")), db::err::Provider);
         CV_CHECK(c.open(server + QStringLiteral(" user=corvane_pw password=right")));
@@ -399,10 +421,8 @@ private slots:
                 database = value;
         }
         const QString password = QStringLiteral("a;b}c{d=e");
-        db::Connection admin;
-        CV_CHECK(admin.open(server));
-        CV_CHECK(admin.execute(QStringLiteral("DROP ROLE IF EXISTS corvane_pw")));
-        CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE corvane_pw LOGIN PASSWORD 'a;b}c{d=e'")));
+        std::optional<PasswordLogin> login;
+        CV_CHECK(login.emplace(server, password));
         auto withPassword = [&](const QString &pwd) {
             return db::serverConnectionString(QStringLiteral("{PostgreSQL}"), host + QLatin1Char(':') + port,
                                               QStringLiteral("corvane_pw"), pwd, database);
