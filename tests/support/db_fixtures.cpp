@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QThread>
 
 #include <mutex>
 
@@ -70,6 +71,9 @@ QString serverConnectionString(const QString &database)
     return serverParameters() + QStringLiteral(" dbname=") + database;
 }
 
+class Templates;
+Templates &templates();
+
 // The templates of this test program, each made the first time a test asks for it
 // and removed when the program ends. On PostgreSQL a template is a database nobody
 // may connect to once it is made: CREATE DATABASE … TEMPLATE refuses a source that
@@ -77,11 +81,21 @@ QString serverConnectionString(const QString &database)
 // is copied, so no copy is taken in the middle of a transaction.
 class Templates {
 public:
+    // Dropped when the program's application object goes: at the end of the program
+    // the data layer's own statics, which describing a refusal of the server needs,
+    // are already gone.
+    Templates()
+    {
+        qAddPostRoutine([] { templates().dropAll(); });
+    }
+    ~Templates() { dropAll(); }
+
     // The roles go last: the databases made from the templates hold what they own.
-    ~Templates()
+    void dropAll()
     {
         for (const QString &name : std::as_const(m_databases))
             dropServerDatabase(name);
+        m_databases.clear();
         for (const QString &role : std::as_const(m_roles)) {
             try {
                 admin().execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
@@ -89,6 +103,7 @@ public:
                 qWarning("could not drop the test role %s: %s", qPrintable(role), qPrintable(e.description()));
             }
         }
+        m_roles.clear();
     }
 
     // The PostgreSQL database or SQLite file of the template; an empty name stands
@@ -120,20 +135,22 @@ public:
     }
 
     // Ends the sessions still open on it, as a test that failed half-way may leave them.
-    // The server refuses to end so a worker of its own cleaning up the database for a
-    // login that is no superuser, while the plain command stops such a worker itself:
-    // that one is tried next.
+    // A login that is no superuser may not end so the server's own worker while it
+    // vacuums the database, which takes a moment: the drop is tried again meanwhile.
     void dropServerDatabase(const QString &database)
     {
         std::lock_guard lock(m_mutex);
-        try {
-            admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
-        } catch (const db::Error &) {
+        for (int attempt = 1;; ++attempt) {
             try {
-                admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+                admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+                return;
             } catch (const db::Error &e) {
-                qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+                if (attempt == 100) {
+                    qWarning("could not drop the test database %s: %s", qPrintable(database), qPrintable(e.description()));
+                    return;
+                }
             }
+            QThread::msleep(100);
         }
     }
 

@@ -186,12 +186,12 @@ bool isUri(const QString &text)
 }
 
 // Where the password of a URI stands: after the user name's ":" up to the "@" before
-// the host, and as the value of a "password" or "sslpassword" parameter of the query. The client
-// library ends the user name and password at the first "@" and wants a "@", "/", "&"
-// or "%" inside them percent-encoded; a URI that breaks that rule is refused before
-// it is used (uriFault), and for the refusal's own message the password is taken
-// widely, up to the last "@" of the text and the end of the query, so that no part
-// of it shows, however it was written.
+// the host, and as the value of a "password" or "sslpassword" parameter of the query.
+// The client library ends the user name and password at the first "@" and wants a
+// "@", "/", "&" or "%" inside them percent-encoded; a URI that breaks that rule is
+// refused before it is used (uriFault), and for the refusal's own message the
+// password is taken widely, up to the last "@" of the text and the end of the query,
+// so that no part of it shows, however it was written.
 struct UriPassword {
     qsizetype from;
     qsizetype to;
@@ -219,7 +219,7 @@ QList<UriPassword> uriPasswords(const QString &text, bool wide)
     const qsizetype query = text.indexOf(QLatin1Char('?'), wide ? start : std::max(at + 1, start));
     if (query >= 0) {
         static const QRegularExpression parameter(QStringLiteral("[?&](?:ssl)?password="),
-                                                     QRegularExpression::CaseInsensitiveOption);
+                                                  QRegularExpression::CaseInsensitiveOption);
         for (QRegularExpressionMatchIterator it = parameter.globalMatch(text, query); it.hasNext();) {
             const qsizetype from = it.next().capturedEnd();
             const qsizetype next = text.indexOf(QLatin1Char('&'), from);
