@@ -255,6 +255,8 @@ private slots:
             w.dataControl().recordset().field(QStringLiteral("gName")).setValue(QStringLiteral("Scanner"));
         } else if (change == QLatin1String("typed")) {
             w.txt_gName->setFocus();
+            // Added at the end of the name, which the box shows from its start.
+            QTest::keyClick(w.txt_gName, Qt::Key_End);
             QTest::keyClicks(w.txt_gName, QStringLiteral(" 2"));
             QCOMPARE(w.dataControl().editMode(), db::adEditNone);
         }
@@ -348,8 +350,11 @@ private slots:
         w.txt_gName->setFocus();
         if (change == QLatin1String("row"))
             w.dataControl().recordset().field(QStringLiteral("gTag")).setValue(QStringLiteral("G2"));
-        else if (change == QLatin1String("typed"))
+        else if (change == QLatin1String("typed")) {
+            // Added at the end of the name, which the box shows from its start.
+            QTest::keyClick(w.txt_gName, Qt::Key_End);
             QTest::keyClicks(w.txt_gName, QStringLiteral(" 2"));
+        }
         if (answer)
             s.ctx.messages.expect(ctl::MsgAnswer(answer));
         QTest::keyClick(w.txt_gName, Qt::Key_Escape);
