@@ -5,11 +5,13 @@
 //   corvane-dbtool create-server "<connection string>" [--tt <tt.txt>]
 //   corvane-dbtool copy-to-server <back-end file> "<connection string>"
 //   corvane-dbtool prepare-reports "<connection string>"
+//   corvane-dbtool grant-login "<administrator's connection string>" <login>
 //   corvane-dbtool --help
 
 #include "backend_builder.h"
 #include "connection.h"
 #include "error.h"
+#include "server_login.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,20 +20,29 @@
 
 namespace {
 
-// The program's login must not be a superuser: a report's SQL could then do
-// anything on the server that its own role does not forbid.
-void warnOfSuperuser(const QString &connectionString)
+// What a workstation login may do on the server beyond its needs, which a report's
+// author could turn against the server: said after the work, which it does not stop.
+void warnOfRisks(const QString &connectionString, const QString &login)
 {
+    QStringList risks;
     try {
         db::Connection connection;
         connection.open(connectionString);
-        if (connection.isSuperuserLogin())
-            std::fputs("corvane-dbtool: warning: the login is a superuser of the server. Give the workstations a "
-                       "login without superuser rights that owns the back-end's tables.\n",
-                       stderr);
+        risks = db::loginRisks(connection, login);
     } catch (const db::Error &) {
         // The work is done; a connection that fails now says nothing of the login.
+        return;
     }
+    const QString who = login.isEmpty() ? QStringLiteral("the login") : QStringLiteral("the login ") + login;
+    if (risks.contains(QLatin1String("SUPERUSER")))
+        std::fprintf(stderr, "corvane-dbtool: warning: %s is a superuser of the server. Give the workstations a "
+                             "login without superuser rights.\n",
+                     qPrintable(who));
+    else if (!risks.isEmpty())
+        std::fprintf(stderr, "corvane-dbtool: warning: %s has rights a workstation does not need (%s), with which it "
+                             "could read the server's files or run its programs. Give the workstations a login "
+                             "without them.\n",
+                     qPrintable(who), qPrintable(risks.join(QLatin1String(", "))));
 }
 
 // The usage text: on standard output and success when asked for, on standard error
@@ -49,13 +60,18 @@ int usage(std::FILE *to, int exitCode)
                "      the tables in an empty PostgreSQL database, filled from a SQLite back-end\n"
                "  corvane-dbtool prepare-reports \"<connection string>\"\n"
                "      the role a report's own SQL runs under, in a PostgreSQL back-end made without it\n"
+               "  corvane-dbtool grant-login \"<administrator's connection string>\" <login>\n"
+               "      gives another login what a workstation needs of a PostgreSQL back-end\n"
                "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
                "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n"
-               "The login is the one every workstation uses. It must not be a superuser, and it needs the\n"
-               "right to create roles (CREATEROLE) while the back-end is made, for the role that a\n"
-               "report's SQL runs under (\"<database>_report\", which may only read the program's tables);\n"
-               "or a superuser makes that role first: CREATE ROLE \"<database>_report\" NOLOGIN;\n"
-               "GRANT \"<database>_report\" TO <login>;\n",
+               "Every command but grant-login runs with the login that owns the back-end's tables. No\n"
+               "workstation login may be a superuser or make roles (CREATEROLE), nor be a member of\n"
+               "pg_read_server_files, pg_write_server_files or pg_execute_server_program. A superuser\n"
+               "makes, once, the role that a report's SQL runs under (\"<database>_report\", which may\n"
+               "only read the program's tables) before create-server or copy-to-server:\n"
+               "  CREATE ROLE \"<database>_report\" NOLOGIN; GRANT \"<database>_report\" TO <owner>;\n"
+               "grant-login runs as a superuser (or a login that may grant the program's tables and\n"
+               "that role) on the back-end's database.\n",
                to);
     return exitCode;
 }
@@ -101,10 +117,19 @@ int main(int argc, char *argv[])
             schema::copyFileBackEndToServer(args[0], args[1]);
         else if (command == QLatin1String("prepare-reports") && args.size() == 1)
             schema::prepareServerForReports(args[0]);
+        else if (command == QLatin1String("grant-login") && args.size() == 2)
+            schema::grantWorkstationLogin(args[0], args[1]);
         else
             return usage();
-        if (command != QLatin1String("create-file") && command != QLatin1String("create-local"))
-            warnOfSuperuser(args.last());
+        if (command == QLatin1String("grant-login"))
+            warnOfRisks(args[0], args[1]);
+        else if (command != QLatin1String("create-file") && command != QLatin1String("create-local"))
+            warnOfRisks(args.last(), QString());
+    } catch (const db::SetupError &e) {
+        // Nothing was made or granted: the administrator's step, then this command again.
+        std::fprintf(stderr, "corvane-dbtool: %s\nThen run corvane-dbtool %s again.\n", qPrintable(e.description()),
+                     qPrintable(command));
+        return 1;
     } catch (const db::Error &e) {
         std::fprintf(stderr, "corvane-dbtool: %s (error %ld)\n", qPrintable(e.description()), e.number());
         return 1;

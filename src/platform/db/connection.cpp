@@ -2,6 +2,7 @@
 #include "engine.h"
 #include "error.h"
 #include "savepoint.h"
+#include "server_login.h"
 
 namespace db {
 
@@ -122,6 +123,16 @@ QString Connection::userQueryProblem()
 void Connection::prepareUserQueries()
 {
     engine().prepareUserQueries();
+}
+
+QStringList loginRisks(Connection &connection, const QString &login)
+{
+    return connection.engine().loginRisks(login);
+}
+
+void grantUserQueries(Connection &connection, const QString &login)
+{
+    connection.engine().grantUserQueries(login);
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
