@@ -73,10 +73,16 @@ runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" -w -
 # makes the test databases (CREATEDB) and the role of report queries (CREATEROLE).
 # The bootstrap superuser is named for the tests that need one.
 psql -X -q -h 127.0.0.1 -p "$PORT" -U corvane -d postgres -c "CREATE ROLE corvane_app LOGIN CREATEDB CREATEROLE"
+# The test back-ends belong to a login as a workstation's should be, one that may not
+# make roles, and the program connects with it; the login above acts as it to make
+# their databases and their roles of report queries.
+psql -X -q -h 127.0.0.1 -p "$PORT" -U corvane -d postgres -c "CREATE ROLE corvane_ws LOGIN" \
+  -c "GRANT corvane_ws TO corvane_app"
 # The tests read the server's address from here; CORVANE_TEST_PG_REQUIRED turns a
 # server the tests cannot use into a failure instead of a skip.
 export CORVANE_TEST_PG="host=127.0.0.1 port=$PORT user=corvane_app dbname=postgres"
 export CORVANE_TEST_PG_SUPERUSER="host=127.0.0.1 port=$PORT user=corvane dbname=postgres"
+export CORVANE_TEST_PG_WORKSTATION=corvane_ws
 export CORVANE_TEST_PG_REQUIRED=1
 
 # The test domain for the domain user import: a private slapd serving the accounts of
@@ -129,7 +135,7 @@ ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
 # own logins and the server's own databases is named, and fails the run.
 left=$(psql -X -q -At -h 127.0.0.1 -p "$PORT" -U corvane -d postgres -c "
   SELECT 'role ' || rolname FROM pg_roles
-  WHERE rolname NOT LIKE 'pg\_%' AND rolname NOT IN ('corvane', 'corvane_app')
+  WHERE rolname NOT LIKE 'pg\_%' AND rolname NOT IN ('corvane', 'corvane_app', 'corvane_ws')
   UNION ALL
   SELECT 'database ' || datname FROM pg_database WHERE datname NOT IN ('postgres', 'template0', 'template1')
   ORDER BY 1")

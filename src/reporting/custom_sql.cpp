@@ -5,6 +5,7 @@
 #include "error.h"
 #include "message_service.h"
 #include "recordset.h"
+#include "server_login.h"
 #include "waiting.h"
 
 namespace reporting {
@@ -57,6 +58,9 @@ bool testCustomSql(db::Connection &connection, const QString &text, ctl::Message
         rs.setCursorLocation(db::adUseClient);
         rs.openReadOnly(text, connection);
         rows = rs.recordCount();
+    } catch (const db::SetupError &e) {
+        showSetupRefusal(messages, e);
+        return false;
     } catch (const db::Error &e) {
         messages.msgBox(QStringLiteral("SQL syntax is invalid.") + crlf + crlf + e.description(),
                         ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
@@ -66,6 +70,11 @@ bool testCustomSql(db::Connection &connection, const QString &text, ctl::Message
                         QString::number(rows) + QStringLiteral(" row(s)"),
                     ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
     return true;
+}
+
+void showSetupRefusal(ctl::MessageService &messages, const db::SetupError &e)
+{
+    messages.msgBox(e.description(), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

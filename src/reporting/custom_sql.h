@@ -8,6 +8,7 @@ class MessageService;
 }
 namespace db {
 class Connection;
+class SetupError;
 }
 
 namespace reporting {
@@ -28,5 +29,10 @@ CustomSqlGuard guardCustomSql(const QString &text);
 // editor shows. Returns false when the box was
 // empty or the statement failed, so that the caller puts the focus back into the box.
 bool testCustomSql(db::Connection &connection, const QString &text, ctl::MessageService &messages);
+
+// The one box of the report preview, the graph window and Test SQL when the server
+// back-end runs no query of a report for the login: why, and what the database's
+// administrator runs. It is no fault of the query, so no query text frames it.
+void showSetupRefusal(ctl::MessageService &messages, const db::SetupError &e);
 
 }

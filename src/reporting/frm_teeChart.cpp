@@ -3,6 +3,7 @@
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_filter.h"
 #include "bas_cvSQL.h"
+#include "custom_sql.h"
 #include "window_size.h"
 #include "chart_commander.h"
 #include "error.h"
@@ -11,6 +12,7 @@
 #include "list_window.h"
 #include "message_service.h"
 #include "recordset.h"
+#include "server_login.h"
 #include "waiting.h"
 #include "window_registry.h"
 #include "workspace.h"
@@ -206,6 +208,8 @@ void frm_teeChart::Refresh_GRAPH()
         TChart1->addPointsFrom(rs, QStringLiteral("CALCULATION"), m_labelColumn);
         TChart1->setValueFormat(
             graph::valueFormat(rs.field(QStringLiteral("CALCULATION")).type(), m_calculation, m_calculatedOnType));
+    } catch (const db::SetupError &e) {
+        showSetupRefusal(m_session.ctx.messages, e);
     } catch (const db::Error &e) {
         m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description());
     }

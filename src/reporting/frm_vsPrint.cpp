@@ -4,12 +4,14 @@
 
 #include "bas_cvFunctions_filter.h"
 #include "bas_cvSQL.h"
+#include "custom_sql.h"
 #include "error.h"
 #include "frm_control.h"
 #include "frm_exportVSR.h"
 #include "frm_listFilter.h"
 #include "message_service.h"
 #include "preview.h"
+#include "server_login.h"
 #include "waiting.h"
 #include "window_registry.h"
 #include "window_size.h"
@@ -254,6 +256,9 @@ void frm_vsPrint::Refresh_VSR()
         case ReportKind::Unknown:
             return;
         }
+    } catch (const db::SetupError &e) {
+        showSetupRefusal(m_session.ctx.messages, e);
+        return;
     } catch (const db::Error &e) {
         showError(e.number(), e.description());
         return;

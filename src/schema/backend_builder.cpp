@@ -5,6 +5,7 @@
 #include "recordset.h"
 #include "schema.h"
 #include "seed.h"
+#include "server_login.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,6 +63,20 @@ void openServer(db::Connection &connection, const QString &connectionString)
 {
     connection.setNameSpellings(nameSpellings());
     openServerDatabase(connection, connectionString);
+    // The server would refuse the first table or the citext extension in its own words.
+    db::Recordset rights;
+    rights.open(QStringLiteral("SELECT session_user AS login, current_database() AS db, "
+                               "coalesce(has_schema_privilege(current_schema(), 'CREATE'), false) "
+                               "AND (has_database_privilege(current_database(), 'CREATE') "
+                               "OR EXISTS (SELECT FROM pg_extension WHERE extname = 'citext')) AS may"),
+                connection);
+    if (!rights.value(QStringLiteral("may")).toBool())
+        throw db::SetupError(db::err::Provider,
+                             QStringLiteral("The login %1 may not make the program's tables in the database %2. Make "
+                                            "the login the database's owner, as a superuser:\n  ALTER DATABASE \"%2\" "
+                                            "OWNER TO \"%1\";")
+                                 .arg(rights.value(QStringLiteral("login")).toString(),
+                                      rights.value(QStringLiteral("db")).toString()));
     db::Recordset tables;
     tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = current_schema()"), connection);
     if (tables.value(QStringLiteral("n")).toInt() > 0)
@@ -160,6 +175,71 @@ void reserveServerLocks(const QString &connectionString, const QStringList &logi
     db::Connection connection;
     openServerDatabase(connection, connectionString);
     connection.reserveLocks(logins);
+}
+
+void grantWorkstationLogin(const QString &connectionString, const QString &login)
+{
+    db::Connection connection;
+    openServerDatabase(connection, connectionString);
+    db::Recordset names;
+    names.open(QStringLiteral("SELECT quote_ident(r.rolname) AS login, r.rolcanlogin AS canlogin, "
+                              "quote_ident(current_schema()) AS s, quote_ident(t.tableowner) AS owner, "
+                              "quote_ident(current_database()) AS db FROM pg_roles r LEFT JOIN pg_tables t "
+                              "ON t.schemaname = current_schema() AND t.tablename = 'cvinit' WHERE r.rolname = %1")
+                   .arg(db::Dialect::textLiteral(login)),
+               connection);
+    if (names.eof() || !names.value(QStringLiteral("canlogin")).toBool())
+        throw db::Error(db::err::Provider, QStringLiteral("There is no login %1 on the server: make it first "
+                                                          "(createuser --pwprompt %1).")
+                                               .arg(login));
+    if (db::isNull(names.value(QStringLiteral("owner"))))
+        throw db::Error(db::err::Provider, QStringLiteral("The database %1 holds no back-end of the program: make it "
+                                                          "first (corvane-dbtool create-server).")
+                                               .arg(connection.defaultDatabase()));
+    const auto name = [&names](const char *column) { return names.value(QLatin1String(column)).toString(); };
+    const QString grantee = name("login");
+    const QString schema = name("s");
+    const QString tables = QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
+    const QString numberings = QStringLiteral("USAGE, SELECT, UPDATE");
+    db::Transaction transaction(connection);
+    try {
+        for (const QString &sql : {
+                 QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(name("db"), grantee),
+                 QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, grantee),
+                 QStringLiteral("GRANT %1 ON ALL TABLES IN SCHEMA %2 TO %3").arg(tables, schema, grantee),
+                 QStringLiteral("GRANT %1 ON ALL SEQUENCES IN SCHEMA %2 TO %3").arg(numberings, schema, grantee),
+                 // What an upgrade makes later is the owner's, and granted with it.
+                 QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT %3 ON TABLES TO %4")
+                     .arg(name("owner"), schema, tables, grantee),
+                 QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT %3 ON SEQUENCES TO %4")
+                     .arg(name("owner"), schema, numberings, grantee),
+             })
+            connection.execute(sql);
+        // A right the administrator may not give is only warned of by the server.
+        db::Recordset missing;
+        missing.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', "
+                                    "'DELETE']) AS p WHERE t.schemaname = current_schema() AND NOT "
+                                    "has_table_privilege(%1, format('%I.%I', t.schemaname, t.tablename), p)")
+                         .arg(db::Dialect::textLiteral(login)),
+                     connection);
+        if (missing.value(QStringLiteral("n")).toInt() > 0)
+            throw db::Error(db::err::Provider, QStringLiteral("the program's tables were not granted"));
+        db::grantUserQueries(connection, login);
+        // Where the server's locks are reserved for the workstations' logins, this
+        // login joins them; only a superuser may grant that.
+        if (connection.userQueryLockProblem().isEmpty())
+            connection.reserveLocks({login});
+    } catch (const db::SetupError &) {
+        throw;
+    } catch (const db::Error &e) {
+        throw db::SetupError(e.number(),
+                             QStringLiteral("The login %1 could not be given what a workstation needs: %2\n\nRun "
+                                            "corvane-dbtool grant-login as a superuser, or as a login that may grant the "
+                                            "program's tables (owned by %3) and the role of report queries.")
+                                 .arg(login, e.description(), name("owner")),
+                             e.busy());
+    }
+    transaction.commit();
 }
 
 void copyFileBackEndToServer(const QString &path, const QString &connectionString)

@@ -43,4 +43,11 @@ void prepareServerForReports(const QString &connectionString);
 // superuser's.
 void reserveServerLocks(const QString &connectionString, const QStringList &logins);
 
+// Gives another login of the server what a workstation needs of a PostgreSQL
+// back-end made by create-server: reading and writing the program's tables and
+// numberings (also those an upgrade by the tables' owner makes later) and running
+// the queries of reports. The connection is an administrator's (a superuser, or a
+// login that may grant all of it); everything is granted or nothing.
+void grantWorkstationLogin(const QString &connectionString, const QString &login);
+
 }

@@ -6,11 +6,13 @@
 //   corvane-dbtool copy-to-server <back-end file> "<connection string>"
 //   corvane-dbtool prepare-reports "<connection string>"
 //   corvane-dbtool reserve-locks "<connection string of a superuser>" <login>...
+//   corvane-dbtool grant-login "<administrator's connection string>" <login>
 //   corvane-dbtool --help
 
 #include "backend_builder.h"
 #include "connection.h"
 #include "error.h"
+#include "server_login.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,24 +21,35 @@
 
 namespace {
 
-// The program's login must not be a superuser: a report's SQL could then do
-// anything on the server that its own role does not forbid. Nor should a report's
-// SQL reach the locks by which the workstations know of each other.
-void warnOfSuperuser(const QString &connectionString)
+// What a workstation login may do on the server beyond its needs, which a report's
+// author could turn against the server, and whether a report's SQL may still reach
+// the locks by which the workstations know of each other: said after the work, which
+// it does not stop.
+void warnOfRisks(const QString &connectionString, const QString &login)
 {
+    QStringList risks;
+    QString locks;
     try {
         db::Connection connection;
         connection.open(connectionString);
-        if (connection.isSuperuserLogin())
-            std::fputs("corvane-dbtool: warning: the login is a superuser of the server. Give the workstations a "
-                       "login without superuser rights that owns the back-end's tables.\n",
-                       stderr);
-        const QString locks = connection.userQueryLockProblem();
-        if (!locks.isEmpty())
-            std::fprintf(stderr, "corvane-dbtool: warning: %s\n", qPrintable(locks));
+        risks = db::loginRisks(connection, login);
+        locks = connection.userQueryLockProblem();
     } catch (const db::Error &) {
         // The work is done; a connection that fails now says nothing of the login.
+        return;
     }
+    const QString who = login.isEmpty() ? QStringLiteral("the login") : QStringLiteral("the login ") + login;
+    if (risks.contains(QLatin1String("SUPERUSER")))
+        std::fprintf(stderr, "corvane-dbtool: warning: %s is a superuser of the server. Give the workstations a "
+                             "login without superuser rights.\n",
+                     qPrintable(who));
+    else if (!risks.isEmpty())
+        std::fprintf(stderr, "corvane-dbtool: warning: %s has rights a workstation does not need (%s), with which it "
+                             "could read the server's files or run its programs. Give the workstations a login "
+                             "without them.\n",
+                     qPrintable(who), qPrintable(risks.join(QLatin1String(", "))));
+    if (!locks.isEmpty())
+        std::fprintf(stderr, "corvane-dbtool: warning: %s\n", qPrintable(locks));
 }
 
 // The usage text: on standard output and success when asked for, on standard error
@@ -58,13 +71,20 @@ int usage(std::FILE *to, int exitCode)
                "      keeps a report's own SQL from the locks by which the workstations know of each\n"
                "      other: only the logins named, every login the workstations use, may take them;\n"
                "      run once per back-end database by a superuser of the server\n"
+               "  corvane-dbtool grant-login \"<administrator's connection string>\" <login>\n"
+               "      gives another login what a workstation needs of a PostgreSQL back-end; where the\n"
+               "      back-end's locks are reserved, also those, which only a superuser may give\n"
                "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
                "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n"
-               "The login is the one every workstation uses. It must not be a superuser, and it needs the\n"
-               "right to create roles (CREATEROLE) while the back-end is made, for the role that a\n"
-               "report's SQL runs under (\"<database>_report\", which may only read the program's tables);\n"
-               "or a superuser makes that role first: CREATE ROLE \"<database>_report\" NOLOGIN;\n"
-               "GRANT \"<database>_report\" TO <login>;\n",
+               "create-server, copy-to-server and prepare-reports run with the login that owns the\n"
+               "back-end's tables. No workstation login may be a superuser or make roles (CREATEROLE),\n"
+               "nor be a member of pg_read_server_files, pg_write_server_files or\n"
+               "pg_execute_server_program. A superuser makes, once, the role that a report's SQL runs\n"
+               "under (\"<database>_report\", which may only read the program's tables) before\n"
+               "create-server or copy-to-server:\n"
+               "  CREATE ROLE \"<database>_report\" NOLOGIN; GRANT \"<database>_report\" TO <owner>;\n"
+               "grant-login runs as a superuser (or a login that may grant the program's tables and\n"
+               "that role) on the back-end's database.\n",
                to);
     return exitCode;
 }
@@ -112,11 +132,21 @@ int main(int argc, char *argv[])
             schema::prepareServerForReports(args[0]);
         else if (command == QLatin1String("reserve-locks") && args.size() >= 2)
             schema::reserveServerLocks(args[0], args.mid(1));
+        else if (command == QLatin1String("grant-login") && args.size() == 2)
+            schema::grantWorkstationLogin(args[0], args[1]);
         else
             return usage();
-        if (command == QLatin1String("create-server") || command == QLatin1String("copy-to-server")
-            || command == QLatin1String("prepare-reports"))
-            warnOfSuperuser(args.last());
+        // reserve-locks runs as a superuser, which is no workstation's login.
+        if (command == QLatin1String("grant-login"))
+            warnOfRisks(args[0], args[1]);
+        else if (command == QLatin1String("create-server") || command == QLatin1String("copy-to-server")
+                 || command == QLatin1String("prepare-reports"))
+            warnOfRisks(args.last(), QString());
+    } catch (const db::SetupError &e) {
+        // Nothing was made or granted: the administrator's step, then this command again.
+        std::fprintf(stderr, "corvane-dbtool: %s\nThen run corvane-dbtool %s again.\n", qPrintable(e.description()),
+                     qPrintable(command));
+        return 1;
     } catch (const db::Error &e) {
         std::fprintf(stderr, "corvane-dbtool: %s (error %ld)\n", qPrintable(e.description()), e.number());
         return 1;

@@ -9,6 +9,7 @@
 #include "program_services.h"
 #include "program_upgrade_steps.h"
 #include "schema.h"
+#include "server_login.h"
 #include "spell_checker.h"
 #include "upgrade_steps.h"
 #include "waiting.h"
@@ -322,12 +323,14 @@ void frm_control::startUp()
 
 // What a server back-end needs of its login, said once per start-up: the login
 // should not be a superuser (the program's reports would then be its only guard
-// against what a query can do on the server), and a query of a report runs under a
-// role of its own, made here for a back-end that has none yet when the login may;
-// and until the server's administrator has reserved the locks by which the
-// workstations know of each other, a report could still take them, which is said
-// with what to run. Nothing keeps the start-up from going on: until the role is
-// there, reports are refused with the same explanation.
+// against what a query can do on the server), nor hold rights through which it
+// could reach the server's files or programs (its password is kept on every
+// workstation); a query of a report runs under a role of its own, made here for a
+// back-end that has none yet when the login may; and until the server's
+// administrator has reserved the locks by which the workstations know of each
+// other, a report could still take them, which is said with what to run. Nothing
+// keeps the start-up from going on: until the role is there, reports are refused
+// with the same explanation.
 void frm_control::checkServerLogin()
 {
     if (!dbConn.isOpen() || dbConn.dialect().kind() != db::Dialect::Kind::Postgres)
@@ -340,11 +343,23 @@ void frm_control::checkServerLogin()
                                "database's administrator to give Corvane a login without superuser rights that "
                                "owns the program's tables (see corvane-dbtool)."),
                 ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        else if (const QStringList risks = db::loginRisks(dbConn); !risks.isEmpty())
+            ctx.messages.msgBox(
+                QStringLiteral("Corvane is logged on to the database server with a login that may do more than a "
+                               "workstation needs (%1). With it a query could reach the server's files or run its "
+                               "programs, and its password is kept on every workstation.\n\nAsk the database's "
+                               "administrator to give Corvane a login without these rights (see corvane-dbtool "
+                               "grant-login).")
+                    .arg(risks.join(QLatin1String(", "))),
+                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         if (!dbConn.userQueryProblem().isEmpty())
             dbConn.prepareUserQueries();
         const QString locks = dbConn.userQueryLockProblem();
         if (!locks.isEmpty())
             ctx.messages.msgBox(locks, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    } catch (const db::SetupError &e) {
+        ctx.messages.msgBox(e.description() + QStringLiteral("\n\nThen start Corvane again."), ctl::MsgButtons::OkOnly,
+                            ctl::MsgIcon::Exclamation);
     } catch (const db::Error &e) {
         ctx.messages.msgBox(e.description(), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
     }

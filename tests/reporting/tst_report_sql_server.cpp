@@ -339,6 +339,15 @@ void TestReportSqlServer::roleCannotBeLeftOrWidened()
     QVERIFY(c.userQueryProblem().contains(QLatin1String("member of pg_signal_backend")));
     db::Recordset rs;
     QVERIFY_THROWS_EXCEPTION(db::Error, rs.openReadOnly(QStringLiteral("SELECT 1"), c));
+    // Test SQL says so as it stands, in sentences: it is no fault of the query.
+    ScriptedMessageService messages;
+    messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY(!testCustomSql(c, QStringLiteral("SELECT 1"), messages));
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: it is a "
+                                        "member of pg_signal_backend. Ask the database's administrator to prepare it "
+                                        "(corvane-dbtool prepare-reports).")
+                             .arg(role)});
     CV_CHECK(c.execute(QStringLiteral("REVOKE pg_signal_backend FROM %1").arg(role)));
     QCOMPARE(c.userQueryProblem(), QString());
 

@@ -220,11 +220,11 @@ QList<MsgIcon> icons(const ScriptedMessageService &messages)
     return out;
 }
 
-// The test server's libpq parameters, by name.
+// The libpq parameters of the test server for a workstation, by name.
 QMap<QString, QString> serverParameters()
 {
     QMap<QString, QString> out;
-    for (const QString &pair : testdb::serverParameters().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &pair : testdb::workstationParameters().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int eq = pair.indexOf(QLatin1Char('='));
         if (eq > 0)
             out.insert(pair.left(eq), pair.mid(eq + 1));
@@ -985,7 +985,7 @@ void TestWizard::serverSettingsFinish()
     if (fileWorkstation)
         CV_CHECK(addLocalRow(f.host.local, stored));
     const QString password = QStringLiteral("Se'cret 1");
-    const QString custom = testdb::serverParameters() + QStringLiteral(" dbname=") + database;
+    const QString custom = testdb::workstationParameters() + QStringLiteral(" dbname=") + database;
 
     QStringList shownAtLoad;
     bool masked = false;

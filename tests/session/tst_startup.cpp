@@ -566,8 +566,9 @@ private slots:
     }
 
     // A login that is a superuser of the server is warned of, once in a start-up; a
-    // back-end made before a report's SQL ran under a role of its own gets that role;
-    // a back-end whose locks a report's SQL may still take says what to run.
+    // back-end made before a report's SQL ran under a role of its own gets that role,
+    // once the administrator has made it for the login; a back-end whose locks a
+    // report's SQL may still take says what to run.
     void serverLoginChecked_data()
     {
         QTest::addColumn<QString>("engine");
@@ -581,6 +582,18 @@ private slots:
     {
         QFETCH(bool, superuser);
         QFETCH(bool, locksReserved);
+        // Dropped after the back-end, which holds the role's function.
+        struct DroppedRole {
+            QString name;
+            ~DroppedRole()
+            {
+                if (name.isEmpty())
+                    return;
+                db::Connection admin;
+                admin.open(testdb::serverParameters());
+                admin.execute(QStringLiteral("DROP ROLE IF EXISTS ") + name);
+            }
+        } role;
         CV_START_UP(s);
         const QString superuserParameters = qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
         if ((superuser || !locksReserved) && superuserParameters.isEmpty())
@@ -600,6 +613,12 @@ private slots:
             s.ctx.messages.expect(MsgAnswer::Ok);
         } else if (locksReserved) {
             CV_CHECK(s.backEnd(QStringLiteral("DROP FUNCTION cv_userquery(text)")));
+            db::Connection admin;
+            CV_CHECK(admin.open(testdb::serverParameters()));
+            const QString login = db::textRows(s.backEndConnection(), QStringLiteral("SELECT session_user")).front().front();
+            role.name = database.left(56) + QStringLiteral("_report");
+            CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role.name)));
+            CV_CHECK(admin.execute(QStringLiteral("GRANT %1 TO %2").arg(role.name, login)));
         }
         s.loginWith(QStringLiteral("guest"), QString());
         QVERIFY(!ended(s));

@@ -23,6 +23,17 @@ QString superuserParameters()
     return qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
 }
 
+QString workstationLogin()
+{
+    return qEnvironmentVariable("CORVANE_TEST_PG_WORKSTATION");
+}
+
+QString workstationParameters()
+{
+    const QString login = workstationLogin();
+    return login.isEmpty() ? serverParameters() : serverParameters() + QStringLiteral(" user=") + login;
+}
+
 bool serverRequired()
 {
     return qEnvironmentVariableIntValue("CORVANE_TEST_PG_REQUIRED") != 0;
@@ -68,7 +79,15 @@ QString sqliteConnectionString(const QString &path)
 QString serverConnectionString(const QString &database)
 {
     // "dbname" given twice: libpq takes the last one.
-    return serverParameters() + QStringLiteral(" dbname=") + database;
+    return workstationParameters() + QStringLiteral(" dbname=") + database;
+}
+
+// A test database belongs to the workstation login, which makes its tables.
+QString createDatabase(const QString &database, const QString &templateDatabase)
+{
+    const QString login = workstationLogin();
+    return QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database, templateDatabase)
+           + (login.isEmpty() ? QString() : QStringLiteral(" OWNER ") + login);
 }
 
 class Templates;
@@ -131,7 +150,7 @@ public:
     void createServerDatabase(const QString &database, const QString &templateDatabase)
     {
         std::lock_guard lock(m_mutex);
-        admin().execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database, templateDatabase));
+        admin().execute(createDatabase(database, templateDatabase));
     }
 
     // Ends the sessions still open on it, as a test that failed half-way may leave them.
@@ -170,8 +189,16 @@ private:
         // A named template starts from the set-up empty one, whose setup is the
         // costliest part of an empty database.
         const QString source = name.isEmpty() ? QStringLiteral("template1") : location(true, QString(), {});
-        admin().execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(database, source));
+        admin().execute(createDatabase(database, source));
         m_databases << database;
+        // The role of report queries is made by an administrator for a workstation
+        // login, which may not make roles.
+        const QString login = workstationLogin();
+        if (name.isEmpty() && !login.isEmpty()) {
+            const QString role = database.left(56) + QStringLiteral("_report");
+            admin().execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+            admin().execute(QStringLiteral("GRANT %1 TO %2").arg(role, login));
+        }
         {
             db::Connection c;
             c.open(serverConnectionString(database));

@@ -109,10 +109,16 @@ private:
     db::Connection m_connection;
 };
 
-// The libpq parameters of the test server, empty when the run started none.
+// The libpq parameters of the test server, empty when the run started none. Its login
+// may make databases and roles.
 QString serverParameters();
 // Those of its superuser, empty when the run named none.
 QString superuserParameters();
+// The same with the login that the test back-ends belong to and that the program
+// connects with: CORVANE_TEST_PG_WORKSTATION, a login that may not make roles, as a
+// workstation's should not, and that the login of serverParameters() may act as.
+// serverParameters() when the run names none.
+QString workstationParameters();
 bool serverRequired();
 
 }

@@ -2,6 +2,7 @@
 #include "engine.h"
 #include "error.h"
 #include "savepoint.h"
+#include "server_login.h"
 
 namespace db {
 
@@ -132,6 +133,16 @@ QString Connection::userQueryLockProblem()
 void Connection::reserveLocks(const QStringList &logins)
 {
     engine().reserveLocks(logins);
+}
+
+QStringList loginRisks(Connection &connection, const QString &login)
+{
+    return connection.engine().loginRisks(login);
+}
+
+void grantUserQueries(Connection &connection, const QString &login)
+{
+    connection.engine().grantUserQueries(login);
 }
 
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())

@@ -166,6 +166,13 @@ public:
     virtual void reserveLocks(const QStringList &) {}
     // Whether the login is a superuser of the server.
     virtual bool superuserLogin() const { return false; }
+    // What a login (the session's own when empty) may do on the server beyond what a
+    // workstation needs: "SUPERUSER", "CREATEROLE" and the predefined roles of server
+    // files and programs it is a member of. A file has no logins.
+    virtual QStringList loginRisks(const QString &) { return {}; }
+    // Lets another login run the queries of reports: a member of their role, allowed
+    // their function. Throws when the role is not ready on the server.
+    virtual void grantUserQueries(const QString &) {}
     // The rows the connection's queries have fetched from the engine, ever.
     virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;

@@ -2,6 +2,7 @@
 #include "error.h"
 #include "pg_values.h"
 #include "savepoint.h"
+#include "server_login.h"
 
 #include <QHash>
 #include <QLibrary>
@@ -73,12 +74,12 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 #define CORVANE_USER_QUERY_BODY "BEGIN RETURN QUERY EXECUTE query; END"
 
 // One row: the function (schema-qualified; Null when there is none), its owner, what
-// makes that role unfit to run a user query (empty when nothing does), and the
-// owner's name quoted. The role must be one that cannot signal the workstations'
-// sessions, read server files or become another role: not the login, no superuser,
-// no login of its own (another session of that role could be signalled), no further
-// rights, a member of no role (pg_signal_backend, pg_read_server_files and the like,
-// or the login itself), and one the login may take on.
+// makes that role unfit to run a user query (empty when nothing does), the owner's
+// name quoted, and whether the login may take the role on and run the function. The
+// role must be one that cannot signal the workstations' sessions, read server files
+// or become another role: not the login, no superuser, no login of its own (another
+// session of that role could be signalled), no further rights, a member of no role
+// (pg_signal_backend, pg_read_server_files and the like, or the login itself).
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
     "CASE WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
@@ -90,13 +91,27 @@ constexpr const char *UserQueryCheck =
     "THEN 'it holds rights beyond reading' END, "
     "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
-    "CASE WHEN NOT pg_has_role(session_user, r.oid, 'MEMBER') THEN 'the login is not a member of it' END, "
-    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') "
-    "OR NOT has_function_privilege(session_user, p.oid, 'EXECUTE') THEN 'it may not run its function' END), "
-    "quote_ident(r.rolname) "
+    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END), "
+    "quote_ident(r.rolname), "
+    "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE') "
     "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner";
+
+// The rights of a login (the session's own when $1 is empty) that a report's author
+// could turn against the server, one a row: being a superuser; making roles, which on
+// this server lets a role grant itself the roles below; and reading or writing the
+// server's files or running its programs. A role the login may take on counts as the
+// login's own.
+constexpr const char *LoginRisks =
+    "WITH l AS (SELECT oid, rolsuper FROM pg_roles WHERE rolname = coalesce(nullif($1, ''), session_user)) "
+    "SELECT risk FROM ("
+    "SELECT 1, 'SUPERUSER' FROM l WHERE l.rolsuper "
+    "UNION ALL SELECT 2, 'CREATEROLE' FROM l WHERE EXISTS "
+    "(SELECT FROM pg_roles r WHERE r.rolcreaterole AND pg_has_role(l.oid, r.oid, 'MEMBER')) "
+    "UNION ALL SELECT 3, g.rolname::text FROM l, pg_roles g WHERE g.rolname IN "
+    "('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
+    "AND pg_has_role(l.oid, g.oid, 'MEMBER')) AS t(n, risk) ORDER BY n, risk";
 
 // Makes the role of user queries, or repairs it, in one statement. The role is named
 // after the database ("<database>_report"), as roles belong to the whole server and a
@@ -803,19 +818,31 @@ public:
     QString userQueryProblem() override
     {
         finishStream();
-        ResultPtr res(PQexec(m_conn, UserQueryCheck));
-        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
-            throw refusal(res.get());
+        const ResultPtr res = ask(UserQueryCheck);
         m_userQueryRole.clear();
         m_userQueryFunction.clear();
+        // The back-end's role is made and repaired by the login that owns the tables;
+        // any other workstation login is granted it by the database's administrator.
+        const QString prepare = QStringLiteral(" Ask the database's administrator to prepare it (corvane-dbtool "
+                                               "prepare-reports).");
         if (PQgetisnull(res.get(), 0, 0))
             return QStringLiteral("The server back-end has no role yet under which a query of a report runs, one that "
-                                  "may only read the program's tables.");
+                                  "may only read the program's tables.")
+                   + prepare;
         const QString role = QString::fromUtf8(PQgetvalue(res.get(), 0, 1));
         const QString problem = QString::fromUtf8(PQgetvalue(res.get(), 0, 2));
         if (!problem.isEmpty())
-            return QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2")
-                .arg(role, problem);
+            return QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
+                       .arg(role, problem)
+                   + prepare;
+        if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
+            const QString login = QString::fromUtf8(PQuser(m_conn));
+            return QStringLiteral("The login %1 may run no report: it is not a member of the role %2, under which a "
+                                  "query of a report runs on the server. Ask the database's administrator to give the "
+                                  "login what a workstation needs, with:\n  corvane-dbtool grant-login \"<an "
+                                  "administrator's connection string>\" %1")
+                .arg(login, role);
+        }
         m_userQueryFunction = PQgetvalue(res.get(), 0, 0);
         m_userQueryRole = PQgetvalue(res.get(), 0, 3);
         return {};
@@ -824,6 +851,15 @@ public:
     void prepareUserQueries() override
     {
         finishStream();
+        // A login that does not own the program's tables can neither hand them to the
+        // role nor make its function: it is granted what it needs instead.
+        if (askedYes("SELECT EXISTS (SELECT FROM pg_tables WHERE schemaname = current_schema() "
+                     "AND tableowner <> current_user)")) {
+            const QString problem = userQueryProblem();
+            if (!problem.isEmpty())
+                throw SetupError(err::Provider, problem);
+            return;
+        }
         const bool own = !m_inTransaction;
         if (own)
             begin(false);
@@ -836,15 +872,22 @@ public:
                 rollback();
             const QString login = QString::fromUtf8(PQuser(m_conn));
             const QString role = QString::fromUtf8(PQdb(m_conn)).left(56) + QStringLiteral("_report");
-            throw Error(e.number(),
-                        QStringLiteral("The role under which a query of a report runs on the server could not be "
-                                       "prepared: %1\n\nA query of a report runs under a role of its own, which may only "
-                                       "read the program's tables. The database's administrator can make it once, as "
-                                       "a superuser:\n  CREATE ROLE \"%2\" NOLOGIN;\n  GRANT \"%2\" TO \"%3\";\nor give "
-                                       "the login %3 the right to make it (ALTER ROLE \"%3\" CREATEROLE), and start "
-                                       "Corvane again.")
-                            .arg(e.description(), role, login),
-                        e.busy());
+            // A role that exists only lacks the login's membership.
+            bool made = false;
+            try {
+                made = askedYes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role});
+            } catch (const Error &) {
+                // Told as not made: the administrator's CREATE ROLE then says that it exists.
+            }
+            throw SetupError(e.number(),
+                             QStringLiteral("The role under which a query of a report runs on the server could not be "
+                                            "prepared: %1\n\nA query of a report runs under a role of its own, which may "
+                                            "only read the program's tables. The database's administrator makes it once, "
+                                            "as a superuser:\n")
+                                 .arg(e.description())
+                                 + (made ? QString() : QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;\n").arg(role))
+                                 + QStringLiteral("  GRANT \"%1\" TO \"%2\";").arg(role, login),
+                             e.busy());
         }
         m_userQueryRole.clear();
         m_userQueryFunction.clear();
@@ -902,6 +945,26 @@ public:
     {
         const char *value = PQparameterStatus(m_conn, "is_superuser");
         return value && qstrcmp(value, "on") == 0;
+    }
+
+    QStringList loginRisks(const QString &login) override
+    {
+        finishStream();
+        const ResultPtr res = ask(LoginRisks, {login});
+        QStringList risks;
+        for (int row = 0; row < PQntuples(res.get()); ++row)
+            risks << QString::fromUtf8(PQgetvalue(res.get(), row, 0));
+        return risks;
+    }
+
+    void grantUserQueries(const QString &login) override
+    {
+        const QString problem = userQueryProblem();
+        if (!problem.isEmpty())
+            throw SetupError(err::Provider, problem);
+        const QString grantee = QString::fromUtf8(PQgetvalue(ask("SELECT quote_ident($1)", {login}).get(), 0, 0));
+        run(QStringLiteral("GRANT %1 TO %2").arg(QString::fromUtf8(m_userQueryRole), grantee));
+        run(QStringLiteral("GRANT EXECUTE ON FUNCTION %1(text) TO %2").arg(QString::fromUtf8(m_userQueryFunction), grantee));
     }
 
     void begin(bool) override
@@ -1595,6 +1658,26 @@ private:
                  logins);
     }
 
+    // A query of the catalogue with text parameters ($1 …), all its rows; throws when
+    // the server refuses it.
+    ResultPtr ask(const char *sql, const QStringList &params = {})
+    {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+        for (const QString &p : params)
+            texts.push_back(p.toUtf8());
+        for (const QByteArray &t : texts)
+            values.push_back(t.constData());
+        ResultPtr res(PQexecParams(m_conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
+            throw errorOf(refusal(res.get()), QString::fromUtf8(sql));
+        return res;
+    }
+    bool askedYes(const char *sql, const QStringList &params = {})
+    {
+        return PQgetvalue(ask(sql, params).get(), 0, 0)[0] == 't';
+    }
+
     // The function that runs a user query, checked before it is first used on the
     // connection; a refusal says what is missing.
     QByteArray userQueryCall()
@@ -1602,8 +1685,7 @@ private:
         if (m_userQueryFunction.isEmpty()) {
             const QString problem = userQueryProblem();
             if (!problem.isEmpty())
-                throw Error(err::Provider, problem + QStringLiteral(" Ask the database's administrator to prepare it "
-                                                                    "(corvane-dbtool prepare-reports)."));
+                throw SetupError(err::Provider, problem);
         }
         return m_userQueryFunction;
     }

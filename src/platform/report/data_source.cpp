@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "error.h"
 #include "recordset.h"
+#include "server_login.h"
 
 namespace rpt {
 
@@ -49,6 +50,8 @@ std::vector<FieldInfo> QuerySource::fields()
 {
     try {
         return run(false).fields;
+    } catch (const db::SetupError &) {
+        throw; // no query can run: that is no fault of this one
     } catch (const db::Error &) {
         return {};
     }

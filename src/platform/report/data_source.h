@@ -29,7 +29,8 @@ struct Table {
 class DataSource {
 public:
     virtual ~DataSource() = default;
-    // The fields of the query; empty when it has none or cannot be prepared.
+    // The fields of the query; empty when it has none or cannot be prepared. Throws
+    // db::SetupError when the back-end runs no query of a report for the login.
     virtual std::vector<FieldInfo> fields() = 0;
     // Every row. Throws db::Error when the query fails.
     virtual Table read() = 0;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "error.h"
+
+#include <QString>
+#include <QStringList>
+
+// What a server back-end asks of the logins that use it, beyond its tables.
+namespace db {
+
+class Connection;
+
+// The server back-end is not set up for the login, so that no query of a report can
+// run on it, or the work asked for cannot be done by it: no fault of a query or of
+// the data. Its description says why and what the database's administrator runs, and
+// is shown as it stands wherever a report's query is refused.
+class SetupError : public Error {
+public:
+    using Error::Error;
+};
+
+// The rights of a login (the connection's own when none is named) beyond what a
+// workstation needs, which a report's author could turn against the server:
+// "SUPERUSER", "CREATEROLE" (a role that may make roles, including one the login may
+// take on), "pg_read_server_files", "pg_write_server_files",
+// "pg_execute_server_program". Empty for a file.
+QStringList loginRisks(Connection &connection, const QString &login = {});
+
+// Makes another login of the server a member of the role of report queries, allowed
+// its function. Throws SetupError when that role is not ready.
+void grantUserQueries(Connection &connection, const QString &login);
+
+}

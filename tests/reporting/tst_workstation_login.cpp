@@ -1,0 +1,394 @@
+// Workstation logins of a PostgreSQL back-end as the README prepares them: the
+// server's superuser makes the owner login (which may not make roles), its database
+// and the role of report queries; the owner makes the back-end with corvane-dbtool
+// create-server; every further workstation login is made by the superuser and given
+// what it needs with corvane-dbtool grant-login.
+
+#include "custom_sql.h"
+#include "frm_teeChart.h"
+#include "frm_vsPrint.h"
+#include "list_fixture.h"
+#include "preview.h"
+#include "recordset.h"
+#include "reporting_windows.h"
+#include "seed.h"
+#include "window_registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString superuserParameters()
+{
+    return qEnvironmentVariable("CORVANE_TEST_PG_SUPERUSER");
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QString err;
+};
+
+ToolRun runTool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QDir(qEnvironmentVariable("CORVANE_HOME")).filePath(QStringLiteral("corvane-dbtool")), arguments);
+    ToolRun run;
+    if (!tool.waitForFinished(60000))
+        return run;
+    run.exitCode = tool.exitCode();
+    run.err = QString::fromLocal8Bit(tool.readAllStandardError());
+    return run;
+}
+
+QString firstValue(db::Connection &c, const QString &sql)
+{
+    const auto rows = db::textRows(c, sql);
+    return rows.empty() || rows.front().isEmpty() ? QString() : rows.front().front();
+}
+
+// A database of its own on the test server, and the logins and roles made for it,
+// all dropped again by the superuser.
+class RecipeBackEnd {
+public:
+    enum class Database { OwnedByTheLogin, OwnedByTheSuperuser };
+    explicit RecipeBackEnd(Database database = Database::OwnedByTheLogin)
+    {
+        static int counter = 0;
+        m_tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
+        m_owner = QStringLiteral("cv_owner_") + m_tag;
+        m_database = QStringLiteral("cv_recipe_") + m_tag;
+        m_super.open(superuserParameters());
+        m_super.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_owner));
+        m_super.execute(QStringLiteral("CREATE DATABASE %1%2")
+                            .arg(m_database, database == Database::OwnedByTheLogin ? QStringLiteral(" OWNER ") + m_owner
+                                                                                   : QString()));
+    }
+    ~RecipeBackEnd()
+    {
+        try {
+            m_super.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+            for (const QString &role : m_roles + QStringList{m_owner, reportRole()})
+                m_super.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        } catch (const db::Error &e) {
+            qWarning("could not drop %s: %s", qPrintable(m_database), qPrintable(e.description()));
+        }
+    }
+
+    // The superuser's step before create-server: the role of report queries, granted
+    // to the owner unless told otherwise.
+    void makeReportRole(bool granted = true)
+    {
+        db::Connection c;
+        c.open(superuserOn(m_database));
+        c.execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(reportRole()));
+        if (granted)
+            c.execute(QStringLiteral("GRANT %1 TO %2").arg(reportRole(), m_owner));
+    }
+    ToolRun createServer() const { return runTool({QStringLiteral("create-server"), connectionString(m_owner)}); }
+    void addSampleData() const
+    {
+        db::Connection c;
+        c.open(connectionString(m_owner));
+        schema::addSampleData(c);
+    }
+    // A role made by the superuser with these attributes; dropped with the back-end.
+    QString addRole(const QString &kind, const QString &attributes)
+    {
+        const QString name = QStringLiteral("cv_%1_%2_%3").arg(kind, m_tag).arg(m_roles.size());
+        m_super.execute(QStringLiteral("CREATE ROLE %1 %2").arg(name, attributes));
+        m_roles << name;
+        return name;
+    }
+    void asSuperuser(const QString &sql) { m_super.execute(sql); }
+    ToolRun grantLogin(const QString &login) const
+    {
+        return runTool({QStringLiteral("grant-login"), superuserOn(m_database), login});
+    }
+
+    QString connectionString(const QString &login) const
+    {
+        return testdb::serverParameters() + QStringLiteral(" user=%1 dbname=%2").arg(login, m_database);
+    }
+    QString superuserOn(const QString &database) const
+    {
+        return superuserParameters() + QStringLiteral(" dbname=") + database;
+    }
+    const QString &owner() const { return m_owner; }
+    const QString &database() const { return m_database; }
+    QString reportRole() const { return m_database + QStringLiteral("_report"); }
+
+private:
+    QString m_tag;
+    QString m_owner;
+    QString m_database;
+    QStringList m_roles;
+    db::Connection m_super;
+};
+
+// Starts the program on the back-end with this login and logs in as guest; the boxes
+// shown on the way are answered OK.
+void startAs(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, int boxes)
+{
+    s.configure();
+    s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
+                   .arg(db::Dialect::textLiteral(backEnd.connectionString(login))));
+    for (int i = 0; i < boxes; ++i)
+        s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    s.loginWith(QStringLiteral("guest"), QString());
+    s.session->load();
+    reporting::registerWindows(*s.session);
+}
+
+// A start-up fixture on the server; its own test database stays unused.
+#define CV_SERVER_START_UP(var)                                                                                \
+    StartUp var(QStringLiteral("postgres"));                                                                   \
+    if (!var.ready())                                                                                          \
+        QFAIL(qPrintable(var.failReason() + var.skipReason()))
+
+frm_vsPrint *visiblePreview()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *preview = qobject_cast<frm_vsPrint *>(w); preview && preview->isVisible())
+            return preview;
+    return nullptr;
+}
+
+// Each road to a report's query: a stock report and a report of its own SQL in the
+// preview, Test SQL, and a stock graph; whether each ran and the box it showed
+// (empty for none). A refused road shows one box; of the roads that run, Test SQL
+// alone shows one.
+struct Roads {
+    QStringList texts;
+    QList<bool> ran;
+};
+
+Roads runEveryRoad(StartUp &s, bool refused)
+{
+    db::Connection &c = s.session->dbConn;
+    // Stock ones that ask for no filter first.
+    const QString report = firstValue(c, QStringLiteral("SELECT min(repTitle) FROM tbl_report WHERE repType = 'JOIN' "
+                                                        "AND coalesce(repPrompt, 0) = 0"));
+    const QString graph = firstValue(c, QStringLiteral("SELECT min(graphTitle) FROM tbl_graph "
+                                                       "WHERE coalesce(graphPrompt, 0) = 0"));
+    if (report.isEmpty() || graph.isEmpty())
+        qFatal("the back-end has no stock report or graph");
+    Roads roads;
+    const auto take = [&](bool box, const std::function<bool()> &road) {
+        const qsizetype before = s.ctx.messages.prompts().size();
+        if (box)
+            s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+        roads.ran << road();
+        const QList<ctl::Prompt> &prompts = s.ctx.messages.prompts();
+        roads.texts << (prompts.size() > before ? prompts.back().text : QString());
+    };
+    for (const QString &title : {report, QStringLiteral("Own SQL")}) {
+        take(refused, [&] {
+            s.session->openWindow(QStringLiteral("frm_vsPrint"), {title});
+            frm_vsPrint *preview = visiblePreview();
+            const bool ran = preview && preview->vp->pageCount() > 0;
+            frm_vsPrint::unloadLoaded();
+            return ran;
+        });
+    }
+    take(true, [&] { return reporting::testCustomSql(c, QStringLiteral("SELECT compTag FROM Computer"), s.ctx.messages); });
+    take(refused, [&] {
+        s.session->openWindow(QStringLiteral("frm_teeChart"), {graph});
+        auto *chart = qobject_cast<reporting::frm_teeChart *>(ctl::findForm(QStringLiteral("frm_teeChart")));
+        const bool ran = chart && chart->TChart1->pointCount() > 0;
+        if (chart)
+            chart->close();
+        return ran;
+    });
+    return roads;
+}
+
+}
+
+class TestWorkstationLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (testdb::serverParameters().isEmpty() || superuserParameters().isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("CORVANE_TEST_PG_REQUIRED is set but CORVANE_TEST_PG or CORVANE_TEST_PG_SUPERUSER is not");
+            QSKIP("no PostgreSQL server and superuser were named for this run");
+        }
+    }
+    void cleanupTestCase() { m_shared.reset(); }
+    void secondLoginGetsEveryReport();
+    void loginRightsWarnedOfAtStartUp_data();
+    void loginRightsWarnedOfAtStartUp();
+    void toolSaysWhatTheAdministratorRuns_data();
+    void toolSaysWhatTheAdministratorRuns();
+
+private:
+    // The README's back-end with the sample records, made once for the tests that
+    // only add logins to it.
+    RecipeBackEnd &shared()
+    {
+        if (!m_shared) {
+            m_shared = std::make_unique<RecipeBackEnd>();
+            m_shared->makeReportRole();
+            const ToolRun made = m_shared->createServer();
+            if (made.exitCode != 0)
+                qFatal("create-server failed: %s", qPrintable(made.err));
+            m_shared->addSampleData();
+        }
+        return *m_shared;
+    }
+    std::unique_ptr<RecipeBackEnd> m_shared;
+};
+
+// A second login given the program's tables by hand lists and saves, but no report's
+// query runs: the preview (stock and own SQL), Test SQL and the graph window say so
+// in one text that names the login, the role and the command to run. Given what it
+// needs by grant-login, the same login runs all four and still writes.
+void TestWorkstationLogin::secondLoginGetsEveryReport()
+{
+    RecipeBackEnd &backEnd = shared();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
+        CV_CHECK(owner.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ")
+                               + clerk));
+        CV_CHECK(owner.execute(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repSQL, repMarginLeft, "
+                                              "repMarginRight, repMarginTop, repMarginBottom, repOrientation) VALUES "
+                                              "('Own SQL', 'SQL', 'SELECT compTag, compValue FROM Computer', 720, 720, "
+                                              "720, 720, 0)")));
+    }
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, backEnd, clerk, 1);
+    QCOMPARE(s.main.loads, 1);
+    const QString startUpBox = s.ctx.messages.texts().value(0);
+
+    const Roads refused = runEveryRoad(s, true);
+    QCOMPARE(refused.ran, (QList<bool>{false, false, false, false}));
+    const QString text = refused.texts.front();
+    QCOMPARE(refused.texts, (QStringList{text, text, text, text}));
+    QVERIFY2(text.contains(QStringLiteral("login %1 ").arg(clerk)) && text.contains(backEnd.reportRole())
+                 && text.endsWith(QStringLiteral("corvane-dbtool grant-login \"<an administrator's connection "
+                                                 "string>\" %1").arg(clerk)),
+             qPrintable(text));
+    for (const ctl::Prompt &p : s.ctx.messages.prompts().mid(1))
+        QCOMPARE(p.icon, ctl::MsgIcon::Exclamation);
+    QVERIFY2(startUpBox.startsWith(text), qPrintable(startUpBox));
+    QVERIFY(!startUpBox.contains(QLatin1String("CREATE ROLE")));
+
+    const ToolRun granted = backEnd.grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    const Roads ran = runEveryRoad(s, false);
+    QCOMPARE(ran.ran, (QList<bool>{true, true, true, true}));
+    QCOMPARE(ran.texts, (QStringList{QString(), QString(), ran.texts.value(2), QString()}));
+    QVERIFY2(ran.texts.value(2).startsWith(QLatin1String("SQL syntax is OK.")), qPrintable(ran.texts.value(2)));
+    CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = 3")));
+    CV_CHECK(s.session->dbConn.execute(QStringLiteral("SELECT nextval(pg_get_serial_sequence('cvinit', 'cvinitid'))")));
+}
+
+void TestWorkstationLogin::loginRightsWarnedOfAtStartUp_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("memberOf"); // a predefined role, or "maker": a role that may make roles
+    QTest::addColumn<QString>("shown");    // the rights the warning names; empty when none is shown
+    QTest::newRow("workstation login") << "LOGIN" << "" << "";
+    QTest::newRow("may make roles") << "LOGIN CREATEROLE" << "" << "CREATEROLE";
+    QTest::newRow("reads server files") << "LOGIN" << "pg_read_server_files" << "pg_read_server_files";
+    QTest::newRow("runs server programs") << "LOGIN" << "pg_execute_server_program" << "pg_execute_server_program";
+    QTest::newRow("takes on a role that makes roles") << "LOGIN" << "maker" << "CREATEROLE";
+}
+
+// The start-up warns of a login that could reach the server's files or programs,
+// as it warns of a superuser; a workstation login made as the README says is not
+// warned of, and its reports run.
+void TestWorkstationLogin::loginRightsWarnedOfAtStartUp()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, memberOf);
+    QFETCH(QString, shown);
+    RecipeBackEnd &backEnd = shared();
+    const QString login = backEnd.addRole(QStringLiteral("ws"), attributes);
+    if (memberOf == QLatin1String("maker"))
+        memberOf = backEnd.addRole(QStringLiteral("maker"), QStringLiteral("NOLOGIN CREATEROLE"));
+    if (!memberOf.isEmpty())
+        CV_CHECK(backEnd.asSuperuser(QStringLiteral("GRANT %1 TO %2").arg(memberOf, login)));
+    const ToolRun granted = backEnd.grantLogin(login);
+    QCOMPARE(granted.exitCode, 0);
+    QCOMPARE(granted.err.contains(QStringLiteral("has rights a workstation does not need (%1)").arg(shown)),
+             !shown.isEmpty());
+
+    CV_SERVER_START_UP(s);
+    startAs(s, backEnd, login, shown.isEmpty() ? 0 : 1);
+    QCOMPARE(s.main.loads, 1);
+    const QStringList texts = s.ctx.messages.texts();
+    QCOMPARE(texts.size(), shown.isEmpty() ? 0 : 1);
+    if (!shown.isEmpty()) {
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Corvane is logged on to the database server with a login that may "
+                                                    "do more than a workstation needs (%1).")
+                                         .arg(shown)),
+                 qPrintable(texts[0]));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+    }
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY(reporting::testCustomSql(s.session->dbConn, QStringLiteral("SELECT count(*) FROM Computer"), s.ctx.messages));
+}
+
+void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns_data()
+{
+    QTest::addColumn<bool>("ownsDatabase");
+    QTest::addColumn<QString>("reportRole"); // "none", "made" or "granted"
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("notSaid");
+    const QString create = QStringLiteral("CREATE ROLE \"@role\" NOLOGIN;");
+    const QString grant = QStringLiteral("GRANT \"@role\" TO \"@owner\";");
+    QTest::newRow("no role of report queries") << true << "none" << QStringList{create, grant} << QStringList{};
+    QTest::newRow("the role made, not granted") << true << "made" << QStringList{grant} << QStringList{create};
+    QTest::newRow("a database of another owner")
+        << false << "granted"
+        << QStringList{QStringLiteral("Make the login the database's owner"),
+                       QStringLiteral("ALTER DATABASE \"@database\" OWNER TO \"@owner\";")}
+        << QStringList{QStringLiteral("permission denied")};
+}
+
+// create-server refused for a step only an administrator takes: the message says
+// that step, then to run create-server again (nothing was made), never to start the
+// program.
+void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns()
+{
+    QFETCH(bool, ownsDatabase);
+    QFETCH(QString, reportRole);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, notSaid);
+    RecipeBackEnd backEnd(ownsDatabase ? RecipeBackEnd::Database::OwnedByTheLogin
+                                       : RecipeBackEnd::Database::OwnedByTheSuperuser);
+    if (reportRole != QLatin1String("none"))
+        CV_CHECK(backEnd.makeReportRole(reportRole == QLatin1String("granted")));
+    const ToolRun refused = backEnd.createServer();
+    QCOMPARE(refused.exitCode, 1);
+    const auto named = [&backEnd](QString text) {
+        return text.replace(QLatin1String("@role"), backEnd.reportRole())
+            .replace(QLatin1String("@owner"), backEnd.owner())
+            .replace(QLatin1String("@database"), backEnd.database());
+    };
+    for (const QString &part : said)
+        QVERIFY2(refused.err.contains(named(part)), qPrintable(refused.err));
+    for (const QString &part : notSaid)
+        QVERIFY2(!refused.err.contains(named(part)), qPrintable(refused.err));
+    QVERIFY2(refused.err.endsWith(QLatin1String("Then run corvane-dbtool create-server again.\n")), qPrintable(refused.err));
+    QVERIFY(!refused.err.contains(QLatin1String("start Corvane")));
+    db::Connection check;
+    CV_CHECK(check.open(backEnd.superuserOn(backEnd.database())));
+    QCOMPARE(firstValue(check, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")),
+             QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestWorkstationLogin)
+#include "tst_workstation_login.moc"
