@@ -109,6 +109,13 @@ public:
     {
         return runTool({QStringLiteral("grant-login"), superuserOn(m_database), login});
     }
+    // The superuser's step after create-server: the server's locks reserved for the logins.
+    void reserveLocks(const QStringList &logins) const
+    {
+        const ToolRun run = runTool(QStringList{QStringLiteral("reserve-locks"), superuserOn(m_database)} + logins);
+        if (run.exitCode != 0)
+            qFatal("reserve-locks failed: %s", qPrintable(run.err));
+    }
 
     QString connectionString(const QString &login) const
     {
@@ -223,6 +230,7 @@ private slots:
     }
     void cleanupTestCase() { m_shared.reset(); }
     void secondLoginGetsEveryReport();
+    void grantedLoginTakesTheReservedLocks();
     void loginRightsWarnedOfAtStartUp_data();
     void loginRightsWarnedOfAtStartUp();
     void toolSaysWhatTheAdministratorRuns_data();
@@ -240,6 +248,7 @@ private:
             if (made.exitCode != 0)
                 qFatal("create-server failed: %s", qPrintable(made.err));
             m_shared->addSampleData();
+            m_shared->reserveLocks({m_shared->owner()});
         }
         return *m_shared;
     }
@@ -264,6 +273,8 @@ void TestWorkstationLogin::secondLoginGetsEveryReport()
                                               "('Own SQL', 'SQL', 'SELECT compTag, compValue FROM Computer', 720, 720, "
                                               "720, 720, 0)")));
     }
+    // The locks too, so that the login opens the back-end at all.
+    backEnd.reserveLocks({clerk});
     CV_SERVER_START_UP(s);
     WindowGuard<frm_vsPrint> previews;
     WindowGuard<reporting::frm_teeChart> charts;
@@ -292,6 +303,24 @@ void TestWorkstationLogin::secondLoginGetsEveryReport()
     QVERIFY2(ran.texts.value(2).startsWith(QLatin1String("SQL syntax is OK.")), qPrintable(ran.texts.value(2)));
     CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = 3")));
     CV_CHECK(s.session->dbConn.execute(QStringLiteral("SELECT nextval(pg_get_serial_sequence('cvinit', 'cvinitid'))")));
+}
+
+// Where the server's locks are reserved for the workstations' logins, grant-login run
+// by the superuser gives a new login those too: it opens the back-end with no box and
+// runs every report.
+void TestWorkstationLogin::grantedLoginTakesTheReservedLocks()
+{
+    RecipeBackEnd &backEnd = shared();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd.grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, backEnd, clerk, 0);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
 }
 
 void TestWorkstationLogin::loginRightsWarnedOfAtStartUp_data()
