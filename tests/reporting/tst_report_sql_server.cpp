@@ -59,8 +59,8 @@ public:
     ~ServerBackEnd()
     {
         m_connection.close();
+        testdb::dropServerDatabase(m_database);
         try {
-            m_admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
             m_admin.execute(QStringLiteral("DROP ROLE IF EXISTS %1_report, %2").arg(m_database, m_login));
         } catch (const db::Error &e) {
             qWarning("could not drop %s: %s", qPrintable(m_database), qPrintable(e.description()));

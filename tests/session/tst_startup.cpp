@@ -637,6 +637,9 @@ private slots:
             QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
         }
         QCOMPARE(s.session->dbConn.userQueryProblem(), QString());
+        // The test's login may not end a superuser's session, which would keep the
+        // test database from being dropped.
+        CV_CHECK(s.session->dbConn.close());
     }
 
     // A back-end that another workstation holds is said to be busy and offers Retry; it

@@ -324,11 +324,16 @@ void TestDatabase::create(const QString &templateName, const BackEndBuilder &bui
     m_connection.open(m_connectionString);
 }
 
+void dropServerDatabase(const QString &database)
+{
+    templates().dropServerDatabase(database);
+}
+
 void TestDatabase::dropDatabase()
 {
     if (m_databaseName.isEmpty())
         return;
-    templates().dropServerDatabase(m_databaseName);
+    dropServerDatabase(m_databaseName);
     m_databaseName.clear();
 }
 

@@ -120,6 +120,9 @@ QString superuserParameters();
 // serverParameters() when the run names none.
 QString workstationParameters();
 bool serverRequired();
+// Drops a database of the test server that a test made, ending the sessions left on
+// it and trying again for a while when the server refuses (see the definition).
+void dropServerDatabase(const QString &database);
 
 }
 
