@@ -8,10 +8,12 @@
 # as in CI, has none.
 set(CORVANE_RUN_QTEST ${CMAKE_CURRENT_LIST_DIR}/run_qtest.sh)
 # What every test runs with. In a sanitized build every report already ends the
-# process (CORVANE_SANITIZE); undefined behaviour is reported with its stack too.
+# process (CORVANE_SANITIZE); undefined behaviour is reported with its stack too, and
+# the leaks the tests' stand-in for ending the program leaves in Qt are suppressed.
 set(CORVANE_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen" "CORVANE_HOME=${CORVANE_PROGRAM_DIR}")
 if(CORVANE_SANITIZE)
-  list(APPEND CORVANE_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+  list(APPEND CORVANE_TEST_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1"
+       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
 endif()
 function(corvane_add_test name)
   cmake_parse_arguments(ARG "" "COST" "SOURCES;LIBS" ${ARGN})
