@@ -6,6 +6,7 @@
 #include "list_control.h"
 #include "message_service.h"
 #include "waiting.h"
+#include "window_size.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@ lists::ListDefinition DefinitionList::listDefinition(const DefinitionListKind &k
 DefinitionList::DefinitionList(frm_control &session, const DefinitionListKind &kind, QWidget *parent)
     : lists::ListWindow(session, listDefinition(kind), parent), m_kind(kind)
 {
+    ctl::setDesignPosition(*this, QPoint(60, 345));
     const auto option = [this](const char *name, const QString &caption) {
         auto *button = new QRadioButton(caption, this);
         button->setObjectName(QLatin1String(name));

@@ -565,7 +565,8 @@ void TestWindowSizes::chartOpensAtItsDesignPlace_data()
 }
 
 // Without a stored layout the chart window opens where its design puts it, not beside
-// the list it was viewed from, moved left only as far as it must to lie inside.
+// the list it was viewed from, moved left only as far as it must to lie inside; so
+// does the list of graphs.
 void TestWindowSizes::chartOpensAtItsDesignPlace()
 {
     CV_MAIN_WINDOW(m);
@@ -575,6 +576,11 @@ void TestWindowSizes::chartOpensAtItsDesignPlace()
     QVERIFY(QTest::qWaitForWindowExposed(&mdi));
     m.s.session->openWindow(QStringLiteral("frm_graphList"));
     settle();
+    // The list of graphs has a design place of its own too.
+    QWidget *list = ctl::findForm(QStringLiteral("frm_graphList"));
+    QVERIFY(list && list->isVisible());
+    const QSize listDesign = ctl::twipsToPixels(list->font(), QSize(60, 345));
+    QCOMPARE(list->parentWidget()->pos(), QPoint(listDesign.width(), listDesign.height()));
     m.s.session->openWindow(QStringLiteral("frm_teeChart"), {QStringLiteral("Computers by Location")});
     settle();
     QWidget *chart = ctl::findForm(QStringLiteral("frm_teeChart"));
