@@ -44,6 +44,26 @@ void TestMailClient::deliversThroughTheSendmailInterface_data()
         << QStringLiteral("Bericht ä.txt");
     // A line of a single dot ends an SMTP message unless it is stuffed on the way.
     QTest::newRow("a line of a single dot") << false << "dots" << "before\r\n.\r\nafter" << QString();
+    // Subjects long enough to be folded arrive as typed: every blank kept, none added at
+    // a fold, including blanks at the ends and several in a row.
+    QTest::newRow("long ASCII subject with quotes")
+        << false
+        << "Corvane Ticket 1000: the printer on the third floor says \"paper jam\" although the tray is empty and the "
+           "door is closed"
+        << "text" << QString();
+    QTest::newRow("long subject, letters beyond ASCII at the fold")
+        << false << QStringLiteral("Corvane Ticket 1000 about the printer with \"quotes\" réunion de la direction générale")
+        << "text" << QString();
+    QTest::newRow("blanks at the ends, letters beyond ASCII") << false << QStringLiteral("  Störung im Netz  ") << "text"
+                                                              << QString();
+    QTest::newRow("blanks at the ends, ASCII") << false << "  padded ASCII subject  " << "text" << QString();
+    QTest::newRow("several blanks in a row at the fold, ASCII")
+        << false << "Ticket 1000 for the printer in room B2017890:   three   blanks and     five  kept as typed, then more words"
+        << "text" << QString();
+    QTest::newRow("several blanks in a row, letters beyond ASCII")
+        << false
+        << QStringLiteral("Druckerstörung im zweiten Stock:   drei   Leerzeichen und     fünf  zwischen Wörtern, absichtlich so")
+        << "text" << QString();
 }
 
 // The message reaches the mail system with its subject, its text as written, the cc
