@@ -164,13 +164,9 @@ void MailWindow::fillAddressList()
     bas_cvFunctions::setCacheSize(rs);
     rs.open(QStringLiteral("SELECT DISTINCT userEmail FROM tbl_user WHERE(userEmail Is Not Null And userActive IN(1,-1))"),
             m_session.dbConn, db::adOpenStatic, db::adLockReadOnly);
-    rs.moveFirst();
-    // The first row is read before eof is asked: without one, the read fails (3021)
-    // and the list stays empty.
-    do {
+    // No user with an address leaves the list empty; nothing is wrong then.
+    for (; !rs.eof(); rs.moveNext())
         cmb_to->addItem(rs.value(QStringLiteral("userEmail")).toString());
-        rs.moveNext();
-    } while (!rs.eof());
     cmb_to->setEditText(typed);
     rs.close();
 }

@@ -71,8 +71,7 @@ public:
 
 protected:
     // The list of To: every distinct address of an active user, in the order the
-    // back-end returns them. Throws db::Error; an empty result is error 3021, as moving
-    // to the first row of nothing always was.
+    // back-end returns them; empty when no active user has one. Throws db::Error.
     void fillAddressList();
     // "'To' is a required field" when To is empty; true then.
     bool toIsMissing();

@@ -208,18 +208,26 @@ void TestEmail::recipientsResolvedBeforeSending_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("to"); // "two": two addresses joined by ", "
+    QTest::addColumn<QString>("refusal"); // %1: the To text
+    const QString invalid = QStringLiteral("The address '%1' is not a valid e-mail address.");
     for (const QString &e : testdb::engines()) {
-        QTest::newRow(qPrintable(e + QLatin1String(": two addresses"))) << e << "two";
-        QTest::newRow(qPrintable(e + QLatin1String(": a bare name"))) << e << "nobody";
+        QTest::newRow(qPrintable(e + QLatin1String(": two addresses"))) << e << "two" << invalid;
+        QTest::newRow(qPrintable(e + QLatin1String(": a bare name"))) << e << "nobody" << invalid;
+        QTest::newRow(qPrintable(e + QLatin1String(": letters beyond ASCII before @")))
+            << e << QStringLiteral("jürgen.x@example.com")
+            << "The address '%1' cannot be sent to: the mail system cannot carry letters beyond ASCII in the part "
+               "before @.";
     }
 }
 
-// To holds one address: a list or a bare name is refused as a recipient that cannot
-// be resolved, with the mail program hint, before anything is sent; neither To nor
-// the cc receives a message, and the ticket's history stays as it was.
+// To holds one address the mail system can carry: a list, a bare name or letters
+// beyond ASCII before the @ are refused as a recipient that cannot be resolved, with
+// the mail program hint, before anything is sent; neither To nor the cc receives a
+// message, and the ticket's history stays as it was.
 void TestEmail::recipientsResolvedBeforeSending()
 {
     QFETCH(QString, to);
+    QFETCH(QString, refusal);
     CV_OPEN_MAIL_SINK(sink);
     CV_START_UP(s);
     logInWithMailWindows(s);
@@ -239,7 +247,7 @@ void TestEmail::recipientsResolvedBeforeSending()
     });
     QVERIFY(s.ctx.messages.verifyAllUsed());
     QCOMPARE(s.ctx.messages.texts(),
-             QStringList{QStringLiteral("32014\n\nThe address '%1' is not a valid e-mail address.").arg(to) + MailProgramHint});
+             QStringList{QStringLiteral("32014\n\n") + refusal.arg(to) + MailProgramHint});
     for (const QString &address : {first, second, cc})
         QVERIFY2(!sink.received(address), qPrintable(address));
     QVERIFY(db::isNull(ticketHistory(s)));

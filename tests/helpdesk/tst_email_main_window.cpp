@@ -1,3 +1,4 @@
+#include "detail_window.h"
 #include "frm_email.h"
 #include "frm_emailKB.h"
 #include "frm_helpDeskDetail.h"
@@ -6,6 +7,7 @@
 #include "frm_kbList.h"
 #include "helpdesk_windows.h"
 #include "list_control.h"
+#include "list_window.h"
 #include "recordset.h"
 #include "mail_sink.h"
 #include "shell_fixture.h"
@@ -31,6 +33,8 @@ private slots:
     void articleMailedFromTheMainWindow();
     void ticketMailedFromTheMainWindow_data() { testdb::addEngineRows(); }
     void ticketMailedFromTheMainWindow();
+    void mailWindowWithoutAddresses_data();
+    void mailWindowWithoutAddresses();
 };
 
 // In the shipped program a technician opens the knowledge base from the toolbar, edits
@@ -120,6 +124,60 @@ void TestEmailMainWindow::ticketMailedFromTheMainWindow()
     const QString history = rs.field(0).value().toString();
     QVERIFY2(history.contains(QStringLiteral("jsmith Sent Email to ") + to + QStringLiteral(", ")), qPrintable(history));
     ticket->cmd_cancel->click();
+}
+
+void TestEmailMainWindow::mailWindowWithoutAddresses_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("list");   // the toolbar button of the list
+    QTest::addColumn<QString>("record"); // the record window whose E-mail command is used
+    for (const QString &e : testdb::engines()) {
+        QTest::newRow(qPrintable(e + QLatin1String(": ticket"))) << e << "Help Desk" << "frm_helpDeskDetail";
+        QTest::newRow(qPrintable(e + QLatin1String(": article"))) << e << "Knowledge Base" << "frm_kbDetail";
+    }
+}
+
+// Where no user has an e-mail address there is nothing to offer in To's list, and
+// nothing is wrong: the e-mail command opens its window, filled as usual, without an
+// error box.
+void TestEmailMainWindow::mailWindowWithoutAddresses()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, record);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.s.backEnd(QStringLiteral("UPDATE tbl_user SET userEmail = NULL"));
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("technician")});
+    helpdesk::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    toolbarButton(*m.mdi, list)->trigger();
+    auto *listWindow = qobject_cast<lists::ListWindow *>(ctl::findForm(
+        record == QLatin1String("frm_kbDetail") ? QStringLiteral("frm_kbList") : QStringLiteral("frm_helpDeskList")));
+    QVERIFY(listWindow);
+    QVERIFY(listWindow->ctList1->rowCount() > 0);
+    listWindow->ctList1->setSelectedRow(0);
+    listWindow->cmd_edit->click();
+    auto *recordWindow = qobject_cast<lists::DetailWindow *>(ctl::findForm(record));
+    QVERIFY(recordWindow && recordWindow->isVisible());
+
+    bool shown = false;
+    m.s.ctx.modals.expect([&](QDialog &w) {
+        shown = w.isVisible();
+        auto *to = w.findChild<QComboBox *>(QStringLiteral("cmb_to"));
+        [&] {
+            QVERIFY(to);
+            QCOMPARE(to->count(), 0);
+            QVERIFY(to->currentText().isEmpty());
+            QVERIFY(!w.findChild<QLineEdit *>(QStringLiteral("txt_subject"))->text().isEmpty());
+        }();
+        w.findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+        return w.result();
+    });
+    recordWindow->findChild<QToolButton *>(QStringLiteral("cmd_sendEmail"))->click();
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QVERIFY(shown);
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+    recordWindow->cmd_cancel->click();
 }
 
 QTEST_MAIN(TestEmailMainWindow)

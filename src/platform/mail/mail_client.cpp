@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QUrl>
 
 
 namespace mail {
@@ -33,29 +34,49 @@ long numberForExit(int exitCode)
 // Each recipient is resolved before anything is built or sent: To and cc hold one
 // address each, "local@domain". A list would reach its first address only, and a
 // bare name would be completed with the mail system's own domain, so both are refused
-// as a recipient that cannot be resolved. Letters beyond ASCII are allowed in both
-// parts; blanks, commas, brackets and line breaks are not.
-void resolve(const QString &address)
+// as a recipient that cannot be resolved; blanks, commas, brackets and line breaks
+// are not allowed. The mail system carries addresses in ASCII only: a domain with
+// letters beyond ASCII goes in its ASCII (IDNA) form, and letters beyond ASCII before
+// the @ are refused, since no form of them would reach the mailbox typed. Returns the
+// address as it is sent.
+QString resolve(const QString &address)
 {
+    static const QString beyondAscii = QStringLiteral("\\x{80}-\\x{10FFFF}");
     static const QRegularExpression oneAddress = [] {
-        const QString beyondAscii = QStringLiteral("\\x{80}-\\x{10FFFF}");
         const QString atom = QStringLiteral("[A-Za-z0-9!#$%&'*+/=?^_`{|}~%1-]+").arg(beyondAscii);
         const QString letterOrDigit = QStringLiteral("[A-Za-z0-9%1]").arg(beyondAscii);
         const QString label = QStringLiteral("%1([A-Za-z0-9%2-]*%1)?").arg(letterOrDigit, beyondAscii);
         return QRegularExpression(QRegularExpression::anchoredPattern(
-            QStringLiteral("%1(\\.%1)*@%2(\\.%2)*").arg(atom, label)));
+            QStringLiteral("(%1(\\.%1)*)@(%2(\\.%2)*)").arg(atom, label)));
     }();
-    if (!oneAddress.match(address.trimmed()).hasMatch())
+    static const QRegularExpression anyBeyondAscii(QStringLiteral("[%1]").arg(beyondAscii));
+    const QRegularExpressionMatch parts = oneAddress.match(address.trimmed());
+    if (!parts.hasMatch())
         throw db::Error(err::UnknownRecipient, QStringLiteral("The address '%1' is not a valid e-mail address.").arg(address));
+    const QString local = parts.captured(1);
+    if (local.contains(anyBeyondAscii))
+        throw db::Error(err::UnknownRecipient,
+                        QStringLiteral("The address '%1' cannot be sent to: the mail system cannot carry letters beyond "
+                                       "ASCII in the part before @.")
+                            .arg(address));
+    QString domain = parts.captured(3);
+    if (domain.contains(anyBeyondAscii)) {
+        domain = QString::fromLatin1(QUrl::toAce(domain));
+        if (domain.isEmpty())
+            throw db::Error(err::UnknownRecipient,
+                            QStringLiteral("The address '%1' is not a valid e-mail address.").arg(address));
+    }
+    return local + QLatin1Char('@') + domain;
 }
 
 }
 
 QByteArray buildMessage(const Message &message)
 {
-    resolve(message.to);
+    Message resolved = message;
+    resolved.to = resolve(message.to);
     if (!message.cc.trimmed().isEmpty())
-        resolve(message.cc);
+        resolved.cc = resolve(message.cc);
     using Build = void (*)(const Message &, MimeResult &);
     // vmime and the TLS libraries it brings are loaded with the first message only.
     static QString failure;
@@ -63,7 +84,7 @@ QByteArray buildMessage(const Message &message)
     if (!build)
         throw db::Error(err::InvalidMessage, QStringLiteral("The message could not be built: ") + failure);
     MimeResult result;
-    build(message, result);
+    build(resolved, result);
     if (result.number != 0)
         throw db::Error(result.number, result.description);
     return result.message;

@@ -33,8 +33,9 @@ struct Message {
 // headers, a UTF-8 text part and one part per attachment, named after its file.
 // Throws db::Error (32011 or 32012 for an attachment that is missing or cannot be
 // read, 32014 when To or a given cc is not one address "local@domain": a list, a
-// bare name, a text with blanks or line breaks; 32017 when the message cannot be
-// built).
+// bare name, a text with blanks or line breaks, letters beyond ASCII before the @ or
+// a domain with no ASCII form; 32017 when the message cannot be built). A domain with
+// letters beyond ASCII is sent in its ASCII form.
 QByteArray buildMessage(const Message &message);
 
 // The command a message is handed to: the environment variable CORVANE_SENDMAIL when

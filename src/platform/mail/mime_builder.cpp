@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <vmime/vmime.hpp>
 
@@ -25,11 +26,39 @@ std::string utf8(const QString &text)
     return text.toStdString();
 }
 
-// The address is one the mail client has resolved (buildMessage).
+// The address is one the mail client has resolved, all in ASCII (buildMessage).
 vmime::shared_ptr<vmime::mailbox> mailbox(const QString &address)
 {
     return vmime::make_shared<vmime::mailbox>(vmime::emailAddress(utf8(address.trimmed())));
 }
+
+// The subject as one word. Split into words, as vmime splits a text it is given, a
+// subject folded after a plain word and before an encoded one keeps the blank before
+// the fold as well as the fold's own, and readers see two. As one word it is folded
+// between its own encoded pieces, or at a single blank when it is plain. It is
+// encoded whole unless its plain form comes back exactly: printable ASCII with single
+// blanks between words and none at the ends, since readers drop blanks at the ends
+// and some lose blanks of a run that is folded.
+class Subject final : public vmime::text {
+public:
+    explicit Subject(const QString &subject)
+    {
+        static const QRegularExpression plain(QRegularExpression::anchoredPattern(QStringLiteral("[!-~]+( [!-~]+)*")));
+        appendWord(vmime::make_shared<vmime::word>(utf8(subject), vmime::charsets::UTF_8));
+        if (!subject.isEmpty() && !plain.match(subject).hasMatch())
+            m_flags = FORCE_ENCODING;
+    }
+
+protected:
+    void generateImpl(const vmime::generationContext &ctx, vmime::utility::outputStream &os, const size_t curLinePos,
+                      size_t *newLinePos) const override
+    {
+        encodeAndFold(ctx, os, curLinePos, newLinePos, m_flags);
+    }
+
+private:
+    int m_flags = 0;
+};
 
 vmime::shared_ptr<vmime::attachment> attachment(const QString &path)
 {
@@ -61,7 +90,6 @@ extern "C" __attribute__((visibility("default"))) void corvane_build_mime(const 
         // A copy recipient, not a second primary one.
         if (!message.cc.trimmed().isEmpty())
             builder.getCopyRecipients().appendAddress(mailbox(message.cc));
-        builder.setSubject(vmime::text(utf8(message.subject), vmime::charsets::UTF_8));
         QString note = message.noteText;
         note.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         note.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -69,7 +97,9 @@ extern "C" __attribute__((visibility("default"))) void corvane_build_mime(const 
         builder.getTextPart()->setText(vmime::make_shared<vmime::stringContentHandler>(utf8(note)));
         for (const QString &path : message.attachments)
             builder.appendAttachment(attachment(path));
-        const std::string generated = builder.construct()->generate();
+        const vmime::shared_ptr<vmime::message> built = builder.construct();
+        built->getHeader()->Subject()->setValue(vmime::make_shared<Subject>(message.subject));
+        const std::string generated = built->generate();
         result.message = QByteArray(generated.data(), qsizetype(generated.size()));
     } catch (const Failure &failure) {
         result.number = failure.number;

@@ -27,6 +27,8 @@ private slots:
     void deliversThroughTheSendmailInterface();
     void failuresGiveMailClientNumbers_data();
     void failuresGiveMailClientNumbers();
+    void recipientsBeyondAscii_data();
+    void recipientsBeyondAscii();
     void commandComesFromTheEnvironment();
 };
 
@@ -44,6 +46,26 @@ void TestMailClient::deliversThroughTheSendmailInterface_data()
         << QStringLiteral("Bericht ä.txt");
     // A line of a single dot ends an SMTP message unless it is stuffed on the way.
     QTest::newRow("a line of a single dot") << false << "dots" << "before\r\n.\r\nafter" << QString();
+    // Subjects long enough to be folded arrive as typed: every blank kept, none added at
+    // a fold, including blanks at the ends and several in a row.
+    QTest::newRow("long ASCII subject with quotes")
+        << false
+        << "Corvane Ticket 1000: the printer on the third floor says \"paper jam\" although the tray is empty and the "
+           "door is closed"
+        << "text" << QString();
+    QTest::newRow("long subject, letters beyond ASCII at the fold")
+        << false << QStringLiteral("Corvane Ticket 1000 about the printer with \"quotes\" réunion de la direction générale")
+        << "text" << QString();
+    QTest::newRow("blanks at the ends, letters beyond ASCII") << false << QStringLiteral("  Störung im Netz  ") << "text"
+                                                              << QString();
+    QTest::newRow("blanks at the ends, ASCII") << false << "  padded ASCII subject  " << "text" << QString();
+    QTest::newRow("several blanks in a row at the fold, ASCII")
+        << false << "Ticket 1000 for the printer in room B2017890:   three   blanks and     five  kept as typed, then more words"
+        << "text" << QString();
+    QTest::newRow("several blanks in a row, letters beyond ASCII")
+        << false
+        << QStringLiteral("Druckerstörung im zweiten Stock:   drei   Leerzeichen und     fünf  zwischen Wörtern, absichtlich so")
+        << "text" << QString();
 }
 
 // The message reaches the mail system with its subject, its text as written, the cc
@@ -144,6 +166,65 @@ void TestMailClient::failuresGiveMailClientNumbers()
     }
     QCOMPARE(thrown, long(number));
     QVERIFY2(description.contains(described), qPrintable(description));
+}
+
+void TestMailClient::recipientsBeyondAscii_data()
+{
+    QTest::addColumn<bool>("asCc");
+    QTest::addColumn<QString>("local"); // empty: an address of the sink's own
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("asciiDomain"); // empty: the address is refused
+    QTest::newRow("To: letters beyond ASCII before @") << false << QStringLiteral("jürgen.x") << "example.com" << "";
+    QTest::newRow("cc: letters beyond ASCII before @") << true << QStringLiteral("jürgen.x") << "example.com" << "";
+    QTest::newRow("To: letters beyond ASCII in the domain") << false << "" << QStringLiteral("exämple.com")
+                                                             << "xn--exmple-cua.com";
+    QTest::newRow("cc: letters beyond ASCII in the domain") << true << "" << QStringLiteral("bücher.example")
+                                                             << "xn--bcher-kva.example";
+    // Longer than a domain's label may be once written in ASCII.
+    QTest::newRow("To: a domain with no ASCII form") << false << "" << QString(70, QChar(0xE4)) + QStringLiteral(".com")
+                                                      << "";
+}
+
+// The mail system carries addresses in ASCII only. A domain with letters beyond ASCII
+// goes in its ASCII form, in the header and the envelope alike; an address whose part
+// before @ has such letters, or whose domain has no ASCII form, is refused as a
+// recipient that cannot be resolved before anything is sent, never sent garbled.
+void TestMailClient::recipientsBeyondAscii()
+{
+    QFETCH(bool, asCc);
+    QFETCH(QString, local);
+    QFETCH(QString, domain);
+    QFETCH(QString, asciiDomain);
+    CV_OPEN_MAIL_SINK(sink);
+    const QString own = mailsink::Sink::uniqueAddress(QStringLiteral("idn"));
+    const QString typed = (local.isEmpty() ? own.section(QLatin1Char('@'), 0, 0) : local) + QLatin1Char('@') + domain;
+    const QString other = mailsink::Sink::uniqueAddress(QStringLiteral("other"));
+    mail::Message message{asCc ? other : typed, asCc ? typed : QString(), QStringLiteral("subject"),
+                          QStringLiteral("text"), {}};
+    long thrown = 0;
+    QString description;
+    try {
+        mail::MailClient().send(message);
+    } catch (const db::Error &e) {
+        thrown = e.number();
+        description = e.description();
+    }
+
+    if (asciiDomain.isEmpty()) {
+        QCOMPARE(thrown, long(mail::err::UnknownRecipient));
+        QVERIFY2(description.contains(typed), qPrintable(description));
+        if (!local.isEmpty())
+            QVERIFY2(description.contains(QStringLiteral("beyond ASCII")), qPrintable(description));
+        if (asCc)
+            QVERIFY(!sink.received(other));
+        return;
+    }
+    QVERIFY2(thrown == 0, qPrintable(description));
+    const QString sent = own.section(QLatin1Char('@'), 0, 0) + QLatin1Char('@') + asciiDomain;
+    const std::optional<mailsink::ReceivedMail> received = sink.waitFor(sent);
+    QVERIFY(received);
+    QCOMPARE(asCc ? received->cc : received->to, sent);
+    QCOMPARE(received->envelopeRecipients, asCc ? (QStringList{other, sent}) : QStringList{sent});
 }
 
 void TestMailClient::commandComesFromTheEnvironment()
