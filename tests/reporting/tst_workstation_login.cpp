@@ -214,6 +214,22 @@ Roads runEveryRoad(StartUp &s, bool refused)
     return roads;
 }
 
+
+// Given what it needs by grant-login run by the superuser, the login opens the
+// back-end with no box and runs every report.
+void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
+{
+    const ToolRun granted = backEnd.grantLogin(login);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, backEnd, login, 0);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+}
+
 }
 
 class TestWorkstationLogin : public QObject {
@@ -317,15 +333,7 @@ void TestWorkstationLogin::grantedLoginTakesTheReservedLocks()
 {
     RecipeBackEnd &backEnd = shared();
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
-    const ToolRun granted = backEnd.grantLogin(clerk);
-    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
-    CV_SERVER_START_UP(s);
-    WindowGuard<frm_vsPrint> previews;
-    WindowGuard<reporting::frm_teeChart> charts;
-    startAs(s, backEnd, clerk, 0);
-    QCOMPARE(s.main.loads, 1);
-    QCOMPARE(s.ctx.messages.texts(), QStringList());
-    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+    grantAndRunEveryReport(backEnd, clerk);
 }
 
 void TestWorkstationLogin::newLoginToldWhatToRun_data()
@@ -387,15 +395,7 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
         QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Critical);
         QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::YesNo);
     }
-    const ToolRun granted = backEnd.grantLogin(clerk);
-    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
-    CV_SERVER_START_UP(s);
-    WindowGuard<frm_vsPrint> previews;
-    WindowGuard<reporting::frm_teeChart> charts;
-    startAs(s, backEnd, clerk, 0);
-    QCOMPARE(s.main.loads, 1);
-    QCOMPARE(s.ctx.messages.texts(), QStringList());
-    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+    grantAndRunEveryReport(backEnd, clerk);
 }
 
 void TestWorkstationLogin::reserveLocksOnlyBySuperuser_data()
