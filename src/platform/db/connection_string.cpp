@@ -312,14 +312,15 @@ QList<Pair> passwordPairs(const QString &text, Form form)
 QStringList passwordsOf(const QString &connectionString)
 {
     QStringList passwords;
-    if (formOf(connectionString) == Form::Uri) {
+    const Form form = formOf(connectionString);
+    if (form == Form::Uri) {
         const bool refused = !uriFault(connectionString.trimmed()).isEmpty();
         for (const UriPassword &span : uriPasswords(connectionString, refused)) {
             const QString written = connectionString.mid(span.from, span.to - span.from);
             passwords << written << QUrl::fromPercentEncoding(written.toUtf8());
         }
     } else {
-        for (const Pair &p : passwordPairs(connectionString, formOf(connectionString)))
+        for (const Pair &p : passwordPairs(connectionString, form))
             passwords << p.value << connectionString.mid(p.from, p.to - p.from);
     }
     passwords.removeAll(QString());
