@@ -172,8 +172,21 @@ void prepareServerForReports(const QString &connectionString)
 
 void reserveServerLocks(const QString &connectionString, const QStringList &logins)
 {
+    // Said to any other login, whatever its own rights to the locks. Opening takes
+    // the workstations' shared lock, which is refused only to a login left out of the
+    // reserved locks, never to a superuser.
+    const db::Error notSuperuser(db::err::Provider,
+                                 QStringLiteral("Only a superuser of the server may run corvane-dbtool reserve-locks, "
+                                                "as only a superuser may give the locks by which the workstations "
+                                                "know of each other. Run it with a superuser's connection string."));
     db::Connection connection;
-    openServerDatabase(connection, connectionString);
+    try {
+        openServerDatabase(connection, connectionString);
+    } catch (const db::SetupError &) {
+        throw notSuperuser;
+    }
+    if (!connection.isSuperuserLogin())
+        throw notSuperuser;
     connection.reserveLocks(logins);
 }
 

@@ -182,6 +182,12 @@ bool frm_control::startUpError(const db::Error &e)
             endProgram();
         return true;
     }
+    // A server login not yet given what a workstation needs is no wrong connection
+    // either: it is told what it lacks and what the administrator runs.
+    if (dynamic_cast<const db::SetupError *>(&e)) {
+        askToContinue(e);
+        return false;
+    }
     if (e.number() == db::err::Provider) {
         if (m_splash)
             delete m_splash;
@@ -299,8 +305,11 @@ void frm_control::startUp()
         dbConn.setCursorLocation(db::adUseServer);
         dbConn.open(connectionString);
     });
-    // 14. The settings table must be there.
+    // 14. The settings table must be there, and the login may use it: a server login
+    // not yet given the program's tables is told so, not refused its first table.
     attempt([&] {
+        if (const QString problem = db::workstationRightsProblem(dbConn); !problem.isEmpty())
+            throw db::SetupError(db::err::Provider, problem);
         db::Recordset probe;
         bas_cvFunctions::setCacheSize(probe);
         probe.open(QStringLiteral("SELECT * FROM CVINIT"), dbConn, db::adOpenDynamic, db::adLockOptimistic);

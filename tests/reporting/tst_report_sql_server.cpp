@@ -467,7 +467,8 @@ void TestReportSqlServer::locksOutOfReach()
 }
 
 // A login the locks were not reserved for cannot use the database, and is told what
-// a superuser runs to add it; added, it opens the database.
+// it lacks and what a superuser runs to give it everything; added, it opens the
+// database.
 void TestReportSqlServer::loginLeftOutOfTheLocks()
 {
     CV_SUPERUSER(superuser);
@@ -495,8 +496,10 @@ void TestReportSqlServer::loginLeftOutOfTheLocks()
         QCOMPARE(e.number(), db::err::Provider);
         refusal = e.description();
     }
-    QVERIFY2(refusal.contains(QStringLiteral("The login %1 may not take the locks").arg(other)), qPrintable(refusal));
-    QVERIFY2(refusal.contains(QStringLiteral("corvane-dbtool reserve-locks \"driver={PostgreSQL};server=")), qPrintable(refusal));
+    QVERIFY2(refusal.startsWith(QStringLiteral("The login %1 has been given neither the program's tables nor the locks")
+                                    .arg(other)),
+             qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("corvane-dbtool grant-login \"driver={PostgreSQL};server=")), qPrintable(refusal));
     QVERIFY2(refusal.endsWith(QLatin1Char(' ') + other), qPrintable(refusal));
 
     CV_CHECK(schema::reserveServerLocks(asSuperuser, {other}));

@@ -214,6 +214,22 @@ Roads runEveryRoad(StartUp &s, bool refused)
     return roads;
 }
 
+
+// Given what it needs by grant-login run by the superuser, the login opens the
+// back-end with no box and runs every report.
+void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
+{
+    const ToolRun granted = backEnd.grantLogin(login);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, backEnd, login, 0);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+}
+
 }
 
 class TestWorkstationLogin : public QObject {
@@ -231,6 +247,10 @@ private slots:
     void cleanupTestCase() { m_shared.reset(); }
     void secondLoginGetsEveryReport();
     void grantedLoginTakesTheReservedLocks();
+    void newLoginToldWhatToRun_data();
+    void newLoginToldWhatToRun();
+    void reserveLocksOnlyBySuperuser_data();
+    void reserveLocksOnlyBySuperuser();
     void loginRightsWarnedOfAtStartUp_data();
     void loginRightsWarnedOfAtStartUp();
     void toolSaysWhatTheAdministratorRuns_data();
@@ -287,8 +307,9 @@ void TestWorkstationLogin::secondLoginGetsEveryReport()
     const QString text = refused.texts.front();
     QCOMPARE(refused.texts, (QStringList{text, text, text, text}));
     QVERIFY2(text.contains(QStringLiteral("login %1 ").arg(clerk)) && text.contains(backEnd.reportRole())
-                 && text.endsWith(QStringLiteral("corvane-dbtool grant-login \"<an administrator's connection "
-                                                 "string>\" %1").arg(clerk)),
+                 && text.contains(QStringLiteral("\n  corvane-dbtool grant-login \"driver={PostgreSQL};server="))
+                 && text.endsWith(QStringLiteral(";uid=<superuser>;pwd=<password>;database=%1\" %2")
+                                      .arg(backEnd.database(), clerk)),
              qPrintable(text));
     for (const ctl::Prompt &p : s.ctx.messages.prompts().mid(1))
         QCOMPARE(p.icon, ctl::MsgIcon::Exclamation);
@@ -312,15 +333,100 @@ void TestWorkstationLogin::grantedLoginTakesTheReservedLocks()
 {
     RecipeBackEnd &backEnd = shared();
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
-    const ToolRun granted = backEnd.grantLogin(clerk);
-    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
-    CV_SERVER_START_UP(s);
-    WindowGuard<frm_vsPrint> previews;
-    WindowGuard<reporting::frm_teeChart> charts;
-    startAs(s, backEnd, clerk, 0);
-    QCOMPARE(s.main.loads, 1);
-    QCOMPARE(s.ctx.messages.texts(), QStringList());
-    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+    grantAndRunEveryReport(backEnd, clerk);
+}
+
+void TestWorkstationLogin::newLoginToldWhatToRun_data()
+{
+    QTest::addColumn<bool>("tables"); // given the program's tables by their owner
+    QTest::addColumn<bool>("locks");  // given the reserved locks by the superuser
+    QTest::addColumn<QString>("lacks");
+    const QString locks = QStringLiteral("the locks by which the workstations know of each other");
+    QTest::newRow("made by createuser only")
+        << false << false << QStringLiteral("has been given neither the program's tables nor ") + locks;
+    QTest::newRow("given the tables, not the locks") << true << false << QStringLiteral("has not been given ") + locks;
+    QTest::newRow("given the locks, not the tables") << false << true
+                                                     << QStringLiteral("has not been given the program's tables");
+}
+
+// On a back-end whose locks are reserved, a login made but not yet given what a
+// workstation needs is told at start-up, in the start-up's own box and not by the
+// wizard, what it lacks and the one command that gives it everything. Once the
+// superuser has run that command, the login opens the back-end and runs its reports.
+void TestWorkstationLogin::newLoginToldWhatToRun()
+{
+    QFETCH(bool, tables);
+    QFETCH(bool, locks);
+    QFETCH(QString, lacks);
+    RecipeBackEnd &backEnd = shared();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    if (tables) {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
+        CV_CHECK(owner.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ")
+                               + clerk));
+    }
+    if (locks)
+        backEnd.reserveLocks({backEnd.owner(), clerk});
+    {
+        CV_SERVER_START_UP(s);
+        s.configure();
+        s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
+                       .arg(db::Dialect::textLiteral(backEnd.connectionString(clerk))));
+        s.ctx.messages.expect(ctl::MsgAnswer::No);
+        bool ended = false;
+        try {
+            s.session->load();
+        } catch (const ctl::ProgramEnded &) {
+            ended = true;
+        }
+        QVERIFY(ended);
+        QCOMPARE(s.wizard.shownModal + s.wizard.shownModeless, 0);
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("The login %1 %2 on the database server").arg(clerk, lacks)),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QStringLiteral("\n  corvane-dbtool grant-login \"driver={PostgreSQL};server=")),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[0].endsWith(QStringLiteral(";uid=<superuser>;pwd=<password>;database=%1\" %2\n\n-2147467259"
+                                                  "(frm_control.load)\n\nDo you wish to continue to load Corvane?")
+                                       .arg(backEnd.database(), clerk)),
+                 qPrintable(texts[0]));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Critical);
+        QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::YesNo);
+    }
+    grantAndRunEveryReport(backEnd, clerk);
+}
+
+void TestWorkstationLogin::reserveLocksOnlyBySuperuser_data()
+{
+    QTest::addColumn<bool>("locks"); // the login running the tool may take the reserved locks itself
+    QTest::newRow("a login without the locks") << false;
+    QTest::newRow("a login given the locks") << true;
+}
+
+// reserve-locks run with a login that is no superuser says that only a superuser may
+// run it, whatever that login's own rights to the locks, and gives no login the locks.
+void TestWorkstationLogin::reserveLocksOnlyBySuperuser()
+{
+    QFETCH(bool, locks);
+    RecipeBackEnd &backEnd = shared();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    if (locks)
+        backEnd.reserveLocks({backEnd.owner(), clerk});
+    const QString other = backEnd.addRole(QStringLiteral("other"), QStringLiteral("LOGIN"));
+    const ToolRun refused = runTool({QStringLiteral("reserve-locks"), backEnd.connectionString(clerk), other});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.startsWith(QLatin1String("corvane-dbtool: Only a superuser of the server may run "
+                                                  "corvane-dbtool reserve-locks")),
+             qPrintable(refused.err));
+    QVERIFY2(!refused.err.contains(QLatin1String("grant-login")), qPrintable(refused.err));
+    db::Connection check;
+    CV_CHECK(check.open(backEnd.superuserOn(backEnd.database())));
+    QCOMPARE(firstValue(check, QStringLiteral("SELECT CASE WHEN has_function_privilege('%1', "
+                                              "'pg_advisory_lock_shared(bigint)', 'EXECUTE') THEN 'yes' ELSE 'no' END")
+                                   .arg(other)),
+             QStringLiteral("no"));
 }
 
 void TestWorkstationLogin::loginRightsWarnedOfAtStartUp_data()

@@ -189,23 +189,39 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
     }
 
-    // A connection string the tool cannot use is named in its message without its password.
+    // A connection string the tool cannot use is named in its message without its
+    // password; the rest of what it names, such as the server, stays.
     void toolNeverPrintsThePassword_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("unknown driver") << QStringList{"create-server", "driver={Oracle};server=h;uid=x;pwd=Pa55w0rd;database=z"};
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("unknown driver") << QStringList{"create-server", "driver={Oracle};server=h;uid=x;pwd=Pa55w0rd;database=z"}
+                                        << "server=h;uid=x;pwd=****;database=z";
         QTest::newRow("bare ; in the password")
-            << QStringList{"create-server", "driver={PostgreSQL};server=h;uid=x;pwd=Pa55;w0rd;database=z"};
+            << QStringList{"create-server", "driver={PostgreSQL};server=h;uid=x;pwd=Pa55;w0rd;database=z"}
+            << "server=h;uid=x;pwd=****;database=z";
         QTest::newRow("unreachable server")
-            << QStringList{"copy-to-server", "@sample", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd={Pa55;w0rd};database=z"};
-        QTest::newRow("libpq parameters") << QStringList{"create-server", "host=127.0.0.1 port=1 password=Pa55 w0rd"};
-        QTest::newRow("URI, @ in the password") << QStringList{"create-server", "postgresql://x:Pa55@w0rd@127.0.0.1:1/z"};
+            << QStringList{"copy-to-server", "@sample", "driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd={Pa55;w0rd};database=z"}
+            << "\"127.0.0.1\"";
+        QTest::newRow("libpq parameters") << QStringList{"create-server", "host=127.0.0.1 port=1 password=Pa55 w0rd"}
+                                          << "\"****\"";
+        QTest::newRow("libpq parameters, the password first")
+            << QStringList{"create-server", "password=Pa55w0rd host=[::1 port=1"} << "\"[::1\"";
+        QTest::newRow("URI, @ in the password") << QStringList{"create-server", "postgresql://x:Pa55@w0rd@127.0.0.1:1/z"}
+                                                << "postgresql://x:****@127.0.0.1:1/z";
         QTest::newRow("URI, password parameter")
-            << QStringList{"create-server", "postgresql://x@127.0.0.1:1/z?password=Pa55&w0rd"};
+            << QStringList{"create-server", "postgresql://x@127.0.0.1:1/z?password=Pa55&w0rd"}
+            << "postgresql://x@127.0.0.1:1/z?password=****";
+        QTest::newRow("URI, [ not closed") << QStringList{"create-server", "postgresql://x:Pa55w0rd@[127.0.0.1:1/z"}
+                                           << "postgresql://x:****@[127.0.0.1:1/z";
+        QTest::newRow("URI, encoded, several hosts")
+            << QStringList{"create-server", "postgres://x:Pa55%77%30rd@dbhost:1,[::1/z?sslmode=disable"}
+            << "postgres://x:****@dbhost:1,[::1/z?sslmode=disable";
     }
     void toolNeverPrintsThePassword()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, shown);
         arguments.replaceInStrings(QStringLiteral("@sample"), QDir(programFolder()).filePath(QStringLiteral("samdb2000")));
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
@@ -216,7 +232,7 @@ private slots:
         // Printed only once it is known to hold no part of the password.
         QVERIFY2(!output.contains(QLatin1String("Pa55")) && !output.contains(QLatin1String("w0rd")),
                  "the tool printed the password");
-        QVERIFY2(output.contains(QLatin1String("****")) || output.contains(QLatin1String("127.0.0.1")), qPrintable(output));
+        QVERIFY2(output.contains(shown), qPrintable(output));
     }
 
     void toolRefusesNonEmptyServerDatabase()

@@ -536,33 +536,45 @@ private slots:
     }
 
     // A connection string that cannot be used is shown without its password, on the
-    // way to the wizard.
+    // way to the wizard; what else the refusal names, such as the server, stays.
     void failedConnectionHidesThePassword_data()
     {
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QString>("local");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("custom string, unknown driver")
-            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'driver={Oracle};server=h;uid=u;pwd=Pa55word;database=d'";
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'driver={Oracle};server=h;uid=u;pwd=Pa55word;database=d'"
+            << "server=h;uid=u;";
         QTest::newRow("custom string, bare ; in the password")
-            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'driver={PostgreSQL};server=h;uid=u;pwd=Pa55;word'";
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'driver={PostgreSQL};server=h;uid=u;pwd=Pa55;word'"
+            << "server=h;uid=u;";
         QTest::newRow("default string, unreachable server")
             << "sqlite" << "cvSQL = -1, cvUseSQLDefault = -1, CVsqlDriver = '{PostgreSQL}', CVsqlServer = '127.0.0.1:1', "
-                           "CVsqlUID = 'x', CVsqlPWD = 'Pa55;word}', CVsqlDatabase = 'corvane'";
+                           "CVsqlUID = 'x', CVsqlPWD = 'Pa55;word}', CVsqlDatabase = 'corvane'"
+            << "\"127.0.0.1\"";
+        QTest::newRow("custom URL, [ not closed")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'postgresql://corvane:Pa55word@[127.0.0.1:1/corvane'"
+            << "@[127.0.0.1:1/corvane";
+        QTest::newRow("custom parameters, the password first")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'password=Pa55word host=[::1'"
+            << "\"[::1\"";
     }
     void failedConnectionHidesThePassword()
     {
         CV_START_UP(s);
         QFETCH(QString, local);
+        QFETCH(QString, shown);
         s.makeBackEnd(StartUp::BackEnd::Sample);
         s.configure();
         s.setLocal(local);
         s.ctx.messages.expect(MsgAnswer::Ok);
         QVERIFY(!ended(s));
         QCOMPARE(s.wizard.shownModal, 1);
-        const QString shown = s.ctx.messages.texts().value(0);
-        QVERIFY(shown.endsWith(QLatin1String("\n\n-2147467259")));
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY(box.endsWith(QLatin1String("\n\n-2147467259")));
         // Printed only once it is known to hold no part of the password.
-        QVERIFY2(!shown.contains(QLatin1String("Pa55")) && !shown.contains(QLatin1String("word")), "the box shows the password");
+        QVERIFY2(!box.contains(QLatin1String("Pa55")) && !box.contains(QLatin1String("word")), "the box shows the password");
+        QVERIFY2(box.contains(shown), qPrintable(box));
     }
 
     // A login that is a superuser of the server is warned of, once in a start-up; a

@@ -23,7 +23,10 @@ void Connection::open(const QString &connectionString)
         m_engine = target.kind == Dialect::Kind::Sqlite ? detail::openSqlite(target.path, exclusive)
                                                         : detail::openPostgres(target.conninfo, exclusive);
     } catch (const Error &e) {
-        throw Error(e.number(), maskPasswordIn(e.description(), m_connectionString), e.busy());
+        const QString masked = maskPasswordIn(e.description(), m_connectionString);
+        if (dynamic_cast<const SetupError *>(&e))
+            throw SetupError(e.number(), masked, e.busy());
+        throw Error(e.number(), masked, e.busy());
     }
     m_engine->setNameSpellings(m_nameSpellings);
 }
@@ -133,6 +136,11 @@ QString Connection::userQueryLockProblem()
 void Connection::reserveLocks(const QStringList &logins)
 {
     engine().reserveLocks(logins);
+}
+
+QString workstationRightsProblem(Connection &connection)
+{
+    return connection.engine().workstationRightsProblem();
 }
 
 QStringList loginRisks(Connection &connection, const QString &login)

@@ -285,34 +285,55 @@ bool isParameterText(const QString &text)
     return true;
 }
 
-// The password pairs of a text read as each name=value form, in the order of their
-// place in the text, overlapping spans joined.
-QList<Pair> passwordPairs(const QString &text)
+// The three forms of connection string, told apart as the connection reads them.
+enum class Form { Uri, Parameters, Pairs };
+
+Form formOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (isUri(trimmed))
+        return Form::Uri;
+    return isParameterText(trimmed) ? Form::Parameters : Form::Pairs;
+}
+
+// The password pairs of a text of either name=value form, read as the connection
+// reads that form, in the order of their place in the text.
+QList<Pair> passwordPairs(const QString &text, Form form)
 {
     QList<Pair> found;
-    for (const QList<Pair> &pairs : {scanParameters(text).pairs, scanPairs(text).pairs})
-        for (const Pair &p : pairs)
-            if (isPasswordKey(p.key))
-                found << p;
-    std::sort(found.begin(), found.end(), [](const Pair &a, const Pair &b) { return a.from < b.from; });
-    QList<Pair> joined;
-    for (const Pair &p : found) {
-        if (!joined.isEmpty() && p.from < joined.last().to) {
-            joined.last().to = std::max(joined.last().to, p.to);
-            joined << Pair{p.key, p.value, -1, -1}; // its value only, for the search in messages
-            continue;
+    for (const Pair &p : (form == Form::Parameters ? scanParameters(text) : scanPairs(text)).pairs)
+        if (isPasswordKey(p.key))
+            found << p;
+    return found;
+}
+
+// Every password of a connection string as its value and as it is written there
+// (quoted, escaped or percent-encoded), longest first.
+QStringList passwordsOf(const QString &connectionString)
+{
+    QStringList passwords;
+    const Form form = formOf(connectionString);
+    if (form == Form::Uri) {
+        const bool refused = !uriFault(connectionString.trimmed()).isEmpty();
+        for (const UriPassword &span : uriPasswords(connectionString, refused)) {
+            const QString written = connectionString.mid(span.from, span.to - span.from);
+            passwords << written << QUrl::fromPercentEncoding(written.toUtf8());
         }
-        joined << p;
+    } else {
+        for (const Pair &p : passwordPairs(connectionString, form))
+            passwords << p.value << connectionString.mid(p.from, p.to - p.from);
     }
-    return joined;
+    passwords.removeAll(QString());
+    passwords.removeDuplicates();
+    std::sort(passwords.begin(), passwords.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return passwords;
 }
 
 QString maskSpans(QString text, const QList<Pair> &pairs)
 {
     // From the last to the first, so the earlier spans stay where they are.
     for (qsizetype k = pairs.size() - 1; k >= 0; --k)
-        if (pairs[k].from >= 0)
-            text.replace(pairs[k].from, pairs[k].to - pairs[k].from, Mask);
+        text.replace(pairs[k].from, pairs[k].to - pairs[k].from, Mask);
     return text;
 }
 
@@ -334,40 +355,39 @@ QString libpqValue(const QString &value)
 
 QString maskPassword(const QString &connectionString)
 {
-    if (isUri(connectionString)) {
-        const QList<UriPassword> spans = uriPasswords(connectionString, !uriFault(connectionString).isEmpty());
+    const Form form = formOf(connectionString);
+    if (form == Form::Uri) {
+        const QList<UriPassword> spans = uriPasswords(connectionString, !uriFault(connectionString.trimmed()).isEmpty());
         QString masked = connectionString;
         for (qsizetype k = spans.size() - 1; k >= 0; --k)
             masked.replace(spans[k].from, spans[k].to - spans[k].from, Mask);
         return masked;
     }
-    // A text may be read as either name=value form (a password holding ";" or a blank
-    // makes the two differ): what either reads as a password is masked.
-    return maskSpans(connectionString, passwordPairs(connectionString));
+    return maskSpans(connectionString, passwordPairs(connectionString, form));
 }
 
 QString maskPasswordIn(const QString &message, const QString &connectionString)
 {
-    QStringList passwords;
-    if (isUri(connectionString)) {
-        for (const bool wide : {false, true})
-            for (const UriPassword &span : uriPasswords(connectionString, wide)) {
-                const QString written = connectionString.mid(span.from, span.to - span.from);
-                passwords << written << QUrl::fromPercentEncoding(written.toUtf8());
-            }
-    } else {
-        for (const Pair &p : passwordPairs(connectionString))
-            passwords << p.value;
-    }
-    // The client library quotes what it repeats of a text it could not read.
-    static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
     QString masked = message;
+    // The client library repeats a URI it could not read whole.
+    for (const QString &whole : {connectionString, connectionString.trimmed()}) {
+        const QString shown = maskPassword(whole);
+        if (!whole.isEmpty() && shown != whole)
+            masked.replace(whole, shown);
+    }
+    // Each password wherever else it stands, in every form it is written in.
+    const QStringList passwords = passwordsOf(connectionString);
+    for (const QString &password : passwords)
+        masked.replace(password, Mask);
+    // The client library quotes the pieces of a parameter text it could not read: a
+    // password holding a blank, cut there, is repeated a piece at a time.
+    static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
     qsizetype from = 0;
     QRegularExpressionMatch m;
     while ((m = quotedPart.match(masked, from)).hasMatch()) {
         const QString part = m.captured(1);
-        const bool secret = std::any_of(passwords.cbegin(), passwords.cend(),
-                                        [&](const QString &pw) { return !pw.isEmpty() && pw.contains(part); });
+        const bool secret = part != Mask && std::any_of(passwords.cbegin(), passwords.cend(),
+                                                        [&](const QString &pw) { return pw.contains(part); });
         if (secret) {
             masked.replace(m.capturedStart(1), m.capturedLength(1), Mask);
             from = m.capturedStart(1) + Mask.size() + 1;
@@ -400,13 +420,14 @@ ConnectionTarget parseConnectionString(const QString &cs)
     const QString text = cs.trimmed();
     if (text.isEmpty())
         malformed(cs, QStringLiteral("it is empty"));
-    if (isUri(text)) {
+    const Form form = formOf(text);
+    if (form == Form::Uri) {
         const QString fault = uriFault(text);
         if (!fault.isEmpty())
             malformed(cs, fault);
         return {Dialect::Kind::Postgres, {}, text};
     }
-    if (isParameterText(text))
+    if (form == Form::Parameters)
         return {Dialect::Kind::Postgres, {}, text};
 
     const Scan scan = scanPairs(text);

@@ -164,6 +164,11 @@ public:
     // the logins named, which may take them from then on. A file has none.
     virtual QString userQueryLockProblem() { return {}; }
     virtual void reserveLocks(const QStringList &) {}
+    // What the login has not been given of what a workstation needs on the server:
+    // the program's tables, and the locks where they are reserved; the text names the
+    // login and the command that gives it everything. Empty when it lacks neither; a
+    // file has no logins.
+    virtual QString workstationRightsProblem() { return {}; }
     // Whether the login is a superuser of the server.
     virtual bool superuserLogin() const { return false; }
     // What a login (the session's own when empty) may do on the server beyond what a

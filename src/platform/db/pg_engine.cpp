@@ -66,6 +66,14 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_ADVISORY_LOCK_FUNCTIONS                                                                       \
     "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
     "AND p.proname ~ '^pg_(try_)?advisory_'"
+// Whether the session's login may not read and write every table of the program's
+// schema, or run every advisory-lock function: what grant-login gives a workstation.
+constexpr const char *MissingTableRights =
+    "SELECT EXISTS (SELECT FROM pg_tables t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) AS r(p) "
+    "WHERE t.schemaname = current_schema() "
+    "AND NOT has_table_privilege(format('%I.%I', t.schemaname, t.tablename), r.p))";
+constexpr const char *MissingLockRights =
+    "SELECT EXISTS (" CORVANE_ADVISORY_LOCK_FUNCTIONS " AND NOT has_function_privilege(p.oid, 'EXECUTE'))";
 // The savepoint of one item of a long piece of work (db::Savepoint).
 constexpr const char *SetItem = "SAVEPOINT cv_item";
 
@@ -838,10 +846,9 @@ public:
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
             const QString login = QString::fromUtf8(PQuser(m_conn));
             return QStringLiteral("The login %1 may run no report: it is not a member of the role %2, under which a "
-                                  "query of a report runs on the server. Ask the database's administrator to give the "
-                                  "login what a workstation needs, with:\n  corvane-dbtool grant-login \"<an "
-                                  "administrator's connection string>\" %1")
-                .arg(login, role);
+                                  "query of a report runs on the server. ")
+                       .arg(login, role)
+                   + grantLoginAdvice(login);
         }
         m_userQueryFunction = PQgetvalue(res.get(), 0, 0);
         m_userQueryRole = PQgetvalue(res.get(), 0, 3);
@@ -911,6 +918,12 @@ public:
                               "The server's administrator reserves these locks for the workstations' logins, once, "
                               "as a superuser, naming every login the workstations use:\n%1")
             .arg(reserveLocksCommand(QStringLiteral("<login> ...")));
+    }
+
+    QString workstationRightsProblem() override
+    {
+        finishStream();
+        return rightsProblem(false);
     }
 
     void reserveLocks(const QStringList &logins) override
@@ -1640,22 +1653,53 @@ private:
         const Refusal r = refusal(res.get());
         if (r.state != "42501")
             throw errorOf(r, QString::fromLatin1(sql));
+        throw SetupError(err::Provider, rightsProblem(true));
+    }
+
+    // What the session's login has not been given of what a workstation needs, asked
+    // of the server, and what gives it all; empty when it lacks nothing. locksRefused:
+    // the server has just refused the login the use lock.
+    QString rightsProblem(bool locksRefused)
+    {
+        const bool tables = askedYes(MissingTableRights);
+        const bool locks = locksRefused || askedYes(MissingLockRights);
+        if (!tables && !locks)
+            return {};
+        const QString tablesText = QStringLiteral("the program's tables");
+        const QString locksText = QStringLiteral("the locks by which the workstations know of each other");
         const QString login = QString::fromUtf8(PQuser(m_conn));
-        throw Error(err::Provider,
-                    QStringLiteral("The login %1 may not take the locks by which the workstations know of each other "
-                                   "on the database server: the server's administrator reserved them for the "
-                                   "workstations' logins, and not for this one. A superuser adds it with:\n%2")
-                        .arg(login, reserveLocksCommand(login)));
+        const QString lacks = tables && locks ? QStringLiteral("has been given neither %1 nor %2").arg(tablesText, locksText)
+                                              : QStringLiteral("has not been given %1").arg(tables ? tablesText : locksText);
+        return QStringLiteral("The login %1 %2 on the database server%3. ")
+                   .arg(login, lacks,
+                        locks ? QStringLiteral(" (its administrator reserved those locks for the workstations' logins)")
+                              : QString())
+               + grantLoginAdvice(login);
+    }
+
+    // A connection string of the tool for this database, with a superuser's login
+    // left for the administrator to fill in.
+    QString superuserConnectionString() const
+    {
+        return QStringLiteral("\"driver={PostgreSQL};server=%1:%2;uid=<superuser>;pwd=<password>;database=%3\"")
+            .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)));
     }
 
     // The tool's command that reserves the locks of this database for the logins
     // given, as a superuser of the server.
     QString reserveLocksCommand(const QString &logins) const
     {
-        return QStringLiteral("  corvane-dbtool reserve-locks \"driver={PostgreSQL};server=%1:%2;uid=<superuser>;"
-                              "pwd=<password>;database=%3\" %4")
-            .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)),
-                 logins);
+        return QStringLiteral("  corvane-dbtool reserve-locks %1 %2").arg(superuserConnectionString(), logins);
+    }
+
+    // What the administrator runs to give a login everything a workstation needs:
+    // the program's tables and numberings, the reports' role and, where they are
+    // reserved, the locks, which only a superuser may give.
+    QString grantLoginAdvice(const QString &login) const
+    {
+        return QStringLiteral("Ask the database's administrator to give the login what a workstation needs, as a "
+                              "superuser of the server:\n  corvane-dbtool grant-login %1 %2")
+            .arg(superuserConnectionString(), login);
     }
 
     // A query of the catalogue with text parameters ($1 …), all its rows; throws when

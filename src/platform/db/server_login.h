@@ -19,6 +19,13 @@ public:
     using Error::Error;
 };
 
+// What the connection's login has not yet been given of what a workstation needs on
+// the server (the program's tables; the locks, where they are reserved), naming the
+// login and the command that gives it all; empty when it lacks neither, and always
+// for a file. A login refused the reserved locks is told the same by
+// Connection::open, as a SetupError.
+QString workstationRightsProblem(Connection &connection);
+
 // The rights of a login (the connection's own when none is named) beyond what a
 // workstation needs, which a report's author could turn against the server:
 // "SUPERUSER", "CREATEROLE" (a role that may make roles, including one the login may

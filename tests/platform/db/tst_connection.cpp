@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -297,6 +298,72 @@ private slots:
         }
         QVERIFY(!description.isEmpty());
         QVERIFY2(!showsPassword(description), qPrintable(description));
+    }
+
+    // Malformed texts of every form holding a password: wherever the refusal repeats
+    // the text or a piece of it, the password is masked, as written and as decoded,
+    // and nothing else is: the host name that could not be read stays in sight.
+    void malformedTextsShowAllButThePassword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("password"); // as written
+        QTest::addColumn<QString>("host");     // what the refusal must still show; empty when it names no host
+        QTest::newRow("URL, [ not closed") << "postgresql://corvane:Secret@[127.0.0.1:5432/corvane" << "Secret"
+                                           << "[127.0.0.1:5432/corvane";
+        QTest::newRow("short URL, [ not closed") << "postgres://corvane:Secret@[127.0.0.1:5432/corvane" << "Secret"
+                                                 << "[127.0.0.1:5432/corvane";
+        QTest::newRow("URL, percent-encoded password") << "postgresql://corvane:S%65cr%65t@[127.0.0.1:5432/corvane"
+                                                       << "S%65cr%65t" << "[127.0.0.1:5432/corvane";
+        QTest::newRow("URL, password in the query") << "postgresql://corvane@[127.0.0.1:5432/corvane?password=Secret"
+                                                    << "Secret" << "[127.0.0.1:5432/corvane";
+        QTest::newRow("URL, key password in the query")
+            << "postgresql://corvane@[::1/corvane?sslmode=require&sslpassword=Secret" << "Secret" << "[::1/corvane";
+        QTest::newRow("URL, several hosts") << "postgresql://corvane:Secret@dbhost:5432,[::1/corvane" << "Secret"
+                                            << "dbhost:5432,[::1/corvane";
+        QTest::newRow("libpq, host first") << "host=[::1 port=5432 user=corvane password=Secret dbname=corvane"
+                                           << "Secret" << "\"[::1\"";
+        QTest::newRow("libpq, password first") << "password=Secret host=[::1" << "Secret" << "\"[::1\"";
+        QTest::newRow("libpq, quoted") << "password='pass word' host=[::1" << "pass word" << "\"[::1\"";
+        QTest::newRow("libpq, quote not closed") << "host=dbhost password='pass word dbname=corvane" << "pass word"
+                                                 << "";
+        QTest::newRow("libpq, key password") << "host=[::1 sslpassword=Secret dbname=corvane" << "Secret"
+                                             << "\"[::1\"";
+        QTest::newRow("keywords, pwd") << "driver={PostgreSQL};server=dbhost.invalid;uid=corvane;pwd=Secret;database=corvane"
+                                       << "Secret" << "\"dbhost.invalid\"";
+        QTest::newRow("keywords, password") << "Driver={PostgreSQL};Server=dbhost.invalid;Password=Secret;Database=corvane"
+                                            << "Secret" << "\"dbhost.invalid\"";
+        QTest::newRow("keywords, braced") << "DRIVER={PostgreSQL};SERVER=dbhost.invalid;UID=corvane;PWD={Tip;Sec}}r3t};"
+                                             "DATABASE=corvane"
+                                          << "Tip;Sec}}r3t" << "\"dbhost.invalid\"";
+        QTest::newRow("keywords, brace not closed") << "driver={PostgreSQL};server=dbhost;pwd={Tip;S3cret;database=corvane"
+                                                    << "Tip;S3cret" << "server=dbhost;";
+        QTest::newRow("keywords, key password") << "driver={PostgreSQL};server=dbhost.invalid;sslpassword=Secret"
+                                                << "Secret" << "\"dbhost.invalid\"";
+    }
+    void malformedTextsShowAllButThePassword()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, password);
+        QFETCH(QString, host);
+        // The value the connection takes, and its pieces where it holds ";" or "}".
+        QString value = QUrl::fromPercentEncoding(password.toUtf8());
+        value.replace(QLatin1String("}}"), QLatin1String("}"));
+        QStringList secrets{password, value};
+        secrets << value.split(QRegularExpression(QStringLiteral("[;}]")), Qt::SkipEmptyParts);
+        QString description;
+        try {
+            db::Connection c;
+            c.open(text);
+        } catch (const db::Error &e) {
+            description = e.description();
+        }
+        QVERIFY(!description.isEmpty());
+        for (const QString &shown : {description, db::maskPassword(text)}) {
+            for (const QString &secret : secrets)
+                QVERIFY2(!shown.contains(secret), "the text shows the password");
+        }
+        QVERIFY2(description.contains(host), qPrintable(description));
+        QVERIFY2(db::maskPassword(text).contains(QString(host).remove(QLatin1Char('"'))), qPrintable(db::maskPassword(text)));
     }
 
     // A URI the client library would read otherwise than it is written is refused
