@@ -25,9 +25,11 @@ ConnectionTarget parseConnectionString(const QString &connectionString);
 // to a user or writes it to a log goes through this.
 QString maskPassword(const QString &connectionString);
 
-// A message about connecting with the connection string, with every quoted piece of
-// a password the string holds replaced by "****": the client library repeats, in
-// quotes, pieces of a parameter text it could not read.
+// A message about connecting with the connection string, with the password masked
+// wherever the message holds it: an echoed connection string shown masked, each
+// password the string holds replaced by "****" as written and percent-decoded, and
+// every quoted piece of one (the client library repeats, in quotes, pieces of a
+// parameter text it could not read). Nothing else is masked.
 QString maskPasswordIn(const QString &message, const QString &connectionString);
 
 // A value as a name=value;… connection string holds it: unchanged, or in braces
