@@ -61,8 +61,8 @@ bool unloadForms(const QStringList &keep, HiddenForms hidden)
     for (const QPointer<QWidget> &window : windows) {
         if (!window || (hidden == HiddenForms::Leave && !isShown(*window)))
             continue;
-        const bool shown = isShown(*window);
-        if (!window->close() && window && shown && isShown(*window))
+        // A hidden window that refuses stays hidden: closed, for the user.
+        if (!window->close() && window && isShown(*window))
             allClosed = false;
     }
     return allClosed;
