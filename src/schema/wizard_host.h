@@ -15,7 +15,8 @@ public:
     virtual db::Connection &localConnection() = 0;
     virtual const db::ConnectionRegistry &sharedConnections() = 0;
     // Unloads the session and loads it again: the whole start-up runs with the
-    // settings just saved, login included. Returns when that start-up has returned.
+    // settings just saved, login included. Returns when that start-up has returned,
+    // or at once when a window of the session refuses to close.
     virtual void restartStartUp() = 0;
     virtual bool isMainWindowLoaded() = 0;
 };

@@ -13,6 +13,7 @@
 #include "spell_checker.h"
 #include "upgrade_steps.h"
 #include "waiting.h"
+#include "window_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +115,15 @@ void frm_control::endProgram()
 
 void frm_control::restartStartUp()
 {
+    // No window of this login may serve the next one, which may have fewer rights.
+    // The commands that restart close the windows first and stop when one keeps its
+    // change; this catches any window opened since. The window that runs the restart
+    // has hidden itself, and the wizard's pages and the splash belong to no login.
+    if (!ctl::unloadForms({QStringLiteral("frm_MDI"), QStringLiteral("frm_Splash"), QStringLiteral("frm_wiz1"),
+                           QStringLiteral("frm_wiz2"), QStringLiteral("frm_wiz3"), QStringLiteral("frm_wiz4"),
+                           QStringLiteral("frm_wiz5")},
+                          ctl::HiddenForms::Leave))
+        return;
     unload();
     load();
 }

@@ -88,6 +88,8 @@ public:
     // schema::WizardHost
     db::Connection &localConnection() override { return localConn; }
     const db::ConnectionRegistry &sharedConnections() override { return m_connections; }
+    // A window of the session that refuses to close (it keeps a change) keeps the
+    // session: nothing is restarted.
     void restartStartUp() override;
     bool isMainWindowLoaded() override;
 

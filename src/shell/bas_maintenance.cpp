@@ -7,20 +7,21 @@
 #include "message_service.h"
 #include "recordset.h"
 #include "waiting.h"
+#include "window_registry.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QPointer>
 #include <QSaveFile>
-#include <QWidget>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bas_maintenance {
 
@@ -32,11 +33,6 @@ const QStringList SessionWindows{QStringLiteral("frm_control"), QStringLiteral("
 
 // The user cancelled a file dialog: the command ends without a message.
 struct Cancelled {};
-
-bool nameIn(const QString &name, const QStringList &names)
-{
-    return names.contains(name, Qt::CaseInsensitive);
-}
 
 QString fileConnectionString(const QString &path)
 {
@@ -129,60 +125,64 @@ QString reasonOf(const QFileDevice &device, int systemError)
     return systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : QString();
 }
 
-void replaceFile(const QString &replacement, const QString &target)
+// The mode, owner and group of the back-end file, which every file that takes its
+// place keeps: the accounts that share the back-end keep sharing it, whoever ran the
+// command and whatever that account's umask.
+struct FileAttributes {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+std::optional<FileAttributes> attributesOf(const QString &path)
 {
-    // One rename: the target is either the old file or the new one, never neither.
-    if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
-        fileError(bas_blob::fileErr::PathFileAccess,
-                  QStringLiteral("Could not replace '%1' with '%2'.").arg(target, replacement),
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return FileAttributes{mode_t(status.st_mode & 07777), status.st_uid, status.st_gid};
+}
+
+// The owner and group as far as this process may set them (an account that may not
+// give a file away may still give it one of its own groups), then the mode, which the
+// umask has no part in. The owner goes first: changing it clears the set-id bits.
+void giveAttributes(int descriptor, const FileAttributes &attributes, const QString &path)
+{
+    if (::fchown(descriptor, attributes.owner, attributes.group) != 0
+        && ::fchown(descriptor, uid_t(-1), attributes.group) != 0) {
+        // A group this account is not in: the file keeps this account's group.
+    }
+    if (::fchmod(descriptor, attributes.mode) != 0)
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not set the permissions of '%1'.").arg(path),
                   QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-}
-
-void unloadWindowsExcept(const QStringList &keep)
+void giveAttributes(const QString &path, const FileAttributes &attributes)
 {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        // The windows inside a main window's workspace are closed through their frames.
-        for (QMdiArea *area : top->findChildren<QMdiArea *>()) {
-            for (QMdiSubWindow *sub : area->subWindowList()) {
-                const QString name = sub->widget() ? sub->widget()->objectName() : sub->objectName();
-                if (name.startsWith(QLatin1String("frm_"), Qt::CaseInsensitive) && !nameIn(name, keep))
-                    windows.append(sub);
-            }
-        }
-        if (top->objectName().startsWith(QLatin1String("frm_"), Qt::CaseInsensitive) && !nameIn(top->objectName(), keep))
-            windows.append(top);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not set the permissions of '%1'.").arg(path),
+                  QString::fromLocal8Bit(std::strerror(errno)));
+    try {
+        giveAttributes(descriptor, attributes, path);
+    } catch (...) {
+        ::close(descriptor);
+        throw;
     }
-    for (const QPointer<QWidget> &w : windows)
-        if (w)
-            w->close();
+    ::close(descriptor);
 }
 
-QString backEndPath(frm_control &session)
+// The file a path names, following symbolic links: a back-end reached through a link
+// is compacted where it lies, and the link is left as it is.
+QString fileBehind(const QString &path)
 {
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT cvDataPath FROM tbl_local"), session.localConn, db::adOpenForwardOnly, db::adLockReadOnly);
-    return rs.value(QStringLiteral("CVdataPath")).toString();
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
 }
 
-QString proposedBackupName(const QDate &today)
-{
-    return QStringLiteral("CorvanBE_") + today.toString(QStringLiteral("MM_dd_yyyy")) + QStringLiteral(".mdb");
-}
-
-QString workFilePath(const QString &backEndPath)
-{
-    return backEndPath.left(backEndPath.size() - 4) + QStringLiteral("_wrk.mdb");
-}
-
-QString secondCopyPath(const QString &backEndPath)
-{
-    return backEndPath + QStringLiteral("_lgbe");
-}
-
-void copyFileReplacing(const QString &source, const QString &target)
+// Copies as copyFileReplacing does, the copy taking the given attributes.
+void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -211,9 +211,49 @@ void copyFileReplacing(const QString &source, const QString &target)
     }
     if (in.error() != QFileDevice::NoError)
         fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
+    if (attributes)
+        giveAttributes(out.handle(), *attributes, target);
     errno = 0;
     if (!out.commit())
         fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(out, errno));
+}
+
+void replaceFile(const QString &replacement, const QString &target)
+{
+    // One rename: the target is either the old file or the new one, never neither.
+    if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
+        fileError(bas_blob::fileErr::PathFileAccess,
+                  QStringLiteral("Could not replace '%1' with '%2'.").arg(target, replacement),
+                  QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+}
+
+QString backEndPath(frm_control &session)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT cvDataPath FROM tbl_local"), session.localConn, db::adOpenForwardOnly, db::adLockReadOnly);
+    return rs.value(QStringLiteral("CVdataPath")).toString();
+}
+
+QString proposedBackupName(const QDate &today)
+{
+    return QStringLiteral("CorvanBE_") + today.toString(QStringLiteral("MM_dd_yyyy")) + QStringLiteral(".mdb");
+}
+
+QString workFilePath(const QString &backEndPath)
+{
+    return backEndPath.left(backEndPath.size() - 4) + QStringLiteral("_wrk.mdb");
+}
+
+QString secondCopyPath(const QString &backEndPath)
+{
+    return backEndPath + QStringLiteral("_lgbe");
+}
+
+void copyFileReplacing(const QString &source, const QString &target)
+{
+    copyFile(source, target, attributesOf(target));
 }
 
 void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)
@@ -222,9 +262,11 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
         if (beforeStep)
             beforeStep(s);
     };
-    const QString work = workFilePath(path);
+    const QString file = fileBehind(path);
+    const QString work = workFilePath(file);
     step(CompactStep::Exclusive);
     ExclusiveUse exclusive(path);
+    const std::optional<FileAttributes> attributes = attributesOf(file);
 
     // The engine refuses a work file that is already there; one it began and could
     // not finish in this run is removed, an earlier run's is left to the user.
@@ -232,22 +274,24 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
     try {
         step(CompactStep::Compact);
         exclusive.connection().execute(QStringLiteral("VACUUM INTO ") + db::Dialect::textLiteral(work));
+        if (attributes)
+            giveAttributes(work, *attributes);
     } catch (const db::Error &e) {
         if (!workExisted)
             QFile::remove(work);
         throw db::Error(e.number(), QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
-                                        .arg(path, work, e.description()));
+                                        .arg(file, work, e.description()));
     }
     try {
         step(CompactStep::SecondCopy);
-        copyFileReplacing(work, secondCopyPath(path));
+        copyFile(work, secondCopyPath(file), attributes);
         step(CompactStep::Replace);
-        replaceFile(work, path);
+        replaceFile(work, file);
     } catch (const db::Error &e) {
         throw db::Error(e.number(), e.description()
                                         + QStringLiteral(" The database '%1' was not changed; its compacted copy remains in "
                                                          "the work file '%2'.")
-                                              .arg(path, work));
+                                              .arg(file, work));
     }
 }
 
@@ -258,7 +302,8 @@ void backupDatabase(frm_control &session)
                         ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1)
         != ctl::MsgAnswer::Yes)
         return;
-    unloadWindowsExcept(SessionWindows);
+    if (!ctl::unloadForms(SessionWindows))
+        return;
     QString path;
     try {
         path = backEndPath(session);
@@ -295,7 +340,8 @@ void restoreDatabase(frm_control &session)
                         ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1)
         != ctl::MsgAnswer::Yes)
         return;
-    unloadWindowsExcept(SessionWindows);
+    if (!ctl::unloadForms(SessionWindows))
+        return;
     QString path;
     try {
         path = backEndPath(session);
@@ -344,7 +390,8 @@ void compactRepairDataFiles(frm_control &session)
                         ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
         != ctl::MsgAnswer::Yes)
         return;
-    unloadWindowsExcept(SessionWindows);
+    if (!ctl::unloadForms(SessionWindows))
+        return;
     session.unload();
     try {
         {

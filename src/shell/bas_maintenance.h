@@ -12,13 +12,10 @@ class frm_control;
 // needs the file to itself: it closes every window but the main window, unloads the
 // session (which closes the program's own connections), holds the file in exclusive
 // use while it works (another running copy of the program on the file refuses it),
-// and restarts the session, login included. A server back-end has no file; the main
+// and restarts the session, login included. When a window refuses to close (its
+// change kept), the command stops there with nothing done and the session as it was. A server back-end has no file; the main
 // window offers these commands only for the file back-end.
 namespace bas_maintenance {
-
-// Unloads every loaded window of the program whose name is not among those kept
-// (names compared without regard to case); each runs its own unload handler.
-void unloadWindowsExcept(const QStringList &keep);
 
 // The commands of the Tools menu.
 void backupDatabase(frm_control &session);
@@ -40,7 +37,10 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 
 // Compacts the back-end file in place: in exclusive use, the engine copies it
 // compacted into the work file, the work file is copied to the second copy, and then
-// takes the back-end's place in one rename. The back-end is replaced only by a
+// takes the back-end's place in one rename. Both keep the back-end's mode, and its
+// owner and group as far as the process may set them. A path that is a symbolic link
+// compacts the file the link names, the work file and second copy beside that file;
+// the link stays. The back-end is replaced only by a
 // complete compacted copy; every failure leaves it as it was, and names the work
 // file in its description when that file is involved. An existing work file (left by
 // a failed run) is refused by the engine and left alone.
@@ -48,7 +48,9 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 void compactFile(const QString &backEndPath, const std::function<void(CompactStep)> &beforeStep = {});
 
 // Copies a file over another (made when missing). The target is replaced only once
-// the copy is complete, so a failed copy leaves it as it was. Failures are thrown as
+// the copy is complete, so a failed copy leaves it as it was; a target that existed
+// keeps its mode, and its owner and group as far as the process may set them, and a
+// symbolic link stays a link to the file written. Failures are thrown as
 // db::Error with the runtime's file error numbers, naming both files.
 void copyFileReplacing(const QString &source, const QString &target);
 

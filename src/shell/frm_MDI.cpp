@@ -12,10 +12,10 @@
 #include "toolbar_pictures.h"
 #include "update_check.h"
 #include "waiting.h"
+#include "window_registry.h"
 #include "window_size.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -86,11 +86,6 @@ constexpr int UserDropLength = 50;
 
 // The design size and place (in twips: 10395 by 7200 at 1065, 1635).
 constexpr QRect DesignGeometry(71, 109, 693, 480);
-
-bool nameIn(const QString &name, const QStringList &names)
-{
-    return names.contains(name, Qt::CaseInsensitive);
-}
 
 }
 
@@ -553,24 +548,6 @@ void frm_MDI::mnu_dataGenShipVia_Click(int)
 
 // ---- commands ----
 
-void frm_MDI::unloadOtherWindows(const QStringList &keep)
-{
-    for (QMdiSubWindow *sub : m_mdiArea->subWindowList()) {
-        const QString name = sub->widget() ? sub->widget()->objectName() : sub->objectName();
-        if (!nameIn(name, keep))
-            sub->close();
-    }
-    // The program's windows that live outside the frame (its top-level windows
-    // carrying a window name); help and message windows are none of them.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w != this && w->objectName().startsWith(QLatin1String("frm_"), Qt::CaseInsensitive) && !nameIn(w->objectName(), keep))
-            windows.append(w);
-    for (const QPointer<QWidget> &w : windows)
-        if (w)
-            w->close();
-}
-
 void frm_MDI::connectionSettings()
 {
     const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
@@ -579,7 +556,9 @@ void frm_MDI::connectionSettings()
         ctl::MsgButtons::YesNo, ctl::MsgIcon::Question, ctl::MsgDefault::Button2);
     if (answer != ctl::MsgAnswer::Yes)
         return;
-    unloadOtherWindows({QStringLiteral("frm_MDI"), QStringLiteral("frm_wiz1"), QStringLiteral("frm_control")});
+    // A window that keeps its change keeps the session: the wizard would end it.
+    if (!ctl::unloadForms({QStringLiteral("frm_MDI"), QStringLiteral("frm_wiz1"), QStringLiteral("frm_control")}))
+        return;
     if (schema::WizardLauncher *wizard = m_session.wizard())
         wizard->showFirstPage(true);
     else
@@ -661,7 +640,8 @@ void frm_MDI::MDIForm_Unload(int &cancel)
 {
     cancel = 0;
     bas_cvSQL::saveFormLayout(m_session, *this);
-    unloadOtherWindows({QStringLiteral("frm_MDI")});
+    // The program ends whatever a window answers: no session follows this one.
+    ctl::unloadForms({QStringLiteral("frm_MDI")});
     m_session.unload();
     m_session.ctx.programExit.endNow(0);
 }

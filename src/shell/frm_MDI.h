@@ -177,9 +177,6 @@ private:
     void openWindow(const QString &name, const QStringList &args = {});
     // One of the simple lookup tables, captioned from the field translations.
     void openLookupList(const QString &table, int maxLength);
-    // Unloads every loaded window of the program but those named, comparing names
-    // without regard to case.
-    void unloadOtherWindows(const QStringList &keep);
 
     void connectionSettings();
     void showHelpContents();

@@ -4,7 +4,6 @@
 #include "bas_cvFunctions_record.h"
 #include "bas_cvSQL.h"
 #include "bas_integrity.h"
-#include "bas_maintenance.h"
 #include "bindings.h"
 #include "calendar_popup.h"
 #include "connection.h"
@@ -353,7 +352,9 @@ void frm_prune::ctPush_LC_Click()
                             ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button1)
             != ctl::MsgAnswer::Yes)
             return;
-        bas_maintenance::unloadWindowsExcept({QStringLiteral("frm_control"), QStringLiteral("frm_MDI"), WindowName});
+        // A window that keeps its change stops the reset before anything is deleted.
+        if (!ctl::unloadForms({QStringLiteral("frm_control"), QStringLiteral("frm_MDI"), WindowName}))
+            return;
         if (resetUserSettings(user))
             messages.msgBox(done, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
         // The restart runs whether or not the reset succeeded; the user's columns come

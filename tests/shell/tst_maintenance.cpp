@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using bas_maintenance::CompactStep;
 using ctl::MsgAnswer;
@@ -175,6 +177,37 @@ private:
     bool m_on = true;
 };
 
+// The mode, owner and group of a file.
+struct Attributes {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    bool operator==(const Attributes &) const = default;
+};
+
+Attributes attributesOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {mode_t(status.st_mode & 07777), status.st_uid, status.st_gid};
+}
+
+char *toString(const Attributes &a)
+{
+    return qstrdup(QStringLiteral("mode %1, owner %2, group %3").arg(a.mode, 4, 8, QLatin1Char('0')).arg(a.owner).arg(a.group).toUtf8());
+}
+
+// The process's umask, changed for as long as the object lives.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_saved(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_saved); }
+
+private:
+    mode_t m_saved;
+};
+
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -200,6 +233,9 @@ private slots:
     void aFullDiskGivesTheSystemsReason_data();
     void aFullDiskGivesTheSystemsReason();
     void compactionReplacesTheFileAndKeepsASecondCopy();
+    void compactionAndRestoreKeepTheFilesModeOwnerAndGroup_data();
+    void compactionAndRestoreKeepTheFilesModeOwnerAndGroup();
+    void compactionThroughALinkCompactsTheFileItNames();
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
@@ -500,6 +536,86 @@ void TestMaintenance::compactionReplacesTheFileAndKeepsASecondCopy()
     QCOMPARE(bytesOf(bas_maintenance::secondCopyPath(f.path)), bytesOf(f.path));
     QCOMPARE(f.a.s.main.loads, 2);
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::compactionAndRestoreKeepTheFilesModeOwnerAndGroup_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("compaction, group may write, others read") << Command(&bas_maintenance::compactRepairDataFiles) << 0664;
+    QTest::newRow("compaction, group only") << Command(&bas_maintenance::compactRepairDataFiles) << 0660;
+    QTest::newRow("restore, group only") << Command(&bas_maintenance::restoreDatabase) << 0660;
+}
+
+// A back-end that a group of accounts shares stays theirs whoever runs the command,
+// and the umask of the account that runs it has no say.
+void TestMaintenance::compactionAndRestoreKeepTheFilesModeOwnerAndGroup()
+{
+    QFETCH(Command, command);
+    QFETCH(int, mode);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    // Another account's file, where this process may give it away; otherwise its own
+    // file in its own group.
+    const bool mayGiveAway = ::geteuid() == 0;
+    const Attributes shared{mode_t(mode), mayGiveAway ? uid_t(65534) : ::geteuid(), mayGiveAway ? gid_t(65534) : ::getegid()};
+    QCOMPARE(::chown(QFile::encodeName(f.path).constData(), shared.owner, shared.group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), shared.mode), 0);
+
+    const UmaskScope umask(077);
+    f.messages().expect(MsgAnswer::Yes);
+    if (command == &bas_maintenance::restoreDatabase) {
+        f.messages().answerFile(backup);
+        f.messages().expect(MsgAnswer::Yes);
+        f.messages().answerInput(QStringLiteral("yes"));
+    }
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    QVERIFY2(f.messages().texts().last().startsWith(QLatin1String("Successfully restored"))
+                 || f.messages().texts().last() == QLatin1String("Compact & Repair was successful"),
+             qPrintable(f.messages().texts().last()));
+    QCOMPARE(attributesOf(f.path), shared);
+    if (command == &bas_maintenance::compactRepairDataFiles)
+        QCOMPARE(attributesOf(bas_maintenance::secondCopyPath(f.path)), shared);
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+// The workstation's settings name the back-end through a symbolic link: the file the
+// link names is compacted, its work file and second copy lie beside it, and the link
+// stays a link to it.
+void TestMaintenance::compactionThroughALinkCompactsTheFileItNames()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir linkDir;
+    const QString link = linkDir.filePath(QStringLiteral("CorvanBE.mdb"));
+    QVERIFY(QFile::link(f.path, link));
+    f.a.s.setLocal(QStringLiteral("CVdataPath = ") + db::Dialect::textLiteral(link));
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-BIG', '%1')")
+                                     .arg(QString(200000, QLatin1Char('x'))));
+    f.a.session().dbConn.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC-BIG'"));
+    const qint64 before = QFileInfo(f.path).size();
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::compactRepairDataFiles(f.a.session());
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Compact & Repair was successful"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), f.path);
+    QVERIFY(QFileInfo(f.path).size() < before);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(bytesOf(bas_maintenance::secondCopyPath(f.path)), bytesOf(f.path));
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(f.path)));
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(link)));
+    QVERIFY(!QFile::exists(bas_maintenance::secondCopyPath(link)));
+    QCOMPARE(f.a.s.main.loads, 2);
+    QVERIFY(f.a.session().dbConn.isOpen());
 }
 
 void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd_data()

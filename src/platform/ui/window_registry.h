@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <utility>
@@ -12,6 +13,19 @@ namespace ctl {
 // hidden ones count as loaded. Names compare without regard to case.
 QWidget *findForm(const QString &name);
 bool isFormLoaded(const QString &name);
+
+// Whether unloadForms unloads the hidden windows too.
+enum class HiddenForms { Unload, Leave };
+
+// Unloads every loaded window whose name is not in `keep` (compared without regard
+// to case), a window of the main window's workspace through its frame. Each runs its
+// own unload handler and may refuse: a record window holding a change asks whether to
+// drop it. Returns false when a window refused and is still shown; the caller then
+// stops what needed the windows closed, since no window of one login may be left open
+// in the next login's session. A hidden window counts as closed whatever it answers
+// (a window kept loaded for the run is hidden when it is closed); with
+// HiddenForms::Leave hidden windows are not asked at all.
+bool unloadForms(const QStringList &keep, HiddenForms hidden = HiddenForms::Unload);
 
 // A window of one instance: the loaded one of that name, else a new one made with
 // the arguments, which goes when it is closed.
