@@ -27,16 +27,21 @@ LDAPROOT=$(mktemp -d /tmp/corvane-ldap.XXXXXX)
 SMTPROOT=$(mktemp -d /tmp/corvane-smtp.XXXXXX)
 SMTPPID=
 stop_slapd() {
-  local pid
-  [ -f "$LDAPROOT/slapd.pid" ] || return 0
-  pid=$(cat "$LDAPROOT/slapd.pid")
-  kill -INT "$pid" 2>/dev/null || return 0
-  # slapd takes one to two seconds to stop; its folder goes only after it has.
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
+  local pidfile pid pids=()
+  for pidfile in "$LDAPROOT"/*/slapd.pid; do
+    [ -f "$pidfile" ] || continue
+    pid=$(cat "$pidfile")
+    kill -INT "$pid" 2>/dev/null && pids+=("$pid")
   done
-  kill -KILL "$pid" 2>/dev/null || true
+  # slapd takes one to two seconds to stop, both at once here; their folder goes only
+  # after they have.
+  for pid in "${pids[@]}"; do
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || continue 2
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  done
 }
 cleanup() {
   if [ -f "$PGDATA/postmaster.pid" ]; then
@@ -86,30 +91,46 @@ export CORVANE_TEST_PG_WORKSTATION=corvane_ws
 export CORVANE_TEST_PG_REQUIRED=1
 
 # The test domain for the domain user import: a private slapd serving the accounts of
-# tests/platform/directory/domain.ldif, loaded offline before the server starts.
-LDAPPORT=$(free_port)
+# tests/platform/directory/domain.ldif, loaded offline before the server starts, that
+# anyone may read. A second one serves the same accounts as a Windows domain does, to
+# bound users only: it lets an anonymous client bind but refuses its every search.
+# The tests' own account reaches it over its local socket, where the server knows the
+# client's account (the SASL mechanism EXTERNAL) and lets it read as cn=reader.
 LDAPBASE="dc=example,dc=com"
-mkdir "$LDAPROOT/data"
-cat >"$LDAPROOT/slapd.conf" <<EOF
+# start_slapd FOLDER SETTINGS ACCESS URLS: a server in a folder of its own under $LDAPROOT.
+start_slapd() {
+  local dir="$LDAPROOT/$1"
+  mkdir -p "$dir/data"
+  cat >"$dir/slapd.conf" <<EOF
 include /etc/ldap/schema/core.schema
 include /etc/ldap/schema/cosine.schema
 include /etc/ldap/schema/inetorgperson.schema
-pidfile $LDAPROOT/slapd.pid
-argsfile $LDAPROOT/slapd.args
+pidfile $dir/slapd.pid
+argsfile $dir/slapd.args
 modulepath /usr/lib/ldap
 moduleload back_mdb
+$2
 database mdb
 suffix "$LDAPBASE"
 rootdn "cn=admin,$LDAPBASE"
 rootpw corvane
-directory $LDAPROOT/data
+directory $dir/data
 maxsize 10485760
-access to * by * read
+$3
 EOF
-slapadd -q -f "$LDAPROOT/slapd.conf" -l tests/platform/directory/domain.ldif
-slapd -f "$LDAPROOT/slapd.conf" -h "ldap://127.0.0.1:$LDAPPORT/"
+  slapadd -q -f "$dir/slapd.conf" -l tests/platform/directory/domain.ldif
+  slapd -f "$dir/slapd.conf" -h "$4"
+}
+LDAPPORT=$(free_port)
+start_slapd open "" "access to * by * read" "ldap://127.0.0.1:$LDAPPORT/"
 export CORVANE_TEST_LDAP="ldap://127.0.0.1:$LDAPPORT"
 export CORVANE_TEST_LDAP_BASE="$LDAPBASE"
+LDAPSOCKET=$(printf %s "$LDAPROOT/bound/ldapi" | sed 's|/|%2F|g')
+start_slapd bound \
+  "authz-regexp \"gidNumber=[0-9]+\\\\+uidNumber=$(id -u),cn=peercred,cn=external,cn=auth\" \"cn=reader,$LDAPBASE\"
+require authc" \
+  "access to * by users read" "ldapi://$LDAPSOCKET/"
+export CORVANE_TEST_LDAP_BOUND="ldapi://$LDAPSOCKET"
 
 # The mail sink: a small SMTP server that keeps every message it receives as a file
 # of the spool folder. The mail tests point the program's sendmail command at msmtp

@@ -1,9 +1,7 @@
-#include "admin_session.h"
 #include "bas_domainUsers.h"
-#include "frm_configureCorvane.h"
-#include "recordset.h"
-#include "test_domain.h"
 #include "domain_directory.h"
+#include "import_users.h"
+#include "test_domain.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -11,46 +9,6 @@
 #include <QTest>
 
 using ctl::MsgAnswer;
-
-namespace {
-
-// The users as "id|first|last|active|administrator", Null shown as "~".
-QStringList users(db::Connection &conn)
-{
-    QStringList rows;
-    db::Recordset rs;
-    rs.open(QStringLiteral("SELECT * FROM tbl_user ORDER BY userID"), conn, db::adOpenForwardOnly, db::adLockReadOnly);
-    auto text = [&](const char *column) {
-        const QVariant v = rs.value(QLatin1String(column));
-        return db::isNull(v) ? QStringLiteral("~") : v.toString();
-    };
-    auto flag = [&](const char *column) {
-        const QVariant v = rs.value(QLatin1String(column));
-        return db::isNull(v) ? QStringLiteral("~") : (v.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
-    };
-    for (; !rs.eof(); rs.moveNext())
-        rows << QStringList({text("userID"), text("userFName"), text("userLName"), flag("userActive"),
-                             flag("userAdministrator")})
-                    .join(QLatin1Char('|'));
-    return rows;
-}
-
-frm_configureCorvane &openDialog(AdminSession &a)
-{
-    frm_configureCorvane &w = frm_configureCorvane::open(a.session());
-    w.ShowMe();
-    return w;
-}
-
-QString counts(int added, int present)
-{
-    return QStringLiteral("%1 domain users were added to the database.\n\n"
-                          "%2 domain users were not added since they already existed in the Corvane database.")
-        .arg(added)
-        .arg(present);
-}
-
-}
 
 class TestImportUsers : public QObject {
     Q_OBJECT
@@ -66,6 +24,8 @@ private slots:
     void aDomainThatCannotBeReachedWritesNothing();
     void aDomainThatDoesNotAnswer_data() { testdb::addEngineRows(); }
     void aDomainThatDoesNotAnswer();
+    void aDomainThatRefusesAnonymousUsers_data() { testdb::addEngineRows(); }
+    void aDomainThatRefusesAnonymousUsers();
     void noDomainNameDoesNothing_data() { testdb::addEngineRows(); }
     void noDomainNameDoesNothing();
 };
@@ -209,6 +169,27 @@ void TestImportUsers::aDomainThatDoesNotAnswer()
     const QString text = a.s.ctx.messages.texts().last();
     QVERIFY2(text.startsWith(QStringLiteral("-2147016656\n")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("\n\nError contacting the domain nosuch")), qPrintable(text));
+    QCOMPARE(users(a.backEnd()), before);
+    w.cmd_cancel->click();
+}
+
+void TestImportUsers::aDomainThatRefusesAnonymousUsers()
+{
+    CV_TEST_BOUND_DOMAIN(domain);
+    CV_ADMIN_SESSION(a);
+    const QStringList before = users(a.backEnd());
+    frm_configureCorvane &w = openDialog(a);
+    // No bound user is configured for this process; the directory lets an anonymous
+    // user bind and refuses its search, as a Windows domain controller does.
+    a.s.ctx.messages.answerInput(domain);
+    a.s.ctx.messages.expect(MsgAnswer::Ok);
+    w.cmd_importUserList->click();
+    const QString text = a.s.ctx.messages.texts().last();
+    QVERIFY2(text.startsWith(QStringLiteral("-2147016635\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("it needs a bound user")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\n\nError contacting the domain example")), qPrintable(text));
+    QCOMPARE(a.s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QVERIFY(w.lbl_importing->isHidden());
     QCOMPARE(users(a.backEnd()), before);
     w.cmd_cancel->click();
 }

@@ -3,6 +3,7 @@
 // <ldap.h> uses struct timeval without including its header.
 #include <sys/time.h>
 #include <ldap.h>
+#include <sasl/sasl.h>
 
 #include <QLibrary>
 #include <QStringList>
@@ -20,8 +21,9 @@ namespace {
     X(ber_memfree) X(ldap_control_find) X(ldap_control_free) X(ldap_controls_free) X(ldap_create_page_control)     \
     X(ldap_dnfree) X(ldap_err2string) X(ldap_first_entry) X(ldap_free_urldesc) X(ldap_get_option)                  \
     X(ldap_get_values_len) X(ldap_initialize) X(ldap_memfree) X(ldap_msgfree) X(ldap_next_entry)                   \
-    X(ldap_parse_pageresponse_control) X(ldap_parse_result) X(ldap_sasl_bind_s) X(ldap_search_ext_s)               \
-    X(ldap_set_option) X(ldap_str2dn) X(ldap_unbind_ext_s) X(ldap_url_parse) X(ldap_value_free_len)
+    X(ldap_parse_pageresponse_control) X(ldap_parse_result) X(ldap_sasl_bind_s) X(ldap_sasl_interactive_bind_s)   \
+    X(ldap_search_ext_s) X(ldap_set_option) X(ldap_str2dn) X(ldap_unbind_ext_s) X(ldap_url_parse)                  \
+    X(ldap_value_free_len)
 
 #define CORVANE_LDAP_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_LDAP_FUNCTIONS(CORVANE_LDAP_DECLARE)
@@ -82,6 +84,80 @@ QString describe(LDAP *ld, int code)
     if (!context.isEmpty())
         description += QStringLiteral(" ") + context;
     throw Error(numberOf(code), description);
+}
+
+// The answers by which a directory turns away a client that has not bound as a user:
+// a Windows domain controller lets it bind and answers its searches with an
+// operations error, slapd with "unwilling to perform" (require authc) or by refusing
+// the anonymous bind itself (disallow bind_anon), others by a lack of rights or a
+// demand for stronger authentication.
+bool refusesAnonymous(int code)
+{
+    switch (code) {
+    case LDAP_OPERATIONS_ERROR:
+    case LDAP_STRONG_AUTH_REQUIRED:
+    case LDAP_INAPPROPRIATE_AUTH:
+    case LDAP_INSUFFICIENT_ACCESS:
+    case LDAP_UNWILLING_TO_PERFORM:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The SASL settings of the client library's own configuration (ldap.conf, ~/.ldaprc,
+// $LDAPRC, the LDAPSASL_* variables), which it copies into every new connection.
+struct SaslSettings {
+    QByteArray mechanism; // empty where none is configured
+    QByteArray realm;
+    QByteArray authcid;
+    QByteArray authzid;
+};
+
+QByteArray option(LDAP *ld, int which)
+{
+    char *value = nullptr;
+    QByteArray out;
+    if (ldap_get_option(ld, which, &value) == LDAP_OPT_SUCCESS && value) {
+        out = value;
+        ldap_memfree(value);
+    }
+    return out;
+}
+
+// Answers what a SASL mechanism asks (realm, authentication and authorisation
+// identity) from the configuration, as the library's own command-line tools answer it
+// when told not to prompt: a configured value, else the mechanism's own default; no
+// authorisation identity binds as the authenticated user. A password or a challenge
+// has no answer there, and the bind fails rather than prompt.
+int answerFromSettings(LDAP *, unsigned, void *settings, void *questions)
+{
+    const auto &configured = *static_cast<const SaslSettings *>(settings);
+    for (auto *question = static_cast<sasl_interact_t *>(questions); question->id != SASL_CB_LIST_END; ++question) {
+        const QByteArray *value = nullptr;
+        switch (question->id) {
+        case SASL_CB_GETREALM:
+            value = &configured.realm;
+            break;
+        case SASL_CB_AUTHNAME:
+            value = &configured.authcid;
+            break;
+        case SASL_CB_USER:
+            value = &configured.authzid;
+            break;
+        default:
+            return LDAP_OTHER;
+        }
+        const char *answer = value->isEmpty() ? question->defresult : value->constData();
+        if (!answer || !*answer) {
+            if (question->id != SASL_CB_USER)
+                return LDAP_OTHER;
+            answer = "";
+        }
+        question->result = answer;
+        question->len = unsigned(qstrlen(answer));
+    }
+    return LDAP_SUCCESS;
 }
 
 // A label of a domain name as the value of a DN part, its special characters escaped.
@@ -150,7 +226,8 @@ DomainAddress addressOf(const QString &domain)
     if (name.isEmpty())
         throw bad();
     if (name.startsWith(QLatin1String("ldap://"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive)) {
+        || name.startsWith(QLatin1String("ldaps://"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("ldapi://"), Qt::CaseInsensitive)) {
         LDAPURLDesc *desc = nullptr;
         if (ldap_url_parse(name.toUtf8().constData(), &desc) != LDAP_URL_SUCCESS)
             throw bad();
@@ -176,10 +253,23 @@ DomainAddress addressOf(const QString &domain)
 
 struct Domain::Session {
     LDAP *ld = nullptr;
+    QByteArray mechanism; // the SASL mechanism bound with; empty for an anonymous bind
     ~Session()
     {
         if (ld)
             ldap_unbind_ext_s(ld, nullptr, nullptr);
+    }
+
+    [[noreturn]] void fail(int code, const QString &context = {}) const
+    {
+        QString more = context;
+        if (mechanism.isEmpty() && refusesAnonymous(code))
+            more += QStringLiteral(
+                "%1The directory does not let an anonymous user read it: it needs a bound user, named in the LDAP "
+                "client's configuration (SASL_MECH in /etc/ldap/ldap.conf or ~/.ldaprc; for a Windows domain GSSAPI, "
+                "with the user's Kerberos ticket). See \"Reading a domain as a bound user\" in the README.")
+                        .arg(more.isEmpty() ? QString() : QStringLiteral(". "));
+        directory::fail(ld, code, more);
     }
 };
 
@@ -200,10 +290,32 @@ void Domain::bind(const QString &domain)
     const timeval timeout{m_timeout, 0};
     ldap_set_option(session->ld, LDAP_OPT_NETWORK_TIMEOUT, &timeout);
     ldap_set_option(session->ld, LDAP_OPT_TIMEOUT, &timeout);
-    berval none{0, nullptr};
-    rc = ldap_sasl_bind_s(session->ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
-    if (rc != LDAP_SUCCESS)
-        fail(session->ld, rc, m_address.url);
+    // Bound as the client library's configuration says: with its SASL mechanism, for a
+    // Windows domain GSSAPI with the Kerberos ticket of the user at the workstation,
+    // since a domain controller lets no anonymous user read its users; anonymously
+    // where it names none.
+    SaslSettings sasl{option(session->ld, LDAP_OPT_X_SASL_MECH), option(session->ld, LDAP_OPT_X_SASL_REALM),
+                      option(session->ld, LDAP_OPT_X_SASL_AUTHCID), option(session->ld, LDAP_OPT_X_SASL_AUTHZID)};
+    session->mechanism = sasl.mechanism;
+    if (sasl.mechanism.isEmpty()) {
+        berval none{0, nullptr};
+        rc = ldap_sasl_bind_s(session->ld, nullptr, LDAP_SASL_SIMPLE, &none, nullptr, nullptr, nullptr);
+        if (rc != LDAP_SUCCESS)
+            session->fail(rc, m_address.url);
+    } else {
+        rc = ldap_sasl_interactive_bind_s(session->ld, nullptr, sasl.mechanism.constData(), nullptr, nullptr,
+                                          LDAP_SASL_QUIET, answerFromSettings, &sasl);
+        const QString context =
+            m_address.url + QStringLiteral(" (the SASL mechanism %1 of the LDAP client's configuration)")
+                                .arg(QString::fromUtf8(sasl.mechanism));
+        // A bind that fails on this side (a mechanism not installed, no Kerberos ticket,
+        // a question the configuration does not answer) reached the domain: it is a
+        // failed logon, not a domain that cannot be contacted.
+        if (rc < 0 && rc != LDAP_SERVER_DOWN && rc != LDAP_TIMEOUT && rc != LDAP_CONNECT_ERROR)
+            throw Error(err::LogonFailure, describe(session->ld, rc) + QLatin1Char(' ') + context);
+        if (rc != LDAP_SUCCESS)
+            fail(session->ld, rc, context);
+    }
     m_session = std::move(session);
 }
 
@@ -233,7 +345,7 @@ void Domain::check()
     const int rc = ldap_search_ext_s(m_session->ld, m_address.baseDn.toUtf8().constData(), LDAP_SCOPE_BASE,
                                      "(objectClass=*)", attributes, 0, nullptr, nullptr, &timeout, 1, &result.message);
     if (rc != LDAP_SUCCESS)
-        fail(m_session->ld, rc);
+        m_session->fail(rc);
 }
 
 QList<Account> Domain::users()
@@ -255,7 +367,7 @@ QList<Account> Domain::users()
         LDAPControl *page = nullptr;
         int rc = ldap_create_page_control(ld, m_pageSize, &cookie, 0, &page);
         if (rc != LDAP_SUCCESS)
-            fail(ld, rc);
+            m_session->fail(rc);
         LDAPControl *controls[] = {page, nullptr};
         MessageGuard result;
         // Computer accounts are persons to some directories; they are told apart here,
@@ -265,7 +377,7 @@ QList<Account> Domain::users()
         ldap_control_free(page);
         if (rc != LDAP_SUCCESS) {
             ber_memfree(cookie.bv_val);
-            fail(ld, rc);
+            m_session->fail(rc);
         }
         for (LDAPMessage *entry = ldap_first_entry(ld, result.message); entry; entry = ldap_next_entry(ld, entry)) {
             if (hasValue(ld, entry, objectClass, "computer"))

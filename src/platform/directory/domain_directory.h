@@ -9,7 +9,10 @@
 
 // A Windows domain's user list, read from its directory over LDAP. A domain is named
 // as users know it ("corp.example.com"), which gives the server and the base of its
-// entries, or by an LDAP URL naming both ("ldap://dc1.corp.example.com:389/dc=corp,dc=example,dc=com").
+// entries, or by an LDAP URL naming both ("ldap://dc1.corp.example.com:389/dc=corp,dc=example,dc=com";
+// ldaps:// and ldapi:// too). The directory is read as the user the OpenLDAP client
+// library's own configuration names (SASL_MECH and its companions in ldap.conf,
+// ~/.ldaprc or the LDAPSASL_* variables), anonymously where it names none.
 namespace directory {
 
 // The numbers the program shows for directory errors: the system's own numbers for
@@ -17,6 +20,7 @@ namespace directory {
 namespace err {
 constexpr long NoSuchDomain = -2147023541; // the domain does not exist or cannot be contacted
 constexpr long BadPathname = -2147463168;  // the name given names no domain
+constexpr long LogonFailure = -2147023570; // the configured user could not bind
 }
 
 class Error : public std::exception {
@@ -39,7 +43,7 @@ struct DomainAddress {
 };
 
 // "corp.example.com" gives ldap://corp.example.com and dc=corp,dc=example,dc=com; an
-// ldap:// or ldaps:// URL gives its server and its DN. Throws err::BadPathname for an
+// ldap://, ldaps:// or ldapi:// URL gives its server and its DN. Throws err::BadPathname for an
 // empty name, a name with an empty label, or a URL without a DN.
 DomainAddress addressOf(const QString &domain);
 
@@ -61,8 +65,12 @@ public:
     // How many accounts the server is asked for at a time.
     void setPageSize(int accounts) { m_pageSize = accounts; }
 
-    // Connects to the domain's server and binds anonymously. Fails with
-    // err::NoSuchDomain when no server answers.
+    // Connects to the domain's server and binds with the SASL mechanism of the client
+    // library's configuration, or anonymously where it names none. Fails with
+    // err::NoSuchDomain when no server answers, err::LogonFailure when the configured
+    // bind fails on this side (no Kerberos ticket, a mechanism not installed). A
+    // directory that refuses an anonymous user, here or at a later search, is said to
+    // need a bound user.
     void bind(const QString &domain);
     // The domain object's name: the value of the first part of its DN ("corp").
     QString name() const;

@@ -3,42 +3,13 @@
 
 #include <QTest>
 
-using directory::Account;
 using directory::Domain;
 
 namespace {
 
-// The accounts of domain.ldif, in the order the directory holds them.
-QList<Account> expectedAccounts()
-{
-    return {
-        {QStringLiteral("o'brien"), QStringLiteral("Pat O'Brien")},
-        {QStringLiteral("nofullname"), QString()},
-        {QStringLiteral("madonna"), QStringLiteral("Madonna")},
-        {QStringLiteral("jsmith"), QStringLiteral("John Smith")},
-        {QStringLiteral("mvanburen"), QStringLiteral("Martin Van Buren")},
-        {QStringLiteral("jrrtolkien"), QStringLiteral("John Ronald Reuel Tolkien")},
-        {QStringLiteral("mschmidt"), QStringLiteral("Maximilianusaugustus Schmidt")},
-        {QStringLiteral("alee"), QStringLiteral("Ann  Lee")},
-    };
-}
-
-QStringList describe(const QList<Account> &accounts)
-{
-    QStringList out;
-    for (const Account &a : accounts)
-        out << a.name + QLatin1Char('|') + a.fullName;
-    return out;
-}
-
 long errorOf(const std::function<void()> &call)
 {
-    try {
-        call();
-    } catch (const directory::Error &e) {
-        return e.number();
-    }
-    return 0;
+    return failureOf(call).number;
 }
 
 }
@@ -55,6 +26,7 @@ private slots:
     void listsTheAccountsWithTheirFullNames();
     void aServerThatDoesNotAnswer();
     void aDomainEntryThatIsNotThereFailsTheCheck();
+    void aDirectoryThatRefusesAnonymousUsersNeedsABoundUser();
 };
 
 void TestDomainDirectory::addressOfATypedName_data()
@@ -69,6 +41,8 @@ void TestDomainDirectory::addressOfATypedName_data()
                                    << "dc=example,dc=com";
     QTest::newRow("ldaps url") << "ldaps://dc1.corp.example.com/ou=staff,dc=corp,dc=example,dc=com"
                                << "ldaps://dc1.corp.example.com" << "ou=staff,dc=corp,dc=example,dc=com";
+    QTest::newRow("ldapi url") << "ldapi://%2Frun%2Fslapd%2Fldapi/dc=corp,dc=example,dc=com"
+                               << "ldapi://%2Frun%2Fslapd%2Fldapi" << "dc=corp,dc=example,dc=com";
     // A typed label can hold what a DN gives a meaning of its own; it stays a value.
     QTest::newRow("dn characters escaped") << "a,b=c.com" << "ldap://a,b=c.com" << "dc=a\\,b\\=c,dc=com";
 }
@@ -143,6 +117,27 @@ void TestDomainDirectory::aDomainEntryThatIsNotThereFailsTheCheck()
     QCOMPARE(domain.name(), QStringLiteral("nosuch"));
     // The server answers, the domain does not: no such object.
     QCOMPARE(errorOf([&] { domain.check(); }), -2147016656L);
+}
+
+void TestDomainDirectory::aDirectoryThatRefusesAnonymousUsersNeedsABoundUser()
+{
+    CV_TEST_BOUND_DOMAIN(typed);
+    // No SASL mechanism is configured for this process: the bind is anonymous, which
+    // the directory accepts, as a Windows domain controller does, before it refuses
+    // every search. What is read says that a bound user is needed, and where to name one.
+    Domain domain;
+    domain.bind(typed);
+    QCOMPARE(domain.name(), QStringLiteral("example"));
+    const QList<std::function<void()>> reads{[&] { domain.check(); }, [&] { domain.users(); }};
+    for (const auto &read : reads) {
+        const DirectoryFailure failure = failureOf(read);
+        // The server's answer: unwilling to perform.
+        QCOMPARE(failure.number, -2147016635L);
+        QVERIFY2(failure.description.contains(QLatin1String("it needs a bound user")), qPrintable(failure.description));
+        QVERIFY2(failure.description.contains(QLatin1String("SASL_MECH")), qPrintable(failure.description));
+        QVERIFY2(failure.description.contains(QLatin1String("\"Reading a domain as a bound user\" in the README")),
+                 qPrintable(failure.description));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDomainDirectory)
