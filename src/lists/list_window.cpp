@@ -309,7 +309,7 @@ void ListWindow::paintDueRows(const QString &field, const QDate &today, const Du
     const std::optional<long> warnColour = leadingNumber(settings.warnColour);
     // A row is past a limit when its date comes before the limit day.
     auto limit = [&today](const QString &days) -> std::optional<QDate> {
-        const std::optional<double> count = bas_cvFunctions::toNumber(days);
+        const std::optional<double> count = SessionState::number(days);
         if (!count)
             return std::nullopt;
         return today.addDays(1 - qint64(*count));

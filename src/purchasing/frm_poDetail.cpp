@@ -662,7 +662,7 @@ void frm_poDetail::initPoRecord(bool isNew)
             row.field(QStringLiteral("poDate")).setValue(QDateTime(today, QTime(0, 0)));
             row.field(QStringLiteral("poVendShipDate")).setValue(QDateTime(today.addDays(1), QTime(0, 0)));
             row.field(QStringLiteral("poTaxRate"))
-                .setValue(bas_cvFunctions::numOrZero(m_session.state.txt_PODefaultTax, QLocale::c()));
+                .setValue(SessionState::number(m_session.state.txt_PODefaultTax).value_or(0.0));
             row.field(QStringLiteral("poTaxNumber")).setValue(m_session.state.txt_POTaxExemptNo);
             row.field(QStringLiteral("poTaxExempt")).setValue(false);
         }

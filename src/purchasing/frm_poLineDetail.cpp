@@ -271,7 +271,7 @@ void frm_poLineDetail::fillLineItemCombos()
     cmb_lineItemCostCenter->clear();
     try {
         // Descriptions of recent orders only; an order without a date is never recent.
-        const int days = int(std::lround(bas_cvFunctions::numOrZero(m_session.state.txt_CVLineItemDropDownDays)));
+        const int days = int(std::lround(SessionState::number(m_session.state.txt_CVLineItemDropDownDays).value_or(0.0)));
         const QString cutOff = m_session.dbConn.dialect().dateLiteral(QDate::currentDate().addDays(-days));
         const std::pair<QString, std::function<void(const QString &)>> sources[] = {
             {QStringLiteral("SELECT DISTINCT POLine.lineItemDesc FROM PO INNER JOIN poLine ON PO.PONumber = "

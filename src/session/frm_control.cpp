@@ -1,6 +1,5 @@
 #include "frm_control.h"
 
-#include "bas_blob.h"
 #include "bas_cvFunctions.h"
 #include "bas_cvFunctions_record.h"
 #include "frm_Splash.h"
@@ -23,15 +22,37 @@ namespace {
 
 constexpr const char *StartUpTag = "(frm_control.load)";
 
-// The text a settings column gives the session: flags as "True"/"False", numbers
-// as their plain text.
-QString asText(const QVariant &v)
+// The settings the session takes from CVInit: the column, the session field, and the
+// default a Null column takes. Every setting has one, the values a new back-end is
+// given, so that no reader ever meets an unset field.
+struct Setting {
+    const char *column;
+    QString SessionState::*field;
+    const char *fallback;
+};
+const Setting settingsTable[] = {
+    {"CVeventWarnColor", &SessionState::txt_warn, "8454143"},
+    {"CVeventLateColor", &SessionState::txt_late, "9999871"},
+    {"CVpoWarnColor", &SessionState::txt_poWarn, "8454143"},
+    {"CVpoLateColor", &SessionState::txt_poLate, "9999871"},
+    {"CVsftFlagColor", &SessionState::txt_sftFlag, "9699219"},
+    {"PODefaultTax", &SessionState::txt_PODefaultTax, "0"},
+    {"POTaxExemptNo", &SessionState::txt_POTaxExemptNo, ""},
+    {"CVEventWarnDays", &SessionState::txt_eventWarnDays, "0"},
+    {"CVEventLateDays", &SessionState::txt_eventLateDays, "1"},
+    {"CVPoWarnDays", &SessionState::txt_PoWarnDays, "0"},
+    {"CVPoLateDays", &SessionState::txt_PoLateDays, "1"},
+    {"CVAllowDataSheet", &SessionState::chk_CVAllowDataSheet, "True"},
+    {"CVauditDelete", &SessionState::chk_CVauditDelete, "False"},
+    {"CVauditAllocate", &SessionState::chk_CVauditAllocate, "True"},
+    {"CVLineItemDropDownDays", &SessionState::txt_CVLineItemDropDownDays, "720"},
+    {"CVpoXMLFile", &SessionState::txt_poXMLFile, "Portrait"},
+    {"CVallowEventEdit", &SessionState::chk_CVallowEventEdit, "False"},
+};
+
+void putSetting(SessionState &state, const Setting &s, const QVariant &value)
 {
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 15);
-    return v.toString();
+    state.*s.field = db::isNull(value) ? QString::fromLatin1(s.fallback) : SessionState::valueText(value);
 }
 
 // The stored version as a number: its leading numeric part, "." as the decimal
@@ -95,12 +116,6 @@ QString frm_control::localFilePath() const
 QString frm_control::localConnectionString() const
 {
     return QStringLiteral("provider=SQLite;Data Source=") + localFilePath();
-}
-
-QString frm_control::logoFilePath()
-{
-    const QString temp = qEnvironmentVariable("TEMP");
-    return QDir(temp.isEmpty() ? QDir::tempPath() : temp).filePath(QStringLiteral("cvlogo.bmp"));
 }
 
 bool frm_control::isMainWindowLoaded()
@@ -516,59 +531,37 @@ void frm_control::loadSettings()
         settingsError(e);
         return;
     }
-    // Each setting: the column's text, or the default a Null column takes. Every
-    // setting has one, the values a new back-end is given, so that no reader ever
-    // meets an unset field.
-    struct Setting {
-        const char *column;
-        QString SessionState::*field;
-        const char *fallback;
-    };
-    static const Setting settingsTable[] = {
-        {"CVeventWarnColor", &SessionState::txt_warn, "8454143"},
-        {"CVeventLateColor", &SessionState::txt_late, "9999871"},
-        {"CVpoWarnColor", &SessionState::txt_poWarn, "8454143"},
-        {"CVpoLateColor", &SessionState::txt_poLate, "9999871"},
-        {"CVsftFlagColor", &SessionState::txt_sftFlag, "9699219"},
-        {"PODefaultTax", &SessionState::txt_PODefaultTax, "0"},
-        {"POTaxExemptNo", &SessionState::txt_POTaxExemptNo, ""},
-        {"CVEventWarnDays", &SessionState::txt_eventWarnDays, "0"},
-        {"CVEventLateDays", &SessionState::txt_eventLateDays, "1"},
-        {"CVPoWarnDays", &SessionState::txt_PoWarnDays, "0"},
-        {"CVPoLateDays", &SessionState::txt_PoLateDays, "1"},
-        {"CVAllowDataSheet", &SessionState::chk_CVAllowDataSheet, "True"},
-        {"CVauditDelete", &SessionState::chk_CVauditDelete, "False"},
-        {"CVauditAllocate", &SessionState::chk_CVauditAllocate, "True"},
-        {"CVLineItemDropDownDays", &SessionState::txt_CVLineItemDropDownDays, "720"},
-        {"CVpoXMLFile", &SessionState::txt_poXMLFile, "Portrait"},
-        {"CVallowEventEdit", &SessionState::chk_CVallowEventEdit, "False"},
-    };
     for (const Setting &s : settingsTable) {
         try {
-            const QVariant v = settings.value(QLatin1String(s.column));
-            state.*s.field = db::isNull(v) ? QString::fromLatin1(s.fallback) : asText(v);
+            putSetting(state, s, settings.value(QLatin1String(s.column)));
         } catch (const db::Error &e) {
             settingsError(e);
             state.*s.field = QString::fromLatin1(s.fallback);
         }
     }
-    // The logo goes through a file in the temporary folder, from which it is shown.
+    // The logo is shown from the stored bytes, never through a file: a file in a
+    // folder that others can write to could be theirs, or a link.
     try {
-        db::Field logo = settings.field(QStringLiteral("CVcompanyLogo"));
-        if (!logo.isNull()) {
-            try {
-                bas_blob::blobToFile(logo, logoFilePath(), -1, 1048576);
-            } catch (const db::Error &e) {
-                settingsError(e);
-            }
+        const QVariant logo = settings.value(QStringLiteral("CVcompanyLogo"));
+        if (!db::isNull(logo)) {
             QPixmap picture;
-            if (picture.load(logoFilePath()))
+            if (picture.loadFromData(logo.toByteArray()))
                 state.pic_companyLogo = picture;
             else
                 settingsError(db::Error(481, QStringLiteral("Invalid picture")));
         }
     } catch (const db::Error &e) {
         settingsError(e);
+    }
+}
+
+void frm_control::takeSetting(const QString &column, const QVariant &value)
+{
+    for (const Setting &s : settingsTable) {
+        if (column.compare(QLatin1String(s.column), Qt::CaseInsensitive) == 0) {
+            putSetting(state, s, value);
+            return;
+        }
     }
 }
 

@@ -63,6 +63,10 @@ public:
 
     void dbVerCheck();
     void loadSettings();
+    // Puts a value of a CVInit column into the session field the settings load fills
+    // from it, in the same form and with the same default for Null; a column the
+    // session does not hold is ignored.
+    void takeSetting(const QString &column, const QVariant &value);
 
     ctl::AppContext &ctx;
     SessionState state;
@@ -96,8 +100,6 @@ public:
     // The local settings file's path and connection string.
     QString localFilePath() const;
     QString localConnectionString() const;
-    // Where the settings load writes the company logo.
-    static QString logoFilePath();
 
 private:
     struct HandedToWizard {};

@@ -699,9 +699,9 @@ void frm_configureCorvane::cmd_Browse_Click()
         db::Field logo = dataControl().recordset().field(QStringLiteral("CVcompanyLogo"));
         const QVariant before = logo.value();
         bas_blob::fileToBlob(*file, logo, LogoThreshold);
-        bas_blob::blobToFile(logo, frm_control::logoFilePath(), -1, LogoThreshold);
+        // Shown from the bytes the row now holds, as the settings load shows them.
         QPixmap picture;
-        if (!picture.load(frm_control::logoFilePath(), "BMP")) {
+        if (!picture.loadFromData(logo.value().toByteArray(), "BMP")) {
             // A file that is no bitmap must not be saved as the logo, where every
             // printed order and report would meet it.
             logo.setValue(before);
@@ -736,11 +736,18 @@ void frm_configureCorvane::cmd_close_Click()
         if (!checkNumberBox(*n.box))
             return;
     }
+    // The numbers as saved, not as the boxes show them in the locale: the session
+    // holds them as the settings load gives them.
+    static const char *const savedColumns[] = {"PODefaultTax",    "POTaxExemptNo",   "CVPoLateDays",          "CVPoWarnDays",
+                                               "CVEventLateDays", "CVEventWarnDays", "CVLineItemDropDownDays"};
+    QVariantList saved;
     try {
         commitPendingEdits();
         db::Recordset &row = dataControl().recordset();
         bas_cvFunctions::blanksToNull(row);
         row.update();
+        for (const char *column : savedColumns)
+            saved << row.value(QLatin1String(column));
     } catch (const db::Error &e) {
         const ctl::MsgAnswer answer = m_session.ctx.messages.msgBox(
             errorText(e) + QStringLiteral("\n\nDo you wish to cancel this update and close the form?"), ctl::MsgButtons::YesNo,
@@ -759,13 +766,8 @@ void frm_configureCorvane::cmd_close_Click()
     copyColour(cmb_CVpoLateColor, state.txt_poLate);
     copyColour(cmb_CVpoWarnColor, state.txt_poWarn);
     copyColour(cmb_CVsftFlagColor, state.txt_sftFlag);
-    state.txt_PODefaultTax = txt_PODefaultTax->text();
-    state.txt_POTaxExemptNo = txt_POTaxExemptNo->text();
-    state.txt_PoLateDays = txt_cvPoLateDays->text();
-    state.txt_PoWarnDays = txt_CVPoWarnDays->text();
-    state.txt_eventLateDays = txt_CVEventLateDays->text();
-    state.txt_eventWarnDays = txt_CVEventWarnDays->text();
-    state.txt_CVLineItemDropDownDays = txt_CVLineItemDropDownDays->text();
+    for (int i = 0; i < saved.size(); ++i)
+        m_session.takeSetting(QLatin1String(savedColumns[i]), saved[i]);
     auto checked = [](const QCheckBox *box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); };
     state.chk_CVauditAllocate = checked(chk_CVauditAllocate);
     state.chk_CVauditDelete = checked(chk_CVauditDelete);

@@ -1,4 +1,6 @@
+#include "admin_session.h"
 #include "drop_down.h"
+#include "frm_configureCorvane.h"
 #include "frm_poDetail.h"
 #include "frm_poLineDetail.h"
 #include "frm_poList.h"
@@ -58,6 +60,8 @@ private slots:
     void openingModes();
     void newOrderDefaults_data() { testdb::addEngineRows(); }
     void newOrderDefaults();
+    void newOrderTakesTheSiteRateInAnyLocale_data();
+    void newOrderTakesTheSiteRateInAnyLocale();
     void receivingEveryLineClosesTheOrder_data() { testdb::addEngineRows(); }
     void receivingEveryLineClosesTheOrder();
     void deletingLines_data() { testdb::addEngineRows(); }
@@ -274,6 +278,46 @@ void TestPoDetail::newOrderDefaults()
 }
 
 // The sample order 1000 has line 1 received and line 2 open.
+void TestPoDetail::newOrderTakesTheSiteRateInAnyLocale_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("throughDialog");
+    for (const QString &engine : testdb::engines()) {
+        for (const char *locale : {"de_DE", "en_US"}) {
+            QTest::addRow("%s/%s/configuration dialog", qPrintable(engine), locale) << engine << locale << true;
+            QTest::addRow("%s/%s/stored", qPrintable(engine), locale) << engine << locale << false;
+        }
+    }
+}
+
+// The site's default rate reaches a new order as the number it is, whether the
+// configuration dialog handed it over (typed in the locale's notation) or the
+// settings load read it from the back-end.
+void TestPoDetail::newOrderTakesTheSiteRateInAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, throughDialog);
+    const LocaleScope scope{QLocale(locale)};
+    CV_START_UP(s);
+    logInAsGuest(s);
+    if (throughDialog) {
+        frm_configureCorvane &dialog = frm_configureCorvane::open(*s.session);
+        dialog.ShowMe();
+        dialog.txt_PODefaultTax->setText(QLocale().toString(8.25));
+        dialog.cmd_close->click();
+        QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_configureCorvane")));
+    } else {
+        s.backEnd(QStringLiteral("UPDATE CVInit SET PODefaultTax = 8.25"));
+        s.session->loadSettings();
+    }
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    frm_poDetail &w = frm_poDetail::open(*s.session);
+    w.ShowMe(QStringLiteral("AddMode"));
+    QCOMPARE(w.dataControl().recordset().value(QStringLiteral("poTaxRate")).toDouble(), 8.25);
+    w.cmd_cancel->click();
+}
+
 void TestPoDetail::receivingEveryLineClosesTheOrder()
 {
     CV_START_UP(s);

@@ -8,12 +8,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using ctl::MsgAnswer;
@@ -720,42 +722,80 @@ private slots:
         QCOMPARE(s.main.loads, 0);
     }
 
-    void companyLogo_data() { testdb::addEngineRows(); }
+    void companyLogo_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("planted");
+        for (const QString &engine : testdb::engines())
+            for (const char *planted : {"nothing", "folder", "picture", "link"})
+                QTest::addRow("%s/%s", qPrintable(engine), planted) << engine << planted;
+    }
+    // The session shows the back-end's logo from its stored bytes. What another
+    // account left where the temporary folder's logo file used to be (a folder, its own
+    // picture, a link to one of its files) is neither an error nor shown, and stays
+    // as it was.
     void companyLogo()
     {
+        QFETCH(QString, planted);
         CV_START_UP(s);
         s.makeBackEnd(StartUp::BackEnd::Sample);
         s.configure();
-        auto storeLogo = [&](int width, int height) {
+        auto bitmapBytes = [](int width, int height) {
             QImage image(width, height, QImage::Format_RGB32);
             image.fill(QColor(10, 120, 200));
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, "BMP");
-            db::Recordset settings;
-            settings.open(QStringLiteral("SELECT * FROM CVInit"), s.backEndConnection(), db::adOpenKeyset, db::adLockOptimistic);
-            settings[QStringLiteral("CVcompanyLogo")].setValue(bytes);
-            settings.update();
             return bytes;
         };
-        const QByteArray big = storeLogo(116, 116);
-        QVERIFY(big.size() > 40000);
+        auto storeLogo = [&](int width, int height) {
+            db::Recordset settings;
+            settings.open(QStringLiteral("SELECT * FROM CVInit"), s.backEndConnection(), db::adOpenKeyset, db::adLockOptimistic);
+            settings[QStringLiteral("CVcompanyLogo")].setValue(bitmapBytes(width, height));
+            settings.update();
+        };
+        QTemporaryDir elsewhere;
+        const QString theirs = elsewhere.filePath(QStringLiteral("theirs.bmp"));
+        const QByteArray theirBytes = bitmapBytes(7, 7);
+        {
+            QFile file(theirs);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(theirBytes);
+        }
+        const QString shared = QDir(qEnvironmentVariable("TEMP")).filePath(QStringLiteral("cvlogo.bmp"));
+        if (planted == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(shared));
+        else if (planted == QLatin1String("picture"))
+            QVERIFY(QFile::copy(theirs, shared));
+        else if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(theirs, shared));
+
+        storeLogo(116, 116);
         s.loginWith(QStringLiteral("guest"), QString());
         QVERIFY(!ended(s));
-        QFile file(frm_control::logoFilePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), big);
-        file.close();
+        QCOMPARE(s.ctx.messages.texts(), QStringList());
         QCOMPARE(s.session->state.pic_companyLogo.size(), QSize(116, 116));
 
-        // A smaller logo afterwards leaves a smaller file, not the old tail.
-        const QByteArray small = storeLogo(20, 10);
+        // Another logo stored since is the one the next start-up shows.
+        storeLogo(20, 10);
         s.session->unload();
         s.loginWith(QStringLiteral("guest"), QString());
         QVERIFY(!ended(s));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), small);
+        QCOMPARE(s.ctx.messages.texts(), QStringList());
+        QCOMPARE(s.session->state.pic_companyLogo.size(), QSize(20, 10));
+
+        const auto bytesOf = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QCOMPARE(bytesOf(theirs), theirBytes);
+        if (planted == QLatin1String("nothing"))
+            QVERIFY(!QFileInfo::exists(shared));
+        else if (planted == QLatin1String("folder"))
+            QVERIFY(QFileInfo(shared).isDir());
+        else
+            QCOMPARE(bytesOf(shared), theirBytes);
     }
 
     void nullSettingsTakeDefaults()

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,21 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The session's numeric settings, by the CVInit column each comes from.
+const std::pair<const char *, QString SessionState::*> numericSettings[] = {
+    {"PODefaultTax", &SessionState::txt_PODefaultTax},
+    {"CVEventWarnDays", &SessionState::txt_eventWarnDays},
+    {"CVEventLateDays", &SessionState::txt_eventLateDays},
+    {"CVPoWarnDays", &SessionState::txt_PoWarnDays},
+    {"CVPoLateDays", &SessionState::txt_PoLateDays},
+    {"CVLineItemDropDownDays", &SessionState::txt_CVLineItemDropDownDays},
+    {"CVeventWarnColor", &SessionState::txt_warn},
+    {"CVeventLateColor", &SessionState::txt_late},
+    {"CVpoWarnColor", &SessionState::txt_poWarn},
+    {"CVpoLateColor", &SessionState::txt_poLate},
+    {"CVsftFlagColor", &SessionState::txt_sftFlag},
+};
+
 }
 
 class TestConfigure : public QObject {
@@ -94,6 +111,10 @@ private slots:
     void clearLogo();
     void aRefusedSaveAsksWhetherToClose_data() { testdb::addEngineRows(); }
     void aRefusedSaveAsksWhetherToClose();
+    void logoStaysOutOfSharedFiles_data();
+    void logoStaysOutOfSharedFiles();
+    void sessionTakesTheNumbersAsTheStartUpDoes_data();
+    void sessionTakesTheNumbersAsTheStartUpDoes();
 };
 
 void TestConfigure::opensOnTheStoredSettings()
@@ -401,7 +422,6 @@ void TestConfigure::browseTakesBitmapsOnly()
     if (refusal.isEmpty()) {
         QCOMPARE(setting(a, "CVcompanyLogo").toByteArray(), bytesOf(path));
         QCOMPARE(a.session().state.pic_companyLogo.size(), QSize(10, 10));
-        QCOMPARE(bytesOf(frm_control::logoFilePath()), bytesOf(path));
     } else {
         QCOMPARE(a.s.ctx.messages.texts(), QStringList({refusal}));
         QCOMPARE(a.s.ctx.messages.prompts().at(1).icon,
@@ -568,4 +588,102 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+void TestConfigure::logoStaysOutOfSharedFiles_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("planted");
+    for (const QString &engine : testdb::engines())
+        for (const char *planted : {"folder", "picture", "link"})
+            QTest::addRow("%s/%s", qPrintable(engine), planted) << engine << planted;
+}
+
+// Whatever another account left where the temporary folder's logo file used to be
+// (a folder, its own picture, a link to one of its files) neither stops the settings
+// load nor takes the back-end's place, and is left as it was.
+void TestConfigure::logoStaysOutOfSharedFiles()
+{
+    QFETCH(QString, planted);
+    CV_ADMIN_SESSION(a);
+    QTemporaryDir dir;
+    const QString shared = QDir(qEnvironmentVariable("TEMP")).filePath(QStringLiteral("cvlogo.bmp"));
+    const QString theirs = bitmap(dir, QStringLiteral("theirs.bmp"), 20);
+    const QByteArray theirBytes = bytesOf(theirs);
+    if (planted == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(shared));
+    else if (planted == QLatin1String("picture"))
+        QVERIFY(QFile::copy(theirs, shared));
+    else
+        QVERIFY(QFile::link(theirs, shared));
+
+    db::Recordset row;
+    row.open(QStringLiteral("SELECT * FROM CVInit"), a.backEnd(), db::adOpenKeyset, db::adLockOptimistic);
+    row[QStringLiteral("CVcompanyLogo")].setValue(bytesOf(bitmap(dir, QStringLiteral("stored.bmp"), 30)));
+    row.update();
+    a.session().loadSettings();
+    QCOMPARE(a.session().state.pic_companyLogo.size(), QSize(30, 30));
+    frm_configureCorvane &w = openDialog(a);
+    QCOMPARE(w.logo().size(), QSize(30, 30));
+
+    a.s.ctx.messages.answerFile(bitmap(dir, QStringLiteral("chosen.bmp")));
+    w.cmd_Browse->click();
+    QCOMPARE(w.logo().size(), QSize(10, 10));
+    w.cmd_close->click();
+    QVERIFY(!isOpen());
+    QCOMPARE(a.session().state.pic_companyLogo.size(), QSize(10, 10));
+    QCOMPARE(a.s.ctx.messages.texts(), QStringList());
+
+    if (planted == QLatin1String("folder"))
+        QVERIFY(QFileInfo(shared).isDir());
+    else
+        QCOMPARE(bytesOf(shared), theirBytes);
+    QCOMPARE(bytesOf(theirs), theirBytes);
+}
+
+void TestConfigure::sessionTakesTheNumbersAsTheStartUpDoes_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("locale");
+    for (const QString &engine : testdb::engines())
+        for (const char *locale : {"de_DE", "en_US"})
+            QTest::addRow("%s/%s", qPrintable(engine), locale) << engine << locale;
+}
+
+// Under any locale, Change/Close hands the session every number and colour in the
+// form the settings load gives it, and the session reads back what was saved.
+void TestConfigure::sessionTakesTheNumbersAsTheStartUpDoes()
+{
+    QFETCH(QString, locale);
+    const LocaleScope scope{QLocale(locale)};
+    CV_ADMIN_SESSION(a);
+    frm_configureCorvane &w = openDialog(a);
+    const std::pair<QLineEdit *, double> typed[] = {
+        {w.txt_PODefaultTax, 8.25},    {w.txt_CVEventWarnDays, 2},   {w.txt_CVEventLateDays, 4.5},
+        {w.txt_CVPoWarnDays, 1.5},     {w.txt_cvPoLateDays, 3},      {w.txt_CVLineItemDropDownDays, 1000},
+    };
+    for (const auto &[box, value] : typed)
+        box->setText(QLocale().toString(value));
+    const std::pair<ctl::ColorCombo *, int> picked[] = {
+        {w.cmb_CVeventWarnColor, 2}, {w.cmb_CVeventLateColor, 4}, {w.cmb_CVpoWarnColor, 8},
+        {w.cmb_CVpoLateColor, 11},   {w.cmb_CVsftFlagColor, 12},
+    };
+    for (const auto &[box, index] : picked)
+        pick(box, index);
+    w.cmd_close->click();
+    QVERIFY(!isOpen());
+    QCOMPARE(a.s.ctx.messages.texts(), QStringList());
+
+    const SessionState handed = a.session().state;
+    a.session().loadSettings();
+    for (const auto &[column, field] : numericSettings) {
+        const double saved = setting(a, column).toDouble();
+        const QString text = handed.*field;
+        const QString shown = QStringLiteral("%1: \"%2\", loaded \"%3\"").arg(QLatin1String(column), text, a.session().state.*field);
+        QVERIFY2(saved != 0, qPrintable(shown));
+        QVERIFY2(SessionState::number(text) == saved, qPrintable(shown));
+        QVERIFY2(text == a.session().state.*field, qPrintable(shown));
+    }
+    QCOMPARE(setting(a, "PODefaultTax").toDouble(), 8.25);
+    QCOMPARE(setting(a, "CVPoWarnDays").toDouble(), 1.5);
+}
+
 #include "tst_configure.moc"
