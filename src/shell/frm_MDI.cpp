@@ -98,6 +98,9 @@ frm_MDI::frm_MDI(frm_control &session, QWidget *parent)
     setWindowTitle(ctl::appTitle());
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     m_mdiArea->setBackground(palette().brush(QPalette::Dark));
+    // A window larger than the workspace keeps its size; the workspace scrolls to it.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     setGeometry(DesignGeometry);
 

@@ -7,6 +7,7 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -55,6 +56,7 @@ struct Path {
     QString editKey = {};     // the row Edit opens
     QString editPrompt = {};  // the question Edit asks first, answered Yes; none when empty
     bool keepsFrame = false;  // a closed record window's frame is hidden for its next opening, not deleted
+    QString viewer = {};      // the window a double click on a row opens; the record window when empty
 };
 
 // The sample back-end with the stock reports and graphs the program installs, and the
@@ -117,6 +119,8 @@ class TestMainWindowPaths : public QObject {
 private slots:
     void listsAndTheirRecordWindows_data();
     void listsAndTheirRecordWindows();
+    void doubleClickOpensTheRecordInFront_data();
+    void doubleClickOpensTheRecordInFront();
     void ticketListRefreshesItself_data() { testdb::addEngineRows(); }
     void ticketListRefreshesItself();
     // A case that failed may leave windows open: the next starts afresh.
@@ -152,10 +156,12 @@ MainWindowStartUp *TestMainWindowPaths::mainWindow(const QString &engine, const 
     return m_main.get();
 }
 
-void TestMainWindowPaths::listsAndTheirRecordWindows_data()
+namespace {
+
+// Every list of the Data menu and the record window it opens, in the order of their
+// logins, so that one main window serves each login's lists.
+QList<std::pair<const char *, Path>> dataMenuPaths()
 {
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<Path>("path");
     const Login inventory{.user = "mjones", .rights = {"inventory"}};
     const Login administrator{.user = "mjones",
                               .rights = {"administrator"},
@@ -167,8 +173,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
                + QStringLiteral(".  Any changes made to this ") + word
                + QStringLiteral(" will be permanent.\r\n\r\nAre you sure you want to edit this ") + word + QLatin1Char('?');
     };
-    // In the order of their logins, so that one main window serves each login's lists.
-    const QList<std::pair<const char *, Path>> paths{
+    return {
         {"computers",
          {.login = inventory, .button = "Computers", .menu = "mnu_dataComputers", .list = "frm_compList",
           .caption = "Computer List", .keys = {"PC-0001", "PC-0002", "PC-0003", "SRV-0001"},
@@ -203,7 +208,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
                    "Software Asset Report (by Software Product)", "Software Detected by Computer"},
           .option = "opt_Inventory", .record = "frm_reportDetail", .recordCaption = "Report Details",
           .addCaption = "Add", .editCaption = "Design", .keyBox = "txt_repTitle", .editKey = "Computers by Location",
-          .editPrompt = builtIn("Computers by Location", "report")}},
+          .editPrompt = builtIn("Computers by Location", "report"),
+          .viewer = "frm_vsPrint"}},
         {"graphs, inventory",
          {.login = inventory, .button = "Graphs", .menu = "mnu_dataGraphs", .list = "frm_graphList",
           .caption = "Graph List",
@@ -212,7 +218,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
                    "Software Licenses by Product"},
           .option = "opt_Inventory", .record = "frm_graphDetail", .recordCaption = "Graph Details",
           .editCaption = "Desig&n", .keyBox = "txt_graphTitle", .editKey = "Computers by Location",
-          .editPrompt = builtIn("Computers by Location", "graph")}},
+          .editPrompt = builtIn("Computers by Location", "graph"),
+          .viewer = "frm_teeChart"}},
         {"users",
          {.login = administrator, .button = "Users", .menu = "mnu_dataUsers", .list = "frm_userList",
           .caption = "User List", .keys = {"guest", "jsmith", "mjones"}, .record = "frm_userDetail",
@@ -232,7 +239,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
                    "Tickets by Type"},
           .option = "opt_helpDesk", .record = "frm_graphDetail", .recordCaption = "Graph Details",
           .editCaption = "Desig&n", .keyBox = "txt_graphTitle", .editKey = "Tickets by Type",
-          .editPrompt = builtIn("Tickets by Type", "graph")}},
+          .editPrompt = builtIn("Tickets by Type", "graph"),
+          .viewer = "frm_teeChart"}},
         {"ticket priorities",
          {.login = technician, .menu = "mnu_dataGenEventPriority", .list = "frm_eventPriorityList",
           .caption = "Ticket Priorities", .keys = {"High", "Medium", "Low"}, .fixed = true,
@@ -263,9 +271,27 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
           .caption = "Cost Center List", .keys = {"IT-100"}, .record = "frm_costCenterDetail",
           .recordCaption = "Cost Center Details", .keyBox = "txt_costCenter", .editKey = "IT-100"}},
     };
+}
+
+void addPathRows()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<Path>("path");
     for (const QString &e : testdb::engines())
-        for (const auto &[name, path] : paths)
+        for (const auto &[name, path] : dataMenuPaths())
             QTest::addRow("%s, %s", qPrintable(e), name) << e << path;
+}
+
+}
+
+void TestMainWindowPaths::listsAndTheirRecordWindows_data()
+{
+    addPathRows();
+}
+
+void TestMainWindowPaths::doubleClickOpensTheRecordInFront_data()
+{
+    addPathRows();
 }
 
 // The way of every list of the Data menu: its toolbar button (where it has one) and
@@ -380,6 +406,68 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
         QCOMPARE(activeWindow(area), list);
     }
     QCOMPARE(m.s.ctx.messages.prompts().size() - promptsBefore, path.editPrompt.isEmpty() ? 0 : 1);
+    list->cmd_close->click();
+    QCOMPARE(shownFrames(area), 0);
+}
+
+// A double click on a row, as the mouse gives it (press, release, double click,
+// release), opens the row in its record window (a report or graph in its viewer),
+// which is the active window and lies on top of the workspace: the release that ends
+// the double click leaves the list behind it.
+void TestMainWindowPaths::doubleClickOpensTheRecordInFront()
+{
+    QFETCH(QString, engine);
+    QFETCH(Path, path);
+    MainWindowStartUp &m = *mainWindow(engine, path.login);
+    if (!m.s.failReason().isEmpty())
+        QFAIL(qPrintable(m.s.failReason()));
+    if (!m.s.ready())
+        QSKIP(qPrintable(m.s.skipReason()));
+    QMdiArea &area = *m.mdi->mdiArea();
+    const bool viewing = !path.viewer.isEmpty();
+    const QString opens = viewing ? path.viewer : path.record;
+    RecordWindowGuard closeAfter{opens};
+
+    QAction *command = m.mdi->findChild<QAction *>(path.menu);
+    QVERIFY2(command, qPrintable(path.menu));
+    command->trigger();
+    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(path.list));
+    QVERIFY(list && list->isVisible());
+    ctl::ListControl &rows = *list->ctList1;
+    const int row = rows.findRow(path.editKey, -1, 1, false, true);
+    QVERIFY2(row >= 0, qPrintable(path.editKey));
+    const QPoint at = rows.visualRect(rows.model()->index(row, 0)).center();
+    if (!viewing && !path.editPrompt.isEmpty())
+        m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    // A graph that asks for its filter first is shown without one.
+    m.s.ctx.modals.answerEveryDialog([](QDialog &) { return int(QDialog::Rejected); });
+    QTest::mousePress(rows.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rows.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rows.viewport(), Qt::LeftButton, {}, at);
+
+    QTRY_VERIFY2(ctl::findForm(opens) && ctl::findForm(opens)->isVisible(), qPrintable(opens));
+    m.s.ctx.modals.answerEveryDialog({});
+    QWidget *opened = ctl::findForm(opens);
+    if (!viewing) {
+        auto *key = opened->findChild<QLineEdit *>(path.keyBox);
+        QVERIFY2(key, qPrintable(path.keyBox));
+        QCOMPARE(key->text(), path.editKey);
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(area.activeSubWindow());
+    QCOMPARE(area.activeSubWindow()->widget(), opened);
+    QList<QMdiSubWindow *> stacked = area.subWindowList(QMdiArea::StackingOrder);
+    stacked.removeIf([](const QMdiSubWindow *frame) { return !frame->isVisible(); });
+    QCOMPARE(stacked.size(), 2);
+    QCOMPARE(stacked.last()->widget(), opened);
+    QCOMPARE(stacked.first()->widget(), list);
+
+    if (viewing)
+        stacked.last()->close();
+    else
+        opened->findChild<QPushButton *>(QStringLiteral("cmd_close"))->click();
+    QTRY_VERIFY(!ctl::isFormLoaded(opens));
     list->cmd_close->click();
     QCOMPARE(shownFrames(area), 0);
 }

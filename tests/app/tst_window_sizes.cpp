@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -396,6 +397,8 @@ private slots:
     void chartOpensAtItsDesignPlace_data();
     void chartOpensAtItsDesignPlace();
     void designSizesFollowTheFont();
+    void recordKeepsItsSizeInASmallWorkspace_data();
+    void recordKeepsItsSizeInASmallWorkspace();
 };
 
 // Every window the program registers, opened in the real main window at the program's
@@ -669,6 +672,57 @@ void TestWindowSizes::designSizesFollowTheFont()
         QVERIFY(placed.height() >= screen.height() * 8 / 10);
         QVERIFY(qAbs(placed.center().x() - screen.center().x()) <= 1);
     }
+}
+
+void TestWindowSizes::recordKeepsItsSizeInASmallWorkspace_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("record");
+    QTest::addRow("purchase order") << QStringLiteral("frm_poList") << QStringLiteral("frm_poDetail");
+    QTest::addRow("computer") << QStringLiteral("frm_compList") << QStringLiteral("frm_compDetail");
+}
+
+// In a main window of 800 by 600, whose workspace is smaller than a record window
+// needs, the record window opened on its list's first row keeps the size its layout
+// needs, its texts whole, and the workspace scrolls to every edge of it.
+void TestWindowSizes::recordKeepsItsSizeInASmallWorkspace()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, record);
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    mdi.resize(800, 600);
+    settle();
+    QCOMPARE(mdi.size(), QSize(800, 600));
+    QMdiArea &area = *mdi.mdiArea();
+
+    openAsAUserDoes(m, {record, {QStringLiteral("EditMode")}, {{list, {}}}}, [](QDialog &) { return int(QDialog::Rejected); });
+    QWidget *window = ctl::findForm(record);
+    QVERIFY(window && window->isVisible());
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    const QSize needs = window->minimumSizeHint();
+    QVERIFY2(needs.width() > area.width() || needs.height() > area.height(),
+             qPrintable(QStringLiteral("%1x%2 fits in %3x%4").arg(needs.width()).arg(needs.height()).arg(area.width()).arg(area.height())));
+    const QStringList faults = faultsOf(*window, frame);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    // Scrolled to its far corner and back, the workspace shows each edge of the window.
+    for (QScrollBar *bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
+        bar->setValue(bar->maximum());
+    settle();
+    QVERIFY2(area.viewport()->rect().contains(frame->geometry().bottomRight()), qPrintable(placeText(frame->geometry())));
+    for (QScrollBar *bar : {area.horizontalScrollBar(), area.verticalScrollBar()})
+        bar->setValue(bar->minimum());
+    settle();
+    QVERIFY2(area.viewport()->rect().contains(frame->geometry().topLeft()), qPrintable(placeText(frame->geometry())));
+    m.s.ctx.modals.answerEveryDialog({});
+    closeAll(mdi);
 }
 
 QTEST_MAIN(TestWindowSizes)

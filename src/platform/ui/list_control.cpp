@@ -16,6 +16,7 @@
 #include <QStyleOptionHeader>
 
 #include <algorithm>
+#include <utility>
 
 namespace ctl {
 
@@ -684,10 +685,18 @@ void ListControl::keyboardSearch(const QString &search)
     Q_UNUSED(search)
 }
 
+void ListControl::mousePressEvent(QMouseEvent *event)
+{
+    m_endingDoubleClick = false;
+    QTreeView::mousePressEvent(event);
+}
+
 void ListControl::mouseReleaseEvent(QMouseEvent *event)
 {
     QTreeView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton)
+    // The release that ends a double click is no click of its own: a window the double
+    // click opened keeps the focus and stays in front, not given back to this list.
+    if (event->button() == Qt::LeftButton && !std::exchange(m_endingDoubleClick, false))
         emit listClicked();
 }
 
@@ -696,8 +705,11 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent *event)
     const QModelIndex at = indexAt(event->position().toPoint());
     const QPointer<ListControl> alive(this);
     QTreeView::mouseDoubleClickEvent(event);
-    if (alive && event->button() == Qt::LeftButton)
-        emit rowDoubleClicked(at.isValid() ? at.row() : -1);
+    if (!alive || event->button() != Qt::LeftButton)
+        return;
+    // Set after the view's own handling, which may take the event for a press.
+    m_endingDoubleClick = true;
+    emit rowDoubleClicked(at.isValid() ? at.row() : -1);
 }
 
 void ListControl::focusInEvent(QFocusEvent *event)

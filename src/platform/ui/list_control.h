@@ -162,7 +162,8 @@ public:
 signals:
     // Each event carries the number the windows know it by.
     // 9: a click with the left button in the list (QAbstractItemView's clicked()
-    // is only raised over a row and carries a model index).
+    // is only raised over a row and carries a model index). A double click is one
+    // click and the double click: its second release raises nothing.
     void listClicked();
     // 11: a character typed: its character code (13 for Enter, 8 for Backspace, 27
     // for Esc) and the shift state (1 Shift, 2 Ctrl, 4 Alt, added together).
@@ -191,6 +192,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -226,6 +228,7 @@ private:
     int m_settingColumns = 0;
     int m_rowsLaidOut = -1; // the rows of the last layout
     bool m_onlyRowsAdded = false; // since the last layout
+    bool m_endingDoubleClick = false; // the button is down for the second click of a double click
     QSet<int> m_resizedColumns;
 };
 

@@ -131,9 +131,10 @@ QSize openingSize(const QWidget &window, QSize room)
     if (laidOutAtFixedSize(window))
         return window.sizeHint();
     const QSize twips = twipsProperty(window, DesignTwipsProperty);
-    QSize wanted = twips.isValid() ? twipsToPixels(window.font(), twips) : window.sizeHint();
-    wanted = wanted.expandedTo(smallestSize(window));
-    return room.isValid() ? wanted.boundedTo(room) : wanted;
+    const QSize wanted = twips.isValid() ? twipsToPixels(window.font(), twips) : window.sizeHint();
+    // A room smaller than the layout needs leaves the window that size: the workspace
+    // scrolls to it.
+    return (room.isValid() ? wanted.boundedTo(room) : wanted).expandedTo(smallestSize(window));
 }
 
 namespace {
@@ -145,6 +146,18 @@ const QMdiArea *shownWorkspaceOf(const QWidget &frame)
     const auto *sub = qobject_cast<const QMdiSubWindow *>(&frame);
     const QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     return area && area->isVisible() ? area : nullptr;
+}
+
+// The least size of a window, or of its frame in the workspace: what the window's
+// layout needs, or the least size it was given where that is more.
+QSize leastSize(const QWidget &outer)
+{
+    const auto *frame = qobject_cast<const QMdiSubWindow *>(&outer);
+    const QWidget *window = frame ? frame->widget() : &outer;
+    if (!window)
+        return outer.minimumSize();
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    return frame ? least.grownBy(frame->contentsMargins()) : least;
 }
 
 }
@@ -181,11 +194,12 @@ void keepInside(QWidget &outer)
     }
     // The frame a window system draws around a window on its own counts with it.
     const QSize frameMargins = outer.frameGeometry().size() - outer.size();
-    const QSize held = outer.frameGeometry().size().boundedTo(room.size());
+    // Held to the room, but never below what its layout needs: a window larger than
+    // its room keeps its size, and the workspace scrolls to the rest of it.
+    const QSize held = outer.frameGeometry().size().boundedTo(room.size()).expandedTo(leastSize(outer) + frameMargins);
     if (held != outer.frameGeometry().size())
         outer.resize(held - frameMargins);
-    // Its least size may still be larger than the room: its top left edges are then
-    // the ones shown.
+    // A window larger than its room shows its top left edges.
     const QRect at = outer.frameGeometry();
     const QPoint inside(std::max(room.left(), std::min(at.left(), room.x() + room.width() - at.width())),
                         std::max(room.top(), std::min(at.top(), room.y() + room.height() - at.height())));
@@ -200,7 +214,7 @@ QSize sizeForOpening(QWidget &window, QSize decoration)
     const bool designed = twipsProperty(window, DesignTwipsProperty).isValid();
     if (!designed && (window.minimumSize() == window.maximumSize() || window.testAttribute(Qt::WA_Resized))) {
         // Sized by its own code: it only grows when its texts need more.
-        growToContent(window, decoration);
+        growToContent(window);
         return window.size();
     }
     const QSize room = roomFor(window, decoration);
@@ -208,13 +222,13 @@ QSize sizeForOpening(QWidget &window, QSize decoration)
     if (hasFixedBorder(window)) {
         window.setFixedSize(size);
     } else {
-        window.setMinimumSize(smallestSize(window).boundedTo(room));
+        window.setMinimumSize(smallestSize(window));
         window.resize(size);
     }
     return size;
 }
 
-bool growToContent(QWidget &window, QSize decoration)
+bool growToContent(QWidget &window)
 {
     // Texts changed since the last layout pass count now; a window laid out at a fixed
     // size takes its new size from this.
@@ -222,8 +236,7 @@ bool growToContent(QWidget &window, QSize decoration)
         window.layout()->activate();
     if (laidOutAtFixedSize(window))
         return false;
-    const QSize room = roomFor(window, decoration);
-    const QSize needed = smallestSize(window).boundedTo(room);
+    const QSize needed = smallestSize(window);
     const QSize grown = window.size().expandedTo(needed);
     if (grown == window.size())
         return false;
@@ -336,14 +349,11 @@ void growBeforeShowing(QWidget &window, QMdiSubWindow *frame)
 {
     QWidget &outer = frame ? static_cast<QWidget &>(*frame) : window;
     const QSize before = outer.size();
-    if (frame) {
-        growToContent(window, decorationOf(*frame));
-        // A window of fixed size has its frame fit it exactly; a sizable one keeps the
-        // larger size its user gave it.
+    growToContent(window);
+    // A window of fixed size has its frame fit it exactly; a sizable one keeps the
+    // larger size its user gave it.
+    if (frame)
         fitFrame(*frame, window, laidOutAtFixedSize(window) || keepsItsSize(window));
-    } else {
-        growToContent(window);
-    }
     // Grown from where it stands, it may now reach past its room's edges.
     if (outer.size() != before)
         keepInside(outer);

@@ -34,8 +34,8 @@ bool hasFixedBorder(const QWidget &window);
 void setDesignPosition(QWidget &window, QPoint twips);
 
 // The size a window opens at, inside its frame: its design size converted with its
-// font, never below what its layout needs (its minimum size, and its size hint along
-// each side the design leaves unsaid), never beyond `room`. A window laid out at a
+// font (its size hint along each side the design leaves unsaid), held within `room`,
+// but never below what its layout needs, whatever the room. A window laid out at a
 // fixed size by its layout opens at that size.
 QSize openingSize(const QWidget &window, QSize room);
 
@@ -46,7 +46,9 @@ QSize roomFor(const QWidget &window, QSize decoration = {});
 
 // Moves `outer` (a window's frame in the workspace, or a window on its own) so that
 // it lies wholly inside its room, the workspace's area or its screen's available
-// geometry, held to that room first where it is larger. A minimized or maximized
+// geometry, held to that room first where it is larger, but never below what its
+// layout needs: a window that needs more than its room keeps that size, its top left
+// edges shown, and the workspace scrolls to the rest. A minimized or maximized
 // window, one in a workspace not shown yet, and one on its own that the window system
 // has yet to place are left where they are.
 void keepInside(QWidget &outer);
@@ -57,9 +59,9 @@ void keepInside(QWidget &outer);
 QSize sizeForOpening(QWidget &window, QSize decoration = {});
 
 // Grows a window whose texts were filled in after it was sized (captions, the record's
-// values) to what its layout needs now, within the room beside `decoration`; a window
-// never shrinks here. Returns whether it grew.
-bool growToContent(QWidget &window, QSize decoration = {});
+// values) to what its layout needs now, even beyond its room; a window never shrinks
+// here. Returns whether it grew.
+bool growToContent(QWidget &window);
 
 // Puts the window into the workspace in a frame of its own, sized for opening and then
 // placed by the workspace beside the windows already there (or at its design
@@ -69,8 +71,9 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window);
 // Sizes a window that opens on its own, without a workspace, at its first opening.
 void sizeOnItsOwn(QWidget &window);
 // Just before the window is first shown, in its frame or on its own: grows it (and
-// its frame) to what its filled-in texts need, still inside its room. A window kept
-// growing with its content comes here whenever its layout changes.
+// its frame) to what its filled-in texts need, then keeps it inside its room as far
+// as that size allows. A window kept growing with its content comes here whenever its
+// layout changes.
 void growBeforeShowing(QWidget &window, QMdiSubWindow *frame);
 
 // Where the main window opens when its user has no layout yet: a generous share of

@@ -840,6 +840,23 @@ void TestListControl::mouseClicksAndDoubleClicks()
     log.entries.clear();
     QTest::mouseClick(list.viewport(), Qt::RightButton, {}, rowPoint(list, 2));
     QVERIFY(!log.entries.contains(QStringLiteral("click")));
+
+    // A double click as the mouse gives it: press, release, double click, release. The
+    // first release is the click; the release that ends the double click raises none,
+    // so it never takes the focus back from a window the double click opened.
+    log.entries.clear();
+    const QPoint at = rowPoint(list, 0);
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(log.entries, (QStringList{"moved 0", "click", "double 0"}));
+
+    // A double click whose release went elsewhere leaves the next click a click.
+    log.entries.clear();
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 4));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 4));
+    QCOMPARE(log.entries, (QStringList{"moved 4", "double 4", "click"}));
 }
 
 void TestListControl::headerClickReportsTheColumnAndDoesNotSort()
