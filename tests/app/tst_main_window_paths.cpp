@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,7 +55,6 @@ struct Path {
     QString newKey = {};      // what the key box shows on a new record
     QString editKey = {};     // the row Edit opens
     QString editPrompt = {};  // the question Edit asks first, answered Yes; none when empty
-    bool keepsFrame = false;  // a closed record window's frame is hidden for its next opening, not deleted
 };
 
 // The sample back-end with the stock reports and graphs the program installs, and the
@@ -101,6 +101,60 @@ bool ofItsOwnClass(const QWidget &w, const QString &name)
     return cls == name || cls.endsWith(QStringLiteral("::") + name);
 }
 
+// The workspace's windows as the user sees them, in the order they were opened: the
+// title of each frame, marked where the frame is hidden or shows no window.
+QStringList workspaceWindows(const QMdiArea &area)
+{
+    QStringList seen;
+    for (const QMdiSubWindow *frame : area.subWindowList()) {
+        QString title = frame->windowTitle();
+        if (!frame->isVisible())
+            title += QStringLiteral(" (hidden)");
+        else if (!frame->widget() || !frame->widget()->isVisible())
+            title += QStringLiteral(" (empty)");
+        seen << title;
+    }
+    return seen;
+}
+
+// Fails the test unless exactly the windows of those titles are open: the Window
+// menu's list of open windows names them, and choosing one there makes it the active
+// window; the workspace holds them and nothing else, each shown in its frame.
+void checkOpenWindows(frm_MDI &mdi, const QStringList &titles)
+{
+    QMdiArea &area = *mdi.mdiArea();
+    const QString all = titles.join(QStringLiteral(", "));
+    Q_EMIT mdi.mnu_Window->aboutToShow();
+    const bool listShown = mdi.mnu_WindowWindowList->menuAction()->isEnabled();
+    QList<QAction *> entries;
+    if (listShown) {
+        Q_EMIT mdi.mnu_WindowWindowList->aboutToShow();
+        entries = mdi.mnu_WindowWindowList->actions();
+    }
+    QStringList listed;
+    for (const QAction *entry : entries)
+        listed << entry->text();
+    QCOMPARE(listed.join(QStringLiteral(", ")), all);
+    QCOMPARE(listShown, !titles.isEmpty());
+    for (QAction *entry : entries) {
+        entry->trigger();
+        const QMdiSubWindow *active = area.activeSubWindow();
+        QVERIFY2(active && active->isVisible() && active->widget() && active->widget()->isVisible(),
+                 qPrintable(entry->text()));
+        QCOMPARE(active->windowTitle(), entry->text());
+    }
+    // What a closed frame leaves is settled once the event loop has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(workspaceWindows(area).join(QStringLiteral(", ")), all);
+}
+
+#define CHECK_OPEN_WINDOWS(mdi, ...)                                                                           \
+    do {                                                                                                       \
+        checkOpenWindows(mdi, __VA_ARGS__);                                                                    \
+        if (QTest::currentTestFailed())                                                                        \
+            return;                                                                                            \
+    } while (0)
+
 // A record window left open by a failed check goes before the session it works in.
 struct RecordWindowGuard {
     QString name;
@@ -119,6 +173,8 @@ private slots:
     void listsAndTheirRecordWindows();
     void ticketListRefreshesItself_data() { testdb::addEngineRows(); }
     void ticketListRefreshesItself();
+    void closedWindowsLeaveTheWorkspace_data();
+    void closedWindowsLeaveTheWorkspace();
     // A case that failed may leave windows open: the next starts afresh.
     void cleanup()
     {
@@ -177,14 +233,13 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
         {"peripherals",
          {.login = inventory, .button = "Peripherals", .menu = "mnu_dataPeripherals", .list = "frm_periphList",
           .caption = "Peripheral List", .keys = {"MN-0001", "MN-0002", "PR-0001"}, .record = "frm_periphDetail",
-          .recordCaption = "Peripheral Details", .keyBox = "txt_periphTag", .editKey = "PR-0001",
-          .keepsFrame = true}},
+          .recordCaption = "Peripheral Details", .keyBox = "txt_periphTag", .editKey = "PR-0001"}},
         {"software assets",
          {.login = inventory, .button = "Software Assets", .menu = "mnu_dataSoftwareAssets",
           .list = "frm_softwareList", .caption = "Software Asset List", .keys = {"SW-0001", "SW-0002"},
           .countLabel = "lbl_spiListInfo", .record = "frm_spiDetail",
           .recordCaption = "Software Product Item Details", .add = "cmd_spiAdd", .edit = "cmd_spiEdit",
-          .keyBox = "txt_spiTag", .editKey = "SW-0002", .keepsFrame = true}},
+          .keyBox = "txt_spiTag", .editKey = "SW-0002"}},
         {"software signatures",
          {.login = inventory, .menu = "mnu_dataDetectableSoftware", .list = "frm_dsList",
           .caption = "Detectable Software List", .keys = {"GAMES.EXE", "WINWORD.EXE"}, .record = "frm_dsDetail",
@@ -192,8 +247,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
         {"documentation",
          {.login = inventory, .button = "Documentation", .menu = "mnu_dataDocumentation", .list = "frm_docList",
           .caption = "Documentation List", .keys = {"DOC-0001", "DOC-0002"}, .record = "frm_docDetail",
-          .recordCaption = "Documentation Details", .keyBox = "txt_docTag", .editKey = "DOC-0002",
-          .keepsFrame = true}},
+          .recordCaption = "Documentation Details", .keyBox = "txt_docTag", .editKey = "DOC-0002"}},
         {"reports",
          {.login = inventory, .button = "Reports", .menu = "mnu_dataReports", .list = "frm_reportList",
           .caption = "Report List",
@@ -216,7 +270,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows_data()
         {"users",
          {.login = administrator, .button = "Users", .menu = "mnu_dataUsers", .list = "frm_userList",
           .caption = "User List", .keys = {"guest", "jsmith", "mjones"}, .record = "frm_userDetail",
-          .recordCaption = "User Details", .keyBox = "txt_userID", .editKey = "jsmith", .keepsFrame = true}},
+          .recordCaption = "User Details", .keyBox = "txt_userID", .editKey = "jsmith"}},
         {"help desk",
          {.login = technician, .button = "Help Desk", .menu = "mnu_dataHelpDesk", .list = "frm_helpDeskList",
           .caption = "Help Desk List (Filtered)", .keys = {"1001"}, .record = "frm_helpDeskDetail",
@@ -372,10 +426,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
         (adding ? record->findChild<QPushButton *>(QStringLiteral("cmd_cancel")) : close)->click();
         QTRY_VERIFY(!ctl::isFormLoaded(path.record));
         QVERIFY(!record->isVisible());
-        if (path.keepsFrame)
-            QVERIFY(frame && !frame->isVisible());
-        else
-            QTRY_VERIFY(!frame);
+        // Its frame goes, also where the window is kept for its next opening.
+        QTRY_VERIFY(!frame);
         QCOMPARE(shownFrames(area), 1);
         QCOMPARE(activeWindow(area), list);
     }
@@ -403,6 +455,97 @@ void TestMainWindowPaths::ticketListRefreshesItself()
         list->cmd_close->click();
     }
     QCOMPARE(m.s.ctx.messages.prompts().size(), promptsBefore);
+}
+
+namespace {
+
+// One who keeps the inventory and runs the program.
+const Login Keeper{.user = "mjones", .rights = {"inventory", "administrator"}};
+
+}
+
+void TestMainWindowPaths::closedWindowsLeaveTheWorkspace_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command");
+    for (const QString &e : testdb::engines()) {
+        // Backup copies the back-end's file; a server has none.
+        if (e == QLatin1String("sqlite"))
+            QTest::addRow("%s, backup cancelled", qPrintable(e)) << e << "mnu_ToolsBackupDatabase";
+        QTest::addRow("%s, connection wizard left", qPrintable(e)) << e << "mnu_FileDatabaseConnectionSettings";
+    }
+}
+
+// A closed window is gone from the workspace, though it is kept for its next opening:
+// after lists and their record windows were opened and closed, the Window menu lists
+// only the windows open, choosing one activates it, and no frame stands empty, not when
+// a maximized window closes, nor after a maintenance command that closes every window
+// and is then cancelled.
+void TestMainWindowPaths::closedWindowsLeaveTheWorkspace()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, command);
+    MainWindowStartUp &m = *mainWindow(engine, Keeper);
+    if (!m.s.failReason().isEmpty())
+        QFAIL(qPrintable(m.s.failReason()));
+    if (!m.s.ready())
+        QSKIP(qPrintable(m.s.skipReason()));
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    const auto open = [&](const char *menu, const char *name) {
+        mdi.findChild<QAction *>(QLatin1String(menu))->trigger();
+        return qobject_cast<lists::ListWindow *>(ctl::findForm(QLatin1String(name)));
+    };
+
+    // A while of work: lists opened and closed, each after a record window of its own
+    // (kept for the next opening, or made anew).
+    const std::pair<const char *, const char *> shownLists[] = {{"mnu_dataComputers", "frm_compList"},
+                                                                {"mnu_dataPeripherals", "frm_periphList"},
+                                                                {"mnu_dataUsers", "frm_userList"},
+                                                                {"mnu_dataReports", "frm_reportList"}};
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto &[menu, name] : shownLists) {
+            lists::ListWindow *list = open(menu, name);
+            QVERIFY2(list, name);
+            list->findChild<QPushButton *>(QStringLiteral("cmd_add"))->click();
+            QWidget *record = activeWindow(area);
+            QVERIFY2(record && record != list, name);
+            record->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+            list->cmd_close->click();
+        }
+    }
+    CHECK_OPEN_WINDOWS(mdi, {});
+
+    // A maximized record window closed over two lists.
+    QVERIFY(open("mnu_dataComputers", "frm_compList"));
+    lists::ListWindow *peripherals = open("mnu_dataPeripherals", "frm_periphList");
+    QVERIFY(peripherals);
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Peripheral List"});
+    peripherals->findChild<QPushButton *>(QStringLiteral("cmd_add"))->click();
+    QMdiSubWindow *record = area.activeSubWindow();
+    QVERIFY(record && record->widget() != peripherals);
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Peripheral List", "Peripheral Details"});
+    area.setActiveSubWindow(record);
+    record->showMaximized();
+    record->widget()->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Peripheral List"});
+
+    // The command closes every window and is cancelled: backup at its file dialog (the
+    // session restarts with a login), the connection wizard at its first page.
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    if (command == QLatin1String("mnu_ToolsBackupDatabase")) {
+        // Backup needs the file to itself: the fixture lets go of it.
+        m.s.backEndConnection().close();
+        m.s.ctx.messages.answerFile(std::nullopt);
+        m.s.loginWith(Keeper.user, QString());
+    }
+    mdi.findChild<QAction *>(command)->trigger();
+    CHECK_OPEN_WINDOWS(mdi, {});
+
+    QVERIFY(open("mnu_dataComputers", "frm_compList"));
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List"});
+    qobject_cast<lists::ListWindow *>(activeWindow(area))->cmd_close->click();
+    CHECK_OPEN_WINDOWS(mdi, {});
 }
 
 QTEST_MAIN(TestMainWindowPaths)
