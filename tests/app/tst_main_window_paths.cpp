@@ -6,6 +6,7 @@
 #include "shell_fixture.h"
 #include "window_registry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -175,6 +177,8 @@ private slots:
     void ticketListRefreshesItself();
     void closedWindowsLeaveTheWorkspace_data();
     void closedWindowsLeaveTheWorkspace();
+    void fixedSizeWindowsKeepTheirFrame_data();
+    void fixedSizeWindowsKeepTheirFrame();
     // A case that failed may leave windows open: the next starts afresh.
     void cleanup()
     {
@@ -546,6 +550,91 @@ void TestMainWindowPaths::closedWindowsLeaveTheWorkspace()
     CHECK_OPEN_WINDOWS(mdi, {"Computer List"});
     qobject_cast<lists::ListWindow *>(activeWindow(area))->cmd_close->click();
     CHECK_OPEN_WINDOWS(mdi, {});
+}
+
+void TestMainWindowPaths::fixedSizeWindowsKeepTheirFrame_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("listMenu"); // opens the list that is maximized
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("opener"); // the list's button or the main window's command that opens the window
+    QTest::addColumn<QString>("window");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, report details", qPrintable(e))
+            << e << "mnu_dataReports" << "frm_reportList" << "cmd_add" << "frm_reportDetail";
+        QTest::addRow("%s, configuration", qPrintable(e))
+            << e << "mnu_dataComputers" << "frm_compList" << "mnu_ToolsConfigureCorvane" << "frm_configureCorvane";
+        QTest::addRow("%s, column settings", qPrintable(e))
+            << e << "mnu_dataComputers" << "frm_compList" << "cmd_configureList" << "frm_listBoxSettings";
+        // Of a size its layout fixes, without a fixed border.
+        QTest::addRow("%s, user details", qPrintable(e))
+            << e << "mnu_dataUsers" << "frm_userList" << "cmd_add" << "frm_userDetail";
+    }
+}
+
+// A window of fixed size opens in its frame, title bar and all, while another window is
+// maximized, and stays so when it is chosen from the Window menu after the other was
+// maximized once more; its frame offers no maximize.
+void TestMainWindowPaths::fixedSizeWindowsKeepTheirFrame()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, listMenu);
+    QFETCH(QString, list);
+    QFETCH(QString, opener);
+    QFETCH(QString, window);
+    MainWindowStartUp &m = *mainWindow(engine, Keeper);
+    if (!m.s.failReason().isEmpty())
+        QFAIL(qPrintable(m.s.failReason()));
+    if (!m.s.ready())
+        QSKIP(qPrintable(m.s.skipReason()));
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    RecordWindowGuard closeAfter{window};
+    const qsizetype promptsBefore = m.s.ctx.messages.prompts().size();
+
+    mdi.findChild<QAction *>(listMenu)->trigger();
+    auto *shown = qobject_cast<lists::ListWindow *>(ctl::findForm(list));
+    QVERIFY(shown);
+    QPointer<QMdiSubWindow> listFrame = area.activeSubWindow();
+    QVERIFY(listFrame && listFrame->widget() == shown);
+    listFrame->showMaximized();
+    QVERIFY(listFrame->isMaximized());
+
+    if (opener.startsWith(QLatin1String("mnu_")))
+        mdi.findChild<QAction *>(opener)->trigger();
+    else
+        shown->findChild<QAbstractButton *>(opener)->click();
+    QWidget *fixed = ctl::findForm(window);
+    QVERIFY(fixed);
+    for (int opening = 1; opening <= 2; ++opening) {
+        QVERIFY(fixed->isVisible());
+        const QMdiSubWindow *frame = area.activeSubWindow();
+        QVERIFY(frame);
+        QCOMPARE(frame->widget(), fixed);
+        QVERIFY(!frame->isMaximized());
+        QVERIFY(!(frame->windowState() & Qt::WindowMaximized));
+        QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
+        // Its title bar stands above it, inside the frame.
+        QVERIFY2(fixed->y() >= frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame),
+                 qPrintable(QString::number(fixed->y())));
+        QVERIFY(frame->rect().contains(fixed->geometry()));
+        if (opening == 1) {
+            area.setActiveSubWindow(listFrame);
+            listFrame->showMaximized();
+            QVERIFY(listFrame->isMaximized());
+            Q_EMIT mdi.mnu_WindowWindowList->aboutToShow();
+            const QList<QAction *> entries = mdi.mnu_WindowWindowList->actions();
+            const auto entry = std::find_if(entries.begin(), entries.end(),
+                                            [&](const QAction *a) { return a->text() == fixed->windowTitle(); });
+            QVERIFY(entry != entries.end());
+            (*entry)->trigger();
+        }
+    }
+
+    fixed->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    QTRY_VERIFY(!ctl::isFormLoaded(window));
+    shown->cmd_close->click();
+    QCOMPARE(m.s.ctx.messages.prompts().size(), promptsBefore);
 }
 
 QTEST_MAIN(TestMainWindowPaths)
