@@ -157,6 +157,15 @@ void checkOpenWindows(frm_MDI &mdi, const QStringList &titles)
             return;                                                                                            \
     } while (0)
 
+// The case's main window (see mainWindow) as `var`; the case fails or is skipped as
+// its fixture says.
+#define MAIN_WINDOW(var, ...)                                                                                  \
+    MainWindowStartUp &var = *mainWindow(__VA_ARGS__);                                                         \
+    if (!var.s.failReason().isEmpty())                                                                         \
+        QFAIL(qPrintable(var.s.failReason()));                                                                 \
+    if (!var.s.ready())                                                                                        \
+        QSKIP(qPrintable(var.s.skipReason()))
+
 // A record window left open by a failed check goes before the session it works in.
 struct RecordWindowGuard {
     QString name;
@@ -338,11 +347,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
 {
     QFETCH(QString, engine);
     QFETCH(Path, path);
-    MainWindowStartUp &m = *mainWindow(engine, path.login);
-    if (!m.s.failReason().isEmpty())
-        QFAIL(qPrintable(m.s.failReason()));
-    if (!m.s.ready())
-        QSKIP(qPrintable(m.s.skipReason()));
+    MAIN_WINDOW(m, engine, path.login);
     frm_MDI &mdi = *m.mdi;
     QMdiArea &area = *mdi.mdiArea();
     RecordWindowGuard closeAfter{path.record};
@@ -444,11 +449,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
 void TestMainWindowPaths::ticketListRefreshesItself()
 {
     QFETCH(QString, engine);
-    MainWindowStartUp &m = *mainWindow(engine, {.user = "jsmith", .rights = {"technician"}});
-    if (!m.s.failReason().isEmpty())
-        QFAIL(qPrintable(m.s.failReason()));
-    if (!m.s.ready())
-        QSKIP(qPrintable(m.s.skipReason()));
+    MAIN_WINDOW(m, engine, {.user = "jsmith", .rights = {"technician"}});
     const qsizetype promptsBefore = m.s.ctx.messages.prompts().size();
     for (QAction *command : {toolbarButton(*m.mdi, QStringLiteral("Help Desk")), m.mdi->mnu_dataHelpDesk}) {
         QVERIFY(command);
@@ -489,11 +490,7 @@ void TestMainWindowPaths::closedWindowsLeaveTheWorkspace()
 {
     QFETCH(QString, engine);
     QFETCH(QString, command);
-    MainWindowStartUp &m = *mainWindow(engine, Keeper);
-    if (!m.s.failReason().isEmpty())
-        QFAIL(qPrintable(m.s.failReason()));
-    if (!m.s.ready())
-        QSKIP(qPrintable(m.s.skipReason()));
+    MAIN_WINDOW(m, engine, Keeper);
     frm_MDI &mdi = *m.mdi;
     QMdiArea &area = *mdi.mdiArea();
     const auto open = [&](const char *menu, const char *name) {
@@ -582,11 +579,7 @@ void TestMainWindowPaths::fixedSizeWindowsKeepTheirFrame()
     QFETCH(QString, list);
     QFETCH(QString, opener);
     QFETCH(QString, window);
-    MainWindowStartUp &m = *mainWindow(engine, Keeper);
-    if (!m.s.failReason().isEmpty())
-        QFAIL(qPrintable(m.s.failReason()));
-    if (!m.s.ready())
-        QSKIP(qPrintable(m.s.skipReason()));
+    MAIN_WINDOW(m, engine, Keeper);
     frm_MDI &mdi = *m.mdi;
     QMdiArea &area = *mdi.mdiArea();
     RecordWindowGuard closeAfter{window};
