@@ -50,8 +50,9 @@ public:
     void cmd_cancel_Click();
 
 protected:
-    // A frame that is deleted on close goes with the window; a kept one is hidden and
-    // shows the window again at its next opening.
+    // The frame goes when the window closes; with `frameDeletedOnClose` the window goes
+    // with it, else the window is kept and shown again in a new frame at its next
+    // opening.
     DetailWindow(frm_control &session, const QString &dataControlName, bool frameDeletedOnClose, QWidget *parent);
     ~DetailWindow() override;
 

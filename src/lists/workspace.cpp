@@ -4,8 +4,10 @@
 #include "main_window_host.h"
 #include "window_size.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 
 namespace lists {
@@ -18,10 +20,42 @@ QMdiArea *workspaceOf(frm_control &session)
     return main ? main->findChild<QMdiArea *>() : nullptr;
 }
 
+// Takes a window kept for the whole run out of its frame as the frame closes, so that
+// the frame goes and the window does not go with it. A hidden frame left in the
+// workspace would still be listed as an open window, and the workspace would show it
+// again, empty, when it activates or maximizes it.
+class KeepWindow final : public QObject {
+public:
+    KeepWindow(QMdiSubWindow &frame, QWidget &window) : QObject(&frame), m_frame(frame), m_window(&window) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != &m_frame || event->type() != QEvent::Close || !m_window || m_frame.widget() != m_window)
+            return false;
+        // The window is asked first, as the frame would ask it, and may refuse.
+        if (!m_window->close()) {
+            event->ignore();
+            return true;
+        }
+        // It leaves the frame hidden and without a parent, as it was before its first
+        // opening; the frame then closes empty and is deleted.
+        m_frame.setWidget(nullptr);
+        return false;
+    }
+
+private:
+    QMdiSubWindow &m_frame;
+    QPointer<QWidget> m_window;
+};
+
 }
 
 void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose)
 {
+    // A closed frame has let go of its kept window before it goes: the window gets a new one.
+    if (frame && frame->widget() != &window)
+        frame = nullptr;
     if (frame)
         return;
     QMdiArea *area = workspaceOf(session);
@@ -30,7 +64,8 @@ void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWin
         return;
     }
     frame = ctl::addToWorkspace(*area, window);
-    frame->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+    if (!deleteOnClose)
+        frame->installEventFilter(new KeepWindow(*frame, window));
 }
 
 void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose)
@@ -57,8 +92,8 @@ void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)
     // The frame asks the window to close first, so the window's unload still runs.
     QMdiArea *area = frame->mdiArea();
     frame->close();
-    // A kept frame is only hidden, and the workspace then leaves no window active; the
-    // window shown last before it takes over, as when a frame is deleted.
+    // The workspace lets go of a closed frame at once but leaves no window active; the
+    // window shown last before it takes over.
     if (area && frame && frame->isHidden() && !area->activeSubWindow()) {
         const QList<QMdiSubWindow *> frames = area->subWindowList(QMdiArea::ActivationHistoryOrder);
         for (auto it = frames.crbegin(); it != frames.crend(); ++it) {

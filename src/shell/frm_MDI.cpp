@@ -343,7 +343,7 @@ void frm_MDI::buildMenus()
     connect(mnu_WindowTileVertically, &QAction::triggered, this, &frm_MDI::tileVertically);
     connect(mnu_WindowCascade, &QAction::triggered, m_mdiArea, &QMdiArea::cascadeSubWindows);
     connect(mnu_Window, &QMenu::aboutToShow, this,
-            [this] { mnu_WindowWindowList->menuAction()->setEnabled(!m_mdiArea->subWindowList().isEmpty()); });
+            [this] { mnu_WindowWindowList->menuAction()->setEnabled(!openWindows().isEmpty()); });
     connect(mnu_WindowWindowList, &QMenu::aboutToShow, this, &frm_MDI::fillWindowList);
 
     // Help
@@ -589,8 +589,8 @@ void frm_MDI::tileHorizontally()
 {
     // One above the other, each the full width of the frame.
     QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : m_mdiArea->subWindowList())
-        if (w->isVisible() && !w->isMinimized())
+    for (QMdiSubWindow *w : openWindows())
+        if (!w->isMinimized())
             windows.append(w);
     if (windows.isEmpty())
         return;
@@ -606,8 +606,8 @@ void frm_MDI::tileVertically()
 {
     // Side by side, each the full height of the frame.
     QList<QMdiSubWindow *> windows;
-    for (QMdiSubWindow *w : m_mdiArea->subWindowList())
-        if (w->isVisible() && !w->isMinimized())
+    for (QMdiSubWindow *w : openWindows())
+        if (!w->isMinimized())
             windows.append(w);
     if (windows.isEmpty())
         return;
@@ -619,11 +619,22 @@ void frm_MDI::tileVertically()
     }
 }
 
+QList<QMdiSubWindow *> frm_MDI::openWindows() const
+{
+    // A window kept loaded while it is not shown is no open window, and a frame left
+    // without its window none either. A minimized frame hides its window itself.
+    QList<QMdiSubWindow *> open;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList())
+        if (!w->isHidden() && w->widget() && (w->isMinimized() || !w->widget()->isHidden()))
+            open.append(w);
+    return open;
+}
+
 void frm_MDI::fillWindowList()
 {
     mnu_WindowWindowList->clear();
     QMdiSubWindow *active = m_mdiArea->activeSubWindow();
-    for (QMdiSubWindow *w : m_mdiArea->subWindowList()) {
+    for (QMdiSubWindow *w : openWindows()) {
         QAction *entry = mnu_WindowWindowList->addAction(w->windowTitle());
         entry->setCheckable(true);
         entry->setChecked(w == active);

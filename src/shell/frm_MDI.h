@@ -13,6 +13,7 @@
 class EditMenu;
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -184,6 +185,8 @@ private:
     void changePassword();
     void tileHorizontally();
     void tileVertically();
+    // The workspace's windows that are shown, in the order they were opened.
+    QList<QMdiSubWindow *> openWindows() const;
     void fillWindowList();
 
     frm_control &m_session;

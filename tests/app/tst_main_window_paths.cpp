@@ -6,15 +6,18 @@
 #include "shell_fixture.h"
 #include "window_registry.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -55,7 +58,6 @@ struct Path {
     QString newKey = {};      // what the key box shows on a new record
     QString editKey = {};     // the row Edit opens
     QString editPrompt = {};  // the question Edit asks first, answered Yes; none when empty
-    bool keepsFrame = false;  // a closed record window's frame is hidden for its next opening, not deleted
     QString viewer = {};      // the window a double click on a row opens; the record window when empty
 };
 
@@ -103,6 +105,69 @@ bool ofItsOwnClass(const QWidget &w, const QString &name)
     return cls == name || cls.endsWith(QStringLiteral("::") + name);
 }
 
+// The workspace's windows as the user sees them, in the order they were opened: the
+// title of each frame, marked where the frame is hidden or shows no window.
+QStringList workspaceWindows(const QMdiArea &area)
+{
+    QStringList seen;
+    for (const QMdiSubWindow *frame : area.subWindowList()) {
+        QString title = frame->windowTitle();
+        if (!frame->isVisible())
+            title += QStringLiteral(" (hidden)");
+        else if (!frame->widget() || !frame->widget()->isVisible())
+            title += QStringLiteral(" (empty)");
+        seen << title;
+    }
+    return seen;
+}
+
+// Fails the test unless exactly the windows of those titles are open: the Window
+// menu's list of open windows names them, and choosing one there makes it the active
+// window; the workspace holds them and nothing else, each shown in its frame.
+void checkOpenWindows(frm_MDI &mdi, const QStringList &titles)
+{
+    QMdiArea &area = *mdi.mdiArea();
+    const QString all = titles.join(QStringLiteral(", "));
+    Q_EMIT mdi.mnu_Window->aboutToShow();
+    const bool listShown = mdi.mnu_WindowWindowList->menuAction()->isEnabled();
+    QList<QAction *> entries;
+    if (listShown) {
+        Q_EMIT mdi.mnu_WindowWindowList->aboutToShow();
+        entries = mdi.mnu_WindowWindowList->actions();
+    }
+    QStringList listed;
+    for (const QAction *entry : entries)
+        listed << entry->text();
+    QCOMPARE(listed.join(QStringLiteral(", ")), all);
+    QCOMPARE(listShown, !titles.isEmpty());
+    for (QAction *entry : entries) {
+        entry->trigger();
+        const QMdiSubWindow *active = area.activeSubWindow();
+        QVERIFY2(active && active->isVisible() && active->widget() && active->widget()->isVisible(),
+                 qPrintable(entry->text()));
+        QCOMPARE(active->windowTitle(), entry->text());
+    }
+    // What a closed frame leaves is settled once the event loop has run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(workspaceWindows(area).join(QStringLiteral(", ")), all);
+}
+
+#define CHECK_OPEN_WINDOWS(mdi, ...)                                                                           \
+    do {                                                                                                       \
+        checkOpenWindows(mdi, __VA_ARGS__);                                                                    \
+        if (QTest::currentTestFailed())                                                                        \
+            return;                                                                                            \
+    } while (0)
+
+// The case's main window (see mainWindow) as `var`; the case fails or is skipped as
+// its fixture says.
+#define MAIN_WINDOW(var, ...)                                                                                  \
+    MainWindowStartUp &var = *mainWindow(__VA_ARGS__);                                                         \
+    if (!var.s.failReason().isEmpty())                                                                         \
+        QFAIL(qPrintable(var.s.failReason()));                                                                 \
+    if (!var.s.ready())                                                                                        \
+        QSKIP(qPrintable(var.s.skipReason()))
+
 // A record window left open by a failed check goes before the session it works in.
 struct RecordWindowGuard {
     QString name;
@@ -123,6 +188,10 @@ private slots:
     void doubleClickOpensTheRecordInFront();
     void ticketListRefreshesItself_data() { testdb::addEngineRows(); }
     void ticketListRefreshesItself();
+    void closedWindowsLeaveTheWorkspace_data();
+    void closedWindowsLeaveTheWorkspace();
+    void fixedSizeWindowsKeepTheirFrame_data();
+    void fixedSizeWindowsKeepTheirFrame();
     // A case that failed may leave windows open: the next starts afresh.
     void cleanup()
     {
@@ -182,14 +251,13 @@ QList<std::pair<const char *, Path>> dataMenuPaths()
         {"peripherals",
          {.login = inventory, .button = "Peripherals", .menu = "mnu_dataPeripherals", .list = "frm_periphList",
           .caption = "Peripheral List", .keys = {"MN-0001", "MN-0002", "PR-0001"}, .record = "frm_periphDetail",
-          .recordCaption = "Peripheral Details", .keyBox = "txt_periphTag", .editKey = "PR-0001",
-          .keepsFrame = true}},
+          .recordCaption = "Peripheral Details", .keyBox = "txt_periphTag", .editKey = "PR-0001"}},
         {"software assets",
          {.login = inventory, .button = "Software Assets", .menu = "mnu_dataSoftwareAssets",
           .list = "frm_softwareList", .caption = "Software Asset List", .keys = {"SW-0001", "SW-0002"},
           .countLabel = "lbl_spiListInfo", .record = "frm_spiDetail",
           .recordCaption = "Software Product Item Details", .add = "cmd_spiAdd", .edit = "cmd_spiEdit",
-          .keyBox = "txt_spiTag", .editKey = "SW-0002", .keepsFrame = true}},
+          .keyBox = "txt_spiTag", .editKey = "SW-0002"}},
         {"software signatures",
          {.login = inventory, .menu = "mnu_dataDetectableSoftware", .list = "frm_dsList",
           .caption = "Detectable Software List", .keys = {"GAMES.EXE", "WINWORD.EXE"}, .record = "frm_dsDetail",
@@ -197,8 +265,7 @@ QList<std::pair<const char *, Path>> dataMenuPaths()
         {"documentation",
          {.login = inventory, .button = "Documentation", .menu = "mnu_dataDocumentation", .list = "frm_docList",
           .caption = "Documentation List", .keys = {"DOC-0001", "DOC-0002"}, .record = "frm_docDetail",
-          .recordCaption = "Documentation Details", .keyBox = "txt_docTag", .editKey = "DOC-0002",
-          .keepsFrame = true}},
+          .recordCaption = "Documentation Details", .keyBox = "txt_docTag", .editKey = "DOC-0002"}},
         {"reports",
          {.login = inventory, .button = "Reports", .menu = "mnu_dataReports", .list = "frm_reportList",
           .caption = "Report List",
@@ -223,7 +290,7 @@ QList<std::pair<const char *, Path>> dataMenuPaths()
         {"users",
          {.login = administrator, .button = "Users", .menu = "mnu_dataUsers", .list = "frm_userList",
           .caption = "User List", .keys = {"guest", "jsmith", "mjones"}, .record = "frm_userDetail",
-          .recordCaption = "User Details", .keyBox = "txt_userID", .editKey = "jsmith", .keepsFrame = true}},
+          .recordCaption = "User Details", .keyBox = "txt_userID", .editKey = "jsmith"}},
         {"help desk",
          {.login = technician, .button = "Help Desk", .menu = "mnu_dataHelpDesk", .list = "frm_helpDeskList",
           .caption = "Help Desk List (Filtered)", .keys = {"1001"}, .record = "frm_helpDeskDetail",
@@ -306,11 +373,7 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
 {
     QFETCH(QString, engine);
     QFETCH(Path, path);
-    MainWindowStartUp &m = *mainWindow(engine, path.login);
-    if (!m.s.failReason().isEmpty())
-        QFAIL(qPrintable(m.s.failReason()));
-    if (!m.s.ready())
-        QSKIP(qPrintable(m.s.skipReason()));
+    MAIN_WINDOW(m, engine, path.login);
     frm_MDI &mdi = *m.mdi;
     QMdiArea &area = *mdi.mdiArea();
     RecordWindowGuard closeAfter{path.record};
@@ -398,10 +461,8 @@ void TestMainWindowPaths::listsAndTheirRecordWindows()
         (adding ? record->findChild<QPushButton *>(QStringLiteral("cmd_cancel")) : close)->click();
         QTRY_VERIFY(!ctl::isFormLoaded(path.record));
         QVERIFY(!record->isVisible());
-        if (path.keepsFrame)
-            QVERIFY(frame && !frame->isVisible());
-        else
-            QTRY_VERIFY(!frame);
+        // Its frame goes, also where the window is kept for its next opening.
+        QTRY_VERIFY(!frame);
         QCOMPARE(shownFrames(area), 1);
         QCOMPARE(activeWindow(area), list);
     }
@@ -476,11 +537,7 @@ void TestMainWindowPaths::doubleClickOpensTheRecordInFront()
 void TestMainWindowPaths::ticketListRefreshesItself()
 {
     QFETCH(QString, engine);
-    MainWindowStartUp &m = *mainWindow(engine, {.user = "jsmith", .rights = {"technician"}});
-    if (!m.s.failReason().isEmpty())
-        QFAIL(qPrintable(m.s.failReason()));
-    if (!m.s.ready())
-        QSKIP(qPrintable(m.s.skipReason()));
+    MAIN_WINDOW(m, engine, {.user = "jsmith", .rights = {"technician"}});
     const qsizetype promptsBefore = m.s.ctx.messages.prompts().size();
     for (QAction *command : {toolbarButton(*m.mdi, QStringLiteral("Help Desk")), m.mdi->mnu_dataHelpDesk}) {
         QVERIFY(command);
@@ -490,6 +547,174 @@ void TestMainWindowPaths::ticketListRefreshesItself()
         QVERIFY(list->autoRefreshOn());
         list->cmd_close->click();
     }
+    QCOMPARE(m.s.ctx.messages.prompts().size(), promptsBefore);
+}
+
+namespace {
+
+// One who keeps the inventory and runs the program.
+const Login Keeper{.user = "mjones", .rights = {"inventory", "administrator"}};
+
+}
+
+void TestMainWindowPaths::closedWindowsLeaveTheWorkspace_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command");
+    for (const QString &e : testdb::engines()) {
+        // Backup copies the back-end's file; a server has none.
+        if (e == QLatin1String("sqlite"))
+            QTest::addRow("%s, backup cancelled", qPrintable(e)) << e << "mnu_ToolsBackupDatabase";
+        QTest::addRow("%s, connection wizard left", qPrintable(e)) << e << "mnu_FileDatabaseConnectionSettings";
+    }
+}
+
+// A closed window is gone from the workspace, though it is kept for its next opening:
+// after lists and their record windows were opened and closed, the Window menu lists
+// only the windows open, choosing one activates it, and no frame stands empty, not when
+// a maximized window closes, nor after a maintenance command that closes every window
+// and is then cancelled.
+void TestMainWindowPaths::closedWindowsLeaveTheWorkspace()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, command);
+    MAIN_WINDOW(m, engine, Keeper);
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    const auto open = [&](const char *menu, const char *name) {
+        mdi.findChild<QAction *>(QLatin1String(menu))->trigger();
+        return qobject_cast<lists::ListWindow *>(ctl::findForm(QLatin1String(name)));
+    };
+
+    // A while of work: lists opened and closed, each after a record window of its own
+    // (kept for the next opening, or made anew).
+    const std::pair<const char *, const char *> shownLists[] = {{"mnu_dataComputers", "frm_compList"},
+                                                                {"mnu_dataPeripherals", "frm_periphList"},
+                                                                {"mnu_dataUsers", "frm_userList"},
+                                                                {"mnu_dataReports", "frm_reportList"}};
+    for (int round = 1; round <= 2; ++round) {
+        for (const auto &[menu, name] : shownLists) {
+            lists::ListWindow *list = open(menu, name);
+            QVERIFY2(list, name);
+            list->findChild<QPushButton *>(QStringLiteral("cmd_add"))->click();
+            QWidget *record = activeWindow(area);
+            QVERIFY2(record && record != list, name);
+            record->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+            list->cmd_close->click();
+        }
+    }
+    CHECK_OPEN_WINDOWS(mdi, {});
+
+    // A maximized record window closed over two lists.
+    QVERIFY(open("mnu_dataComputers", "frm_compList"));
+    lists::ListWindow *peripherals = open("mnu_dataPeripherals", "frm_periphList");
+    QVERIFY(peripherals);
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Peripheral List"});
+    peripherals->findChild<QPushButton *>(QStringLiteral("cmd_add"))->click();
+    QMdiSubWindow *record = area.activeSubWindow();
+    QVERIFY(record && record->widget() != peripherals);
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Peripheral List", "Peripheral Details"});
+    area.setActiveSubWindow(record);
+    record->showMaximized();
+    record->widget()->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Peripheral List"});
+
+    // The command closes every window and is cancelled: backup at its file dialog (the
+    // session restarts with a login), the connection wizard at its first page.
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    if (command == QLatin1String("mnu_ToolsBackupDatabase")) {
+        // Backup needs the file to itself: the fixture lets go of it.
+        m.s.backEndConnection().close();
+        m.s.ctx.messages.answerFile(std::nullopt);
+        m.s.loginWith(Keeper.user, QString());
+    }
+    mdi.findChild<QAction *>(command)->trigger();
+    CHECK_OPEN_WINDOWS(mdi, {});
+
+    QVERIFY(open("mnu_dataComputers", "frm_compList"));
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List"});
+    qobject_cast<lists::ListWindow *>(activeWindow(area))->cmd_close->click();
+    CHECK_OPEN_WINDOWS(mdi, {});
+}
+
+void TestMainWindowPaths::fixedSizeWindowsKeepTheirFrame_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("listMenu"); // opens the list that is maximized
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("opener"); // the list's button or the main window's command that opens the window
+    QTest::addColumn<QString>("window");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, report details", qPrintable(e))
+            << e << "mnu_dataReports" << "frm_reportList" << "cmd_add" << "frm_reportDetail";
+        QTest::addRow("%s, configuration", qPrintable(e))
+            << e << "mnu_dataComputers" << "frm_compList" << "mnu_ToolsConfigureCorvane" << "frm_configureCorvane";
+        QTest::addRow("%s, column settings", qPrintable(e))
+            << e << "mnu_dataComputers" << "frm_compList" << "cmd_configureList" << "frm_listBoxSettings";
+        // Of a size its layout fixes, without a fixed border.
+        QTest::addRow("%s, user details", qPrintable(e))
+            << e << "mnu_dataUsers" << "frm_userList" << "cmd_add" << "frm_userDetail";
+    }
+}
+
+// A window of fixed size opens in its frame, title bar and all, while another window is
+// maximized, and stays so when it is chosen from the Window menu after the other was
+// maximized once more; its frame offers no maximize.
+void TestMainWindowPaths::fixedSizeWindowsKeepTheirFrame()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, listMenu);
+    QFETCH(QString, list);
+    QFETCH(QString, opener);
+    QFETCH(QString, window);
+    MAIN_WINDOW(m, engine, Keeper);
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    RecordWindowGuard closeAfter{window};
+    const qsizetype promptsBefore = m.s.ctx.messages.prompts().size();
+
+    mdi.findChild<QAction *>(listMenu)->trigger();
+    auto *shown = qobject_cast<lists::ListWindow *>(ctl::findForm(list));
+    QVERIFY(shown);
+    QPointer<QMdiSubWindow> listFrame = area.activeSubWindow();
+    QVERIFY(listFrame && listFrame->widget() == shown);
+    listFrame->showMaximized();
+    QVERIFY(listFrame->isMaximized());
+
+    if (opener.startsWith(QLatin1String("mnu_")))
+        mdi.findChild<QAction *>(opener)->trigger();
+    else
+        shown->findChild<QAbstractButton *>(opener)->click();
+    QWidget *fixed = ctl::findForm(window);
+    QVERIFY(fixed);
+    for (int opening = 1; opening <= 2; ++opening) {
+        QVERIFY(fixed->isVisible());
+        const QMdiSubWindow *frame = area.activeSubWindow();
+        QVERIFY(frame);
+        QCOMPARE(frame->widget(), fixed);
+        QVERIFY(!frame->isMaximized());
+        QVERIFY(!(frame->windowState() & Qt::WindowMaximized));
+        QVERIFY(!(frame->windowFlags() & Qt::WindowMaximizeButtonHint));
+        // Its title bar stands above it, inside the frame.
+        QVERIFY2(fixed->y() >= frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame),
+                 qPrintable(QString::number(fixed->y())));
+        QVERIFY(frame->rect().contains(fixed->geometry()));
+        if (opening == 1) {
+            area.setActiveSubWindow(listFrame);
+            listFrame->showMaximized();
+            QVERIFY(listFrame->isMaximized());
+            Q_EMIT mdi.mnu_WindowWindowList->aboutToShow();
+            const QList<QAction *> entries = mdi.mnu_WindowWindowList->actions();
+            const auto entry = std::find_if(entries.begin(), entries.end(),
+                                            [&](const QAction *a) { return a->text() == fixed->windowTitle(); });
+            QVERIFY(entry != entries.end());
+            (*entry)->trigger();
+        }
+    }
+
+    fixed->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    QTRY_VERIFY(!ctl::isFormLoaded(window));
+    shown->cmd_close->click();
     QCOMPARE(m.s.ctx.messages.prompts().size(), promptsBefore);
 }
 

@@ -54,10 +54,10 @@ bool laidOutAtFixedSize(const QWidget &window)
     return window.layout() && window.layout()->sizeConstraint() == QLayout::SetFixedSize;
 }
 
-// A fixed border, or a size the window fixed itself.
+// A fixed border, a size the window fixed itself, or one its layout fixes.
 bool keepsItsSize(const QWidget &window)
 {
-    return hasFixedBorder(window) || window.minimumSize() == window.maximumSize();
+    return hasFixedBorder(window) || window.minimumSize() == window.maximumSize() || laidOutAtFixedSize(window);
 }
 
 // The width of the window's title bar that shows its whole title: the title in the
@@ -309,18 +309,42 @@ void keepGrowingWithContent(QWidget &window, QMdiSubWindow *frame)
 
 }
 
+namespace {
+
+// The frame's title bar: a window with a fixed border can be neither minimized nor
+// maximized, one of a fixed size only minimized, any other has all three buttons.
+Qt::WindowFlags frameFlags(const QWidget &window)
+{
+    const Qt::WindowFlags fixed = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (hasFixedBorder(window))
+        return fixed | Qt::MSWindowsFixedSizeDialogHint;
+    if (keepsItsSize(window))
+        return fixed | Qt::WindowMinimizeButtonHint;
+    return {};
+}
+
+}
+
 QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
 {
     const bool fixedBorder = hasFixedBorder(window);
     // The frame is sized in the workspace's area before the workspace takes it in, so
     // that the workspace places it by its opening size: placed by a smaller size and
     // grown afterwards, it would reach past the workspace's edges.
-    auto *frame = new QMdiSubWindow(area.viewport(), fixedBorder ? Qt::SubWindow | Qt::MSWindowsFixedSizeDialogHint
-                                                                       | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                                       | Qt::WindowSystemMenuHint
-                                                                       | Qt::WindowCloseButtonHint
-                                                                 : Qt::WindowFlags());
+    auto *frame = new QMdiSubWindow(area.viewport(), frameFlags(window));
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    // The workspace maximizes the window it activates while another one is maximized
+    // (the other is restored first). A window of fixed size cannot fill the workspace:
+    // maximized, it would stand at the top left without its title bar. It stays in its
+    // frame instead, beside the other window, now restored too.
+    if (keepsItsSize(window)) {
+        QObject::connect(frame, &QMdiSubWindow::windowStateChanged, frame,
+                         [frame](Qt::WindowStates, Qt::WindowStates now) {
+                             if (now & Qt::WindowMaximized)
+                                 frame->showNormal();
+                         });
+    }
     frame->setWidget(&window);
     if (fixedBorder && frame->layout())
         frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -353,7 +377,7 @@ void growBeforeShowing(QWidget &window, QMdiSubWindow *frame)
     // A window of fixed size has its frame fit it exactly; a sizable one keeps the
     // larger size its user gave it.
     if (frame)
-        fitFrame(*frame, window, laidOutAtFixedSize(window) || keepsItsSize(window));
+        fitFrame(*frame, window, keepsItsSize(window));
     // Grown from where it stands, it may now reach past its room's edges.
     if (outer.size() != before)
         keepInside(outer);

@@ -66,7 +66,10 @@ bool growToContent(QWidget &window);
 // Puts the window into the workspace in a frame of its own, sized for opening and then
 // placed by the workspace beside the windows already there (or at its design
 // position), wholly inside the workspace: a fixed-border window gets a frame of its
-// size without minimize and maximize.
+// size without minimize and maximize, any other window of fixed size one without
+// maximize. A window of fixed size is never maximized, not even when the workspace
+// maximizes the window it activates because another one was maximized: it opens in
+// its frame. The frame is deleted when it closes.
 QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window);
 // Sizes a window that opens on its own, without a workspace, at its first opening.
 void sizeOnItsOwn(QWidget &window);
