@@ -8,10 +8,10 @@
 #include "frm_control.h"
 #include "recordset.h"
 #include "types.h"
+#include "whole_file.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 
@@ -116,13 +116,15 @@ void writeListExport(frm_control &session, const QString &table, const QString &
                      const QString &path)
 {
     const bool html = format != ExportFormat::Text;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
-    const auto writeLine = [&file](const QString &line) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
+    ctl::WholeFile file(path);
+    const auto cannotWrite = [&file] {
+        return db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
+    };
+    if (!file.open())
+        throw cannotWrite();
+    const auto writeLine = [&](const QString &line) {
+        if (!file.write(line.toUtf8() + "\r\n"))
+            throw cannotWrite();
     };
 
     db::Recordset rs;
@@ -158,7 +160,7 @@ void writeListExport(frm_control &session, const QString &table, const QString &
     if (html)
         writeLine(QStringLiteral("</TABLE></CENTER></HTML>"));
     if (!file.commit())
-        throw db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
+        throw cannotWrite();
 }
 
 void openWithDesktop(const QString &path)
