@@ -6,6 +6,7 @@
 #include "bindings.h"
 #include "error.h"
 #include "frm_control.h"
+#include "message_service.h"
 #include "recordset.h"
 #include "types.h"
 #include "whole_file.h"
@@ -163,9 +164,20 @@ void writeListExport(frm_control &session, const QString &table, const QString &
         throw cannotWrite();
 }
 
-void openWithDesktop(const QString &path)
+bool openWithDesktop(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void showExportedFile(ctl::MessageService &messages, const FileOpener &opener, bool openFile, const QString &path)
+{
+    if (!openFile)
+        messages.msgBox(path + QStringLiteral(" was created successfully"), ctl::MsgButtons::OkOnly,
+                        ctl::MsgIcon::Information);
+    else if (!opener(path))
+        messages.msgBox(path + QStringLiteral(" was created successfully, but it could not be opened: no program is set "
+                                              "up to open it."),
+                        ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

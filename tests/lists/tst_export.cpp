@@ -152,6 +152,8 @@ private slots:
     void noticesCancelAndErrors();
     void fullDiskIsAnErrorAndKeepsTheFile_data();
     void fullDiskIsAnErrorAndKeepsTheFile();
+    void fileThatCannotBeOpenedIsNamed_data() { testdb::addEngineRows(); }
+    void fileThatCannotBeOpenedIsNamed();
 };
 
 void TestExport::exportReadsBackAsStored_data()
@@ -440,6 +442,39 @@ void TestExport::fullDiskIsAnErrorAndKeepsTheFile()
     w.cmd_exportList->click();
     QVERIFY(s.ctx.modals.verifyAllUsed());
     QVERIFY(s.ctx.messages.verifyAllUsed());
+}
+
+// With "Open file after export is complete" ticked and nothing to open the file with,
+// the export says that the file was written, where, and that it could not be opened;
+// the window then closes as after any export.
+void TestExport::fileThatCannotBeOpenedIsNamed()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    TestListWindow w(*s.session);
+    w.ShowMe();
+    const QString path = QDir(s.folder()).filePath(QStringLiteral("ComputerList.html"));
+    QStringList opened;
+    s.ctx.messages.answerFile(path);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.ctx.modals.expect([&](QDialog &d) {
+        auto &e = static_cast<frm_export &>(d);
+        e.setFileOpener([&opened](const QString &p) {
+            opened << p;
+            return false;
+        });
+        e.cmd_export->click();
+        return e.result();
+    });
+    w.cmd_exportList->click();
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(opened, QStringList{path});
+    QCOMPARE(s.ctx.messages.texts().last(),
+             path + QStringLiteral(" was created successfully, but it could not be opened: no program is set up to "
+                                   "open it."));
+    QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QVERIFY(contentOf(path).startsWith("<HTML>"));
 }
 
 QTEST_MAIN(TestExport)

@@ -72,6 +72,7 @@ struct Fixture {
     RecordingReport report{dialog};
     RecordingEmail email{dialog};
     QStringList opened;
+    bool openable = true; // whether the desktop has a program to open the file with
 
     // Runs the dialog for the report title; `work` sets its controls and presses its
     // buttons while it is shown.
@@ -80,7 +81,7 @@ struct Fixture {
         dialog = &d;
         d.setFileOpener([this](const QString &p) {
             opened << p;
-            return true;
+            return openable;
         });
         ctx.modals.expect([&](QDialog &shown) {
             shown.show();
@@ -104,6 +105,7 @@ private slots:
     void cancelAndErrorsKeepTheDialogOpen();
     void engineReportWritesTheChosenFile_data();
     void engineReportWritesTheChosenFile();
+    void fileThatCannotBeOpenedIsNamed();
 };
 
 void TestExportReport::formatsGiveNameFilterAndCode_data()
@@ -332,6 +334,27 @@ void TestExportReport::engineReportWritesTheChosenFile()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(content.size()), content);
+}
+
+// With "Open file after the export is completed." ticked and nothing to open the file
+// with, the export says that the file was written, where, and that it could not be
+// opened, in the words of the list export; the dialog then closes.
+void TestExportReport::fileThatCannotBeOpenedIsNamed()
+{
+    Fixture f;
+    f.openable = false;
+    frm_exportVSR d(f.session, f.report, &f.email);
+    const QString path = QDir(f.folder.path()).filePath(QStringLiteral("Open Tickets_export.html"));
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) { e.cmd_export->click(); });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QCOMPARE(f.opened, QStringList{path});
+    QCOMPARE(f.ctx.messages.texts().last(),
+             path + QStringLiteral(" was created successfully, but it could not be opened: no program is set up to "
+                                   "open it."));
+    QCOMPARE(f.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestExportReport)
