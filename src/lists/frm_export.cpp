@@ -135,11 +135,7 @@ void frm_export::cmd_export_Click()
         m_session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description());
         return;
     }
-    if (chk_openFile->isChecked())
-        m_opener(*path);
-    else
-        m_session.ctx.messages.msgBox(*path + QStringLiteral(" was created successfully"), ctl::MsgButtons::OkOnly,
-                                      ctl::MsgIcon::Information);
+    lists::showExportedFile(m_session.ctx.messages, m_opener, chk_openFile->isChecked(), *path);
     done(QDialog::Accepted);
 }
 

@@ -166,11 +166,7 @@ void frm_exportVSR::exportReportFile(bool sendEmail)
         return;
     }
     wait.reset();
-    if (chk_openFile->isChecked())
-        m_opener(*path);
-    else
-        m_session.ctx.messages.msgBox(*path + QStringLiteral(" was created successfully"), ctl::MsgButtons::OkOnly,
-                                      ctl::MsgIcon::Information);
+    lists::showExportedFile(m_session.ctx.messages, m_opener, chk_openFile->isChecked(), *path);
     if (sendEmail) {
         hide();
         if (m_email)

@@ -27,7 +27,7 @@ public:
     // Whether the report lets the program's windows go on working while it renders.
     virtual void setDoEvents(bool on) = 0;
     // Writes the report to the file in the format. Throws db::Error; number 64 when
-    // the file cannot be created.
+    // the file cannot be created or written whole.
     virtual void renderToFile(const QString &path, int formatCode) = 0;
 };
 

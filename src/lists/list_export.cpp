@@ -6,12 +6,13 @@
 #include "bindings.h"
 #include "error.h"
 #include "frm_control.h"
+#include "message_service.h"
 #include "recordset.h"
 #include "types.h"
+#include "whole_file.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 
@@ -116,13 +117,15 @@ void writeListExport(frm_control &session, const QString &table, const QString &
                      const QString &path)
 {
     const bool html = format != ExportFormat::Text;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
-    const auto writeLine = [&file](const QString &line) {
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
+    ctl::WholeFile file(path);
+    const auto cannotWrite = [&file] {
+        return db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
+    };
+    if (!file.open())
+        throw cannotWrite();
+    const auto writeLine = [&](const QString &line) {
+        if (!file.write(line.toUtf8() + "\r\n"))
+            throw cannotWrite();
     };
 
     db::Recordset rs;
@@ -158,12 +161,23 @@ void writeListExport(frm_control &session, const QString &table, const QString &
     if (html)
         writeLine(QStringLiteral("</TABLE></CENTER></HTML>"));
     if (!file.commit())
-        throw db::Error(75, QStringLiteral("Path/File access error: ") + file.errorString());
+        throw cannotWrite();
 }
 
-void openWithDesktop(const QString &path)
+bool openWithDesktop(const QString &path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void showExportedFile(ctl::MessageService &messages, const FileOpener &opener, bool openFile, const QString &path)
+{
+    if (!openFile)
+        messages.msgBox(path + QStringLiteral(" was created successfully"), ctl::MsgButtons::OkOnly,
+                        ctl::MsgIcon::Information);
+    else if (!opener(path))
+        messages.msgBox(path + QStringLiteral(" was created successfully, but it could not be opened: no program is set "
+                                              "up to open it."),
+                        ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
 }
 
 }

@@ -8,6 +8,10 @@
 
 class frm_control;
 
+namespace ctl {
+class MessageService;
+}
+
 // Writing the rows of a list's query to a file that other programs open, and the
 // plain text of a field value that the export and the datasheet show.
 namespace lists {
@@ -41,8 +45,15 @@ enum class ExportFormat { Html, Excel, Text };
 void writeListExport(frm_control &session, const QString &table, const QString &query, ExportFormat format,
                      const QString &path);
 
-// Opens a written file with the program the desktop associates with it.
-using FileOpener = std::function<void(const QString &path)>;
-void openWithDesktop(const QString &path);
+// Opens a written file with the program the desktop associates with it; false when
+// it could not be opened (no such program).
+using FileOpener = std::function<bool(const QString &path)>;
+bool openWithDesktop(const QString &path);
+
+// The end of an export, the same in the list and the report export windows: with
+// `openFile` the written file opened through the opener, otherwise its path shown as
+// created. A file the opener cannot open is named as created but not opened, with the
+// exclamation icon, so the user knows where to find it.
+void showExportedFile(ctl::MessageService &messages, const FileOpener &opener, bool openFile, const QString &path);
 
 }

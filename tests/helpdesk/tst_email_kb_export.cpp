@@ -162,7 +162,7 @@ void TestEmailKbExport::exportedReportMail()
     const QString cc = mailsink::Sink::uniqueAddress(QStringLiteral("copy"));
     ExportingReport report;
     frm_exportVSR exportDialog(*s.session, report);
-    exportDialog.setFileOpener([](const QString &) {});
+    exportDialog.setFileOpener([](const QString &) { return true; });
 
     s.ctx.messages.answerFile(path);
     s.ctx.messages.expect(MsgAnswer::Ok);

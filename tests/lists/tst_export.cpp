@@ -1,3 +1,4 @@
+#include "file_size_limit.h"
 #include "frm_export.h"
 #include "list_fixture.h"
 #include "recordset.h"
@@ -149,6 +150,10 @@ private slots:
     void exportReadsBackAsStored();
     void noticesCancelAndErrors_data() { testdb::addEngineRows(); }
     void noticesCancelAndErrors();
+    void fullDiskIsAnErrorAndKeepsTheFile_data();
+    void fullDiskIsAnErrorAndKeepsTheFile();
+    void fileThatCannotBeOpenedIsNamed_data() { testdb::addEngineRows(); }
+    void fileThatCannotBeOpenedIsNamed();
 };
 
 void TestExport::exportReadsBackAsStored_data()
@@ -215,7 +220,10 @@ void TestExport::exportReadsBackAsStored()
         s.ctx.messages.answerFile(path);
         s.ctx.modals.expect([&](QDialog &d) {
             auto &e = static_cast<frm_export &>(d);
-            e.setFileOpener([&opened](const QString &p) { opened << p; });
+            e.setFileOpener([&opened](const QString &p) {
+                opened << p;
+                return true;
+            });
             (appliedFilters ? e.opt_appliedFilters : e.opt_noFilters)->setChecked(true);
             (allFields ? e.opt_allFields : e.opt_listFields)->setChecked(true);
             (e.*format.option)->setChecked(true);
@@ -302,7 +310,10 @@ void TestExport::noticesCancelAndErrors()
     s.ctx.messages.expect(MsgAnswer::Ok);
     s.ctx.modals.expect([&](QDialog &d) {
         auto &e = static_cast<frm_export &>(d);
-        e.setFileOpener([&opened](const QString &p) { opened << p; });
+        e.setFileOpener([&opened](const QString &p) {
+            opened << p;
+            return true;
+        });
         // The choices a fresh window starts with.
         [&] {
             QVERIFY(e.opt_appliedFilters->isChecked());
@@ -375,6 +386,95 @@ void TestExport::noticesCancelAndErrors()
     w.cmd_exportList->click();
     QVERIFY(s.ctx.modals.verifyAllUsed());
     QCOMPARE(s.ctx.help.topics, QList<int>{1002});
+}
+
+void TestExport::fullDiskIsAnErrorAndKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("format");
+    for (const QString &engine : testdb::engines())
+        for (const char *format : {"opt_HTML", "opt_XLS", "opt_TXT"})
+            QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(format))) << engine << QString::fromLatin1(format);
+}
+
+// A disk that holds only the start of the file: the export shows the file error with
+// the system's reason and stays open, and the file that stood at the path keeps its
+// content.
+void TestExport::fullDiskIsAnErrorAndKeepsTheFile()
+{
+    CV_START_UP(s);
+    QFETCH(QString, format);
+    logInAsGuest(s);
+    TestListWindow w(*s.session);
+    w.ShowMe();
+    const QString path = QDir(s.folder()).filePath(QStringLiteral("ComputerList.export"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\r\n");
+    }
+    QStringList opened;
+    s.ctx.messages.answerFile(path);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.ctx.modals.expect([&](QDialog &d) {
+        auto &e = static_cast<frm_export &>(d);
+        e.setFileOpener([&opened](const QString &p) {
+            opened << p;
+            return true;
+        });
+        e.findChild<QRadioButton *>(format)->setChecked(true);
+        {
+            FileSizeLimit fullDisk(256);
+            e.cmd_export->click();
+        }
+        [&] {
+            QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("75\n\nPath/File access error: File too large"));
+            QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::None);
+            QCOMPARE(contentOf(path), QByteArray("earlier\r\n"));
+            QCOMPARE(QDir(s.folder()).entryList({QStringLiteral("ComputerList*")}, QDir::Files),
+                     QStringList{QStringLiteral("ComputerList.export")});
+            QVERIFY(opened.isEmpty());
+            QCOMPARE(e.sTable, QStringLiteral("Computer"));
+        }();
+        e.cmd_cancel->click();
+        return e.result();
+    });
+    w.cmd_exportList->click();
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+}
+
+// With "Open file after export is complete" ticked and nothing to open the file with,
+// the export says that the file was written, where, and that it could not be opened;
+// the window then closes as after any export.
+void TestExport::fileThatCannotBeOpenedIsNamed()
+{
+    CV_START_UP(s);
+    logInAsGuest(s);
+    TestListWindow w(*s.session);
+    w.ShowMe();
+    const QString path = QDir(s.folder()).filePath(QStringLiteral("ComputerList.html"));
+    QStringList opened;
+    s.ctx.messages.answerFile(path);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    s.ctx.modals.expect([&](QDialog &d) {
+        auto &e = static_cast<frm_export &>(d);
+        e.setFileOpener([&opened](const QString &p) {
+            opened << p;
+            return false;
+        });
+        e.cmd_export->click();
+        return e.result();
+    });
+    w.cmd_exportList->click();
+    QVERIFY(s.ctx.modals.verifyAllUsed());
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(opened, QStringList{path});
+    QCOMPARE(s.ctx.messages.texts().last(),
+             path + QStringLiteral(" was created successfully, but it could not be opened: no program is set up to "
+                                   "open it."));
+    QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QVERIFY(contentOf(path).startsWith("<HTML>"));
 }
 
 QTEST_MAIN(TestExport)

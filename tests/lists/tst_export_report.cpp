@@ -1,4 +1,5 @@
 #include "error.h"
+#include "file_size_limit.h"
 #include "frm_control.h"
 #include "frm_exportVSR.h"
 #include "report.h"
@@ -71,13 +72,17 @@ struct Fixture {
     RecordingReport report{dialog};
     RecordingEmail email{dialog};
     QStringList opened;
+    bool openable = true; // whether the desktop has a program to open the file with
 
     // Runs the dialog for the report title; `work` sets its controls and presses its
     // buttons while it is shown.
     void run(frm_exportVSR &d, const std::function<void(frm_exportVSR &)> &work)
     {
         dialog = &d;
-        d.setFileOpener([this](const QString &p) { opened << p; });
+        d.setFileOpener([this](const QString &p) {
+            opened << p;
+            return openable;
+        });
         ctx.modals.expect([&](QDialog &shown) {
             shown.show();
             work(static_cast<frm_exportVSR &>(shown));
@@ -100,6 +105,7 @@ private slots:
     void cancelAndErrorsKeepTheDialogOpen();
     void engineReportWritesTheChosenFile_data();
     void engineReportWritesTheChosenFile();
+    void fileThatCannotBeOpenedIsNamed();
 };
 
 void TestExportReport::formatsGiveNameFilterAndCode_data()
@@ -250,24 +256,36 @@ void TestExportReport::engineReportWritesTheChosenFile_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("fullDisk"); // a disk that holds only the start of the file
     QTest::addColumn<QByteArray>("content"); // the file's start; empty when it cannot be written
-    QTest::newRow("Excel") << "opt_Excel" << "Open Tickets_export.xls" << QByteArray("Open Tickets\nTicket\tHours\n1001\t2.5\n");
-    QTest::newRow("PDF") << "opt_PDF" << "Open Tickets_export.pdf" << QByteArray("%PDF-");
-    QTest::newRow("drill-down HTML") << "opt_DrillHTML" << "Open Tickets_export.html" << QByteArray("<!DOCTYPE html>");
-    QTest::newRow("folder missing") << "opt_Text" << "missing/Open Tickets_export.txt" << QByteArray();
+    QTest::newRow("Excel") << "opt_Excel" << "Open Tickets_export.xls" << false
+                           << QByteArray("Open Tickets\nTicket\tHours\n1001\t2.5\n");
+    QTest::newRow("PDF") << "opt_PDF" << "Open Tickets_export.pdf" << false << QByteArray("%PDF-");
+    QTest::newRow("drill-down HTML") << "opt_DrillHTML" << "Open Tickets_export.html" << false
+                                     << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("folder missing") << "opt_Text" << "missing/Open Tickets_export.txt" << false << QByteArray();
+    QTest::newRow("HTML, disk full") << "opt_HTML" << "Open Tickets_export.html" << true << QByteArray();
+    QTest::newRow("PDF, disk full") << "opt_PDF" << "Open Tickets_export.pdf" << true << QByteArray();
+    QTest::newRow("text, disk full") << "opt_Text" << "Open Tickets_export.txt" << true << QByteArray();
 }
 
 // The report engine's report behind the dialog writes the format chosen; a file it
-// cannot create gives the dialog's error 64.
+// cannot create or cannot write whole gives the dialog's error 64, and a file that
+// stood at the path keeps its content.
 void TestExportReport::engineReportWritesTheChosenFile()
 {
     QFETCH(QString, option);
     QFETCH(QString, fileName);
+    QFETCH(bool, fullDisk);
     QFETCH(QByteArray, content);
     rpt::Report report;
     rpt::Table rows;
     rows.fields = {{"EventNo", 3, 4}, {"EventHours", 5, 8}};
     rows.rows = {{1001, 2.5}};
+    // Enough rows that no format fits in what the full disk holds.
+    if (fullDisk)
+        for (int i = 0; i < 200; ++i)
+            rows.rows.push_back({2000 + i, 1.25});
     report.setSource(std::make_unique<rpt::MemorySource>(rows));
     report.section(rpt::Report::Header).add("fTitle", "Open Tickets", 0, 0, 4000, 300);
     report.section(rpt::Report::PageHeader).add("lblFld 0", "Ticket", 0, 0, 1200, 300);
@@ -279,12 +297,22 @@ void TestExportReport::engineReportWritesTheChosenFile()
     Fixture f;
     frm_exportVSR d(f.session, vsr, &f.email);
     const QString path = QDir(f.folder.path()).filePath(fileName);
+    if (fullDisk) {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
     f.ctx.messages.answerFile(path);
     f.ctx.messages.expect(MsgAnswer::Ok);
     f.run(d, [&](frm_exportVSR &e) {
         e.findChild<QRadioButton *>(option)->setChecked(true);
         e.chk_openFile->setChecked(false);
-        e.cmd_export->click();
+        {
+            std::optional<FileSizeLimit> limit;
+            if (fullDisk)
+                limit.emplace(1000);
+            e.cmd_export->click();
+        }
         if (content.isEmpty())
             e.cmd_cancel->click();
     });
@@ -292,12 +320,41 @@ void TestExportReport::engineReportWritesTheChosenFile()
     QVERIFY(report.doEvents());
     if (content.isEmpty()) {
         QVERIFY(f.ctx.messages.texts().last().startsWith(QStringLiteral("Error 64: Unable to create export file.")));
+        QCOMPARE(f.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        if (fullDisk) {
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("earlier"));
+            QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), QStringList{fileName});
+        }
         return;
     }
     QCOMPARE(f.ctx.messages.texts().last(), path + QStringLiteral(" was created successfully"));
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.read(content.size()), content);
+}
+
+// With "Open file after the export is completed." ticked and nothing to open the file
+// with, the export says that the file was written, where, and that it could not be
+// opened, in the words of the list export; the dialog then closes.
+void TestExportReport::fileThatCannotBeOpenedIsNamed()
+{
+    Fixture f;
+    f.openable = false;
+    frm_exportVSR d(f.session, f.report, &f.email);
+    const QString path = QDir(f.folder.path()).filePath(QStringLiteral("Open Tickets_export.html"));
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) { e.cmd_export->click(); });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QCOMPARE(f.opened, QStringList{path});
+    QCOMPARE(f.ctx.messages.texts().last(),
+             path + QStringLiteral(" was created successfully, but it could not be opened: no program is set up to "
+                                   "open it."));
+    QCOMPARE(f.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestExportReport)

@@ -2,12 +2,11 @@
 
 #include "error.h"
 #include "report.h"
+#include "whole_file.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -210,14 +209,17 @@ QString delimitedTextOf(const Document &doc)
 
 void writeDocument(const Document &doc, const QString &path, int formatCode)
 {
+    // Whatever the format, the file is written whole or not at all: the file that stood
+    // at the path stays as it was until every byte of the new one is on the disk.
+    ctl::WholeFile file(path);
+    if (!file.open())
+        cannotCreate(path, file.errorString());
+    QByteArray content;
     if (formatCode == 4) {
-        {
-            // QPdfWriter says nothing when it cannot write: try the file first.
-            QFile probe(path);
-            if (!probe.open(QIODevice::WriteOnly))
-                cannotCreate(path, probe.errorString());
-        }
-        QPdfWriter writer(path);
+        // The PDF is made in memory, where QPdfWriter's writes cannot fail unnoticed.
+        QBuffer buffer(&content);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(doc.name);
         writer.setCreator(QStringLiteral("Corvane"));
         writer.setResolution(1440); // one device unit per twip
@@ -231,15 +233,12 @@ void writeDocument(const Document &doc, const QString &path, int formatCode)
                 writer.newPage();
             paintPage(painter, doc.pages[p]);
         }
-        painter.end();
-        return;
+        if (!painter.end())
+            cannotCreate(path, QStringLiteral("the PDF cannot be finished"));
+    } else {
+        content = (formatCode == 5 ? delimitedTextOf(doc) : htmlOf(doc, formatCode)).toUtf8();
     }
-    const QString text = formatCode == 5 ? delimitedTextOf(doc) : htmlOf(doc, formatCode);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotCreate(path, file.errorString());
-    file.write(text.toUtf8());
-    if (!file.commit())
+    if (!file.write(content) || !file.commit())
         cannotCreate(path, file.errorString());
 }
 

@@ -2,18 +2,23 @@
 #include "error.h"
 #include "expression.h"
 #include "export.h"
+#include "file_size_limit.h"
 #include "money.h"
 #include "preview.h"
 #include "report.h"
 #include "report_fixture.h"
 #include "values.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using rpt::Report;
 
@@ -39,6 +44,8 @@ private slots:
     void badLayoutGivesAClearErrorAndRendersNothing();
     void renderingAddsPagesAndCanBeCancelled();
     void exportCannotWriteGivesError64();
+    void exportOnAFullDiskGivesError64_data();
+    void exportOnAFullDiskGivesError64();
     void queryOnTheBackEnd_data() { testdb::addEngineRows(); }
     void queryOnTheBackEnd();
 
@@ -521,6 +528,48 @@ void TestReport::exportCannotWriteGivesError64()
             QCOMPARE(e.number(), 64L);
         }
     }
+}
+
+void TestReport::exportOnAFullDiskGivesError64_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("HTML") << 1;
+    QTest::newRow("paged HTML") << 2;
+    QTest::newRow("drill-down HTML") << 3;
+    QTest::newRow("PDF") << 4;
+    QTest::newRow("delimited text") << 5;
+}
+
+// A disk that holds only the start of the file: the export fails with error 64 in
+// every format, the file that stood at the path keeps its content, and nothing of the
+// unfinished file is left beside it.
+void TestReport::exportOnAFullDiskGivesError64()
+{
+    QFETCH(int, code);
+    Report r;
+    pagedReport(r, 300, 300);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("out.file"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    std::optional<long> error;
+    {
+        FileSizeLimit fullDisk(1000);
+        try {
+            r.renderToFile(path, code);
+        } catch (const db::Error &e) {
+            error = e.number();
+        }
+    }
+    QCOMPARE(error, std::optional<long>(64));
+    QCOMPARE(readAll(path), QStringLiteral("earlier"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.file")});
+    // Room on the disk again, the same export writes the whole file.
+    r.renderToFile(path, code);
+    QVERIFY(QFileInfo(path).size() > 1000);
 }
 
 // A report over a query on each back-end: the fields with their types, the amounts of
