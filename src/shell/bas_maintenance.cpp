@@ -7,12 +7,12 @@
 #include "message_service.h"
 #include "recordset.h"
 #include "waiting.h"
+#include "whole_file.h"
 #include "window_registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -116,15 +116,6 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     }
 }
 
-// Why a file operation failed: the device's own text, or, where Qt gives none (a write
-// that a full disk cut short, for one), the system's for the call that failed.
-QString reasonOf(const QFileDevice &device, int systemError)
-{
-    if (device.error() != QFileDevice::NoError)
-        return device.errorString();
-    return systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : QString();
-}
-
 // The mode, owner and group of the back-end file, which every file that takes its
 // place keeps: the accounts that share the back-end keep sharing it, whoever ran the
 // command and whatever that account's umask.
@@ -192,30 +183,22 @@ void copyFile(const QString &source, const QString &target, const std::optional<
     }
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
-    // Unbuffered, so that every failure shows at the write that met it, with its reason.
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    ctl::WholeFile out(target);
+    if (!out.open())
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
     const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
     QByteArray piece;
-    while (!(piece = in.read(1 << 20)).isEmpty()) {
-        // A write cut short is no error to Qt: the rest is written again, and on a full
-        // disk that write fails with the system's reason.
-        for (qint64 done = 0; done < piece.size();) {
-            errno = 0;
-            const qint64 written = out.write(piece.constData() + done, piece.size() - done);
-            if (written <= 0)
-                fileError(bas_blob::fileErr::DeviceIO, copyFailed, reasonOf(out, errno));
-            done += written;
-        }
-    }
+    while (!(piece = in.read(1 << 20)).isEmpty())
+        if (!out.write(piece))
+            fileError(bas_blob::fileErr::DeviceIO, copyFailed, out.errorString());
     if (in.error() != QFileDevice::NoError)
         fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
+    if (!out.flush())
+        fileError(bas_blob::fileErr::DeviceIO, copyFailed, out.errorString());
     if (attributes)
         giveAttributes(out.handle(), *attributes, target);
-    errno = 0;
     if (!out.commit())
-        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(out, errno));
+        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, out.errorString());
 }
 
 void replaceFile(const QString &replacement, const QString &target)

@@ -2,6 +2,7 @@
 #include "backend_builder.h"
 #include "bas_blob.h"
 #include "bas_maintenance.h"
+#include "file_size_limit.h"
 #include "frm_prune.h"
 #include "window_registry.h"
 #include "recordset.h"
@@ -16,9 +17,7 @@
 #include <optional>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +75,13 @@ public:
         return a.s.main.loads == 1;
     }
     ScriptedMessageService &messages() { return a.s.ctx.messages; }
+    // Pages written and freed again: room for a compaction to win back.
+    void leaveRoomToWinBack()
+    {
+        a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-BIG', '%1')")
+                                       .arg(QString(200000, QLatin1Char('x'))));
+        a.session().dbConn.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC-BIG'"));
+    }
 
     AdminSession a;
     QString path;
@@ -147,35 +153,6 @@ private:
 };
 
 using Command = void (*)(frm_control &);
-
-// Files of this process may grow to a few pages only, as on a disk that is full: a
-// write beyond that fails with the system's "File too large" instead of ending the
-// process. Lifted when the object goes, or before.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift()
-    {
-        if (!m_on)
-            return;
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_signal);
-        m_on = false;
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_signal)(int) = nullptr;
-    bool m_on = true;
-};
 
 // The mode, owner and group of a file.
 struct Attributes {
@@ -518,10 +495,7 @@ void TestMaintenance::compactionReplacesTheFileAndKeepsASecondCopy()
 {
     FileSession f;
     QVERIFY(f.start());
-    // Room for the compaction to win back.
-    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-BIG', '%1')")
-                                     .arg(QString(200000, QLatin1Char('x'))));
-    f.a.session().dbConn.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC-BIG'"));
+    f.leaveRoomToWinBack();
     const qint64 before = QFileInfo(f.path).size();
 
     f.messages().expect(MsgAnswer::Yes);
@@ -596,9 +570,7 @@ void TestMaintenance::compactionThroughALinkCompactsTheFileItNames()
     const QString link = linkDir.filePath(QStringLiteral("CorvanBE.mdb"));
     QVERIFY(QFile::link(f.path, link));
     f.a.s.setLocal(QStringLiteral("CVdataPath = ") + db::Dialect::textLiteral(link));
-    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-BIG', '%1')")
-                                     .arg(QString(200000, QLatin1Char('x'))));
-    f.a.session().dbConn.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC-BIG'"));
+    f.leaveRoomToWinBack();
     const qint64 before = QFileInfo(f.path).size();
 
     f.messages().expect(MsgAnswer::Yes);

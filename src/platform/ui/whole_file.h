@@ -30,6 +30,8 @@ public:
     bool commit();
     // Why the last call failed: Qt's text, or where Qt has none, the system's.
     QString errorString() const;
+    // The new file's descriptor, for what is set on the file itself (its mode, its owner).
+    int handle() const { return m_file.handle(); }
 
 private:
     QSaveFile m_file;
