@@ -147,9 +147,7 @@ void frm_preDataSheet::cmd_View_Click()
     m_lastDataSheet = grid;
     grid->ShowMe();
     // Kept loaded with its choices for the next list.
-    if (m_frame)
-        m_frame->hide();
-    hide();
+    lists::hideFromWorkspace(*this, m_frame);
 }
 
 void frm_preDataSheet::cmd_cancel_Click()

@@ -20,6 +20,15 @@ QMdiArea *workspaceOf(frm_control &session)
     return main ? main->findChild<QMdiArea *>() : nullptr;
 }
 
+// The window leaves its frame, hidden and without a parent.
+void takeOutOfFrame(QMdiSubWindow &frame)
+{
+    if (QWidget *window = frame.widget()) {
+        window->hide();
+        frame.setWidget(nullptr);
+    }
+}
+
 // Takes a window kept for the whole run out of its frame as the frame closes, so that
 // the frame goes and the window does not go with it. A hidden frame left in the
 // workspace would still be listed as an open window, and the workspace would show it
@@ -40,7 +49,7 @@ protected:
         }
         // It leaves the frame hidden and without a parent, as it was before its first
         // opening; the frame then closes empty and is deleted.
-        m_frame.setWidget(nullptr);
+        takeOutOfFrame(m_frame);
         return false;
     }
 
@@ -81,6 +90,15 @@ void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWind
     }
     window.raise();
     window.activateWindow();
+}
+
+void hideFromWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)
+{
+    window.hide();
+    if (!frame)
+        return;
+    takeOutOfFrame(*frame);
+    frame->close();
 }
 
 void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)

@@ -21,6 +21,10 @@ void showInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWind
 // frame rather than the window inside it.
 void placeInWorkspace(frm_control &session, QWidget &window, QPointer<QMdiSubWindow> &frame, bool deleteOnClose);
 
+// Hides a window that stays loaded: it leaves its frame, which goes, so that no
+// hidden frame stays in the workspace, and its next showing gives it a new one.
+void hideFromWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame);
+
 // Closes the window as its own Close or Cancel button does: the frame goes with it,
 // so that no empty frame stays in the workspace or in the Window menu, and the window
 // shown last before it becomes the active one.

@@ -605,6 +605,23 @@ void TestMainWindowPaths::closedWindowsLeaveTheWorkspace()
     }
     CHECK_OPEN_WINDOWS(mdi, {});
 
+    // The datasheet's options stay loaded with their choices while the grid they
+    // opened is shown, but no longer as a window of the workspace.
+    lists::ListWindow *computers = open("mnu_dataComputers", "frm_compList");
+    QVERIFY(computers);
+    computers->cmd_datasheetView->click();
+    QWidget *options = activeWindow(area);
+    QVERIFY(options && options->objectName() == QLatin1String("frm_preDataSheet"));
+    options->findChild<QPushButton *>(QStringLiteral("cmd_View"))->click();
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Datasheet View"});
+    area.activeSubWindow()->close();
+    computers->cmd_datasheetView->click();
+    QCOMPARE(activeWindow(area), options);
+    CHECK_OPEN_WINDOWS(mdi, {"Computer List", "Datasheet Options"});
+    options->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    computers->cmd_close->click();
+    CHECK_OPEN_WINDOWS(mdi, {});
+
     // A maximized record window closed over two lists.
     QVERIFY(open("mnu_dataComputers", "frm_compList"));
     lists::ListWindow *peripherals = open("mnu_dataPeripherals", "frm_periphList");
