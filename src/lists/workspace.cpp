@@ -103,24 +103,11 @@ void hideFromWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)
 
 void closeInWorkspace(QWidget &window, QPointer<QMdiSubWindow> &frame)
 {
-    if (!frame) {
-        window.close();
-        return;
-    }
     // The frame asks the window to close first, so the window's unload still runs.
-    QMdiArea *area = frame->mdiArea();
-    frame->close();
-    // The workspace lets go of a closed frame at once but leaves no window active; the
-    // window shown last before it takes over.
-    if (area && frame && frame->isHidden() && !area->activeSubWindow()) {
-        const QList<QMdiSubWindow *> frames = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-        for (auto it = frames.crbegin(); it != frames.crend(); ++it) {
-            if ((*it)->isVisible()) {
-                area->setActiveSubWindow(*it);
-                break;
-            }
-        }
-    }
+    if (frame)
+        frame->close();
+    else
+        window.close();
 }
 
 }

@@ -192,6 +192,8 @@ private slots:
     void closedWindowsLeaveTheWorkspace();
     void fixedSizeWindowsKeepTheirFrame_data();
     void fixedSizeWindowsKeepTheirFrame();
+    void ownCloseButtonGivesTheFocusBack_data();
+    void ownCloseButtonGivesTheFocusBack();
     // A case that failed may leave windows open: the next starts afresh.
     void cleanup()
     {
@@ -733,6 +735,71 @@ void TestMainWindowPaths::fixedSizeWindowsKeepTheirFrame()
     QTRY_VERIFY(!ctl::isFormLoaded(window));
     shown->cmd_close->click();
     QCOMPARE(m.s.ctx.messages.prompts().size(), promptsBefore);
+}
+
+void TestMainWindowPaths::ownCloseButtonGivesTheFocusBack_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("listMenu");
+    QTest::addColumn<QString>("listCaption");
+    QTest::addColumn<QStringList>("buttons"); // clicked in turn, each in the window then active
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("closeButton");
+    for (const QString &e : testdb::engines()) {
+        const auto computers = [&](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", qPrintable(e), what) << e << "mnu_dataComputers" << "Computer List";
+        };
+        computers("datasheet options") << QStringList{"cmd_datasheetView"} << "frm_preDataSheet" << "cmd_cancel";
+        computers("datasheet view") << QStringList{"cmd_datasheetView", "cmd_View"} << "frm_dataSheet" << "cmd_close";
+        computers("column settings") << QStringList{"cmd_configureList"} << "frm_listBoxSettings" << "cmd_cancel";
+        QTest::addRow("%s, user details", qPrintable(e))
+            << e << "mnu_dataUsers" << "User List" << QStringList{"cmd_add"} << "frm_userDetail" << "cmd_cancel";
+    }
+}
+
+// A window opened from a list and closed by its own button leaves no frame behind, and
+// the list that opened it is the active window again, not another window open beside
+// it (the report list, opened first).
+void TestMainWindowPaths::ownCloseButtonGivesTheFocusBack()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, listMenu);
+    QFETCH(QString, listCaption);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, window);
+    QFETCH(QString, closeButton);
+    MAIN_WINDOW(m, engine, Keeper);
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    RecordWindowGuard closeAfter{window};
+    // The datasheet's options stay loaded after View; they go with the case.
+    RecordWindowGuard optionsAfter{QStringLiteral("frm_preDataSheet")};
+
+    mdi.findChild<QAction *>(QStringLiteral("mnu_dataReports"))->trigger();
+    auto *reports = qobject_cast<lists::ListWindow *>(ctl::findForm(QStringLiteral("frm_reportList")));
+    QVERIFY(reports);
+    mdi.findChild<QAction *>(listMenu)->trigger();
+    auto *list = qobject_cast<lists::ListWindow *>(activeWindow(area));
+    QVERIFY(list && list != reports);
+    for (const QString &button : buttons) {
+        auto *clicked = activeWindow(area)->findChild<QAbstractButton *>(button);
+        QVERIFY2(clicked, qPrintable(button));
+        clicked->click();
+    }
+    QWidget *opened = activeWindow(area);
+    QVERIFY(opened);
+    QCOMPARE(opened->objectName(), window);
+
+    opened->findChild<QAbstractButton *>(closeButton)->click();
+    // Whatever the workspace does once its closed frame is gone counts too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QWidget *active = activeWindow(area);
+    QVERIFY2(active == list, qPrintable(active ? active->windowTitle() : QStringLiteral("no window")));
+    CHECK_OPEN_WINDOWS(mdi, {"Report List", listCaption});
+    list->cmd_close->click();
+    reports->cmd_close->click();
+    CHECK_OPEN_WINDOWS(mdi, {});
 }
 
 QTEST_MAIN(TestMainWindowPaths)

@@ -311,6 +311,91 @@ void keepGrowingWithContent(QWidget &window, QMdiSubWindow *frame)
 
 namespace {
 
+// The frame goes with its window, whichever of the two is closed: a window closed by
+// its own command (Close, OK, Cancel) takes its frame along, as closing the frame
+// closes the window, so that no empty frame stays in the workspace, shown but no
+// longer listed among the open windows. As the frame goes, the window that was active
+// before it becomes the active one again, not the window the workspace's focus chain
+// happens to reach next.
+class FrameFollowsWindow final : public QObject {
+public:
+    FrameFollowsWindow(QMdiSubWindow &frame, QWidget &window) : QObject(&frame), m_frame(frame), m_window(&window)
+    {
+        frame.installEventFilter(this);
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_frame)
+            frameEvent(event->type());
+        else if (watched == m_window && m_frame.widget() == m_window)
+            windowEvent(event->type());
+        return false;
+    }
+
+private:
+    void frameEvent(QEvent::Type type)
+    {
+        if (type == QEvent::Close) {
+            // The frame asks its window to close; a window already closing, or gone from
+            // the frame, is not asked, and the frame goes on its own. A window asked
+            // before the frame (a window kept loaded leaves its frame first) has found
+            // the window active before it already.
+            m_frameAsks = m_window && m_frame.widget() == m_window && m_window->isVisible();
+            if (!m_frameAsks && !m_before)
+                m_before = activeBefore();
+        } else if (type == QEvent::HideToParent) {
+            // Sent once the frame is hidden and the focus has moved on.
+            if (m_before && m_before->isVisible() && m_before->mdiArea())
+                m_before->mdiArea()->setActiveSubWindow(m_before);
+            m_before = nullptr;
+        }
+    }
+
+    void windowEvent(QEvent::Type type)
+    {
+        if (type == QEvent::Close) {
+            // Asked while its frame is still the active one: the focus moves on only
+            // once the window is hidden.
+            m_before = activeBefore();
+            m_windowCloses = !m_frameAsks;
+            m_frameAsks = false;
+        } else if (type == QEvent::Show) {
+            m_windowCloses = false;
+        } else if (type == QEvent::Hide && m_windowCloses) {
+            // Its close was accepted: the frame follows. The window is closing, so the
+            // frame's close does not ask it again.
+            m_windowCloses = false;
+            if (m_frame.isVisible())
+                m_frame.close();
+        }
+    }
+
+    // The window that was active before the frame: the last one activated before it
+    // that is still shown, or the active one where the frame was not.
+    QMdiSubWindow *activeBefore() const
+    {
+        QMdiArea *area = m_frame.mdiArea();
+        if (!area)
+            return nullptr;
+        if (area->activeSubWindow() != &m_frame)
+            return area->activeSubWindow();
+        const QList<QMdiSubWindow *> frames = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = frames.crbegin(); it != frames.crend(); ++it)
+            if (*it != &m_frame && (*it)->isVisible() && (*it)->widget() && (*it)->widget()->isVisible())
+                return *it;
+        return nullptr;
+    }
+
+    QMdiSubWindow &m_frame;
+    QPointer<QWidget> m_window;
+    QPointer<QMdiSubWindow> m_before;
+    bool m_frameAsks = false;
+    bool m_windowCloses = false;
+};
+
 // The frame's title bar: a window with a fixed border can be neither minimized nor
 // maximized, one of a fixed size only minimized, any other has all three buttons.
 Qt::WindowFlags frameFlags(const QWidget &window)
@@ -356,6 +441,7 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
         frame->move(twipsToPixelsX(window.font(), twips.toPoint().x()), twipsToPixelsY(window.font(), twips.toPoint().y()));
     keepInside(*frame);
     keepGrowingWithContent(window, frame);
+    new FrameFollowsWindow(*frame, window);
     return frame;
 }
 
