@@ -226,6 +226,9 @@ void DataSheetView::setDataSheet(DataSheetModel *model)
 {
     m_model = model;
     setModel(model);
+    // Each column as wide as its title and the values of its first rows, so that
+    // neither is shown cut.
+    resizeColumnsToContents();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (!m_model || !previous.isValid() || previous.row() != m_model->pendingRow())

@@ -5,6 +5,7 @@
 #include "window_registry.h"
 #include "window_size.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -26,6 +28,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolBar>
@@ -399,6 +402,8 @@ private slots:
     void designSizesFollowTheFont();
     void recordKeepsItsSizeInASmallWorkspace_data();
     void recordKeepsItsSizeInASmallWorkspace();
+    void viewersShowWhatTheyHold_data();
+    void viewersShowWhatTheyHold();
 };
 
 // Every window the program registers, opened in the real main window at the program's
@@ -722,6 +727,88 @@ void TestWindowSizes::recordKeepsItsSizeInASmallWorkspace()
     settle();
     QVERIFY2(area.viewport()->rect().contains(frame->geometry().topLeft()), qPrintable(placeText(frame->geometry())));
     m.s.ctx.modals.answerEveryDialog({});
+    closeAll(mdi);
+}
+
+void TestWindowSizes::viewersShowWhatTheyHold_data()
+{
+    QTest::addColumn<QString>("viewer");
+    QTest::addRow("datasheet view") << QStringLiteral("frm_dataSheet");
+    QTest::addRow("graph print preview") << QStringLiteral("TeePreviewer1");
+}
+
+// On the screens of a workstation (the test runs once per screen size), the windows
+// that show rows or a page open inside their room at a size that shows them: the
+// datasheet of the computer list every one of its four rows under whole column titles,
+// the graph's print preview its page at a zoom one can read.
+void TestWindowSizes::viewersShowWhatTheyHold()
+{
+    QFETCH(QString, viewer);
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    const QRect screen = mdi.screen()->availableGeometry();
+    const QRect workspace = mdi.mdiArea()->viewport()->rect();
+    QStringList faults;
+
+    if (viewer == QLatin1String("frm_dataSheet")) {
+        openAsAUserDoes(m, {QStringLiteral("frm_compList"), {}, {}}, {});
+        QWidget *list = ctl::findForm(QStringLiteral("frm_compList"));
+        QVERIFY(list);
+        list->findChild<QAbstractButton *>(QStringLiteral("cmd_datasheetView"))->click();
+        QWidget *options = ctl::findForm(QStringLiteral("frm_preDataSheet"));
+        QVERIFY(options);
+        options->findChild<QAbstractButton *>(QStringLiteral("cmd_View"))->click();
+        settle();
+        QWidget *sheet = mdi.mdiArea()->activeSubWindow() ? mdi.mdiArea()->activeSubWindow()->widget() : nullptr;
+        QVERIFY(sheet && sheet->objectName() == viewer);
+        auto *frame = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
+        QVERIFY(frame);
+        if (!workspace.contains(frame->geometry()))
+            faults << QStringLiteral("reaches past the workspace: ") + placeText(frame->geometry());
+        auto *grid = sheet->findChild<QTableView *>(QStringLiteral("dg_dataSheet"));
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), 4);
+        const int last = grid->model()->rowCount() - 1;
+        const int bottom = grid->rowViewportPosition(last) + grid->rowHeight(last);
+        if (bottom > grid->viewport()->height())
+            faults << QStringLiteral("shows its rows in %1 px, they need %2").arg(grid->viewport()->height()).arg(bottom);
+        faults << faultsOf(*sheet, frame);
+        savePicture(*frame, viewer);
+        // The options stay loaded after View; they go with this session.
+        delete options;
+    } else {
+        m.s.session->openWindow(QStringLiteral("frm_teeChart"), {QStringLiteral("Computers by Location")});
+        settle();
+        QWidget *chart = ctl::findForm(QStringLiteral("frm_teeChart"));
+        QVERIFY(chart && chart->isVisible());
+        QAction *preview = nullptr;
+        for (QAction *action : chart->findChild<QToolBar *>()->actions())
+            if (action->text() == QLatin1String("Print Preview"))
+                preview = action;
+        QVERIFY(preview);
+        bool looked = false;
+        m.s.ctx.modals.expect([&](QDialog &dialog) {
+            looked = dialog.objectName() == viewer;
+            dialog.show();
+            settle();
+            if (!screen.contains(dialog.frameGeometry()))
+                faults << QStringLiteral("reaches past the screen: ") + placeText(dialog.frameGeometry());
+            const auto *page = dialog.findChild<QPrintPreviewWidget *>();
+            if (!page || page->zoomFactor() < 0.5)
+                faults << QStringLiteral("shows the page at %1%").arg(page ? page->zoomFactor() * 100 : 0.0, 0, 'f', 1);
+            faults << faultsOf(dialog, nullptr);
+            dialog.hide();
+            return int(QDialog::Rejected);
+        });
+        preview->trigger();
+        QVERIFY(looked);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     closeAll(mdi);
 }
 

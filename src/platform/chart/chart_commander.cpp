@@ -3,6 +3,7 @@
 #include "chart.h"
 #include "message_service.h"
 #include "platform_services.h"
+#include "window_size.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,10 @@
 namespace chart {
 
 namespace {
+
+// The preview's opening size: a landscape page at about two thirds of its size beside
+// the preview's toolbar, as on the design screen of 800 by 600 pixels.
+const QSize PreviewTwips(11400, 8400);
 
 struct Command {
     int code;
@@ -49,6 +54,8 @@ void ChartPreviewer::showPreview()
     QPrintPreviewDialog dialog(&printer, m_chart->window());
     dialog.setObjectName(QStringLiteral("TeePreviewer1"));
     dialog.setWindowTitle(m_title);
+    // Opened as large as a page needs to be read, within the screen.
+    ctl::setDesignSize(dialog, PreviewTwips);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { printOn(*p); });
     m_modals.runModal(dialog);
 }

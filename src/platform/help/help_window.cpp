@@ -1,5 +1,7 @@
 #include "help_window.h"
 
+#include "window_size.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +16,8 @@ namespace ctl {
 namespace {
 
 const char *const ContentsFile = "contents.html";
+// Room for the toolbar and a page of text.
+const QSize DesignTwips(9600, 8400);
 
 }
 
@@ -23,7 +27,7 @@ HelpWindow::HelpWindow(const QString &programFolder, QWidget *parent)
 {
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Corvane Help"));
-    resize(640, 560);
+    ctl::setDesignSize(*this, DesignTwips);
 }
 
 QTextBrowser *HelpWindow::browser() const
@@ -98,6 +102,7 @@ void HelpWindow::present(const QString &file)
                                .arg(m_folder.toHtmlEscaped()));
         updateTitle();
     }
+    ctl::sizeOnItsOwn(*this);
     show();
     raise();
     activateWindow();

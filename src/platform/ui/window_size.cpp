@@ -1,5 +1,6 @@
 #include "window_size.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -447,11 +448,18 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
 
 void sizeOnItsOwn(QWidget &window)
 {
-    // Once: opened again, it keeps the size it was left at.
+    // Once: opened again, it keeps the size and place it was left at.
     if (window.property(SizedOnItsOwnProperty).toBool())
         return;
     window.setProperty(SizedOnItsOwnProperty, true);
     sizeForOpening(window);
+    // A window the window system would place as it likes, partly off the screen when
+    // the screen is full, opens in the middle of its screen instead; a dialog is put
+    // over its owner by Qt, a window with a place of its own stays there.
+    if (!window.testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog *>(&window)) {
+        if (const QScreen *screen = window.screen())
+            window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()).topLeft());
+    }
     keepGrowingWithContent(window, nullptr);
 }
 

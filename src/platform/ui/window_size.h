@@ -71,7 +71,8 @@ bool growToContent(QWidget &window);
 // maximizes the window it activates because another one was maximized: it opens in
 // its frame. The frame is deleted when it closes.
 QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window);
-// Sizes a window that opens on its own, without a workspace, at its first opening.
+// Sizes a window that opens on its own, without a workspace, at its first opening, and
+// places it in the middle of its screen unless it is a dialog or has a place already.
 void sizeOnItsOwn(QWidget &window);
 // Just before the window is first shown, in its frame or on its own: grows it (and
 // its frame) to what its filled-in texts need, then keeps it inside its room as far

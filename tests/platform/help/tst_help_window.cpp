@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -41,6 +42,8 @@ private slots:
     void unknownContextShowsTheContents();
     void navigationGoesBackAndToTheContents();
     void missingHelpFolderIsSaidPlainly();
+    void opensInsideTheScreen_data();
+    void opensInsideTheScreen();
 };
 
 void TestHelpWindow::eachContextOpensItsOwnTopic_data()
@@ -108,6 +111,36 @@ void TestHelpWindow::missingHelpFolderIsSaidPlainly()
     help.showTopic(1008);
     QVERIFY(help.isVisible());
     QVERIFY(help.browser()->toPlainText().contains(QDir(empty.path()).filePath(QStringLiteral("help"))));
+}
+
+void TestHelpWindow::opensInsideTheScreen_data()
+{
+    QTest::addColumn<QPoint>("leftAt"); // where it was left before it opens again; null at its first opening
+    QTest::addRow("first opening") << QPoint();
+    QTest::addRow("left over the bottom edge") << QPoint(2, 479);
+    QTest::addRow("left over the right edge") << QPoint(700, 20);
+}
+
+// The help window opens wholly inside the screen's work area at a size that shows its
+// toolbar and a page, and a window left partly off the screen comes back inside when
+// help is asked for again.
+void TestHelpWindow::opensInsideTheScreen()
+{
+    QFETCH(QPoint, leftAt);
+    ctl::HelpWindow help(ctl::programFolder());
+    help.showContents();
+    if (!leftAt.isNull()) {
+        help.hide();
+        help.move(leftAt);
+        help.showTopic(1001);
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    const QRect screen = help.screen()->availableGeometry();
+    const QRect at = help.frameGeometry();
+    QVERIFY2(screen.contains(at), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+    QVERIFY(help.width() >= help.minimumSizeHint().width() && help.height() >= help.minimumSizeHint().height());
+    // A page of text, not a strip.
+    QVERIFY(help.browser()->viewport()->height() >= help.fontMetrics().height() * 20);
 }
 
 QTEST_MAIN(TestHelpWindow)
