@@ -99,12 +99,18 @@ constexpr const char *UserQueryCheck =
     "THEN 'it holds rights beyond reading' END, "
     "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
-    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END), "
+    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
+    "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
+    "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT')), "
+    "(SELECT 'it may not read every other column of tbl_user' FROM pg_attribute a WHERE a.attrelid = u.oid "
+    "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
+    "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1)), "
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE') "
     "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
-    "LEFT JOIN pg_roles r ON r.oid = p.proowner";
+    "LEFT JOIN pg_roles r ON r.oid = p.proowner "
+    "CROSS JOIN (SELECT to_regclass(quote_ident(current_schema()) || '.tbl_user') AS oid) u";
 
 // The rights of a login (the session's own when $1 is empty) that a report's author
 // could turn against the server, one a row: being a superuser; making roles, which on
@@ -176,6 +182,34 @@ BEGIN
     END IF;
     EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, r, current_user);
+END
+$cv$)sql";
+
+// Keeps the users' passwords from the role of user queries: it may read every
+// column of tbl_user but userPassword (SELECT on the table would cover every
+// column, those an upgrade adds included). Granted again where the role reads a
+// password or lacks another column (a back-end made before, a table or column an
+// upgrade made since), by the tables' owner or a superuser; nothing otherwise.
+constexpr const char *UserQueryPasswordFence = R"sql(DO $cv$
+DECLARE
+    s text := current_schema();
+    t regclass := to_regclass(quote_ident(current_schema()) || '.tbl_user');
+    r text;
+    readable text;
+BEGIN
+    SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
+    WHERE p.oid = to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
+    IF r IS NULL OR t IS NULL THEN
+        RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped
+                   AND has_column_privilege(r, t, a.attnum, 'SELECT') = (a.attname = 'userpassword')) THEN
+        RETURN;
+    END IF;
+    SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO readable FROM pg_attribute a
+    WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'userpassword';
+    EXECUTE format('REVOKE SELECT ON %s FROM %I', t, r);
+    EXECUTE format('GRANT SELECT (%s) ON %s TO %I', readable, t, r);
 END
 $cv$)sql";
 
@@ -872,6 +906,7 @@ public:
             begin(false);
         try {
             run(QString::fromUtf8(UserQuerySetup));
+            run(QString::fromUtf8(UserQueryPasswordFence));
             if (own)
                 commit();
         } catch (const Error &e) {
@@ -972,6 +1007,8 @@ public:
 
     void grantUserQueries(const QString &login) override
     {
+        finishStream();
+        run(QString::fromUtf8(UserQueryPasswordFence));
         const QString problem = userQueryProblem();
         if (!problem.isEmpty())
             throw SetupError(err::Provider, problem);
@@ -1390,6 +1427,13 @@ private:
             return Error(e.number(), QStringLiteral("The query ran longer than the %1 seconds a query of a report may "
                                                     "take, and was stopped.")
                                          .arg(timeLimit));
+        static const QRegularExpression users(QStringLiteral("\\btable tbl_user$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (r.state == "42501" && users.match(r.message).hasMatch())
+            return Error(e.number(), QStringLiteral("A query of a report may not read the users' passwords: name the "
+                                                    "columns of tbl_user that it reads, without userPassword (a * "
+                                                    "names them all). The server refused this one: ")
+                                         + r.message);
         if (r.state == "42501")
             return Error(e.number(), QStringLiteral("A query of a report may only read the program's tables; the "
                                                     "server refused this one: ")
