@@ -357,13 +357,23 @@ void TestWorkstationLogin::newLoginToldWhatToRun_data()
 {
     QTest::addColumn<bool>("tables"); // given the program's tables by their owner
     QTest::addColumn<bool>("locks");  // given the reserved locks by the superuser
+    QTest::addColumn<bool>("schema"); // the schema of the tables usable by every login
     QTest::addColumn<QString>("lacks");
     const QString locks = QStringLiteral("the locks by which the workstations know of each other");
     QTest::newRow("made by createuser only")
-        << false << false << QStringLiteral("has been given neither the program's tables nor ") + locks;
-    QTest::newRow("given the tables, not the locks") << true << false << QStringLiteral("has not been given ") + locks;
-    QTest::newRow("given the locks, not the tables") << false << true
-                                                     << QStringLiteral("has not been given the program's tables");
+        << false << false << true << QStringLiteral("has been given neither the program's tables nor ") + locks;
+    QTest::newRow("given the tables, not the locks")
+        << true << false << true << QStringLiteral("has not been given ") + locks;
+    QTest::newRow("given the locks, not the tables")
+        << false << true << true << QStringLiteral("has not been given the program's tables");
+    QTest::newRow("given the tables and the locks, not their schema")
+        << true << true << false
+        << QStringLiteral("has not been given the use of the schema public, which holds the program's tables,");
+    QTest::newRow("given nothing, not even the schema")
+        << false << false << false
+        << QStringLiteral("has been given neither the use of the schema public, which holds the program's tables, "
+                          "nor ")
+               + locks;
 }
 
 // On a back-end whose locks are reserved, a login made but not yet given what a
@@ -374,8 +384,12 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
 {
     QFETCH(bool, tables);
     QFETCH(bool, locks);
+    QFETCH(bool, schema);
     QFETCH(QString, lacks);
-    RecipeBackEnd &backEnd = shared();
+    // A schema kept from the other logins is a back-end of its own.
+    const std::unique_ptr<RecipeBackEnd> own =
+        schema ? nullptr : madeAsTheReadmeSays(QStringLiteral("REVOKE ALL ON SCHEMA public FROM PUBLIC"));
+    RecipeBackEnd &backEnd = own ? *own : shared();
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
     if (tables) {
         db::Connection owner;

@@ -68,10 +68,15 @@ constexpr const char *UseLockKey = "830516271";
     "AND p.proname ~ '^pg_(try_)?advisory_'"
 // Whether the session's login may not read and write every table of the program's
 // schema, or run every advisory-lock function: what grant-login gives a workstation.
+// A schema the login may not use is not in its search path at all (current_schema()
+// is then Null): the second column names the schema that holds the program's tables
+// there, Null when the login may use it.
 constexpr const char *MissingTableRights =
     "SELECT EXISTS (SELECT FROM pg_tables t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) AS r(p) "
     "WHERE t.schemaname = current_schema() "
-    "AND NOT has_table_privilege(format('%I.%I', t.schemaname, t.tablename), r.p))";
+    "AND NOT has_table_privilege(format('%I.%I', t.schemaname, t.tablename), r.p)), "
+    "(SELECT string_agg(t.schemaname, ', ' ORDER BY t.schemaname) FROM pg_tables t "
+    "WHERE current_schema() IS NULL AND t.tablename = 'cvinit' AND NOT has_schema_privilege(t.schemaname, 'USAGE'))";
 constexpr const char *MissingLockRights =
     "SELECT EXISTS (" CORVANE_ADVISORY_LOCK_FUNCTIONS " AND NOT has_function_privilege(p.oid, 'EXECUTE'))";
 // The savepoint of one item of a long piece of work (db::Savepoint).
@@ -1705,11 +1710,16 @@ private:
     // the server has just refused the login the use lock.
     QString rightsProblem(bool locksRefused)
     {
-        const bool tables = askedYes(MissingTableRights);
+        const ResultPtr missing = ask(MissingTableRights);
+        const bool schema = !PQgetisnull(missing.get(), 0, 1);
+        const bool tables = schema || PQgetvalue(missing.get(), 0, 0)[0] == 't';
         const bool locks = locksRefused || askedYes(MissingLockRights);
         if (!tables && !locks)
             return {};
-        const QString tablesText = QStringLiteral("the program's tables");
+        const QString tablesText =
+            schema ? QStringLiteral("the use of the schema %1, which holds the program's tables,")
+                         .arg(QString::fromUtf8(PQgetvalue(missing.get(), 0, 1)))
+                   : QStringLiteral("the program's tables");
         const QString locksText = QStringLiteral("the locks by which the workstations know of each other");
         const QString login = QString::fromUtf8(PQuser(m_conn));
         const QString lacks = tables && locks ? QStringLiteral("has been given neither %1 nor %2").arg(tablesText, locksText)
