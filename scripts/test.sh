@@ -131,6 +131,11 @@ start_slapd bound \
 require authc" \
   "access to * by users read" "ldapi://$LDAPSOCKET/"
 export CORVANE_TEST_LDAP_BOUND="ldapi://$LDAPSOCKET"
+# A third one lets only bound users read and refuses no search: to an anonymous
+# client its domain's entry is not there at all.
+LDAPHIDDENPORT=$(free_port)
+start_slapd hidden "" "access to * by users read" "ldap://127.0.0.1:$LDAPHIDDENPORT/"
+export CORVANE_TEST_LDAP_HIDDEN="ldap://127.0.0.1:$LDAPHIDDENPORT"
 
 # The mail sink: a small SMTP server that keeps every message it receives as a file
 # of the spool folder. The mail tests point the program's sendmail command at msmtp

@@ -12,11 +12,18 @@ namespace {
 
 const QString Crlf = QStringLiteral("\r\n");
 
-void createComputers(TestDatabase &t)
+// Two computers, and a user whose password is stored; on the server the role of
+// report queries is prepared again once the tables are made, as a new back-end's is.
+void createTables(TestDatabase &t)
 {
     t.createTable(QStringLiteral("Computer"), {{QStringLiteral("compTag"), db::ColumnType::Text, 15}});
     t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC1')"));
     t.exec(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC2')"));
+    t.createTable(QStringLiteral("tbl_user"), {{QStringLiteral("userID"), db::ColumnType::Text, 15},
+                                               {QStringLiteral("userPassword"), db::ColumnType::Text, 100}});
+    t.exec(QStringLiteral("INSERT INTO tbl_user (userID, userPassword) VALUES ('admin', '104101108108111')"));
+    if (t.isPostgres())
+        t.connection().prepareUserQueries();
 }
 
 }
@@ -79,6 +86,14 @@ void TestCustomSql::testSql_data()
             << invalid + QStringLiteral("Only a query can run here, one statement that begins with SELECT or WITH; "
                                         "this one begins with 'DELETE'.");
         QTest::addRow("%s, empty", e.constData()) << engine << "" << false << QStringLiteral("No SQL statement to evaluate");
+        // A stored password is neither read nor guessed at through the count.
+        const bool server = engine == QLatin1String("postgres");
+        QTest::addRow("%s, a password probed", e.constData())
+            << engine << "SELECT userID FROM tbl_user WHERE userPassword LIKE '1%'" << !server
+            << (server ? invalid + QStringLiteral("A query of a report may not read the users' passwords")
+                       : ok + QStringLiteral("0 row(s)"));
+        QTest::addRow("%s, users", e.constData())
+            << engine << "SELECT userID FROM tbl_user" << true << ok + QStringLiteral("1 row(s)");
     }
 }
 
@@ -89,7 +104,7 @@ void TestCustomSql::testSql()
     QFETCH(bool, valid);
     QFETCH(QString, box);
     CV_OPEN_TEST_DB(t);
-    createComputers(t);
+    createTables(t);
     ScriptedMessageService messages;
     messages.expect(ctl::MsgAnswer::Ok);
     QCOMPARE(reporting::testCustomSql(t.connection(), text, messages), valid);

@@ -40,6 +40,8 @@ private slots:
     void printPreviewShowsTheChart();
     void storedQueryOnlyReads_data();
     void storedQueryOnlyReads();
+    void passwordsAreNoGroups_data();
+    void passwordsAreNoGroups();
 };
 
 void TestGraphChart::calculationsGiveTheSeries_data()
@@ -365,6 +367,50 @@ void TestGraphChart::storedQueryOnlyReads()
     CV_CHECK(after = db::textRows(other, QStringLiteral("SELECT count(*) FROM Computer")).front().front());
     QCOMPARE(after, computers);
     QVERIFY(!s.session->dbConn.inTransaction());
+}
+
+void TestGraphChart::passwordsAreNoGroups_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("groupBy");
+    QTest::addColumn<Points>("points");
+    QTest::addColumn<QString>("refusal"); // part of the error shown; empty for none
+    for (const QString &e : testdb::engines()) {
+        const bool server = e == QLatin1String("postgres");
+        QTest::addRow("%s, by password", qPrintable(e))
+            << e << "tbl_user.userPassword" << (server ? Points{} : Points{{QString(), 4}})
+            << (server ? "may not read the users' passwords" : "");
+        QTest::addRow("%s, by department", qPrintable(e))
+            << e << "tbl_user.userDept" << Points{{"Accounting", 1}, {"Information Technology", 2}, {"Sales", 1}}
+            << "";
+    }
+}
+
+// A graph over the users draws their other columns, never a stored password: the
+// file reads it as Null, the server refuses the query and says why.
+void TestGraphChart::passwordsAreNoGroups()
+{
+    CV_START_UP(s);
+    QFETCH(QString, groupBy);
+    QFETCH(Points, points);
+    QFETCH(QString, refusal);
+    GraphSession g(s);
+    s.backEnd(QStringLiteral("UPDATE tbl_user SET userPassword = '104101108108111' WHERE userID = 'jsmith'"));
+    StoredGraph graph;
+    graph.title = QStringLiteral("Users");
+    graph.groupBy = groupBy;
+    graph.calculatedOn = QStringLiteral("tbl_user.userID");
+    graph.buildString = QStringLiteral("SELECT %1, Count(tbl_user.userID) AS CALCULATION FROM tbl_user GROUP BY %1")
+                            .arg(groupBy);
+    g.store(graph);
+    if (!refusal.isEmpty())
+        s.ctx.messages.expect(MsgAnswer::Ok);
+    s.session->openWindow(QStringLiteral("frm_teeChart"), {graph.title});
+    QTest::qWait(0);
+    const QString shown = s.ctx.messages.prompts().value(0).text;
+    QVERIFY2(refusal.isEmpty() ? shown.isEmpty() : shown.contains(refusal), qPrintable(shown));
+    QVERIFY(GraphSession::chart());
+    QCOMPARE(drawnPoints(*GraphSession::chart()->TChart1), points);
 }
 
 QTEST_MAIN(TestGraphChart)

@@ -260,13 +260,24 @@ void TestVsPrint::customSqlReportsOnlyRead_data()
             << engine << "DELETE FROM Computer"
             << QStringList{QStringLiteral("This report contains no fields or the SQL syntax is incorrect.")}
             << QStringList();
+        // The users' passwords are out of a report's reach: read as Null from the
+        // file, refused by the server; their other columns print.
+        QTest::addRow("%s, users", qPrintable(engine))
+            << engine << "SELECT userID, userFname FROM tbl_user" << QStringList()
+            << QStringList{QStringLiteral("userID"), QStringLiteral("userFname")};
+        const bool server = engine == QLatin1String("postgres");
+        QTest::addRow("%s, passwords", qPrintable(engine))
+            << engine << "SELECT userID, userPassword FROM tbl_user"
+            << (server ? QStringList{QStringLiteral("This report contains no fields or the SQL syntax is incorrect.")}
+                       : QStringList())
+            << (server ? QStringList() : QStringList{QStringLiteral("userID"), QStringLiteral("userPassword")});
     }
 }
 
 // A report's own SQL, stored straight into its row past the editor's guard, runs
 // without changing the database: a DELETE is refused like a query in error. The
 // fields of a query print the program's columns as the schema spells them, on the
-// server too.
+// server too; a stored password never prints.
 void TestVsPrint::customSqlReportsOnlyRead()
 {
     QFETCH(QString, sql);
@@ -278,6 +289,8 @@ void TestVsPrint::customSqlReportsOnlyRead()
                              "repMarginTop, repMarginBottom, repOrientation) VALUES ('Own SQL', 'SQL', '%1', 720, 720, "
                              "720, 720, 0)")
                   .arg(sql));
+    const QString password = QStringLiteral("104101108108111");
+    s.backEnd(QStringLiteral("UPDATE tbl_user SET userPassword = '%1' WHERE userID = 'jsmith'").arg(password));
     const QStringList before = db::textRows(s.backEndConnection(), QStringLiteral("SELECT count(*) FROM Computer")).front();
     QVERIFY(before.front().toInt() > 0);
     for (int i = 0; i < messages.size(); ++i)
@@ -291,6 +304,9 @@ void TestVsPrint::customSqlReportsOnlyRead()
     for (int i = 0; preview->vsr.field(QStringLiteral("Fld %1").arg(i)); ++i)
         printed << preview->vsr.field(QStringLiteral("Fld %1").arg(i))->text;
     QCOMPARE(printed, fields);
+    for (int page = 1; page <= preview->vp->pageCount(); ++page)
+        for (const rpt::Placed &item : preview->vp->page(page)->items)
+            QVERIFY2(!item.text().contains(password), qPrintable(item.text()));
     QCOMPARE(db::textRows(s.backEndConnection(), QStringLiteral("SELECT count(*) FROM Computer")).front(), before);
     QVERIFY(!s.session->dbConn.inTransaction());
 }

@@ -255,22 +255,43 @@ private slots:
     void loginRightsWarnedOfAtStartUp();
     void toolSaysWhatTheAdministratorRuns_data();
     void toolSaysWhatTheAdministratorRuns();
+    void passwordsOutOfTheRolesReach_data();
+    void passwordsOutOfTheRolesReach();
 
 private:
     // The README's back-end with the sample records, made once for the tests that
     // only add logins to it.
     RecipeBackEnd &shared()
     {
-        if (!m_shared) {
-            m_shared = std::make_unique<RecipeBackEnd>();
-            m_shared->makeReportRole();
-            const ToolRun made = m_shared->createServer();
-            if (made.exitCode != 0)
-                qFatal("create-server failed: %s", qPrintable(made.err));
-            m_shared->addSampleData();
-            m_shared->reserveLocks({m_shared->owner()});
-        }
+        if (!m_shared)
+            m_shared = madeAsTheReadmeSays();
         return *m_shared;
+    }
+    // ownersFirst: what the owner runs in the new database before create-server.
+    static std::unique_ptr<RecipeBackEnd> madeAsTheReadmeSays(const QString &ownersFirst = {})
+    {
+        auto backEnd = std::make_unique<RecipeBackEnd>();
+        if (!ownersFirst.isEmpty()) {
+            db::Connection owner;
+            owner.open(backEnd->connectionString(backEnd->owner()));
+            owner.execute(ownersFirst);
+        }
+        backEnd->makeReportRole();
+        const ToolRun made = backEnd->createServer();
+        if (made.exitCode != 0)
+            qFatal("create-server failed: %s", qPrintable(made.err));
+        backEnd->addSampleData();
+        // A report of its own SQL beside the stock ones.
+        {
+            db::Connection owner;
+            owner.open(backEnd->connectionString(backEnd->owner()));
+            owner.execute(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repSQL, repMarginLeft, "
+                                         "repMarginRight, repMarginTop, repMarginBottom, repOrientation) VALUES "
+                                         "('Own SQL', 'SQL', 'SELECT compTag, compValue FROM Computer', 720, 720, "
+                                         "720, 720, 0)"));
+        }
+        backEnd->reserveLocks({backEnd->owner()});
+        return backEnd;
     }
     std::unique_ptr<RecipeBackEnd> m_shared;
 };
@@ -288,10 +309,6 @@ void TestWorkstationLogin::secondLoginGetsEveryReport()
         CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
         CV_CHECK(owner.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO ")
                                + clerk));
-        CV_CHECK(owner.execute(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repSQL, repMarginLeft, "
-                                              "repMarginRight, repMarginTop, repMarginBottom, repOrientation) VALUES "
-                                              "('Own SQL', 'SQL', 'SELECT compTag, compValue FROM Computer', 720, 720, "
-                                              "720, 720, 0)")));
     }
     // The locks too, so that the login opens the back-end at all.
     backEnd.reserveLocks({clerk});
@@ -340,13 +357,23 @@ void TestWorkstationLogin::newLoginToldWhatToRun_data()
 {
     QTest::addColumn<bool>("tables"); // given the program's tables by their owner
     QTest::addColumn<bool>("locks");  // given the reserved locks by the superuser
+    QTest::addColumn<bool>("schema"); // the schema of the tables usable by every login
     QTest::addColumn<QString>("lacks");
     const QString locks = QStringLiteral("the locks by which the workstations know of each other");
     QTest::newRow("made by createuser only")
-        << false << false << QStringLiteral("has been given neither the program's tables nor ") + locks;
-    QTest::newRow("given the tables, not the locks") << true << false << QStringLiteral("has not been given ") + locks;
-    QTest::newRow("given the locks, not the tables") << false << true
-                                                     << QStringLiteral("has not been given the program's tables");
+        << false << false << true << QStringLiteral("has been given neither the program's tables nor ") + locks;
+    QTest::newRow("given the tables, not the locks")
+        << true << false << true << QStringLiteral("has not been given ") + locks;
+    QTest::newRow("given the locks, not the tables")
+        << false << true << true << QStringLiteral("has not been given the program's tables");
+    QTest::newRow("given the tables and the locks, not their schema")
+        << true << true << false
+        << QStringLiteral("has not been given the use of the schema public, which holds the program's tables,");
+    QTest::newRow("given nothing, not even the schema")
+        << false << false << false
+        << QStringLiteral("has been given neither the use of the schema public, which holds the program's tables, "
+                          "nor ")
+               + locks;
 }
 
 // On a back-end whose locks are reserved, a login made but not yet given what a
@@ -357,8 +384,12 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
 {
     QFETCH(bool, tables);
     QFETCH(bool, locks);
+    QFETCH(bool, schema);
     QFETCH(QString, lacks);
-    RecipeBackEnd &backEnd = shared();
+    // A schema kept from the other logins is a back-end of its own.
+    const std::unique_ptr<RecipeBackEnd> own =
+        schema ? nullptr : madeAsTheReadmeSays(QStringLiteral("REVOKE ALL ON SCHEMA public FROM PUBLIC"));
+    RecipeBackEnd &backEnd = own ? *own : shared();
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
     if (tables) {
         db::Connection owner;
@@ -523,6 +554,61 @@ void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns()
     CV_CHECK(check.open(backEnd.superuserOn(backEnd.database())));
     QCOMPARE(firstValue(check, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")),
              QStringLiteral("0"));
+}
+
+void TestWorkstationLogin::passwordsOutOfTheRolesReach_data()
+{
+    QTest::addColumn<QString>("before"); // what the owner ran on the back-end before; @role: the role of report queries
+    QTest::addColumn<bool>("clerk");     // a further login granted by the superuser starts, else the owner
+    QTest::addColumn<QString>("reads");  // a report's query over the users that runs
+    const QString earlier = QStringLiteral("GRANT SELECT ON tbl_user TO @role");
+    const QString names = QStringLiteral("SELECT userID, userFname FROM tbl_user");
+    QTest::newRow("made now, the owner") << QString() << false << names;
+    QTest::newRow("made now, a login granted") << QString() << true << names;
+    QTest::newRow("made before, the owner") << earlier << false << names;
+    QTest::newRow("made before, a login granted") << earlier << true << names;
+    QTest::newRow("a column added by an upgrade")
+        << QStringLiteral("ALTER TABLE tbl_user ADD COLUMN userBadge varchar(20)") << false
+        << QStringLiteral("SELECT userID, userBadge FROM tbl_user");
+}
+
+// The role of report queries may read every column of the users' table but their
+// passwords: on a back-end made now, on one made before (its role could read them,
+// which the owner's start-up or grant-login mends) and after an upgrade added a
+// column. A report's query over the other columns runs; one over the passwords is
+// refused and says why.
+void TestWorkstationLogin::passwordsOutOfTheRolesReach()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, clerk);
+    QFETCH(QString, reads);
+    RecipeBackEnd &backEnd = shared();
+    if (!before.isEmpty()) {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
+        CV_CHECK(owner.execute(before.replace(QLatin1String("@role"), backEnd.reportRole())));
+    }
+    QString login = backEnd.owner();
+    if (clerk) {
+        login = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+        const ToolRun granted = backEnd.grantLogin(login);
+        QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    }
+    CV_SERVER_START_UP(s);
+    startAs(s, backEnd, login, 0);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    db::Connection &c = s.session->dbConn;
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY(!reporting::testCustomSql(c, QStringLiteral("SELECT userID, userPassword FROM tbl_user"), s.ctx.messages));
+    const QString refused = s.ctx.messages.texts().value(0);
+    QVERIFY2(refused.contains(QLatin1String("A query of a report may not read the users' passwords")),
+             qPrintable(refused));
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY2(reporting::testCustomSql(c, reads, s.ctx.messages), qPrintable(s.ctx.messages.texts().value(1)));
+    QCOMPARE(firstValue(c, QStringLiteral("SELECT CASE WHEN has_column_privilege('%1', 'tbl_user', 'userpassword', "
+                                          "'SELECT') THEN 'yes' ELSE 'no' END")
+                               .arg(backEnd.reportRole())),
+             QStringLiteral("no"));
 }
 
 QTEST_MAIN(TestWorkstationLogin)

@@ -212,8 +212,11 @@ private:
                                                           "WHERE proname = 'cv_userquery'")).at(0).at(0);
                 reserveLocks(database, c);
             }
-            if (build)
+            if (build) {
                 build(c);
+                // The role's rights to the tables just made, as create-server grants them.
+                c.prepareUserQueries();
+            }
         }
         admin().execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database));
         return database;

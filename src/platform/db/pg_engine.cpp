@@ -68,10 +68,15 @@ constexpr const char *UseLockKey = "830516271";
     "AND p.proname ~ '^pg_(try_)?advisory_'"
 // Whether the session's login may not read and write every table of the program's
 // schema, or run every advisory-lock function: what grant-login gives a workstation.
+// A schema the login may not use is not in its search path at all (current_schema()
+// is then Null): the second column names the schema that holds the program's tables
+// there, Null when the login may use it.
 constexpr const char *MissingTableRights =
     "SELECT EXISTS (SELECT FROM pg_tables t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) AS r(p) "
     "WHERE t.schemaname = current_schema() "
-    "AND NOT has_table_privilege(format('%I.%I', t.schemaname, t.tablename), r.p))";
+    "AND NOT has_table_privilege(format('%I.%I', t.schemaname, t.tablename), r.p)), "
+    "(SELECT string_agg(t.schemaname, ', ' ORDER BY t.schemaname) FROM pg_tables t "
+    "WHERE current_schema() IS NULL AND t.tablename = 'cvinit' AND NOT has_schema_privilege(t.schemaname, 'USAGE'))";
 constexpr const char *MissingLockRights =
     "SELECT EXISTS (" CORVANE_ADVISORY_LOCK_FUNCTIONS " AND NOT has_function_privilege(p.oid, 'EXECUTE'))";
 // The savepoint of one item of a long piece of work (db::Savepoint).
@@ -99,12 +104,18 @@ constexpr const char *UserQueryCheck =
     "THEN 'it holds rights beyond reading' END, "
     "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
-    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END), "
+    "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
+    "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
+    "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT')), "
+    "(SELECT 'it may not read every other column of tbl_user' FROM pg_attribute a WHERE a.attrelid = u.oid "
+    "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
+    "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1)), "
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE') "
     "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
-    "LEFT JOIN pg_roles r ON r.oid = p.proowner";
+    "LEFT JOIN pg_roles r ON r.oid = p.proowner "
+    "CROSS JOIN (SELECT to_regclass(quote_ident(current_schema()) || '.tbl_user') AS oid) u";
 
 // The rights of a login (the session's own when $1 is empty) that a report's author
 // could turn against the server, one a row: being a superuser; making roles, which on
@@ -176,6 +187,34 @@ BEGIN
     END IF;
     EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, r, current_user);
+END
+$cv$)sql";
+
+// Keeps the users' passwords from the role of user queries: it may read every
+// column of tbl_user but userPassword (SELECT on the table would cover every
+// column, those an upgrade adds included). Granted again where the role reads a
+// password or lacks another column (a back-end made before, a table or column an
+// upgrade made since), by the tables' owner or a superuser; nothing otherwise.
+constexpr const char *UserQueryPasswordFence = R"sql(DO $cv$
+DECLARE
+    s text := current_schema();
+    t regclass := to_regclass(quote_ident(current_schema()) || '.tbl_user');
+    r text;
+    readable text;
+BEGIN
+    SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
+    WHERE p.oid = to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
+    IF r IS NULL OR t IS NULL THEN
+        RETURN;
+    END IF;
+    IF NOT EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped
+                   AND has_column_privilege(r, t, a.attnum, 'SELECT') = (a.attname = 'userpassword')) THEN
+        RETURN;
+    END IF;
+    SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO readable FROM pg_attribute a
+    WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'userpassword';
+    EXECUTE format('REVOKE SELECT ON %s FROM %I', t, r);
+    EXECUTE format('GRANT SELECT (%s) ON %s TO %I', readable, t, r);
 END
 $cv$)sql";
 
@@ -872,6 +911,7 @@ public:
             begin(false);
         try {
             run(QString::fromUtf8(UserQuerySetup));
+            run(QString::fromUtf8(UserQueryPasswordFence));
             if (own)
                 commit();
         } catch (const Error &e) {
@@ -972,6 +1012,8 @@ public:
 
     void grantUserQueries(const QString &login) override
     {
+        finishStream();
+        run(QString::fromUtf8(UserQueryPasswordFence));
         const QString problem = userQueryProblem();
         if (!problem.isEmpty())
             throw SetupError(err::Provider, problem);
@@ -1390,6 +1432,13 @@ private:
             return Error(e.number(), QStringLiteral("The query ran longer than the %1 seconds a query of a report may "
                                                     "take, and was stopped.")
                                          .arg(timeLimit));
+        static const QRegularExpression users(QStringLiteral("\\btable tbl_user$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (r.state == "42501" && users.match(r.message).hasMatch())
+            return Error(e.number(), QStringLiteral("A query of a report may not read the users' passwords: name the "
+                                                    "columns of tbl_user that it reads, without userPassword (a * "
+                                                    "names them all). The server refused this one: ")
+                                         + r.message);
         if (r.state == "42501")
             return Error(e.number(), QStringLiteral("A query of a report may only read the program's tables; the "
                                                     "server refused this one: ")
@@ -1661,11 +1710,16 @@ private:
     // the server has just refused the login the use lock.
     QString rightsProblem(bool locksRefused)
     {
-        const bool tables = askedYes(MissingTableRights);
+        const ResultPtr missing = ask(MissingTableRights);
+        const bool schema = !PQgetisnull(missing.get(), 0, 1);
+        const bool tables = schema || PQgetvalue(missing.get(), 0, 0)[0] == 't';
         const bool locks = locksRefused || askedYes(MissingLockRights);
         if (!tables && !locks)
             return {};
-        const QString tablesText = QStringLiteral("the program's tables");
+        const QString tablesText =
+            schema ? QStringLiteral("the use of the schema %1, which holds the program's tables,")
+                         .arg(QString::fromUtf8(PQgetvalue(missing.get(), 0, 1)))
+                   : QStringLiteral("the program's tables");
         const QString locksText = QStringLiteral("the locks by which the workstations know of each other");
         const QString login = QString::fromUtf8(PQuser(m_conn));
         const QString lacks = tables && locks ? QStringLiteral("has been given neither %1 nor %2").arg(tablesText, locksText)

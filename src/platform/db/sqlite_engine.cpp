@@ -594,6 +594,9 @@ public:
     // but could not be opened beside an exclusive one (its lock on the side file would
     // meet this connection's), and would need the collation and functions again. The
     // file has no sessions, settings or server files to protect and no time limit.
+    // The users' passwords read as Null in such a query (in its columns, conditions
+    // and joins alike): the authorizer is in place while the statement is prepared
+    // and stepped, as a step may prepare it again.
     Result runReadOnly(const QString &sql, int) override
     {
         struct QueryOnly {
@@ -601,18 +604,36 @@ public:
             bool was;
             ~QueryOnly()
             {
+                sqlite3_set_authorizer(db, nullptr, nullptr);
                 sqlite3_exec(db, was ? "PRAGMA query_only = ON" : "PRAGMA query_only = OFF", nullptr, nullptr, nullptr);
             }
         };
         const Result setting = run(QStringLiteral("PRAGMA query_only"));
         const QueryOnly restore{m_db, setting.data->value(0, 0, adType::Integer).toInt() != 0};
         run(QStringLiteral("PRAGMA query_only = ON"));
+        sqlite3_set_authorizer(m_db, hidePasswords, nullptr);
         try {
-            return runStatement(sql, {}, -1, true);
+            Result result = runStatement(sql, {}, -1, true);
+            // A column read as Null is named as written ("tbl_user.userPassword"), not
+            // as the column it stands for: named as a column read is.
+            for (Column &column : result.columns) {
+                const qsizetype dot = column.name.lastIndexOf(QLatin1Char('.'));
+                if (column.baseTable.isEmpty() && dot > 0
+                    && column.name.mid(dot + 1).compare(QLatin1String("userPassword"), Qt::CaseInsensitive) == 0)
+                    column.name = column.name.mid(dot + 1);
+            }
+            return result;
         } catch (const Refusal &r) {
             // Described while writes are still refused.
             throw errorOf(r, sql, {});
         }
+    }
+
+    static int hidePasswords(void *, int action, const char *table, const char *column, const char *, const char *)
+    {
+        const bool password = action == SQLITE_READ && table && column && sqlite3_stricmp(table, "tbl_user") == 0
+                              && sqlite3_stricmp(column, "userPassword") == 0;
+        return password ? SQLITE_IGNORE : SQLITE_OK;
     }
 
     Result runStatement(const QString &sql, const std::vector<QVariant> &params = {}, int firstRows = -1,

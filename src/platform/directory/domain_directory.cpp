@@ -263,12 +263,18 @@ struct Domain::Session {
     [[noreturn]] void fail(int code, const QString &context = {}) const
     {
         QString more = context;
-        if (mechanism.isEmpty() && refusesAnonymous(code))
+        // A directory that shows its entries to bound users alone answers an anonymous
+        // one as if the domain were not there, as it answers for a domain that is not.
+        const bool hidden = code == LDAP_NO_SUCH_OBJECT;
+        if (mechanism.isEmpty() && (refusesAnonymous(code) || hidden))
             more += QStringLiteral(
-                "%1The directory does not let an anonymous user read it: it needs a bound user, named in the LDAP "
-                "client's configuration (SASL_MECH in /etc/ldap/ldap.conf or ~/.ldaprc; for a Windows domain GSSAPI, "
-                "with the user's Kerberos ticket). See \"Reading a domain as a bound user\" in the README.")
-                        .arg(more.isEmpty() ? QString() : QStringLiteral(". "));
+                "%1%2: it needs a bound user, named in the LDAP client's configuration (SASL_MECH in "
+                "/etc/ldap/ldap.conf or ~/.ldaprc; for a Windows domain GSSAPI, with the user's Kerberos ticket). See "
+                "\"Reading a domain as a bound user\" in the README.")
+                        .arg(more.isEmpty() ? QString() : QStringLiteral(". "),
+                             hidden ? QStringLiteral("Where the domain exists, the directory does not show it to an "
+                                                     "anonymous user")
+                                    : QStringLiteral("The directory does not let an anonymous user read it"));
         directory::fail(ld, code, more);
     }
 };

@@ -50,6 +50,21 @@ void checkLeftAsItWas(TestDatabase &t)
     CV_CHECK(c.execute(QStringLiteral("DELETE FROM Computer WHERE compTag = 'PC3'")));
 }
 
+// The users' table with one stored password; on the server the role of user queries
+// is prepared again once the tables are made, as a new back-end's is.
+const QString StoredPassword = QStringLiteral("104101108108111");
+
+void createUsers(TestDatabase &t)
+{
+    t.createTable(QStringLiteral("tbl_user"), {{QStringLiteral("userID"), ColumnType::Text, 15},
+                                               {QStringLiteral("userFname"), ColumnType::Text, 50},
+                                               {QStringLiteral("userPassword"), ColumnType::Text, 100}});
+    t.exec(QStringLiteral("INSERT INTO tbl_user (userID, userFname, userPassword) VALUES ('admin', 'Ann', '%1')")
+               .arg(StoredPassword));
+    if (t.isPostgres())
+        t.connection().prepareUserQueries();
+}
+
 }
 
 class TestReadOnly : public QObject {
@@ -62,6 +77,8 @@ private slots:
     void engineRefusesWhatTheTextCheckMisses();
     void refusedInsideATransaction_data() { testdb::addEngineRows(); }
     void refusedInsideATransaction();
+    void passwordsOutOfReach_data();
+    void passwordsOutOfReach();
 };
 
 void TestReadOnly::queriesThatMayOnlyRead_data()
@@ -168,6 +185,66 @@ void TestReadOnly::refusedInsideATransaction()
     QCOMPARE(count(c, QStringLiteral("SELECT count(*) FROM Computer")), 3L);
     CV_CHECK(rs.requery());
     QCOMPARE(rs.recordCount(), 3L);
+}
+
+void TestReadOnly::passwordsOutOfReach_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("password"); // the query reads the passwords' column
+    QTest::addColumn<long>("rows");     // the rows it returns where it runs
+    struct Case {
+        const char *name;
+        const char *sql;
+        bool password;
+        long rows;
+    };
+    const Case cases[] = {
+        {"the column", "SELECT userID, userPassword FROM tbl_user", true, 1},
+        {"every column", "SELECT * FROM tbl_user", true, 1},
+        {"spelled otherwise", "select USERPASSWORD from TBL_USER", true, 1},
+        {"in a condition", "SELECT userID FROM tbl_user WHERE userPassword LIKE '1%'", true, 0},
+        {"through a subquery", "WITH p AS (SELECT userPassword AS x FROM tbl_user) SELECT x FROM p", true, 1},
+        {"other columns", "SELECT userID, userFname FROM tbl_user", false, 1},
+        {"counted", "SELECT count(*) FROM tbl_user", false, 1},
+    };
+    for (const QString &engine : testdb::engines())
+        for (const Case &c : cases)
+            QTest::addRow("%s, %s", qPrintable(engine), c.name)
+                << engine << QString::fromUtf8(c.sql) << c.password << c.rows;
+}
+
+// A query typed by a user never returns a stored password. SQLite reads the column
+// as Null; the server refuses a query that reads it and says why. The other columns
+// are read as always, and the program itself still reads the password.
+void TestReadOnly::passwordsOutOfReach()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, password);
+    QFETCH(long, rows);
+    CV_OPEN_TEST_DB(t);
+    createUsers(t);
+    db::Connection &c = t.connection();
+    db::Recordset rs;
+    if (password && t.isPostgres()) {
+        try {
+            rs.openReadOnly(sql, c);
+            QFAIL("the query ran");
+        } catch (const db::Error &e) {
+            QVERIFY2(e.description().contains(QLatin1String("may not read the users' passwords")),
+                     qPrintable(e.description()));
+        }
+    } else {
+        CV_CHECK(rs.openReadOnly(sql, c));
+        QCOMPARE(rs.recordCount(), rows);
+        for (; !rs.eof(); rs.moveNext())
+            for (int i = 0; i < rs.fieldCount(); ++i)
+                QVERIFY(rs.field(i).value().toString() != StoredPassword);
+    }
+    QVERIFY(!c.inTransaction());
+    db::Recordset own;
+    CV_CHECK(own.open(QStringLiteral("SELECT userPassword FROM tbl_user WHERE userID = 'admin'"), c));
+    QCOMPARE(own.field(0).value().toString(), StoredPassword);
 }
 
 QTEST_GUILESS_MAIN(TestReadOnly)

@@ -14,8 +14,9 @@
 // accounts of domain.ldif beside this file), as a user types them: the server's LDAP
 // URL and the domain's base entry. CORVANE_TEST_LDAP names the server anyone may
 // read, CORVANE_TEST_LDAP_BOUND the one that refuses every search of an anonymous
-// user and lets the tests' own account read over its local socket (SASL EXTERNAL).
-// Empty when the command started no directory.
+// user and lets the tests' own account read over its local socket (SASL EXTERNAL),
+// CORVANE_TEST_LDAP_HIDDEN one that shows an anonymous user nothing, not even the
+// domain's entry. Empty when the command started no directory.
 inline QString testDomainName(const char *serverVariable = "CORVANE_TEST_LDAP")
 {
     const QString server = qEnvironmentVariable(serverVariable);
@@ -29,9 +30,10 @@ inline QString testDomainName(const char *serverVariable = "CORVANE_TEST_LDAP")
 #define CV_TEST_DOMAIN_OF(var, serverVariable)                                                                 \
     const QString var = testDomainName(serverVariable);                                                        \
     if (var.isEmpty()) {                                                                                       \
+        const QByteArray unset = QByteArray(serverVariable) + " is not set";                                   \
         if (qEnvironmentVariable("CORVANE_TEST_PG_REQUIRED") == QLatin1String("1"))                            \
-            QFAIL(serverVariable " is not set: the test command starts the directory these tests need");       \
-        QSKIP("no test directory (" serverVariable " is not set)");                                            \
+            QFAIL((unset + ": the test command starts the directory these tests need").constData());           \
+        QSKIP(("no test directory (" + unset + ")").constData());                                              \
     }
 #define CV_TEST_DOMAIN(var) CV_TEST_DOMAIN_OF(var, "CORVANE_TEST_LDAP")
 #define CV_TEST_BOUND_DOMAIN(var) CV_TEST_DOMAIN_OF(var, "CORVANE_TEST_LDAP_BOUND")

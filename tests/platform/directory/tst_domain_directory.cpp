@@ -26,6 +26,7 @@ private slots:
     void listsTheAccountsWithTheirFullNames();
     void aServerThatDoesNotAnswer();
     void aDomainEntryThatIsNotThereFailsTheCheck();
+    void aDirectoryThatRefusesAnonymousUsersNeedsABoundUser_data();
     void aDirectoryThatRefusesAnonymousUsersNeedsABoundUser();
 };
 
@@ -119,20 +120,32 @@ void TestDomainDirectory::aDomainEntryThatIsNotThereFailsTheCheck()
     QCOMPARE(errorOf([&] { domain.check(); }), -2147016656L);
 }
 
+void TestDomainDirectory::aDirectoryThatRefusesAnonymousUsersNeedsABoundUser_data()
+{
+    QTest::addColumn<QByteArray>("server"); // the variable naming the test directory
+    QTest::addColumn<long>("number");       // the error of the directory's answer
+    // It refuses every search: unwilling to perform.
+    QTest::newRow("refusing") << QByteArray("CORVANE_TEST_LDAP_BOUND") << -2147016635L;
+    // It shows no entry to an anonymous user: no such object.
+    QTest::newRow("hiding") << QByteArray("CORVANE_TEST_LDAP_HIDDEN") << -2147016656L;
+}
+
 void TestDomainDirectory::aDirectoryThatRefusesAnonymousUsersNeedsABoundUser()
 {
-    CV_TEST_BOUND_DOMAIN(typed);
+    QFETCH(QByteArray, server);
+    QFETCH(long, number);
+    CV_TEST_DOMAIN_OF(typed, server.constData());
     // No SASL mechanism is configured for this process: the bind is anonymous, which
     // the directory accepts, as a Windows domain controller does, before it refuses
-    // every search. What is read says that a bound user is needed, and where to name one.
+    // or hides every search. What is read says that a bound user is needed, and where
+    // to name one.
     Domain domain;
     domain.bind(typed);
     QCOMPARE(domain.name(), QStringLiteral("example"));
     const QList<std::function<void()>> reads{[&] { domain.check(); }, [&] { domain.users(); }};
     for (const auto &read : reads) {
         const DirectoryFailure failure = failureOf(read);
-        // The server's answer: unwilling to perform.
-        QCOMPARE(failure.number, -2147016635L);
+        QCOMPARE(failure.number, number);
         QVERIFY2(failure.description.contains(QLatin1String("it needs a bound user")), qPrintable(failure.description));
         QVERIFY2(failure.description.contains(QLatin1String("SASL_MECH")), qPrintable(failure.description));
         QVERIFY2(failure.description.contains(QLatin1String("\"Reading a domain as a bound user\" in the README")),
