@@ -31,6 +31,8 @@ private slots:
     void aggregates();
     void displayFormats_data();
     void displayFormats();
+    void amountsBeyondTheMoneyRange_data();
+    void amountsBeyondTheMoneyRange();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
@@ -171,6 +173,50 @@ void TestReport::displayFormats()
     QFETCH(QString, format);
     QFETCH(QString, expected);
     QCOMPARE(rpt::formatValue(value, format).replace(QChar(0x202f), ' '), expected);
+}
+
+void TestReport::amountsBeyondTheMoneyRange_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("expected"); // as "Currency" prints it
+
+    const QString largest = "922337203685477.5807", smallest = "-922337203685477.5808";
+    QTest::newRow("1e15 as a double") << "V" << 5 << QVariantList{1e15} << "#Error";
+    QTest::newRow("largest amount as text") << "V" << 6 << QVariantList{largest} << "$922,337,203,685,477.58";
+    QTest::newRow("smallest amount as text") << "V" << 6 << QVariantList{smallest} << "($922,337,203,685,477.58)";
+    QTest::newRow("just past the largest as text") << "V" << 6 << QVariantList{"922337203685477.58075"} << "#Error";
+    QTest::newRow("10^15 as an integer") << "V" << 20 << QVariantList{qlonglong(1000000000000000)} << "#Error";
+    QTest::newRow("twenty-digit text") << "V" << 131 << QVariantList{"12345678901234567890"} << "#Error";
+    QTest::newRow("sum of two 5e14") << "Sum(V)" << 6 << QVariantList{5e14, 5e14} << "#Error";
+    QTest::newRow("sum up to the largest") << "Sum(V)" << 6 << QVariantList{"922337203685477.5806", "0.0001"}
+                                           << "$922,337,203,685,477.58";
+    QTest::newRow("sum over an amount beyond the range") << "Sum(V)" << 6 << QVariantList{1, "12345678901234567890"}
+                                                         << "#Error";
+    QTest::newRow("variance of the largest amounts") << "Var(V)" << 6 << QVariantList{largest, largest, largest}
+                                                     << "$0.00";
+    QTest::newRow("sum beyond the range in a text") << "\"Total \" & Sum(V)" << 6 << QVariantList{5e14, 5e14}
+                                                    << "Total #Error";
+}
+
+// Amounts the fixed point of the report cannot carry print as the error text, those
+// at its very ends to the cent; none is wrapped round into another number.
+void TestReport::amountsBeyondTheMoneyRange()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    rpt::Table t;
+    t.fields = {{"V", type, 8}};
+    for (const QVariant &v : values)
+        t.rows.push_back({v});
+    auto e = rpt::Expression::parse(expression);
+    QVERIFY(e);
+    QVERIFY(e->bind(t).isEmpty());
+    const QVariant v = e->evaluate({&t, 0, 0, int(t.rows.size())});
+    QCOMPARE(rpt::formatValue(v, "Currency"), expected);
 }
 
 void TestReport::exportsMatchExpectedFiles_data()
