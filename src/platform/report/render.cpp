@@ -39,13 +39,46 @@ struct Deferred {
     EvalContext ctx;
 };
 
+// How many characters from the start of a one-line text fit the width. Measured a
+// stretch at a time, and only as far as the width reaches: the cost follows the part
+// that fits, and no measurement is long enough to overflow the font engine's
+// fixed-point widths, which a whole text of some hundred thousand characters does.
+qsizetype fittingLength(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    constexpr qsizetype stretch = 256;
+    const auto advance = [&](qsizetype from, qsizetype to) { return metrics.horizontalAdvance(text.mid(from, to - from)); };
+    double used = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + stretch);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            ++end; // a character of two code units stays whole
+        const double w = advance(at, end);
+        if (used + w > width) {
+            qsizetype lo = at, hi = end - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (used + advance(at, mid) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            if (lo > 0 && text[lo - 1].isHighSurrogate())
+                --lo;
+            return lo;
+        }
+        used += w;
+        at = end;
+    }
+    return text.size();
+}
+
 // Breaks a text into the lines that fit the width, at word boundaries where it can.
 QStringList wrap(const QString &text, const QFont &font, double width, const QFontMetricsF &metrics)
 {
     QStringList out;
     const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
     for (const QString &paragraph : paragraphs) {
-        if (paragraph.isEmpty() || metrics.horizontalAdvance(paragraph) <= width) {
+        if (fittingLength(paragraph, metrics, width) == paragraph.size()) {
             out << paragraph;
             continue;
         }
@@ -66,17 +99,7 @@ QStringList wrap(const QString &text, const QFont &font, double width, const QFo
 // The part of a one-line text that fits the width.
 QString fitted(const QString &text, const QFontMetricsF &metrics, double width)
 {
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    qsizetype lo = 0, hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(mid)) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return text.left(lo);
+    return text.left(fittingLength(text, metrics, width));
 }
 
 }

@@ -10,8 +10,10 @@
 #include "values.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -33,6 +35,8 @@ private slots:
     void displayFormats();
     void amountsBeyondTheMoneyRange_data();
     void amountsBeyondTheMoneyRange();
+    void longOneLineTextIsFittedQuickly_data();
+    void longOneLineTextIsFittedQuickly();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
@@ -217,6 +221,46 @@ void TestReport::amountsBeyondTheMoneyRange()
     QVERIFY(e->bind(t).isEmpty());
     const QVariant v = e->evaluate({&t, 0, 0, int(t.rows.size())});
     QCOMPARE(rpt::formatValue(v, "Currency"), expected);
+}
+
+void TestReport::longOneLineTextIsFittedQuickly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("800,000 letters") << QString(800000, QChar('W'));
+    QTest::newRow("800,000 digits and signs") << QString("0123456789.-").repeated(800000 / 12);
+}
+
+// A one-line field of a huge unbroken text prints the part that fits its width,
+// found in a time that does not grow with the rest of the text.
+void TestReport::longOneLineTextIsFittedQuickly()
+{
+    QFETCH(QString, text);
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    t.rows.push_back({text});
+    Report r;
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1;
+    r.section(Report::Detail).height = 300;
+    r.section(Report::Detail).add("Notes", "Notes", 0, 0, 2200, 300).calculated = true;
+    QElapsedTimer timer;
+    timer.start();
+    r.render();
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed < 100, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const auto doc = r.document();
+    const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
+                                     [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
+    QVERIFY(detail != doc->bands.end());
+    QCOMPARE(detail->items.size(), size_t(1));
+    const rpt::Placed &p = detail->items.front();
+    QCOMPARE(p.lines.size(), 1);
+    const QString line = p.lines.front();
+    QVERIFY(!line.isEmpty());
+    QVERIFY(text.startsWith(line));
+    const QFontMetricsF metrics(p.style->font);
+    QVERIFY2(metrics.horizontalAdvance(line) <= 2200, qPrintable(QString::number(line.size())));
+    QVERIFY(metrics.horizontalAdvance(text.left(line.size() + 1)) > 2200);
 }
 
 void TestReport::exportsMatchExpectedFiles_data()
