@@ -258,6 +258,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
     band.kind = kind;
     band.level = level;
     band.height = cs.section->height;
+    std::vector<QRectF> laid; // each field's place in the section, before any grew
     for (const Compiled &c : cs.fields) {
         Field &f = *c.field;
         if (!f.visible || f.width <= 0 || f.height < 0)
@@ -290,9 +291,32 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
                 p.lines << fitted(QString(text).replace(u'\n', u' ').remove(u'\r'), metrics, c.textWidth);
             }
         }
-        band.height = std::max(band.height, p.rect.bottom());
+        laid.push_back(QRectF(f.left, f.top, f.width, f.height));
         band.items.push_back(std::move(p));
     }
+    // A field that grew pushes the fields placed wholly below it down by as much: each
+    // goes down by the most that a field above it grew and was pushed itself. The band
+    // grows by the same push, so what stood under the fields stays under them.
+    std::vector<size_t> order(laid.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::pair(laid[a].top(), laid[a].bottom()) < std::pair(laid[b].top(), laid[b].bottom());
+    });
+    std::vector<double> shift(laid.size(), 0);
+    double pushed = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        for (size_t l = 0; l < k; ++l) {
+            const size_t j = order[l];
+            if (laid[j].bottom() <= laid[i].top())
+                shift[i] = std::max(shift[i], shift[j] + std::max(0.0, band.items[j].rect.height() - laid[j].height()));
+        }
+        band.items[i].rect.translate(0, shift[i]);
+        pushed = std::max(pushed, shift[i]);
+    }
+    band.height += pushed;
+    for (const Placed &p : band.items)
+        band.height = std::max(band.height, p.rect.bottom());
     if (cs.section->backColor.isValid()) {
         Placed back;
         auto style = std::make_shared<Style>();

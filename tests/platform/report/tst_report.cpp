@@ -37,6 +37,7 @@ private slots:
     void amountsBeyondTheMoneyRange();
     void longOneLineTextIsFittedQuickly_data();
     void longOneLineTextIsFittedQuickly();
+    void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
@@ -261,6 +262,58 @@ void TestReport::longOneLineTextIsFittedQuickly()
     const QFontMetricsF metrics(p.style->font);
     QVERIFY2(metrics.horizontalAdvance(line) <= 2200, qPrintable(QString::number(line.size())));
     QVERIFY(metrics.horizontalAdvance(text.left(line.size() + 1)) > 2200);
+}
+
+// A field that grows to its text pushes the fields placed below it down by as much,
+// and its band grows with them: the rule under the column headings stays under a
+// heading of two lines, and the body starts under the rule, on the page and in HTML.
+void TestReport::grownFieldPushesDownWhatLiesBelow()
+{
+    Report r;
+    r.layout.orientation = 1;
+    r.fontSize = 8;
+    rpt::Table t;
+    t.fields = {{"Item", 202, 40}};
+    t.rows.push_back({"Hammer"});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    rpt::Section &header = r.section(Report::PageHeader);
+    header.height = 450;
+    rpt::Field &narrow = header.add("lblFld 0", "Manufacture Date", 0, 50, 1200, 300);
+    narrow.canGrow = true;
+    header.add("lblFld 1", "Model", 1220, 50, 2000, 300).canGrow = true;
+    rpt::Field &rule = header.add("FldLine", QString(), 0, 350, 9000, 20);
+    rule.lineSlant = true;
+    rule.lineWidth = 50;
+    r.section(Report::Detail).height = 250;
+    r.section(Report::Detail).add("Item", "Item", 0, 0, 2000, 250).calculated = true;
+    r.render();
+    const auto doc = r.document();
+
+    const rpt::Band &band = *doc->pageHeader;
+    QCOMPARE(band.items.size(), size_t(3));
+    const rpt::Placed &heading = band.items[0], &beside = band.items[1], &line = band.items[2];
+    QCOMPARE(heading.lines, (QStringList{"Manufacture", "Date"}));
+    const double growth = heading.rect.height() - 300;
+    QVERIFY(growth > 0);
+    QCOMPARE(beside.rect, QRectF(1220, 50, 2000, 300)); // beside it, not below: stays
+    QCOMPARE(line.rect, QRectF(0, 350 + growth, 9000, 20));
+    QCOMPARE(band.height, 450 + growth);
+
+    // On the page the rule lies under the heading's last line and above the body.
+    const std::vector<rpt::Placed> &items = doc->pages.front().items;
+    const auto found = [&](const auto &test) {
+        return *std::find_if(items.begin(), items.end(), test);
+    };
+    const rpt::Placed onPage = found([](const rpt::Placed &p) { return p.lines.contains("Date"); });
+    const rpt::Placed ruleOnPage = found([](const rpt::Placed &p) { return p.style->rule; });
+    const rpt::Placed body = found([](const rpt::Placed &p) { return p.text() == QLatin1String("Hammer"); });
+    QVERIFY(ruleOnPage.rect.top() >= onPage.rect.bottom());
+    QVERIFY(body.rect.top() >= ruleOnPage.rect.bottom());
+    // The flowing HTML draws the header band grown as well (15 twips to its pixel).
+    QString height = QString::number((450 + growth) / 15, 'f', 1);
+    if (height.endsWith(".0"))
+        height.chop(2);
+    QVERIFY(rpt::htmlOf(*doc, 1).contains(QStringLiteral("height:%1px\">").arg(height)));
 }
 
 void TestReport::exportsMatchExpectedFiles_data()
