@@ -256,7 +256,7 @@ QVariant aggregateOf(Aggregate a, const Table &table, int column, int begin, int
             return QVariant::fromValue(Money::fromUnits(std::int64_t(total)));
         }
         if (a == Aggregate::Avg) {
-            // Rounded to the unit, half away from zero; a mean of amounts is one too.
+            // Rounded to the unit, half away from zero.
             const __int128 twice = 2 * sum, d = 2 * __int128(n);
             const __int128 q = sum >= 0 ? (twice + n) / d : -((-twice + n) / d);
             return QVariant::fromValue(Money::fromUnits(std::int64_t(q)));

@@ -79,6 +79,20 @@ void pagedReport(Report &r, int rows, double detailHeight)
     r.section(Report::PageFooter).height = 300;
 }
 
+// The value of an expression over the rows of one column V of the given type;
+// nothing when it does not parse or names another field.
+std::optional<QVariant> valueOver(const QString &expression, int type, const QVariantList &values)
+{
+    rpt::Table t;
+    t.fields = {{"V", type, 8}};
+    for (const QVariant &v : values)
+        t.rows.push_back({v});
+    auto e = rpt::Expression::parse(expression);
+    if (!e || !e->bind(t).isEmpty())
+        return std::nullopt;
+    return e->evaluate({&t, 0, 0, int(t.rows.size())});
+}
+
 QStringList pageTexts(const rpt::Page &page)
 {
     QStringList out;
@@ -138,14 +152,9 @@ void TestReport::aggregates()
     QFETCH(int, type);
     QFETCH(QVariantList, values);
     QFETCH(QString, expected);
-    rpt::Table t;
-    t.fields = {{"V", type, 8}};
-    for (const QVariant &v : values)
-        t.rows.push_back({v});
-    auto e = rpt::Expression::parse(aggregate + "(V)");
-    QVERIFY(e);
-    QVERIFY(e->bind(t).isEmpty());
-    const QVariant v = e->evaluate({&t, 0, 0, int(t.rows.size())});
+    const std::optional<QVariant> value = valueOver(aggregate + "(V)", type, values);
+    QVERIFY(value);
+    const QVariant &v = *value;
     QCOMPARE(rpt::formatValue(v, "General Number"), expected);
     if (aggregate == QLatin1String("Sum") && type == 6 && !expected.isEmpty())
         QCOMPARE(v.metaType(), QMetaType::fromType<rpt::Money>());
@@ -213,15 +222,9 @@ void TestReport::amountsBeyondTheMoneyRange()
     QFETCH(int, type);
     QFETCH(QVariantList, values);
     QFETCH(QString, expected);
-    rpt::Table t;
-    t.fields = {{"V", type, 8}};
-    for (const QVariant &v : values)
-        t.rows.push_back({v});
-    auto e = rpt::Expression::parse(expression);
-    QVERIFY(e);
-    QVERIFY(e->bind(t).isEmpty());
-    const QVariant v = e->evaluate({&t, 0, 0, int(t.rows.size())});
-    QCOMPARE(rpt::formatValue(v, "Currency"), expected);
+    const std::optional<QVariant> value = valueOver(expression, type, values);
+    QVERIFY(value);
+    QCOMPARE(rpt::formatValue(*value, "Currency"), expected);
 }
 
 void TestReport::longOneLineTextIsFittedQuickly_data()
