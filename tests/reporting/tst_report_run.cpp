@@ -348,6 +348,7 @@ void TestReportRun::stockReportsPrintTheirData_data()
 
 // Each stock report run on the sample back-end prints its title, then its column
 // headings, and among its lines the blocks of the table, each as consecutive lines.
+// The rule under the headings lies below their last line, also where a heading wraps.
 void TestReportRun::stockReportsPrintTheirData()
 {
     QFETCH(QString, title);
@@ -366,6 +367,16 @@ void TestReportRun::stockReportsPrintTheirData()
     for (const QString &block : blocks)
         QVERIFY2(framed.contains(QLatin1Char('\n') + block + QLatin1Char('\n')),
                  qPrintable(QStringLiteral("not printed:\n") + block + QStringLiteral("\n--- in:\n") + text));
+    QVERIFY(doc->pageHeader);
+    double headingsEnd = 0;
+    for (const rpt::Placed &p : doc->pageHeader->items)
+        if (!p.lines.isEmpty())
+            headingsEnd = std::max(headingsEnd, p.rect.bottom());
+    for (const rpt::Placed &p : doc->pageHeader->items)
+        if (p.style->rule)
+            QVERIFY2(p.rect.top() >= headingsEnd, qPrintable(QStringLiteral("rule at %1, headings down to %2")
+                                                                .arg(p.rect.top())
+                                                                .arg(headingsEnd)));
 }
 
 void TestReportRun::exportsMatchExpectedFiles_data()

@@ -231,23 +231,29 @@ QVariant aggregateOf(Aggregate a, const Table &table, int column, int begin, int
         return best;
     }
     if (isExact(type)) {
-        // Units of ten-thousandths: sums exact in 64 bits, squares exact in 128.
+        // Units of ten-thousandths, summed exactly in 128 bits. An amount beyond Money,
+        // or a total that leaves it, is an error rather than a number wrapped round.
         long long n = 0;
-        __int128 sum = 0, squares = 0;
+        __int128 sum = 0;
         for (int r = begin; r < end; ++r) {
-            const auto m = Money::fromVariant(table.rows[r][column]);
+            bool outOfRange = false;
+            const auto m = Money::fromVariant(table.rows[r][column], &outOfRange);
+            if (outOfRange)
+                return QVariant::fromValue(ValueError());
             if (!m)
                 continue;
             ++n;
             sum += m->units();
-            squares += __int128(m->units()) * m->units();
         }
         if (n == 0)
             return QVariant();
         if (a == Aggregate::Sum) {
+            const __int128 total = isInteger(type) ? sum / Money::Scale : sum;
+            if (total != std::int64_t(total))
+                return QVariant::fromValue(ValueError());
             if (isInteger(type))
-                return qlonglong(sum / Money::Scale);
-            return QVariant::fromValue(Money::fromUnits(std::int64_t(sum)));
+                return qlonglong(total);
+            return QVariant::fromValue(Money::fromUnits(std::int64_t(total)));
         }
         if (a == Aggregate::Avg) {
             // Rounded to the unit, half away from zero.
@@ -257,9 +263,16 @@ QVariant aggregateOf(Aggregate a, const Table &table, int column, int begin, int
         }
         if (n < 2)
             return QVariant();
-        const __int128 numerator = __int128(n) * squares - sum * sum;
-        const long double var = (long double)numerator / ((long double)n * (n - 1))
-                                / ((long double)Money::Scale * Money::Scale);
+        // The squared distances from the mean of the exact sum, in long double, which
+        // holds the square of any amount (128 bits do not hold the sum of three).
+        const long double mean = (long double)sum / n;
+        long double squares = 0;
+        for (int r = begin; r < end; ++r)
+            if (const auto m = Money::fromVariant(table.rows[r][column])) {
+                const long double d = (long double)m->units() - mean;
+                squares += d * d;
+            }
+        const long double var = squares / (n - 1) / ((long double)Money::Scale * Money::Scale);
         return double(a == Aggregate::Var ? var : std::sqrt(var));
     }
     // Binary numbers: Welford's running mean, which stays accurate over many rows.

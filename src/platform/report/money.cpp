@@ -1,23 +1,54 @@
 #include "money.h"
 
 #include <cmath>
+#include <limits>
 
 namespace rpt {
 
-std::optional<Money> Money::fromVariant(const QVariant &value)
+namespace {
+
+// Whole units from a magnitude and a sign, when they fit in 64 bits; the most negative
+// amount has no positive counterpart.
+std::optional<std::int64_t> signedUnits(std::uint64_t magnitude, bool negative)
 {
+    constexpr std::uint64_t largest = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    if (magnitude <= largest)
+        return negative ? -std::int64_t(magnitude) : std::int64_t(magnitude);
+    if (negative && magnitude == largest + 1)
+        return std::numeric_limits<std::int64_t>::min();
+    return std::nullopt;
+}
+
+}
+
+std::optional<Money> Money::fromVariant(const QVariant &value, bool *outOfRange)
+{
+    if (outOfRange)
+        *outOfRange = false;
+    const auto beyond = [outOfRange]() -> std::optional<Money> {
+        if (outOfRange)
+            *outOfRange = true;
+        return std::nullopt;
+    };
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     if (value.metaType() == QMetaType::fromType<Money>())
         return value.value<Money>();
     switch (value.metaType().id()) {
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return beyond();
+        [[fallthrough]];
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
-    case QMetaType::Long:
-        return fromUnits(value.toLongLong() * Scale);
+    case QMetaType::Long: {
+        std::int64_t units = 0;
+        if (__builtin_mul_overflow(value.toLongLong(), Scale, &units))
+            return beyond();
+        return fromUnits(units);
+    }
     case QMetaType::Bool:
         return fromUnits(value.toBool() ? -Scale : 0);
     case QMetaType::Double:
@@ -25,7 +56,13 @@ std::optional<Money> Money::fromVariant(const QVariant &value)
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
-        return fromUnits(std::llround(d * Scale));
+        // 64 bits hold the units from -2^63 to below 2^63; a double that close to
+        // 2^63 is a whole number already.
+        const double units = d * Scale;
+        constexpr double limit = 9223372036854775808.0;
+        if (!(units >= -limit && units < limit))
+            return beyond();
+        return fromUnits(std::llround(units));
     }
     case QMetaType::QString: {
         // A decimal text is read digit by digit, so "0.1" is exactly a tenth.
@@ -34,10 +71,12 @@ std::optional<Money> Money::fromVariant(const QVariant &value)
         bool negative = false;
         if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
             negative = text[i++] == u'-';
-        std::int64_t whole = 0, fraction = 0;
+        std::uint64_t whole = 0, fraction = 0;
         int digits = 0, fractionDigits = 0;
+        bool tooLarge = false;
         for (; i < text.size() && text[i].isDigit(); ++i, ++digits)
-            whole = whole * 10 + text[i].digitValue();
+            tooLarge = tooLarge || __builtin_mul_overflow(whole, 10u, &whole)
+                       || __builtin_add_overflow(whole, std::uint64_t(text[i].digitValue()), &whole);
         if (i < text.size() && text[i] == u'.') {
             for (++i; i < text.size() && text[i].isDigit(); ++i, ++digits) {
                 if (fractionDigits < 5) {
@@ -53,8 +92,13 @@ std::optional<Money> Money::fromVariant(const QVariant &value)
             fraction *= 10;
             ++fractionDigits;
         }
-        const std::int64_t units = whole * Scale + (fraction + 5) / 10;
-        return fromUnits(negative ? -units : units);
+        std::uint64_t magnitude = 0;
+        tooLarge = tooLarge || __builtin_mul_overflow(whole, std::uint64_t(Scale), &magnitude)
+                   || __builtin_add_overflow(magnitude, (fraction + 5) / 10, &magnitude);
+        const auto units = tooLarge ? std::nullopt : signedUnits(magnitude, negative);
+        if (!units)
+            return beyond();
+        return fromUnits(*units);
     }
     default:
         return std::nullopt;
@@ -78,8 +122,13 @@ QString Money::toPlainText() const
 std::int64_t Money::cents() const
 {
     constexpr std::int64_t perCent = Scale / 100;
-    const std::int64_t half = perCent / 2;
-    return m_units >= 0 ? (m_units + half) / perCent : -((-m_units + half) / perCent);
+    // Divided first, so that the largest amounts cannot overflow.
+    const std::int64_t whole = m_units / perCent, rest = m_units % perCent;
+    if (rest >= perCent / 2)
+        return whole + 1;
+    if (rest <= -perCent / 2)
+        return whole - 1;
+    return whole;
 }
 
 }

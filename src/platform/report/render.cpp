@@ -39,13 +39,46 @@ struct Deferred {
     EvalContext ctx;
 };
 
+// How many characters from the start of a one-line text fit the width. Measured a
+// stretch at a time, and only as far as the width reaches: the cost follows the part
+// that fits, and no measurement is long enough to overflow the font engine's
+// fixed-point widths, which a whole text of some hundred thousand characters does.
+qsizetype fittingLength(const QString &text, const QFontMetricsF &metrics, double width)
+{
+    constexpr qsizetype stretch = 256;
+    const auto advance = [&](qsizetype from, qsizetype to) { return metrics.horizontalAdvance(text.mid(from, to - from)); };
+    double used = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + stretch);
+        if (end < text.size() && text[end - 1].isHighSurrogate())
+            ++end; // a character of two code units stays whole
+        const double w = advance(at, end);
+        if (used + w > width) {
+            qsizetype lo = at, hi = end - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (used + advance(at, mid) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            if (lo > 0 && text[lo - 1].isHighSurrogate())
+                --lo;
+            return lo;
+        }
+        used += w;
+        at = end;
+    }
+    return text.size();
+}
+
 // Breaks a text into the lines that fit the width, at word boundaries where it can.
 QStringList wrap(const QString &text, const QFont &font, double width, const QFontMetricsF &metrics)
 {
     QStringList out;
     const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
     for (const QString &paragraph : paragraphs) {
-        if (paragraph.isEmpty() || metrics.horizontalAdvance(paragraph) <= width) {
+        if (fittingLength(paragraph, metrics, width) == paragraph.size()) {
             out << paragraph;
             continue;
         }
@@ -66,17 +99,7 @@ QStringList wrap(const QString &text, const QFont &font, double width, const QFo
 // The part of a one-line text that fits the width.
 QString fitted(const QString &text, const QFontMetricsF &metrics, double width)
 {
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    qsizetype lo = 0, hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (metrics.horizontalAdvance(text.left(mid)) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return text.left(lo);
+    return text.left(fittingLength(text, metrics, width));
 }
 
 }
@@ -235,6 +258,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
     band.kind = kind;
     band.level = level;
     band.height = cs.section->height;
+    std::vector<QRectF> laid; // each field's place in the section, before any grew
     for (const Compiled &c : cs.fields) {
         Field &f = *c.field;
         if (!f.visible || f.width <= 0 || f.height < 0)
@@ -267,9 +291,32 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
                 p.lines << fitted(QString(text).replace(u'\n', u' ').remove(u'\r'), metrics, c.textWidth);
             }
         }
-        band.height = std::max(band.height, p.rect.bottom());
+        laid.push_back(QRectF(f.left, f.top, f.width, f.height));
         band.items.push_back(std::move(p));
     }
+    // A field that grew pushes the fields placed wholly below it down by as much: each
+    // goes down by the most that a field above it grew and was pushed itself. The band
+    // grows by the same push, so what stood under the fields stays under them.
+    std::vector<size_t> order(laid.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::pair(laid[a].top(), laid[a].bottom()) < std::pair(laid[b].top(), laid[b].bottom());
+    });
+    std::vector<double> shift(laid.size(), 0);
+    double pushed = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[k];
+        for (size_t l = 0; l < k; ++l) {
+            const size_t j = order[l];
+            if (laid[j].bottom() <= laid[i].top())
+                shift[i] = std::max(shift[i], shift[j] + std::max(0.0, band.items[j].rect.height() - laid[j].height()));
+        }
+        band.items[i].rect.translate(0, shift[i]);
+        pushed = std::max(pushed, shift[i]);
+    }
+    band.height += pushed;
+    for (const Placed &p : band.items)
+        band.height = std::max(band.height, p.rect.bottom());
     if (cs.section->backColor.isValid()) {
         Placed back;
         auto style = std::make_shared<Style>();

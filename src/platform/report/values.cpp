@@ -55,14 +55,28 @@ QString generalNumber(const QVariant &v)
 
 QString currency(const QVariant &v, const QLocale &locale)
 {
-    const std::optional<Money> m = Money::fromVariant(v);
+    bool outOfRange = false;
+    const std::optional<Money> m = Money::fromVariant(v, &outOfRange);
+    if (outOfRange)
+        return errorText();
     if (!m)
         return v.toString();
-    // Rounded to the cent in fixed point; only the rounded amount passes through a
-    // double, which holds every cent exactly at any amount a report prints.
-    return locale.toCurrencyString(double(m->cents()) / 100.0, locale.currencySymbol(), 2);
+    // Rounded to the cent in fixed point. A double does not hold every cent of the
+    // largest amounts, so the locale's currency form of one unit is taken and the
+    // amount's own digits are put in place of the one.
+    const std::int64_t cents = m->cents();
+    const std::uint64_t magnitude = cents < 0 ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
+    QString fraction = locale.toString(double(magnitude % 100) / 100.0, 'f', 2);
+    fraction = fraction.mid(fraction.indexOf(locale.decimalPoint()));
+    return locale.toCurrencyString(cents < 0 ? -1.0 : 1.0, locale.currencySymbol(), 2)
+        .replace(locale.toString(1.0, 'f', 2), locale.toString(qulonglong(magnitude / 100)) + fraction);
 }
 
+}
+
+QString errorText()
+{
+    return QStringLiteral("#Error");
 }
 
 bool isNumber(const QVariant &v)
@@ -91,6 +105,8 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
 {
     if (isNull(value))
         return QString();
+    if (value.metaType() == QMetaType::fromType<ValueError>())
+        return errorText();
     if (format.compare(QLatin1String("Yes/No"), Qt::CaseInsensitive) == 0) {
         if (value.metaType().id() == QMetaType::QString) {
             const QString t = value.toString().trimmed();

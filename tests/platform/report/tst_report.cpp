@@ -10,8 +10,10 @@
 #include "values.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -31,6 +33,11 @@ private slots:
     void aggregates();
     void displayFormats_data();
     void displayFormats();
+    void amountsBeyondTheMoneyRange_data();
+    void amountsBeyondTheMoneyRange();
+    void longOneLineTextIsFittedQuickly_data();
+    void longOneLineTextIsFittedQuickly();
+    void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
@@ -70,6 +77,20 @@ void pagedReport(Report &r, int rows, double detailHeight)
     rpt::Field &f = r.section(Report::PageFooter).add("FldFtrRight", "\"Page \" & Page & \" of \" & Pages", 0, 0, 4000, 300);
     f.calculated = true;
     r.section(Report::PageFooter).height = 300;
+}
+
+// The value of an expression over the rows of one column V of the given type;
+// nothing when it does not parse or names another field.
+std::optional<QVariant> valueOver(const QString &expression, int type, const QVariantList &values)
+{
+    rpt::Table t;
+    t.fields = {{"V", type, 8}};
+    for (const QVariant &v : values)
+        t.rows.push_back({v});
+    auto e = rpt::Expression::parse(expression);
+    if (!e || !e->bind(t).isEmpty())
+        return std::nullopt;
+    return e->evaluate({&t, 0, 0, int(t.rows.size())});
 }
 
 QStringList pageTexts(const rpt::Page &page)
@@ -131,14 +152,9 @@ void TestReport::aggregates()
     QFETCH(int, type);
     QFETCH(QVariantList, values);
     QFETCH(QString, expected);
-    rpt::Table t;
-    t.fields = {{"V", type, 8}};
-    for (const QVariant &v : values)
-        t.rows.push_back({v});
-    auto e = rpt::Expression::parse(aggregate + "(V)");
-    QVERIFY(e);
-    QVERIFY(e->bind(t).isEmpty());
-    const QVariant v = e->evaluate({&t, 0, 0, int(t.rows.size())});
+    const std::optional<QVariant> value = valueOver(aggregate + "(V)", type, values);
+    QVERIFY(value);
+    const QVariant &v = *value;
     QCOMPARE(rpt::formatValue(v, "General Number"), expected);
     if (aggregate == QLatin1String("Sum") && type == 6 && !expected.isEmpty())
         QCOMPARE(v.metaType(), QMetaType::fromType<rpt::Money>());
@@ -171,6 +187,136 @@ void TestReport::displayFormats()
     QFETCH(QString, format);
     QFETCH(QString, expected);
     QCOMPARE(rpt::formatValue(value, format).replace(QChar(0x202f), ' '), expected);
+}
+
+void TestReport::amountsBeyondTheMoneyRange_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("expected"); // as "Currency" prints it
+
+    const QString largest = "922337203685477.5807", smallest = "-922337203685477.5808";
+    QTest::newRow("1e15 as a double") << "V" << 5 << QVariantList{1e15} << "#Error";
+    QTest::newRow("largest amount as text") << "V" << 6 << QVariantList{largest} << "$922,337,203,685,477.58";
+    QTest::newRow("smallest amount as text") << "V" << 6 << QVariantList{smallest} << "($922,337,203,685,477.58)";
+    QTest::newRow("just past the largest as text") << "V" << 6 << QVariantList{"922337203685477.58075"} << "#Error";
+    QTest::newRow("10^15 as an integer") << "V" << 20 << QVariantList{qlonglong(1000000000000000)} << "#Error";
+    QTest::newRow("twenty-digit text") << "V" << 131 << QVariantList{"12345678901234567890"} << "#Error";
+    QTest::newRow("sum of two 5e14") << "Sum(V)" << 6 << QVariantList{5e14, 5e14} << "#Error";
+    QTest::newRow("sum up to the largest") << "Sum(V)" << 6 << QVariantList{"922337203685477.5806", "0.0001"}
+                                           << "$922,337,203,685,477.58";
+    QTest::newRow("sum over an amount beyond the range") << "Sum(V)" << 6 << QVariantList{1, "12345678901234567890"}
+                                                         << "#Error";
+    QTest::newRow("variance of the largest amounts") << "Var(V)" << 6 << QVariantList{largest, largest, largest}
+                                                     << "$0.00";
+    QTest::newRow("sum beyond the range in a text") << "\"Total \" & Sum(V)" << 6 << QVariantList{5e14, 5e14}
+                                                    << "Total #Error";
+}
+
+// Amounts the fixed point of the report cannot carry print as the error text, those
+// at its very ends to the cent; none is wrapped round into another number.
+void TestReport::amountsBeyondTheMoneyRange()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, expected);
+    const std::optional<QVariant> value = valueOver(expression, type, values);
+    QVERIFY(value);
+    QCOMPARE(rpt::formatValue(*value, "Currency"), expected);
+}
+
+void TestReport::longOneLineTextIsFittedQuickly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("800,000 letters") << QString(800000, QChar('W'));
+    QTest::newRow("800,000 digits and signs") << QString("0123456789.-").repeated(800000 / 12);
+}
+
+// A one-line field of a huge unbroken text prints the part that fits its width,
+// found in a time that does not grow with the rest of the text.
+void TestReport::longOneLineTextIsFittedQuickly()
+{
+    QFETCH(QString, text);
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    t.rows.push_back({text});
+    Report r;
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1;
+    r.section(Report::Detail).height = 300;
+    r.section(Report::Detail).add("Notes", "Notes", 0, 0, 2200, 300).calculated = true;
+    QElapsedTimer timer;
+    timer.start();
+    r.render();
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed < 100, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    const auto doc = r.document();
+    const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
+                                     [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
+    QVERIFY(detail != doc->bands.end());
+    QCOMPARE(detail->items.size(), size_t(1));
+    const rpt::Placed &p = detail->items.front();
+    QCOMPARE(p.lines.size(), 1);
+    const QString line = p.lines.front();
+    QVERIFY(!line.isEmpty());
+    QVERIFY(text.startsWith(line));
+    const QFontMetricsF metrics(p.style->font);
+    QVERIFY2(metrics.horizontalAdvance(line) <= 2200, qPrintable(QString::number(line.size())));
+    QVERIFY(metrics.horizontalAdvance(text.left(line.size() + 1)) > 2200);
+}
+
+// A field that grows to its text pushes the fields placed below it down by as much,
+// and its band grows with them: the rule under the column headings stays under a
+// heading of two lines, and the body starts under the rule, on the page and in HTML.
+void TestReport::grownFieldPushesDownWhatLiesBelow()
+{
+    Report r;
+    r.layout.orientation = 1;
+    r.fontSize = 8;
+    rpt::Table t;
+    t.fields = {{"Item", 202, 40}};
+    t.rows.push_back({"Hammer"});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    rpt::Section &header = r.section(Report::PageHeader);
+    header.height = 450;
+    rpt::Field &narrow = header.add("lblFld 0", "Manufacture Date", 0, 50, 1200, 300);
+    narrow.canGrow = true;
+    header.add("lblFld 1", "Model", 1220, 50, 2000, 300).canGrow = true;
+    rpt::Field &rule = header.add("FldLine", QString(), 0, 350, 9000, 20);
+    rule.lineSlant = true;
+    rule.lineWidth = 50;
+    r.section(Report::Detail).height = 250;
+    r.section(Report::Detail).add("Item", "Item", 0, 0, 2000, 250).calculated = true;
+    r.render();
+    const auto doc = r.document();
+
+    const rpt::Band &band = *doc->pageHeader;
+    QCOMPARE(band.items.size(), size_t(3));
+    const rpt::Placed &heading = band.items[0], &beside = band.items[1], &line = band.items[2];
+    QCOMPARE(heading.lines, (QStringList{"Manufacture", "Date"}));
+    const double growth = heading.rect.height() - 300;
+    QVERIFY(growth > 0);
+    QCOMPARE(beside.rect, QRectF(1220, 50, 2000, 300)); // beside it, not below: stays
+    QCOMPARE(line.rect, QRectF(0, 350 + growth, 9000, 20));
+    QCOMPARE(band.height, 450 + growth);
+
+    // On the page the rule lies under the heading's last line and above the body.
+    const std::vector<rpt::Placed> &items = doc->pages.front().items;
+    const auto found = [&](const auto &test) {
+        return *std::find_if(items.begin(), items.end(), test);
+    };
+    const rpt::Placed onPage = found([](const rpt::Placed &p) { return p.lines.contains("Date"); });
+    const rpt::Placed ruleOnPage = found([](const rpt::Placed &p) { return p.style->rule; });
+    const rpt::Placed body = found([](const rpt::Placed &p) { return p.text() == QLatin1String("Hammer"); });
+    QVERIFY(ruleOnPage.rect.top() >= onPage.rect.bottom());
+    QVERIFY(body.rect.top() >= ruleOnPage.rect.bottom());
+    // The flowing HTML draws the header band grown as well (15 twips to its pixel).
+    QString height = QString::number((450 + growth) / 15, 'f', 1);
+    if (height.endsWith(".0"))
+        height.chop(2);
+    QVERIFY(rpt::htmlOf(*doc, 1).contains(QStringLiteral("height:%1px\">").arg(height)));
 }
 
 void TestReport::exportsMatchExpectedFiles_data()
