@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "recordset.h"
 #include "schema.h"
 #include "seed.h"
@@ -38,6 +39,7 @@ void buildNewFile(const QString &path, Work work)
     if (!file.open(QIODevice::WriteOnly))
         throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, file.errorString()));
     file.close();
+    const QString lockFile = db::lockFilePath(path);
     try {
         db::Connection connection;
         connection.setNameSpellings(nameSpellings());
@@ -45,10 +47,10 @@ void buildNewFile(const QString &path, Work work)
         work(connection);
     } catch (...) {
         QFile::remove(path);
-        QFile::remove(path + QLatin1String(".lck"));
+        QFile::remove(lockFile);
         throw;
     }
-    QFile::remove(path + QLatin1String(".lck"));
+    QFile::remove(lockFile);
 }
 
 // A database on a PostgreSQL server.

@@ -91,7 +91,7 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
         throw Cancelled{};
     }
     // Opening a file leaves a lock file beside it; one made only for this look goes again.
-    const QString lockFile = chosen + QStringLiteral(".lck");
+    const QString lockFile = db::lockFilePath(chosen);
     const bool lockExisted = QFileInfo::exists(lockFile);
     QString refusal;
     try {

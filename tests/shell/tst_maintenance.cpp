@@ -291,6 +291,8 @@ private slots:
     void compactionThroughALinkCompactsTheFileItNames();
     void compactionNeverWidensWhoMayRead_data();
     void compactionNeverWidensWhoMayRead();
+    void exclusiveUseSeesEveryNameOfTheFile_data();
+    void exclusiveUseSeesEveryNameOfTheFile();
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
@@ -700,6 +702,55 @@ void TestMaintenance::compactionNeverWidensWhoMayRead()
     QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral(", "))));
     QCOMPARE(attributesOf(f.path).mode, mode_t(mode));
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::exclusiveUseSeesEveryNameOfTheFile_data()
+{
+    // The name by which another workstation has the back-end open, and the one in
+    // the settings of the workstation that compacts it.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("configured");
+    QTest::newRow("held by its own path, compacted through a link") << "file" << "link";
+    QTest::newRow("held through a link, compacted by its own path") << "link" << "file";
+    QTest::newRow("held through a linked folder, compacted through a link") << "folder" << "link";
+}
+
+// Workstations that reach one back-end by different names know of each other: the
+// compaction is refused while the other is logged on, whose next save then works.
+void TestMaintenance::exclusiveUseSeesEveryNameOfTheFile()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, configured);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir links;
+    const QString folderLink = links.filePath(QStringLiteral("data"));
+    QVERIFY(QFile::link(QFileInfo(f.path).absolutePath(), folderLink));
+    const QString fileLink = links.filePath(QStringLiteral("CorvanBE.mdb"));
+    QVERIFY(QFile::link(f.path, fileLink));
+    const auto name = [&](const QString &kind) {
+        return kind == QLatin1String("file")   ? f.path
+               : kind == QLatin1String("link") ? fileLink
+                                               : QDir(folderLink).filePath(QFileInfo(f.path).fileName());
+    };
+    const QString path = name(configured);
+    f.a.s.setLocal(QStringLiteral("CVdataPath = ") + db::Dialect::textLiteral(path));
+    f.leaveRoomToWinBack();
+    db::Connection otherWorkstation;
+    otherWorkstation.open(QStringLiteral("provider=SQLite;Data Source=") + name(held));
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::compactRepairDataFiles(f.a.session());
+    const QString refused = QStringLiteral("Corvane could not obtain exclusive access to '") + path + QStringLiteral("'\r\n\r\n");
+    QVERIFY2(f.messages().texts().last().startsWith(refused), qPrintable(f.messages().texts().last()));
+    QCOMPARE(bytesOf(f.path), before);
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(f.path)));
+    QCOMPARE(f.a.s.main.loads, 2);
+    otherWorkstation.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
 }
 
 void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd_data()

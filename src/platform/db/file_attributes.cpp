@@ -82,5 +82,10 @@ void compactInto(Connection &connection, const QString &target)
     }
 }
 
+QString lockFilePath(const QString &databasePath)
+{
+    const QString file = QFileInfo(databasePath).canonicalFilePath();
+    return (file.isEmpty() ? databasePath : file) + QStringLiteral(".lck");
+}
 
 }

@@ -40,5 +40,9 @@ class Connection;
 // none.
 void compactInto(Connection &connection, const QString &target);
 
+// The side file by whose lock the program's connections to an SQLite database know of
+// each other. It is named after the file itself, its links resolved: sessions that
+// reach one file by different names (a symbolic link, a linked folder) share it.
+QString lockFilePath(const QString &databasePath);
 
 }

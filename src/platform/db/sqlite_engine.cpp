@@ -481,7 +481,7 @@ public:
         // is taken on a side file: closing a descriptor of the database file itself
         // would drop the locks SQLite holds on it. A folder where the side file
         // cannot be made (read-only media) goes without.
-        m_lockFd = openLockFile(native + ".lck", fileAttributes(path));
+        m_lockFd = openLockFile(QFile::encodeName(lockFilePath(path)), fileAttributes(path));
         if (m_lockFd >= 0 && ::flock(m_lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(m_lockFd);
             m_lockFd = -1;
