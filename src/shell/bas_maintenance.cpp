@@ -137,9 +137,11 @@ QString fileBehind(const QString &path)
     return info.filePath();
 }
 
-// Copies as copyFileReplacing does, the copy taking the given attributes before
-// anything is written into it.
-void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes)
+// Copies as copyFileReplacing does. The copy takes the given attributes, or keeps
+// those it was made with, its mode narrowed to `widest`; all before anything is
+// written into it.
+void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes,
+              mode_t widest = 07777)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -152,8 +154,10 @@ void copyFile(const QString &source, const QString &target, const std::optional<
     ctl::WholeFile out(target);
     if (!out.open())
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
-    if (attributes)
-        giveAttributes(out.handle(), *attributes, target);
+    if (std::optional<FileAttributes> given = attributes ? attributes : db::fileAttributes(out.handle())) {
+        given->mode &= widest;
+        giveAttributes(out.handle(), *given, target);
+    }
     const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
     QByteArray piece;
     while (!(piece = in.read(1 << 20)).isEmpty())
@@ -267,7 +271,10 @@ void backupDatabase(frm_control &session)
                 == ctl::MsgAnswer::Yes)
                 break;
         }
-        copyFileReplacing(path, target);
+        // A backup grants no one more than the back-end does, whatever the umask or
+        // the mode of a file it replaces.
+        const std::optional<FileAttributes> backEnd = db::fileAttributes(path);
+        copyFile(path, target, db::fileAttributes(target), backEnd ? backEnd->mode : mode_t(07777));
         messages.msgBox(QStringLiteral("Successfully backed up database as ") + target, ctl::MsgButtons::OkOnly,
                         ctl::MsgIcon::Information);
     } catch (const Cancelled &) {

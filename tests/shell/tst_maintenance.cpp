@@ -293,6 +293,8 @@ private slots:
     void compactionNeverWidensWhoMayRead();
     void exclusiveUseSeesEveryNameOfTheFile_data();
     void exclusiveUseSeesEveryNameOfTheFile();
+    void aBackupGrantsNoMoreThanTheBackEnd_data();
+    void aBackupGrantsNoMoreThanTheBackEnd();
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
@@ -751,6 +753,46 @@ void TestMaintenance::exclusiveUseSeesEveryNameOfTheFile()
     QCOMPARE(f.a.s.main.loads, 2);
     otherWorkstation.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+}
+
+void TestMaintenance::aBackupGrantsNoMoreThanTheBackEnd_data()
+{
+    QTest::addColumn<int>("backEndMode");
+    QTest::addColumn<int>("earlierBackup"); // the mode of the file it replaces; 0: a new file
+    QTest::addColumn<int>("expected");      // under the umask 022
+    QTest::newRow("new file, group back-end") << 0660 << 0 << 0640;
+    QTest::newRow("new file, owner's back-end") << 0600 << 0 << 0600;
+    QTest::newRow("replacing a file others could read") << 0660 << 0644 << 0640;
+    QTest::newRow("replacing a file of its owner's") << 0660 << 0600 << 0600;
+}
+
+void TestMaintenance::aBackupGrantsNoMoreThanTheBackEnd()
+{
+    QFETCH(int, backEndMode);
+    QFETCH(int, earlierBackup);
+    QFETCH(int, expected);
+    FileSession f;
+    QVERIFY(f.start());
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), mode_t(backEndMode)), 0);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    if (earlierBackup) {
+        writeFile(backup, "an older backup");
+        QCOMPARE(::chmod(QFile::encodeName(backup).constData(), mode_t(earlierBackup)), 0);
+    }
+
+    const UmaskScope umask(022);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    if (earlierBackup)
+        f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::backupDatabase(f.a.session());
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully backed up database as ") + backup);
+    QCOMPARE(bytesOf(backup), bytesOf(f.path));
+    QCOMPARE(attributesOf(backup).mode, mode_t(expected));
+    QCOMPARE(attributesOf(f.path).mode, mode_t(backEndMode));
 }
 
 void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd_data()
