@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "recordset.h"
 #include "schema.h"
 #include "seed.h"
@@ -11,6 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace schema {
 
@@ -28,16 +35,18 @@ QString fileConnectionString(const QString &path)
     return QStringLiteral("provider=SQLite;Data Source=") + path;
 }
 
-// Runs work on a new SQLite file; the file is removed again when the work fails.
+// Runs work on a new SQLite file, made with `mode` as far as the umask allows; the
+// file is removed again when the work fails.
 template <typename Work>
-void buildNewFile(const QString &path, Work work)
+void buildNewFile(const QString &path, mode_t mode, Work work)
 {
     if (QFileInfo::exists(path))
         throw db::Error(58, QStringLiteral("The file %1 already exists.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, file.errorString()));
-    file.close();
+    const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (made < 0)
+        throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(made);
+    const QString lockFile = db::lockFilePath(path);
     try {
         db::Connection connection;
         connection.setNameSpellings(nameSpellings());
@@ -45,10 +54,10 @@ void buildNewFile(const QString &path, Work work)
         work(connection);
     } catch (...) {
         QFile::remove(path);
-        QFile::remove(path + QLatin1String(".lck"));
+        QFile::remove(lockFile);
         throw;
     }
-    QFile::remove(path + QLatin1String(".lck"));
+    QFile::remove(lockFile);
 }
 
 // A database on a PostgreSQL server.
@@ -112,7 +121,9 @@ void copyRows(db::Connection &from, db::Connection &to, const Table &table)
 
 void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, bool withSampleData)
 {
-    buildNewFile(path, [&](db::Connection &connection) {
+    // Templates and new back-ends are made as any new file is; the wizard narrows
+    // its copy.
+    buildNewFile(path, 0666, [&](db::Connection &connection) {
         createTables(connection, backEndTables());
         seedBackEnd(connection, defaultColumnsPath, stockFolderBeside(defaultColumnsPath));
         if (withSampleData)
@@ -122,7 +133,7 @@ void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, b
 
 void createLocalFile(const QString &path)
 {
-    buildNewFile(path, [](db::Connection &connection) { createTables(connection, localTables()); });
+    buildNewFile(path, 0666 & ~OtherAccountsMode, [](db::Connection &connection) { createTables(connection, localTables()); });
 }
 
 bool isDamagedLocalFile(const QString &path)

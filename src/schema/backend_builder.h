@@ -13,7 +13,13 @@ namespace schema {
 // file. Refuses a path that exists.
 void createFileBackEnd(const QString &path, const QString &defaultColumnsPath, bool withSampleData);
 
-// A new, empty local settings file (tbl_local and tbl_formLayout). Refuses a path that exists.
+// The mode bits by which every other account may use a file. The local settings
+// file, which holds the server login's password, never has them, nor has a back-end
+// the wizard makes, which holds every user's password and record.
+constexpr unsigned OtherAccountsMode = 07;
+
+// A new, empty local settings file (tbl_local and tbl_formLayout), readable by its
+// owner and group only. Refuses a path that exists.
 void createLocalFile(const QString &path);
 
 // Whether the local settings file at path is damaged: it is there for this

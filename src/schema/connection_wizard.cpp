@@ -10,6 +10,7 @@
 #include "bindings.h"
 #include "data_control.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "pictures.h"
 #include "recordset.h"
 #include "schema.h"
@@ -522,9 +523,20 @@ void WizardSettingsPage::replaceDamagedLocalFile()
     const QString fresh = db::parseConnectionString(m_adoLocal->connectionString()).path;
     // The session lets go of the damaged file; the restart opens the new one.
     host().localConnection().close();
+    // The new file keeps the mode the site gave the old one, and its owner and group,
+    // but is never for other accounts: it holds the server login's password. The
+    // copy takes the mode of the file in the private folder, and nothing is wider
+    // meanwhile.
+    std::optional<db::FileAttributes> kept = db::fileAttributes(path);
+    if (kept) {
+        kept->mode &= ~mode_t(OtherAccountsMode);
+        db::giveFileAttributes(fresh, *kept);
+    }
     const QString aside = setDamagedLocalFileAside(path);
     if (!QFile::copy(fresh, path))
         throw db::Error(75, QStringLiteral("The new local settings file %1 cannot be written.").arg(path));
+    if (kept)
+        db::giveFileAttributes(path, *kept);
     m_newLocalFolder.reset();
     ctx().messages.msgBox(QStringLiteral("The local settings file ") + path
                               + QStringLiteral(" could not be read. It was kept as ") + aside

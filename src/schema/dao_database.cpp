@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "dialect.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "recordset.h"
 #include "schema.h"
 
@@ -367,7 +368,7 @@ void DaoDatabase::compactDatabase(const QString &source, const QString &destinat
     db::Connection connection;
     connection.setMode(db::adModeShareExclusive);
     connection.open(QStringLiteral("provider=SQLite;Data Source=") + source);
-    connection.execute(QStringLiteral("VACUUM INTO ") + q(destination));
+    db::compactInto(connection, destination);
 }
 
 DaoTransaction::DaoTransaction(DaoDatabase &database) : m_database(database)

@@ -63,8 +63,9 @@ public:
     // Whether another connection has the file open, so that exclusive use would be
     // refused.
     static bool isInUse(const QString &path);
-    // Writes a compacted copy of the file, in the current format, to destination;
-    // refused (err::Provider) when destination exists.
+    // Writes a compacted copy of the file, in the current format, to destination,
+    // with the file's mode, owner and group (db::compactInto); refused
+    // (err::Provider) when destination exists.
     static void compactDatabase(const QString &source, const QString &destination);
 
 private:

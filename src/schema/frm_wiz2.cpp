@@ -1,12 +1,18 @@
 #include "frm_wiz2.h"
 
+#include "backend_builder.h"
 #include "error.h"
+#include "file_attributes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,8 +94,12 @@ void frm_wiz2::nextClicked()
         return;
     }
     // The copy takes the template's permissions; an installed template may be read
-    // only, the new back-end must be writable.
-    QFile::setPermissions(m_chosenPath, QFile::permissions(m_chosenPath) | QFile::ReadOwner | QFile::WriteOwner);
+    // only, the new back-end must be writable. An installed template is for every
+    // account, the back-end is not: it will hold the users' passwords and records.
+    if (std::optional<db::FileAttributes> made = db::fileAttributes(m_chosenPath)) {
+        made->mode = (made->mode | S_IRUSR | S_IWUSR) & ~mode_t(schema::OtherAccountsMode);
+        db::giveFileAttributes(m_chosenPath, *made);
+    }
 
     ctx().messages.msgBox(m_chosenPath + QStringLiteral(" was created successfully."), ctl::MsgButtons::OkOnly,
                           ctl::MsgIcon::Information);

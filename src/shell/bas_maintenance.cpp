@@ -3,6 +3,7 @@
 #include "bas_blob.h"
 #include "connection.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "frm_control.h"
 #include "message_service.h"
 #include "recordset.h"
@@ -19,9 +20,7 @@
 #include <cstring>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 namespace bas_maintenance {
 
@@ -92,7 +91,7 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
         throw Cancelled{};
     }
     // Opening a file leaves a lock file beside it; one made only for this look goes again.
-    const QString lockFile = chosen + QStringLiteral(".lck");
+    const QString lockFile = db::lockFilePath(chosen);
     const bool lockExisted = QFileInfo::exists(lockFile);
     QString refusal;
     try {
@@ -119,47 +118,13 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
 // The mode, owner and group of the back-end file, which every file that takes its
 // place keeps: the accounts that share the back-end keep sharing it, whoever ran the
 // command and whatever that account's umask.
-struct FileAttributes {
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-};
+using db::FileAttributes;
 
-std::optional<FileAttributes> attributesOf(const QString &path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return FileAttributes{mode_t(status.st_mode & 07777), status.st_uid, status.st_gid};
-}
-
-// The owner and group as far as this process may set them (an account that may not
-// give a file away may still give it one of its own groups), then the mode, which the
-// umask has no part in. The owner goes first: changing it clears the set-id bits.
 void giveAttributes(int descriptor, const FileAttributes &attributes, const QString &path)
 {
-    if (::fchown(descriptor, attributes.owner, attributes.group) != 0
-        && ::fchown(descriptor, uid_t(-1), attributes.group) != 0) {
-        // A group this account is not in: the file keeps this account's group.
-    }
-    if (::fchmod(descriptor, attributes.mode) != 0)
+    if (const int error = db::giveFileAttributes(descriptor, attributes))
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not set the permissions of '%1'.").arg(path),
-                  QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-void giveAttributes(const QString &path, const FileAttributes &attributes)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not set the permissions of '%1'.").arg(path),
-                  QString::fromLocal8Bit(std::strerror(errno)));
-    try {
-        giveAttributes(descriptor, attributes, path);
-    } catch (...) {
-        ::close(descriptor);
-        throw;
-    }
-    ::close(descriptor);
+                  QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The file a path names, following symbolic links: a back-end reached through a link
@@ -172,8 +137,11 @@ QString fileBehind(const QString &path)
     return info.filePath();
 }
 
-// Copies as copyFileReplacing does, the copy taking the given attributes.
-void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes)
+// Copies as copyFileReplacing does. The copy takes the given attributes, or keeps
+// those it was made with, its mode narrowed to `widest`; all before anything is
+// written into it.
+void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes,
+              mode_t widest = 07777)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -186,6 +154,10 @@ void copyFile(const QString &source, const QString &target, const std::optional<
     ctl::WholeFile out(target);
     if (!out.open())
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
+    if (std::optional<FileAttributes> given = attributes ? attributes : db::fileAttributes(out.handle())) {
+        given->mode &= widest;
+        giveAttributes(out.handle(), *given, target);
+    }
     const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
     QByteArray piece;
     while (!(piece = in.read(1 << 20)).isEmpty())
@@ -195,8 +167,6 @@ void copyFile(const QString &source, const QString &target, const std::optional<
         fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
     if (!out.flush())
         fileError(bas_blob::fileErr::DeviceIO, copyFailed, out.errorString());
-    if (attributes)
-        giveAttributes(out.handle(), *attributes, target);
     if (!out.commit())
         fileError(bas_blob::fileErr::PathFileAccess, copyFailed, out.errorString());
 }
@@ -236,7 +206,7 @@ QString secondCopyPath(const QString &backEndPath)
 
 void copyFileReplacing(const QString &source, const QString &target)
 {
-    copyFile(source, target, attributesOf(target));
+    copyFile(source, target, db::fileAttributes(target));
 }
 
 void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)
@@ -249,19 +219,14 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
     const QString work = workFilePath(file);
     step(CompactStep::Exclusive);
     ExclusiveUse exclusive(path);
-    const std::optional<FileAttributes> attributes = attributesOf(file);
+    const std::optional<FileAttributes> attributes = db::fileAttributes(file);
 
-    // The engine refuses a work file that is already there; one it began and could
-    // not finish in this run is removed, an earlier run's is left to the user.
-    const bool workExisted = QFileInfo::exists(work);
+    // A work file that is already there (an earlier run's) is refused and left to
+    // the user; one begun and not finished in this run is gone again.
     try {
         step(CompactStep::Compact);
-        exclusive.connection().execute(QStringLiteral("VACUUM INTO ") + db::Dialect::textLiteral(work));
-        if (attributes)
-            giveAttributes(work, *attributes);
+        db::compactInto(exclusive.connection(), work);
     } catch (const db::Error &e) {
-        if (!workExisted)
-            QFile::remove(work);
         throw db::Error(e.number(), QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
                                         .arg(file, work, e.description()));
     }
@@ -306,7 +271,10 @@ void backupDatabase(frm_control &session)
                 == ctl::MsgAnswer::Yes)
                 break;
         }
-        copyFileReplacing(path, target);
+        // A backup grants no one more than the back-end does, whatever the umask or
+        // the mode of a file it replaces.
+        const std::optional<FileAttributes> backEnd = db::fileAttributes(path);
+        copyFile(path, target, db::fileAttributes(target), backEnd ? backEnd->mode : mode_t(07777));
         messages.msgBox(QStringLiteral("Successfully backed up database as ") + target, ctl::MsgButtons::OkOnly,
                         ctl::MsgIcon::Information);
     } catch (const Cancelled &) {

@@ -37,8 +37,9 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 
 // Compacts the back-end file in place: in exclusive use, the engine copies it
 // compacted into the work file, the work file is copied to the second copy, and then
-// takes the back-end's place in one rename. Both keep the back-end's mode, and its
-// owner and group as far as the process may set them. A path that is a symbolic link
+// takes the back-end's place in one rename. Every file it makes has the back-end's
+// mode, and its owner and group as far as the process may set them, before anything
+// is written into it. A path that is a symbolic link
 // compacts the file the link names, the work file and second copy beside that file;
 // the link stays. The back-end is replaced only by a
 // complete compacted copy; every failure leaves it as it was, and names the work

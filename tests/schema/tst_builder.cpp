@@ -2,11 +2,14 @@
 #include "db_fixtures.h"
 #include "recordset.h"
 #include "schema.h"
+#include "umask_scope.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using testdb::TestDatabase;
 
@@ -187,6 +190,23 @@ private slots:
         QVERIFY2((exitCode == 0 ? err : out).isEmpty(), qPrintable(out + err));
         // Nothing was made.
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    }
+
+    // The local settings file holds the server login's password: the tool makes it
+    // for its owner and group only, whatever the umask lets every other account have.
+    void localSettingsFileIsNotForOthers()
+    {
+        QTemporaryDir dir;
+        const QString local = dir.filePath(QStringLiteral("cv_ini.mdb"));
+        const UmaskScope umask(022);
+        QProcess tool;
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), {QStringLiteral("create-local"), local});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(local).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0640));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("cv_ini.mdb")}));
     }
 
     // A connection string the tool cannot use is named in its message without its

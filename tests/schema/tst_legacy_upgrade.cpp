@@ -7,6 +7,7 @@
 #include "recordset.h"
 #include "seed.h"
 #include "startup_fixture.h"
+#include "umask_scope.h"
 #include "upgrade_host.h"
 #include "window_registry.h"
 
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 using ctl::MsgAnswer;
 using oldbackend::Legacy;
@@ -663,6 +666,10 @@ private slots:
             QVERIFY(f.write(QByteArray(1, '\1')) == 1);
         }
 
+        // A file a group shares stays theirs, whatever the umask of whoever upgrades it.
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        const UmaskScope umask(022);
+
         db::Connection other;
         if (situation.startsWith(QLatin1String("held")))
             CV_CHECK(other.open(c.connectionString()));
@@ -761,6 +768,9 @@ private slots:
         QCOMPARE(pauser.steps.last(), QLatin1String(Congratulations));
         QCOMPARE(finished, QList<bool>{true});
         QVERIFY(!QFile::exists(work));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0660));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(48).at(47), '\4');

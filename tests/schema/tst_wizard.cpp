@@ -7,6 +7,7 @@
 #include "recordset.h"
 #include "schema.h"
 #include "test_context.h"
+#include "umask_scope.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using ctl::MsgAnswer;
 using ctl::MsgIcon;
@@ -66,6 +69,12 @@ public:
     bool settingsPageLoaded = false;
     std::function<void()> duringRestart;
 };
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
 
 struct Fixture {
     Fixture() { host.wizard = &wizard; }
@@ -415,14 +424,20 @@ void TestWizard::unreadableLocalFile()
 void TestWizard::damagedLocalFileIsReplacedAtFinish_data()
 {
     QTest::addColumn<QByteArray>("damage"); // "empty", "garbage" or "truncated"
-    QTest::newRow("empty file") << QByteArray("empty");
-    QTest::newRow("not a database") << QByteArray("garbage");
-    QTest::newRow("cut short") << QByteArray("truncated");
+    // The mode the site gave the damaged file, and the new one's: the same, never
+    // for other accounts, whatever the umask (022 here).
+    QTest::addColumn<int>("siteMode");
+    QTest::addColumn<int>("newMode");
+    QTest::newRow("empty file") << QByteArray("empty") << 0660 << 0660;
+    QTest::newRow("not a database") << QByteArray("garbage") << 0600 << 0600;
+    QTest::newRow("cut short") << QByteArray("truncated") << 0644 << 0640;
 }
 
 void TestWizard::damagedLocalFileIsReplacedAtFinish()
 {
     QFETCH(QByteArray, damage);
+    QFETCH(int, siteMode);
+    QFETCH(int, newMode);
     Fixture f;
     CV_CHECK(addLocalRow(f.host.local, fileWorkstation()));
     f.host.local.close();
@@ -443,6 +458,8 @@ void TestWizard::damagedLocalFileIsReplacedAtFinish()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
     }
+    QCOMPARE(::chmod(QFile::encodeName(f.host.path).constData(), mode_t(siteMode)), 0);
+    const UmaskScope umask(022);
     // The start-up opens it as far as it can, and hands over to the wizard.
     try {
         f.host.local.open();
@@ -512,6 +529,7 @@ void TestWizard::damagedLocalFileIsReplacedAtFinish()
     QCOMPARE(row.value("CVaccessProvider").toString(), QStringLiteral("SQLite"));
     QCOMPARE(row.value("cvAccess").toBool(), true);
     QCOMPARE(row.value("CVlastUpdate").toDate(), QDate::currentDate().addDays(-15));
+    QCOMPARE(modeOf(f.host.path), mode_t(newMode));
 }
 
 void TestWizard::createDatabase_data()
@@ -578,6 +596,10 @@ void TestWizard::createDatabase()
     QVERIFY(!original.isEmpty());
     QVERIFY(contents(target) == original);
     QVERIFY(QFileInfo(target).isWritable());
+    // The installed template is for every account, the new back-end only for its
+    // owner and group.
+    QVERIFY((modeOf(QDir(f.ctx.app.programFolder).filePath(templateName)) & 04) != 0);
+    QCOMPARE(modeOf(target) & 07, mode_t(0));
 
     QCOMPARE(pathShown, target);
     QCOMPARE(cameFrom, QStringLiteral("frm_wiz2"));

@@ -4,6 +4,7 @@
 #include "bas_maintenance.h"
 #include "file_size_limit.h"
 #include "frm_prune.h"
+#include "umask_scope.h"
 #include "window_registry.h"
 #include "recordset.h"
 
@@ -16,8 +17,13 @@
 
 #include <optional>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,14 +181,84 @@ char *toString(const Attributes &a)
     return qstrdup(QStringLiteral("mode %1, owner %2, group %3").arg(a.mode, 4, 8, QLatin1Char('0')).arg(a.owner).arg(a.group).toUtf8());
 }
 
-// The process's umask, changed for as long as the object lives.
-class UmaskScope {
+// Looks at the files of a folder, while the object lives, at the moment the system
+// tells of each one made, written, renamed into it or given other attributes, and
+// keeps those that then granted more than `allowed` mode bits. The looks run on a
+// thread of their own, so that they see the files while the work is under way.
+class FolderWatch {
 public:
-    explicit UmaskScope(mode_t mask) : m_saved(::umask(mask)) {}
-    ~UmaskScope() { ::umask(m_saved); }
+    FolderWatch(const QString &folder, mode_t allowed) : m_folder(folder), m_allowed(allowed)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                   IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE)
+                   >= 0)
+            m_thread = std::thread([this] { watch(); });
+    }
+    ~FolderWatch() { stop(); }
+    bool watching() const { return m_thread.joinable(); }
+
+    // Looks at every file of the folder now.
+    void lookAtAll()
+    {
+        for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            look(name);
+    }
+
+    // Stops watching; each file that granted too much, with the mode it had.
+    QStringList stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        const std::lock_guard lock(m_mutex);
+        return m_wider;
+    }
 
 private:
-    mode_t m_saved;
+    void watch()
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (bool last = false; !last;) {
+            last = m_stop;
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 5) <= 0)
+                continue;
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0)
+                    look(QFile::decodeName(event->name));
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    void look(const QString &name)
+    {
+        struct stat status {};
+        if (::stat(QFile::encodeName(QDir(m_folder).filePath(name)).constData(), &status) != 0)
+            return;
+        const mode_t mode = status.st_mode & 0777;
+        if ((mode & ~m_allowed) == 0)
+            return;
+        const QString seen = QStringLiteral("%1 %2").arg(name).arg(mode, 4, 8, QLatin1Char('0'));
+        const std::lock_guard lock(m_mutex);
+        if (!m_wider.contains(seen))
+            m_wider << seen;
+    }
+
+    QString m_folder;
+    mode_t m_allowed;
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    QStringList m_wider;
 };
 
 }
@@ -213,6 +289,12 @@ private slots:
     void compactionAndRestoreKeepTheFilesModeOwnerAndGroup_data();
     void compactionAndRestoreKeepTheFilesModeOwnerAndGroup();
     void compactionThroughALinkCompactsTheFileItNames();
+    void compactionNeverWidensWhoMayRead_data();
+    void compactionNeverWidensWhoMayRead();
+    void exclusiveUseSeesEveryNameOfTheFile_data();
+    void exclusiveUseSeesEveryNameOfTheFile();
+    void aBackupGrantsNoMoreThanTheBackEnd_data();
+    void aBackupGrantsNoMoreThanTheBackEnd();
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
@@ -588,6 +670,129 @@ void TestMaintenance::compactionThroughALinkCompactsTheFileItNames()
     QVERIFY(!QFile::exists(bas_maintenance::secondCopyPath(link)));
     QCOMPARE(f.a.s.main.loads, 2);
     QVERIFY(f.a.session().dbConn.isOpen());
+}
+
+void TestMaintenance::compactionNeverWidensWhoMayRead_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group reads") << 0640;
+}
+
+// From the first byte written to the last file removed, no file in the back-end's
+// folder (the work file and its journal, the second copy, the lock file) grants any
+// account more than the back-end does, whatever the umask of whoever compacts.
+void TestMaintenance::compactionNeverWidensWhoMayRead()
+{
+    QFETCH(int, mode);
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    // The lock file too is made by the compaction's own opening.
+    for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+        QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), mode_t(mode)), 0);
+
+    const UmaskScope umask(022);
+    FolderWatch watch(folder, mode_t(mode));
+    QVERIFY(watch.watching());
+    bas_maintenance::compactFile(f.path, [&](CompactStep) { watch.lookAtAll(); });
+    watch.lookAtAll();
+    const QStringList wider = watch.stop();
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral(", "))));
+    QCOMPARE(attributesOf(f.path).mode, mode_t(mode));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::exclusiveUseSeesEveryNameOfTheFile_data()
+{
+    // The name by which another workstation has the back-end open, and the one in
+    // the settings of the workstation that compacts it.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("configured");
+    QTest::newRow("held by its own path, compacted through a link") << "file" << "link";
+    QTest::newRow("held through a link, compacted by its own path") << "link" << "file";
+    QTest::newRow("held through a linked folder, compacted through a link") << "folder" << "link";
+}
+
+// Workstations that reach one back-end by different names know of each other: the
+// compaction is refused while the other is logged on, whose next save then works.
+void TestMaintenance::exclusiveUseSeesEveryNameOfTheFile()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, configured);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir links;
+    const QString folderLink = links.filePath(QStringLiteral("data"));
+    QVERIFY(QFile::link(QFileInfo(f.path).absolutePath(), folderLink));
+    const QString fileLink = links.filePath(QStringLiteral("CorvanBE.mdb"));
+    QVERIFY(QFile::link(f.path, fileLink));
+    const auto name = [&](const QString &kind) {
+        return kind == QLatin1String("file")   ? f.path
+               : kind == QLatin1String("link") ? fileLink
+                                               : QDir(folderLink).filePath(QFileInfo(f.path).fileName());
+    };
+    const QString path = name(configured);
+    f.a.s.setLocal(QStringLiteral("CVdataPath = ") + db::Dialect::textLiteral(path));
+    f.leaveRoomToWinBack();
+    db::Connection otherWorkstation;
+    otherWorkstation.open(QStringLiteral("provider=SQLite;Data Source=") + name(held));
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::compactRepairDataFiles(f.a.session());
+    const QString refused = QStringLiteral("Corvane could not obtain exclusive access to '") + path + QStringLiteral("'\r\n\r\n");
+    QVERIFY2(f.messages().texts().last().startsWith(refused), qPrintable(f.messages().texts().last()));
+    QCOMPARE(bytesOf(f.path), before);
+    QVERIFY(!QFile::exists(bas_maintenance::workFilePath(f.path)));
+    QCOMPARE(f.a.s.main.loads, 2);
+    otherWorkstation.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+}
+
+void TestMaintenance::aBackupGrantsNoMoreThanTheBackEnd_data()
+{
+    QTest::addColumn<int>("backEndMode");
+    QTest::addColumn<int>("earlierBackup"); // the mode of the file it replaces; 0: a new file
+    QTest::addColumn<int>("expected");      // under the umask 022
+    QTest::newRow("new file, group back-end") << 0660 << 0 << 0640;
+    QTest::newRow("new file, owner's back-end") << 0600 << 0 << 0600;
+    QTest::newRow("replacing a file others could read") << 0660 << 0644 << 0640;
+    QTest::newRow("replacing a file of its owner's") << 0660 << 0600 << 0600;
+}
+
+void TestMaintenance::aBackupGrantsNoMoreThanTheBackEnd()
+{
+    QFETCH(int, backEndMode);
+    QFETCH(int, earlierBackup);
+    QFETCH(int, expected);
+    FileSession f;
+    QVERIFY(f.start());
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), mode_t(backEndMode)), 0);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    if (earlierBackup) {
+        writeFile(backup, "an older backup");
+        QCOMPARE(::chmod(QFile::encodeName(backup).constData(), mode_t(earlierBackup)), 0);
+    }
+
+    const UmaskScope umask(022);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    if (earlierBackup)
+        f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::backupDatabase(f.a.session());
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully backed up database as ") + backup);
+    QCOMPARE(bytesOf(backup), bytesOf(f.path));
+    QCOMPARE(attributesOf(backup).mode, mode_t(expected));
+    QCOMPARE(attributesOf(f.path).mode, mode_t(backEndMode));
 }
 
 void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd_data()

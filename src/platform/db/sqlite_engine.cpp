@@ -1,5 +1,6 @@
 #include "engine.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "large_pages.h"
 #include "text_case.h"
 
@@ -445,6 +446,25 @@ TypeInfo computedType(int storageClass)
     }
 }
 
+// Opens the lock side file of a database, made when missing. A new one takes the
+// database's mode (without execution), owner and group, as SQLite gives its journal:
+// every account that may use the database may open it to lock, and it grants no one
+// more than the database does.
+int openLockFile(const QByteArray &name, const std::optional<FileAttributes> &database)
+{
+    const mode_t mode = database ? database->mode & 0666 : 0666;
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        if (database)
+            giveFileAttributes(fd, {mode, database->owner, database->group});
+        return fd;
+    }
+    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
 // The user version of a file whose NOCASE indexes are ordered by the collation above.
 constexpr int CollationVersion = 1;
 
@@ -461,10 +481,7 @@ public:
         // is taken on a side file: closing a descriptor of the database file itself
         // would drop the locks SQLite holds on it. A folder where the side file
         // cannot be made (read-only media) goes without.
-        const QByteArray lockName = native + ".lck";
-        m_lockFd = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_lockFd < 0)
-            m_lockFd = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC);
+        m_lockFd = openLockFile(QFile::encodeName(lockFilePath(path)), fileAttributes(path));
         if (m_lockFd >= 0 && ::flock(m_lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(m_lockFd);
             m_lockFd = -1;
