@@ -17,6 +17,7 @@
 #include "list_window.h"
 #include "message_service.h"
 #include "po_totals.h"
+#include "regional.h"
 #include "text_case.h"
 #include "waiting.h"
 #include "window_registry.h"
@@ -446,7 +447,7 @@ void frm_poDetail::bindControls()
     for (const auto &[box, field] : totals) {
         auto &binding = b.bindNumber(box, QLatin1String(field));
         static_cast<ctl::NumberBoxEditor &>(binding.editor()).setFormatter([locale](const QVariant &v) {
-            return db::isNull(v) ? QString() : locale.toCurrencyString(v.toDouble());
+            return db::isNull(v) ? QString() : ctl::currencyText(v.toDouble(), locale);
         });
         binding.refresh();
     }

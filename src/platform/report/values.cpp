@@ -2,6 +2,7 @@
 
 #include "bindings.h"
 #include "money.h"
+#include "regional.h"
 
 #include <QDateTime>
 
@@ -58,9 +59,7 @@ QString currency(const QVariant &v, const QLocale &locale)
     const std::optional<Money> m = Money::fromVariant(v);
     if (!m)
         return v.toString();
-    // Rounded to the cent in fixed point; only the rounded amount passes through a
-    // double, which holds every cent exactly at any amount a report prints.
-    return locale.toCurrencyString(double(m->cents()) / 100.0, locale.currencySymbol(), 2);
+    return ctl::currencyText(m->units(), locale);
 }
 
 }
