@@ -64,6 +64,8 @@ private slots:
     void newOrderTakesTheSiteRateInAnyLocale();
     void receivingEveryLineClosesTheOrder_data() { testdb::addEngineRows(); }
     void receivingEveryLineClosesTheOrder();
+    void cancelledOrderStoresTheClosedFlagOfItsLines_data();
+    void cancelledOrderStoresTheClosedFlagOfItsLines();
     void deletingLines_data() { testdb::addEngineRows(); }
     void deletingLines();
     void linesFoundByTheirNumberWhereverItsColumnStands_data();
@@ -337,6 +339,73 @@ void TestPoDetail::receivingEveryLineClosesTheOrder()
     QVERIFY2(text.startsWith(QStringLiteral("TIME STAMP: ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral(" -- Modified by guest\r\nReceived Line Item 2\r\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Closed: False --> True\r\n")), qPrintable(text));
+}
+
+void TestPoDetail::cancelledOrderStoresTheClosedFlagOfItsLines_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("newOrder"); // a new order and a line saved in the line dialog;
+                                        // else order 1000 with its open line received
+    QTest::addColumn<bool>("closed");   // stored after the Cancel
+    for (const QString &engine : testdb::engines()) {
+        engineRow(engine, "new order, line added") << engine << true << false;
+        engineRow(engine, "last open line received") << engine << false << true;
+    }
+}
+
+// The lines change in the back-end at once and the order's row is stored before they
+// do; a Cancel then drops the recomputed totals, but the stored closed flag follows
+// the stored lines, and only that flag is written: another workstation's change of
+// the order meanwhile stays. Receiving from the list later closes the order.
+void TestPoDetail::cancelledOrderStoresTheClosedFlagOfItsLines()
+{
+    CV_START_UP(s);
+    QFETCH(bool, newOrder);
+    logInAsGuest(s);
+    frm_poDetail *w = nullptr;
+    QString number;
+    if (newOrder) {
+        w = &frm_poDetail::open(*s.session);
+        w->ShowMe(QStringLiteral("AddMode"));
+        number = w->txt_poNumber->text();
+        w->cmb_poVendor->setText(QStringLiteral("Northwind Computers"));
+        w->bindings().commitPending();
+        w->cmb_poVendor_Close();
+        editItem(s, *w, 0, [](frm_poLineDetail &line) {
+            enter(line.txt_lineItemQty, QStringLiteral("1"), line.txt_lineItemPrice);
+            enter(line.txt_lineItemPrice, QStringLiteral("50.00"), line.txt_lineItemNo);
+            line.cmd_close->click();
+        });
+    } else {
+        number = QStringLiteral("1000");
+        w = &openOrder(s, number);
+        w->ctList1->setCurrentRow(1);
+        w->cmd_receiveLine->click();
+    }
+    const QString order = QStringLiteral(" FROM PO WHERE poNumber = ") + lit(number);
+    s.backEnd(QStringLiteral("UPDATE PO SET PONotes = 'Changed elsewhere' WHERE poNumber = ") + lit(number));
+    w->cmd_cancel->click();
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+    QTEST(stored(s, QStringLiteral("SELECT poClosed") + order).toBool(), "closed");
+    QCOMPARE(stored(s, QStringLiteral("SELECT PONotes") + order).toString(), QStringLiteral("Changed elsewhere"));
+    if (newOrder) {
+        QCOMPARE(stored(s, QStringLiteral("SELECT poVendor") + order).toString(), QStringLiteral("Northwind Computers"));
+        QCOMPARE(storedMoney(s, QStringLiteral("poTotal"), number), 0.0);
+        QCOMPARE(stored(s, QStringLiteral("SELECT lineItemExtended FROM POLine WHERE linePONumber = ") + lit(number)).toDouble(),
+                 50.0);
+    }
+
+    frm_poList list(*s.session);
+    list.ShowMe();
+    const int row = list.ctList1->findRow(number, -1, 1, false, true);
+    QCOMPARE(row >= 0, !stored(s, QStringLiteral("SELECT poClosed") + order).toBool());
+    if (row >= 0) {
+        list.ctList1->setSelectedRow(row);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        list.cmd_receiveItems->click();
+    }
+    QCOMPARE(stored(s, QStringLiteral("SELECT poClosed") + order).toBool(), true);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
 }
 
 void TestPoDetail::deletingLines()
