@@ -167,10 +167,6 @@ std::optional<QDateTime> readDate(const QString &input, const QLocale &locale)
     return QDateTime(*date, *time);
 }
 
-}
-
-namespace ctl {
-
 namespace {
 
 std::int64_t powerOfTen(int exponent)
