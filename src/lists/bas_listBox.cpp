@@ -9,6 +9,7 @@
 #include "list_control.h"
 #include "message_service.h"
 #include "recordset.h"
+#include "regional.h"
 #include "waiting.h"
 
 #include <QApplication>
@@ -280,28 +281,26 @@ private:
             after = text.mid(last + 1);
             return isLatin1(before) && isLatin1(after);
         };
-        const QString zero = m_locale.toCurrencyString(0.0);
-        const qsizetype point = zero.indexOf(m_decimalPoint);
-        m_currencyDecimals = 0;
-        if (point >= 0)
-            while (point + 1 + m_currencyDecimals < zero.size() && zero.at(point + 1 + m_currencyDecimals) == QLatin1Char('0'))
-                ++m_currencyDecimals;
-        m_fastCurrency = m_asciiDigits && m_currencyDecimals <= 4 && isLatin1(m_groupSeparator, 1)
+        m_currencyDecimals = ctl::currencyDigits(m_locale);
+        m_fastCurrency = m_asciiDigits && isLatin1(m_groupSeparator, 1)
                          && isLatin1(m_decimalPoint, 1) && pattern(1.0, m_positiveBefore, m_positiveAfter)
                          && pattern(-1.0, m_negativeBefore, m_negativeAfter);
     }
 
+    // The text of ctl::currencyText, written from the locale's form learnt above.
     void appendCurrency(QString &row, double amount)
     {
-        if (!m_fastCurrency || !std::isfinite(amount) || std::abs(amount) >= 1e15) {
-            row += m_locale.toCurrencyString(amount);
+        const std::optional<std::int64_t> stored = ctl::moneyUnits(amount);
+        if (!m_fastCurrency || !stored) {
+            row += ctl::currencyText(amount, m_locale);
             return;
         }
         long long scale = 1;
         for (int i = 0; i < m_currencyDecimals; ++i)
             scale *= 10;
-        const long long units = std::llround(std::abs(amount) * double(scale));
-        const bool negative = amount < 0 && units != 0;
+        const std::int64_t shown = ctl::roundMoney(*stored, m_currencyDecimals);
+        const long long units = shown < 0 ? -shown : shown;
+        const bool negative = shown < 0;
         Cell cell;
         cell.add(negative ? m_negativeBefore : m_positiveBefore);
         char digits[24];

@@ -17,6 +17,7 @@
 #include "list_window.h"
 #include "message_service.h"
 #include "po_totals.h"
+#include "regional.h"
 #include "text_case.h"
 #include "waiting.h"
 #include "window_registry.h"
@@ -446,7 +447,7 @@ void frm_poDetail::bindControls()
     for (const auto &[box, field] : totals) {
         auto &binding = b.bindNumber(box, QLatin1String(field));
         static_cast<ctl::NumberBoxEditor &>(binding.editor()).setFormatter([locale](const QVariant &v) {
-            return db::isNull(v) ? QString() : locale.toCurrencyString(v.toDouble());
+            return db::isNull(v) ? QString() : ctl::currencyText(v.toDouble(), locale);
         });
         binding.refresh();
     }
@@ -991,6 +992,22 @@ void frm_poDetail::unload()
     lists::closeInWorkspace(*this, m_frame);
 }
 
+void frm_poDetail::storeClosedFlag()
+{
+    // The save or the cancel has run, so the row holds no change of its own; the flag
+    // recomputed from the stored lines is then its one change, and is stored alone:
+    // the stored flag follows the stored lines even where a cancel dropped the totals.
+    // The row is found by its key and the flag as last read, so another workstation's
+    // change of the order's other fields stays. Errors leave the flag as stored.
+    const bool unchanged = dataControl().editMode() == db::adEditNone;
+    bas_cvSQL::updatePoClosed(m_session, txt_poNumber->text(), true);
+    try {
+        if (unchanged && dataControl().editMode() != db::adEditNone)
+            dataControl().recordset().update();
+    } catch (const db::Error &) {
+    }
+}
+
 void frm_poDetail::closeEvent(QCloseEvent *event)
 {
     if (!m_unloading) {
@@ -1006,7 +1023,7 @@ void frm_poDetail::closeEvent(QCloseEvent *event)
     m_unloading = true;
     hideCalendar();
     bas_cvSQL::saveFormLayout(m_session, *this);
-    bas_cvSQL::updatePoClosed(m_session, txt_poNumber->text(), true);
+    storeClosedFlag();
     // Unloaded: the window answers to its name no more.
     setObjectName(QString());
     for (QString &value : m_remembered)

@@ -173,6 +173,8 @@ private:
     void saveFailed(const db::Error &e);
     void hideCalendar();
     void unload();
+    // At the unload: the closed flag of the stored lines into the row and the back-end.
+    void storeClosedFlag();
     void showError(const db::Error &e);
 
     frm_control &m_session;

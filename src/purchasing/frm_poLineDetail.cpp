@@ -15,6 +15,7 @@
 #include "message_service.h"
 #include "po_totals.h"
 #include "record_window.h"
+#include "regional.h"
 #include "waiting.h"
 
 #include <QCheckBox>
@@ -208,7 +209,7 @@ void frm_poLineDetail::bindControls()
         {txt_lineItemQty, numberText},
         {txt_lineItemPrice, numberText},
         {txt_lineItemExtended,
-         [](const QVariant &v) { return db::isNull(v) ? QString() : QLocale().toCurrencyString(v.toDouble()); }}};
+         [](const QVariant &v) { return db::isNull(v) ? QString() : ctl::currencyText(v.toDouble()); }}};
     for (const auto &[box, formatter] : numbers) {
         ctl::FieldBinding &binding = b.bindNumber(box, box->objectName().mid(4));
         static_cast<ctl::NumberBoxEditor &>(binding.editor()).setFormatter(formatter);

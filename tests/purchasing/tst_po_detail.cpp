@@ -64,6 +64,8 @@ private slots:
     void newOrderTakesTheSiteRateInAnyLocale();
     void receivingEveryLineClosesTheOrder_data() { testdb::addEngineRows(); }
     void receivingEveryLineClosesTheOrder();
+    void cancelledOrderStoresTheClosedFlagOfItsLines_data();
+    void cancelledOrderStoresTheClosedFlagOfItsLines();
     void deletingLines_data() { testdb::addEngineRows(); }
     void deletingLines();
     void linesFoundByTheirNumberWhereverItsColumnStands_data();
@@ -86,6 +88,8 @@ private slots:
     void missingNumberKeepsWindowOpen();
     void previewAndUserButtonOpenTheirWindows_data() { testdb::addEngineRows(); }
     void previewAndUserButtonOpenTheirWindows();
+    void oneAmountOneText_data();
+    void oneAmountOneText();
 };
 
 void TestPoDetail::totalsArithmetic_data()
@@ -335,6 +339,73 @@ void TestPoDetail::receivingEveryLineClosesTheOrder()
     QVERIFY2(text.startsWith(QStringLiteral("TIME STAMP: ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral(" -- Modified by guest\r\nReceived Line Item 2\r\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Closed: False --> True\r\n")), qPrintable(text));
+}
+
+void TestPoDetail::cancelledOrderStoresTheClosedFlagOfItsLines_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("newOrder"); // a new order and a line saved in the line dialog;
+                                        // else order 1000 with its open line received
+    QTest::addColumn<bool>("closed");   // stored after the Cancel
+    for (const QString &engine : testdb::engines()) {
+        engineRow(engine, "new order, line added") << engine << true << false;
+        engineRow(engine, "last open line received") << engine << false << true;
+    }
+}
+
+// The lines change in the back-end at once and the order's row is stored before they
+// do; a Cancel then drops the recomputed totals, but the stored closed flag follows
+// the stored lines, and only that flag is written: another workstation's change of
+// the order meanwhile stays. Receiving from the list later closes the order.
+void TestPoDetail::cancelledOrderStoresTheClosedFlagOfItsLines()
+{
+    CV_START_UP(s);
+    QFETCH(bool, newOrder);
+    logInAsGuest(s);
+    frm_poDetail *w = nullptr;
+    QString number;
+    if (newOrder) {
+        w = &frm_poDetail::open(*s.session);
+        w->ShowMe(QStringLiteral("AddMode"));
+        number = w->txt_poNumber->text();
+        w->cmb_poVendor->setText(QStringLiteral("Northwind Computers"));
+        w->bindings().commitPending();
+        w->cmb_poVendor_Close();
+        editItem(s, *w, 0, [](frm_poLineDetail &line) {
+            enter(line.txt_lineItemQty, QStringLiteral("1"), line.txt_lineItemPrice);
+            enter(line.txt_lineItemPrice, QStringLiteral("50.00"), line.txt_lineItemNo);
+            line.cmd_close->click();
+        });
+    } else {
+        number = QStringLiteral("1000");
+        w = &openOrder(s, number);
+        w->ctList1->setCurrentRow(1);
+        w->cmd_receiveLine->click();
+    }
+    const QString order = QStringLiteral(" FROM PO WHERE poNumber = ") + lit(number);
+    s.backEnd(QStringLiteral("UPDATE PO SET PONotes = 'Changed elsewhere' WHERE poNumber = ") + lit(number));
+    w->cmd_cancel->click();
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+    QTEST(stored(s, QStringLiteral("SELECT poClosed") + order).toBool(), "closed");
+    QCOMPARE(stored(s, QStringLiteral("SELECT PONotes") + order).toString(), QStringLiteral("Changed elsewhere"));
+    if (newOrder) {
+        QCOMPARE(stored(s, QStringLiteral("SELECT poVendor") + order).toString(), QStringLiteral("Northwind Computers"));
+        QCOMPARE(storedMoney(s, QStringLiteral("poTotal"), number), 0.0);
+        QCOMPARE(stored(s, QStringLiteral("SELECT lineItemExtended FROM POLine WHERE linePONumber = ") + lit(number)).toDouble(),
+                 50.0);
+    }
+
+    frm_poList list(*s.session);
+    list.ShowMe();
+    const int row = list.ctList1->findRow(number, -1, 1, false, true);
+    QCOMPARE(row >= 0, !stored(s, QStringLiteral("SELECT poClosed") + order).toBool());
+    if (row >= 0) {
+        list.ctList1->setSelectedRow(row);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        list.cmd_receiveItems->click();
+    }
+    QCOMPARE(stored(s, QStringLiteral("SELECT poClosed") + order).toBool(), true);
+    QVERIFY(s.ctx.messages.verifyAllUsed());
 }
 
 void TestPoDetail::deletingLines()
@@ -730,6 +801,85 @@ void TestPoDetail::previewAndUserButtonOpenTheirWindows()
     order->cmd_userInfo->click();
     QVERIFY(m.s.ctx.modals.verifyAllUsed());
     QCOMPARE(card, (QStringList{"Snapshot of User ID: mjones", "Mark", "Jones", "Accounting"}));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+    order->cmd_cancel->click();
+}
+
+void TestPoDetail::oneAmountOneText_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("amount"); // as the back-end keeps it
+    QTest::addColumn<double>("shown");   // rounded to the cent, halves away from zero
+    const std::pair<const char *, double> amounts[] = {
+        {"3698.455", 3698.46}, {"241.955", 241.96}, {"1.005", 1.01}, {"0.005", 0.01},
+        {"-3698.455", -3698.46}, {"-1.005", -1.01}, {"-0.005", -0.01}};
+    for (const QString &engine : testdb::engines()) {
+        for (const char *locale : {"en_US", "de_DE"}) {
+            for (const auto &[amount, shown] : amounts)
+                QTest::addRow("%s/%s/%s", qPrintable(engine), locale, amount) << engine << locale << amount << shown;
+        }
+    }
+}
+
+// One order of one line whose amount ends in half a cent, its subtotal and total the
+// same amount: the order list, the order window with its line grid, the line window
+// and the printed order all show it as one text.
+void TestPoDetail::oneAmountOneText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, amount);
+    QFETCH(double, shown);
+    const LocaleScope scope{QLocale(locale)};
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    addStockReports(m.s.backEndConnection());
+    QVERIFY(installStockLayouts(m.s.session->ctx.programFolder));
+    addOrder(m.s, QStringLiteral("A-1"));
+    addLine(m.s, QStringLiteral("A-1"), 1, amount, false);
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poSubTotal = %1, poTaxPaid = 0, poTotal = %1, poClosed = 0 WHERE poNumber = 'A-1'").arg(amount));
+    app::registerWindows(*m.s.session, *m.mdi);
+    m.login(QStringLiteral("guest"));
+    QCOMPARE(QLocale().name(), locale);
+    const QString text = QLocale().toCurrencyString(shown);
+
+    m.mdi->mnu_dataPurchaseOrders->trigger();
+    auto *list = qobject_cast<frm_poList *>(ctl::findForm(QStringLiteral("frm_poList")));
+    QVERIFY(list);
+    const auto cell = [](const ctl::ListControl &grid, int row, const char *title) {
+        for (int column = 0; column < grid.columnCount(); ++column)
+            if (grid.columnTitle(column) == QLatin1String(title))
+                return grid.cellText(row, column);
+        return QStringLiteral("no column ") + QLatin1String(title);
+    };
+    const int row = list->ctList1->findRow(QStringLiteral("A-1"), -1, 1, false, true);
+    QVERIFY(row >= 0);
+    QCOMPARE(cell(*list->ctList1, row, "Total"), text);
+
+    list->ctList1->setSelectedRow(row);
+    list->cmd_edit->click();
+    frm_poDetail *order = frm_poDetail::loaded();
+    QVERIFY(order && order->isVisible());
+    QCOMPARE(order->txt_poSubTotal->text(), text);
+    QCOMPARE(order->txt_poTotal->text(), text);
+    QCOMPARE(cell(*order->ctList1, 0, "Extended Price"), text);
+
+    QString extension;
+    editItem(m.s, *order, 0, [&extension](frm_poLineDetail &line) {
+        extension = line.txt_lineItemExtended->text();
+        line.cmd_cancel->click();
+    });
+    QCOMPARE(extension, text);
+
+    order->cmd_preview->click();
+    QMdiSubWindow *active = m.mdi->mdiArea()->activeSubWindow();
+    auto *preview = active ? qobject_cast<frm_vsPrint *>(active->widget()) : nullptr;
+    QVERIFY(preview && preview->vp->pageCount() >= 1);
+    QStringList printed;
+    for (const rpt::Placed &item : preview->vp->page(1)->items)
+        printed << item.text();
+    // The line's unit price and extended price, the subtotal and the total.
+    QVERIFY2(printed.count(text) == 4, qPrintable(text + QStringLiteral(" in ") + printed.join(u'|')));
     QCOMPARE(m.s.ctx.messages.texts(), QStringList());
     order->cmd_cancel->click();
 }

@@ -119,16 +119,4 @@ QString Money::toPlainText() const
     return m_units < 0 ? u'-' + text : text;
 }
 
-std::int64_t Money::cents() const
-{
-    constexpr std::int64_t perCent = Scale / 100;
-    // Divided first, so that the largest amounts cannot overflow.
-    const std::int64_t whole = m_units / perCent, rest = m_units % perCent;
-    if (rest >= perCent / 2)
-        return whole + 1;
-    if (rest <= -perCent / 2)
-        return whole - 1;
-    return whole;
-}
-
 }

@@ -28,8 +28,6 @@ public:
     double toDouble() const { return double(m_units) / Scale; }
     // The exact amount with no trailing zeros: "12.5", "-0.0001", "3".
     QString toPlainText() const;
-    // Rounded to the cent, half away from zero, in cents.
-    std::int64_t cents() const;
 
     Money &operator+=(Money o) { m_units += o.m_units; return *this; }
     friend bool operator==(Money a, Money b) { return a.m_units == b.m_units; }

@@ -2,6 +2,7 @@
 
 #include "bindings.h"
 #include "money.h"
+#include "regional.h"
 
 #include <QDateTime>
 
@@ -61,15 +62,7 @@ QString currency(const QVariant &v, const QLocale &locale)
         return errorText();
     if (!m)
         return v.toString();
-    // Rounded to the cent in fixed point. A double does not hold every cent of the
-    // largest amounts, so the locale's currency form of one unit is taken and the
-    // amount's own digits are put in place of the one.
-    const std::int64_t cents = m->cents();
-    const std::uint64_t magnitude = cents < 0 ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
-    QString fraction = locale.toString(double(magnitude % 100) / 100.0, 'f', 2);
-    fraction = fraction.mid(fraction.indexOf(locale.decimalPoint()));
-    return locale.toCurrencyString(cents < 0 ? -1.0 : 1.0, locale.currencySymbol(), 2)
-        .replace(locale.toString(1.0, 'f', 2), locale.toString(qulonglong(magnitude / 100)) + fraction);
+    return ctl::currencyText(m->units(), locale);
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace ctl {
 
@@ -164,6 +165,81 @@ std::optional<QDateTime> readDate(const QString &input, const QLocale &locale)
     if (!date)
         return std::nullopt;
     return QDateTime(*date, *time);
+}
+
+namespace {
+
+std::int64_t powerOfTen(int exponent)
+{
+    std::int64_t p = 1;
+    while (exponent-- > 0)
+        p *= 10;
+    return p;
+}
+
+}
+
+int currencyDigits(const QLocale &locale)
+{
+    // The zeros after the decimal point of the locale's own form of nothing; the
+    // point is looked for after the first digit, as a symbol may hold one ("Rs.").
+    const QString zero = locale.toCurrencyString(0.0);
+    const QString digit = locale.zeroDigit();
+    const qsizetype first = zero.indexOf(digit);
+    const qsizetype point = first < 0 ? -1 : zero.indexOf(locale.decimalPoint(), first);
+    if (point < 0)
+        return 0;
+    int digits = 0;
+    for (qsizetype at = point + locale.decimalPoint().size(); digits < 4 && zero.mid(at, digit.size()) == digit;
+         at += digit.size())
+        ++digits;
+    return digits;
+}
+
+std::optional<std::int64_t> moneyUnits(double amount)
+{
+    const double scaled = amount * 10000.0;
+    if (!std::isfinite(scaled) || std::abs(scaled) >= 9.2e18)
+        return std::nullopt;
+    return std::llround(scaled);
+}
+
+std::int64_t roundMoney(std::int64_t units, int digits)
+{
+    const std::int64_t step = powerOfTen(4 - std::clamp(digits, 0, 4));
+    // Divided before rounding, so that the largest amounts cannot overflow; the
+    // remainder carries the amount's sign.
+    const std::int64_t whole = units / step;
+    const std::int64_t rest = units % step;
+    if (2 * rest >= step)
+        return whole + 1;
+    if (-2 * rest >= step)
+        return whole - 1;
+    return whole;
+}
+
+QString currencyText(std::int64_t units, const QLocale &locale)
+{
+    const int digits = currencyDigits(locale);
+    const std::int64_t shown = roundMoney(units, digits);
+    // A double does not hold every cent of the largest amounts: the locale's currency
+    // form of one is taken, and the amount's own digits put in place of the one.
+    const std::uint64_t magnitude = shown < 0 ? 0 - std::uint64_t(shown) : std::uint64_t(shown);
+    const std::uint64_t scale = std::uint64_t(powerOfTen(digits));
+    QString number = locale.toString(qulonglong(magnitude / scale));
+    if (digits > 0) {
+        const QString fraction = locale.toString(double(magnitude % scale) / double(scale), 'f', digits);
+        number += fraction.mid(fraction.indexOf(locale.decimalPoint()));
+    }
+    return locale.toCurrencyString(shown < 0 ? -1.0 : 1.0, QString(), digits)
+        .replace(locale.toString(1.0, 'f', digits), number);
+}
+
+QString currencyText(double amount, const QLocale &locale)
+{
+    if (const std::optional<std::int64_t> units = moneyUnits(amount))
+        return currencyText(*units, locale);
+    return locale.toCurrencyString(amount);
 }
 
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 // The program's regional settings: the conventions in which it reads and shows dates
@@ -35,5 +36,24 @@ QDate timeOnlyDay();
 // month names, each optionally followed by a time (13:45, 1:45:10 PM), or a time alone
 // (on timeOnlyDay). A date that does not exist (2/30/2004) is none.
 std::optional<QDateTime> readDate(const QString &text, const QLocale &locale = QLocale());
+
+// Money as every window, list and report shows it. The back-end keeps an amount in
+// whole ten-thousandths of the currency unit; it is shown rounded to the locale's
+// currency digits, halves away from zero, in the locale's currency form, so that
+// 3698.455 is "$3,698.46" or "3.698,46 €" wherever it appears. The binary double that
+// carries such an amount (3698.45499…) is never rounded as it stands.
+
+// The decimals of the locale's currency form (2 for the dollar and the euro), 0 to 4.
+int currencyDigits(const QLocale &locale);
+// The amount in ten-thousandths, as the back-end keeps it; nothing for an amount that
+// is not finite or beyond what 64 bits hold.
+std::optional<std::int64_t> moneyUnits(double amount);
+// An amount in ten-thousandths rounded to `digits` decimals (0 to 4), halves away
+// from zero, counted in units of the last decimal kept: 36984550 to 2 is 369846.
+std::int64_t roundMoney(std::int64_t units, int digits);
+// The amount in ten-thousandths, and a number read as the amount it stands for, in
+// the locale's currency form.
+QString currencyText(std::int64_t units, const QLocale &locale = QLocale());
+QString currencyText(double amount, const QLocale &locale = QLocale());
 
 }
