@@ -621,11 +621,9 @@ void frm_MDI::tileVertically()
 
 QList<QMdiSubWindow *> frm_MDI::openWindows() const
 {
-    // A window kept loaded while it is not shown is no open window, and a frame left
-    // without its window none either. A minimized frame hides its window itself.
     QList<QMdiSubWindow *> open;
     for (QMdiSubWindow *w : m_mdiArea->subWindowList())
-        if (!w->isHidden() && w->widget() && (w->isMinimized() || !w->widget()->isHidden()))
+        if (ctl::isOpen(*w))
             open.append(w);
     return open;
 }
