@@ -9,6 +9,8 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -45,6 +47,14 @@ int listColumnRows(MainWindowStartUp &m, const QString &user)
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_listColumns WHERE lcUserID = %1").arg(db::Dialect::textLiteral(user)),
             m.s.backEndConnection(), db::adOpenForwardOnly, db::adLockReadOnly);
+    return rs.value(QStringLiteral("n")).toInt();
+}
+
+int layoutRows(MainWindowStartUp &m)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_formLayout"), m.s.session->localConn, db::adOpenForwardOnly,
+            db::adLockReadOnly);
     return rs.value(QStringLiteral("n")).toInt();
 }
 
@@ -106,6 +116,8 @@ class TestSessionWindows : public QObject {
 private slots:
     void aWindowKeepingItsChangeStopsTheCommand_data();
     void aWindowKeepingItsChangeStopsTheCommand();
+    void leavingTheProgramAsksTheWindowHoldingAChange_data();
+    void leavingTheProgramAsksTheWindowHoldingAChange();
     void noWindowOfTheFirstLoginOutlivesTheRestart_data() { testdb::addEngineRows(); }
     void noWindowOfTheFirstLoginOutlivesTheRestart();
 };
@@ -196,6 +208,73 @@ void TestSessionWindows::aWindowKeepingItsChangeStopsTheCommand()
 
     verifyChangeKeptAndSaved(m, user, frame, minimized);
     QCOMPARE(messages.texts().size(), asked + shown.size());
+}
+
+void TestSessionWindows::leavingTheProgramAsksTheWindowHoldingAChange_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("change");
+    for (const QString &engine : testdb::engines()) {
+        for (const char *way : {"close box", "Exit"}) {
+            for (const char *change : {"kept", "kept, minimized", "dropped", "none"})
+                QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(way) + QLatin1Char('/') + QLatin1String(change)))
+                    << engine << QString::fromLatin1(way) << QString::fromLatin1(change);
+        }
+    }
+}
+
+// The main window is closed, or File, Exit chosen, while the user window is open.
+// Holding a change, the window asks first: on No the program goes on with the window
+// and its change, which its login can then save; on Yes the program ends. Without a
+// change nothing is asked and the program ends, Exit without saving any layout.
+void TestSessionWindows::leavingTheProgramAsksTheWindowHoldingAChange()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, way);
+    QFETCH(QString, change);
+    const bool unsaved = change != QLatin1String("none");
+    const bool kept = change.startsWith(QLatin1String("kept"));
+    frm_userDetail *user = unsaved ? openUserWithAChange(m) : openUser(m);
+    QVERIFY(user);
+    QPointer<QMdiSubWindow> frame = frameOf(*user);
+    QVERIFY(frame);
+    if (change == QLatin1String("kept, minimized"))
+        frame->showMinimized();
+    ScriptedMessageService &messages = m.s.ctx.messages;
+    const qsizetype asked = messages.texts().size();
+    const int layouts = layoutRows(m);
+    if (unsaved)
+        messages.expect(kept ? MsgAnswer::No : MsgAnswer::Yes);
+
+    QCloseEvent close;
+    bool ended = false;
+    try {
+        if (way == QLatin1String("Exit"))
+            m.mdi->mnu_FileExit->trigger();
+        else
+            QCoreApplication::sendEvent(m.mdi.get(), &close);
+    } catch (const ctl::ProgramEnded &) {
+        ended = true;
+    }
+    QVERIFY(messages.verifyAllUsed());
+    QCOMPARE(messages.texts().mid(asked), unsaved ? QStringList{KeepChange} : QStringList());
+    QCOMPARE(ended, !kept);
+    if (!kept) {
+        // Exit runs no window's unload handler when none holds a change.
+        if (way == QLatin1String("Exit") && !unsaved) {
+            QCOMPARE(layoutRows(m), layouts);
+            QCOMPARE(ctl::findForm(QLatin1String(frm_userDetail::WindowName)), user);
+        }
+        return;
+    }
+
+    QVERIFY(way == QLatin1String("Exit") || !close.isAccepted());
+    QVERIFY(m.mdi->isVisible());
+    QVERIFY(m.s.session->isLoaded());
+    QVERIFY(m.s.session->dbConn.isOpen());
+    verifyChangeKeptAndSaved(m, user, frame, change == QLatin1String("kept, minimized"));
+    QCOMPARE(messages.texts().size(), asked + 1);
 }
 
 // The change is dropped and the session restarts for a clerk: none of the

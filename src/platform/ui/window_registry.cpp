@@ -1,10 +1,14 @@
 #include "window_registry.h"
 
+#include "record_window.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ctl {
 
@@ -69,6 +73,18 @@ bool closeWindows(const QList<QPointer<QWidget>> &windows, Ask ask)
     return allClosed;
 }
 
+bool holdsUnsavedChange(const QWidget &window)
+{
+    const auto *frame = qobject_cast<const QMdiSubWindow *>(&window);
+    const QWidget *inner = frame ? frame->widget() : &window;
+    if (!inner)
+        return false;
+    QList<const RecordWindow *> records = inner->findChildren<const RecordWindow *>();
+    if (const auto *record = qobject_cast<const RecordWindow *>(inner))
+        records.append(record);
+    return std::any_of(records.cbegin(), records.cend(), [](const RecordWindow *r) { return r->hasUnsavedChange(); });
+}
+
 }
 
 bool isOpen(const QWidget &window)
@@ -87,6 +103,12 @@ bool unloadForms(const QStringList &keep, HiddenForms hidden)
 {
     return closeWindows(loadedWindows(keep),
                         [hidden](const QWidget &window) { return hidden == HiddenForms::Unload || isOpen(window); });
+}
+
+bool unloadFormsWithChanges(const QStringList &keep)
+{
+    return closeWindows(loadedWindows(keep),
+                        [](const QWidget &window) { return isOpen(window) && holdsUnsavedChange(window); });
 }
 
 }

@@ -33,6 +33,12 @@ enum class HiddenForms { Unload, Leave };
 // with HiddenForms::Leave such windows are not asked at all.
 bool unloadForms(const QStringList &keep, HiddenForms hidden = HiddenForms::Unload);
 
+// Unloads, as their close boxes do, only the open windows not named in `keep` that
+// hold a change not yet saved (RecordWindow::hasUnsavedChange, of the window or of a
+// record window inside it), so that each asks whether to drop it; the other windows
+// are left as they are. Returns false when one refused and is still open.
+bool unloadFormsWithChanges(const QStringList &keep);
+
 // A window of one instance: the loaded one of that name, else a new one made with
 // the arguments, which goes when it is closed.
 template <typename Window, typename... Args>
