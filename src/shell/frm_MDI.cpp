@@ -287,8 +287,13 @@ void frm_MDI::buildMenus()
 
     // File
     command(mnu_FileDatabaseConnectionSettings, [this] { connectionSettings(); });
-    // Exit ends at once: no layout is saved and nothing is closed first.
-    command(mnu_FileExit, [this] { m_session.ctx.programExit.endNow(0); });
+    // Exit ends at once: no layout is saved and nothing is closed first, but for a
+    // window holding a change, which asks as its close box does and may keep the
+    // program open.
+    command(mnu_FileExit, [this] {
+        if (ctl::unloadFormsWithChanges({QStringLiteral("frm_MDI")}))
+            m_session.ctx.programExit.endNow(0);
+    });
 
     // Edit
     connect(mnu_Edit, &QMenu::aboutToShow, m_editMenu, &EditMenu::setStates);
@@ -621,11 +626,9 @@ void frm_MDI::tileVertically()
 
 QList<QMdiSubWindow *> frm_MDI::openWindows() const
 {
-    // A window kept loaded while it is not shown is no open window, and a frame left
-    // without its window none either. A minimized frame hides its window itself.
     QList<QMdiSubWindow *> open;
     for (QMdiSubWindow *w : m_mdiArea->subWindowList())
-        if (!w->isHidden() && w->widget() && (w->isMinimized() || !w->widget()->isHidden()))
+        if (ctl::isOpen(*w))
             open.append(w);
     return open;
 }
@@ -654,15 +657,18 @@ void frm_MDI::MDIForm_Unload(int &cancel)
 {
     cancel = 0;
     bas_cvSQL::saveFormLayout(m_session, *this);
-    // The program ends whatever a window answers: no session follows this one.
-    ctl::unloadForms({QStringLiteral("frm_MDI")});
+    // A window that keeps its change keeps the program, and the main window, open.
+    if (!ctl::unloadForms({QStringLiteral("frm_MDI")})) {
+        cancel = 1;
+        return;
+    }
     m_session.unload();
     m_session.ctx.programExit.endNow(0);
 }
 
 void frm_MDI::closeEvent(QCloseEvent *event)
 {
-    event->accept();
     int cancel = 0;
     MDIForm_Unload(cancel);
+    event->setAccepted(cancel == 0);
 }

@@ -50,7 +50,8 @@ public:
 
     // The user closes the main window: saves its layout, unloads every other window
     // (each runs its own unload handler, the session closes its connections), then
-    // ends the program. Cancel is never set.
+    // ends the program. A window that refuses (it keeps its change) sets cancel to 1:
+    // the program goes on with every window still open.
     void MDIForm_Unload(int &cancel);
 
     // The lookup and list commands of the Miscellaneous Tables menu that the

@@ -9,9 +9,13 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -46,9 +50,17 @@ int listColumnRows(MainWindowStartUp &m, const QString &user)
     return rs.value(QStringLiteral("n")).toInt();
 }
 
+int layoutRows(MainWindowStartUp &m)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT COUNT(*) AS n FROM tbl_formLayout"), m.s.session->localConn, db::adOpenForwardOnly,
+            db::adLockReadOnly);
+    return rs.value(QStringLiteral("n")).toInt();
+}
+
 // The administrator "guest" logged in to the real main window, with the user window
-// of jsmith open on a change not yet saved.
-frm_userDetail *openUserWithAChange(MainWindowStartUp &m)
+// of jsmith open.
+frm_userDetail *openUser(MainWindowStartUp &m)
 {
     m.prepare();
     m.grant(QStringLiteral("guest"), {QStringLiteral("inventory"), QStringLiteral("administrator"),
@@ -62,10 +74,38 @@ frm_userDetail *openUserWithAChange(MainWindowStartUp &m)
         return nullptr;
     list->ctList1->setSelectedRow(list->ctList1->findRow(QStringLiteral("jsmith"), -1, 1, false, false));
     list->cmd_edit->click();
-    auto *user = qobject_cast<frm_userDetail *>(ctl::findForm(QLatin1String(frm_userDetail::WindowName)));
+    return qobject_cast<frm_userDetail *>(ctl::findForm(QLatin1String(frm_userDetail::WindowName)));
+}
+
+// The same, the window holding a change not yet saved.
+frm_userDetail *openUserWithAChange(MainWindowStartUp &m)
+{
+    frm_userDetail *user = openUser(m);
     if (user)
         user->txt_userPhone->setText(QStringLiteral("555-0199"));
     return user;
+}
+
+QMdiSubWindow *frameOf(QWidget &window)
+{
+    return qobject_cast<QMdiSubWindow *>(window.parentWidget());
+}
+
+// The user window kept its change (opened by openUserWithAChange) and stays open in
+// its frame as it was left, shown or minimized; its own login then saves the change.
+void verifyChangeKeptAndSaved(MainWindowStartUp &m, frm_userDetail *user, QMdiSubWindow *frame, bool minimized)
+{
+    QCOMPARE(ctl::findForm(QLatin1String(frm_userDetail::WindowName)), user);
+    QVERIFY(frame);
+    QCOMPARE(frameOf(*user), frame);
+    QVERIFY(frame->isVisible());
+    QCOMPARE(frame->isMinimized(), minimized);
+    frame->showNormal();
+    QVERIFY(user->isVisible());
+    QCOMPARE(user->txt_userPhone->text(), QStringLiteral("555-0199"));
+    user->cmd_close->click();
+    QVERIFY(!ctl::isFormLoaded(QLatin1String(frm_userDetail::WindowName)));
+    QCOMPARE(phoneOf(m, QStringLiteral("jsmith")), QStringLiteral("555-0199"));
 }
 
 }
@@ -76,6 +116,8 @@ class TestSessionWindows : public QObject {
 private slots:
     void aWindowKeepingItsChangeStopsTheCommand_data();
     void aWindowKeepingItsChangeStopsTheCommand();
+    void leavingTheProgramAsksTheWindowHoldingAChange_data();
+    void leavingTheProgramAsksTheWindowHoldingAChange();
     void noWindowOfTheFirstLoginOutlivesTheRestart_data() { testdb::addEngineRows(); }
     void noWindowOfTheFirstLoginOutlivesTheRestart();
 };
@@ -84,26 +126,39 @@ void TestSessionWindows::aWindowKeepingItsChangeStopsTheCommand_data()
 {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("minimized");
     for (const QString &engine : testdb::engines()) {
         QStringList commands{QStringLiteral("reset of the own list settings"), QStringLiteral("connection settings"),
                              QStringLiteral("session restart")};
         // The back-end file's maintenance is offered for the file back-end only.
         if (engine == QLatin1String("sqlite"))
             commands << QStringLiteral("backup") << QStringLiteral("restore") << QStringLiteral("compaction");
-        for (const QString &command : commands)
-            QTest::newRow(qPrintable(engine + QLatin1Char('/') + command)) << engine << command;
+        for (const QString &command : commands) {
+            for (const bool minimized : {false, true})
+                QTest::newRow(qPrintable(engine + QLatin1Char('/') + command + (minimized ? QLatin1String("/minimized")
+                                                                                           : QLatin1String("/shown"))))
+                    << engine << command << minimized;
+        }
     }
 }
 
-// The user answers No to dropping the change of the open user window: the command
-// that needed every window closed stops with nothing done and nothing restarted, and
-// the window still holds the change, which its own login can save.
+// The user answers No to dropping the change of the open user window, shown or in a
+// minimized frame: the command that needed every window closed stops with nothing
+// done and nothing restarted, and the window still holds the change, which its own
+// login can save.
 void TestSessionWindows::aWindowKeepingItsChangeStopsTheCommand()
 {
     CV_MAIN_WINDOW(m);
     QFETCH(QString, command);
+    QFETCH(bool, minimized);
     frm_userDetail *user = openUserWithAChange(m);
     QVERIFY(user);
+    QPointer<QMdiSubWindow> frame = frameOf(*user);
+    QVERIFY(frame);
+    if (minimized) {
+        frame->showMinimized();
+        QVERIFY(frame->isMinimized());
+    }
     ScriptedMessageService &messages = m.s.ctx.messages;
     const QString backEndFile = m.s.isPostgres() ? QString()
                                                  : m.s.backEndConnection().connectionString().section(QStringLiteral("Data Source="), 1);
@@ -151,14 +206,75 @@ void TestSessionWindows::aWindowKeepingItsChangeStopsTheCommand()
     if (prune)
         QCOMPARE(ctl::findForm(QStringLiteral("frm_prune")), prune);
 
-    // The window is open with its change, and its own login saves it.
-    QCOMPARE(ctl::findForm(QLatin1String(frm_userDetail::WindowName)), user);
-    QVERIFY(user->isVisible());
-    QCOMPARE(user->txt_userPhone->text(), QStringLiteral("555-0199"));
-    user->cmd_close->click();
-    QVERIFY(!ctl::isFormLoaded(QLatin1String(frm_userDetail::WindowName)));
-    QCOMPARE(phoneOf(m, QStringLiteral("jsmith")), QStringLiteral("555-0199"));
+    verifyChangeKeptAndSaved(m, user, frame, minimized);
     QCOMPARE(messages.texts().size(), asked + shown.size());
+}
+
+void TestSessionWindows::leavingTheProgramAsksTheWindowHoldingAChange_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("change");
+    for (const QString &engine : testdb::engines()) {
+        for (const char *way : {"close box", "Exit"}) {
+            for (const char *change : {"kept", "kept, minimized", "dropped", "none"})
+                QTest::newRow(qPrintable(engine + QLatin1Char('/') + QLatin1String(way) + QLatin1Char('/') + QLatin1String(change)))
+                    << engine << QString::fromLatin1(way) << QString::fromLatin1(change);
+        }
+    }
+}
+
+// The main window is closed, or File, Exit chosen, while the user window is open.
+// Holding a change, the window asks first: on No the program goes on with the window
+// and its change, which its login can then save; on Yes the program ends. Without a
+// change nothing is asked and the program ends, Exit without saving any layout.
+void TestSessionWindows::leavingTheProgramAsksTheWindowHoldingAChange()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, way);
+    QFETCH(QString, change);
+    const bool unsaved = change != QLatin1String("none");
+    const bool kept = change.startsWith(QLatin1String("kept"));
+    frm_userDetail *user = unsaved ? openUserWithAChange(m) : openUser(m);
+    QVERIFY(user);
+    QPointer<QMdiSubWindow> frame = frameOf(*user);
+    QVERIFY(frame);
+    if (change == QLatin1String("kept, minimized"))
+        frame->showMinimized();
+    ScriptedMessageService &messages = m.s.ctx.messages;
+    const qsizetype asked = messages.texts().size();
+    const int layouts = layoutRows(m);
+    if (unsaved)
+        messages.expect(kept ? MsgAnswer::No : MsgAnswer::Yes);
+
+    QCloseEvent close;
+    bool ended = false;
+    try {
+        if (way == QLatin1String("Exit"))
+            m.mdi->mnu_FileExit->trigger();
+        else
+            QCoreApplication::sendEvent(m.mdi.get(), &close);
+    } catch (const ctl::ProgramEnded &) {
+        ended = true;
+    }
+    QVERIFY(messages.verifyAllUsed());
+    QCOMPARE(messages.texts().mid(asked), unsaved ? QStringList{KeepChange} : QStringList());
+    QCOMPARE(ended, !kept);
+    if (!kept) {
+        // Exit runs no window's unload handler when none holds a change.
+        if (way == QLatin1String("Exit") && !unsaved) {
+            QCOMPARE(layoutRows(m), layouts);
+            QCOMPARE(ctl::findForm(QLatin1String(frm_userDetail::WindowName)), user);
+        }
+        return;
+    }
+
+    QVERIFY(way == QLatin1String("Exit") || !close.isAccepted());
+    QVERIFY(m.mdi->isVisible());
+    QVERIFY(m.s.session->isLoaded());
+    QVERIFY(m.s.session->dbConn.isOpen());
+    verifyChangeKeptAndSaved(m, user, frame, change == QLatin1String("kept, minimized"));
+    QCOMPARE(messages.texts().size(), asked + 1);
 }
 
 // The change is dropped and the session restarts for a clerk: none of the

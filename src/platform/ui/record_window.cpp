@@ -80,6 +80,11 @@ void RecordWindow::commitPendingEdits()
     m_bindings->commitPending();
 }
 
+bool RecordWindow::hasUnsavedChange() const
+{
+    return m_dataControl->editMode() != db::adEditNone || m_bindings->hasPending();
+}
+
 void RecordWindow::discardPendingEdit()
 {
     try {

@@ -47,6 +47,9 @@ public:
     // Every save calls this first: the row then holds everything typed. Throws the
     // db::Error of an entry the row refuses.
     void commitPendingEdits();
+    // The row is being edited, or a bound control holds an entry not yet written to
+    // it: closing the window would lose it.
+    bool hasUnsavedChange() const;
     // Cancel, Esc and the close box: the row's pending edit (or new row) is dropped.
     // Nothing is written, so an error on the way is of no consequence and ignored.
     void discardPendingEdit();

@@ -1,10 +1,14 @@
 #include "window_registry.h"
 
+#include "record_window.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ctl {
 
@@ -32,18 +36,11 @@ bool isWindowName(const QString &name)
     return name.startsWith(QLatin1String("frm_"), Qt::CaseInsensitive);
 }
 
-bool isShown(const QWidget &window)
+// The loaded windows whose name is not in `keep`: a window of the workspace as its
+// frame, the others themselves. Gathered before any is closed: closing a window may
+// delete it, and its frame with it.
+QList<QPointer<QWidget>> loadedWindows(const QStringList &keep)
 {
-    // A frame shows its window only while both are shown.
-    const auto *frame = qobject_cast<const QMdiSubWindow *>(&window);
-    return !window.isHidden() && !(frame && frame->widget() && frame->widget()->isHidden());
-}
-
-}
-
-bool unloadForms(const QStringList &keep, HiddenForms hidden)
-{
-    // Gathered first: closing a window may delete it, and its frame with it.
     QList<QPointer<QWidget>> windows;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         for (QMdiArea *area : top->findChildren<QMdiArea *>()) {
@@ -57,15 +54,61 @@ bool unloadForms(const QStringList &keep, HiddenForms hidden)
         if (isWindowName(top->objectName()) && !keep.contains(top->objectName(), Qt::CaseInsensitive))
             windows.append(top);
     }
+    return windows;
+}
+
+// Closes each window that `ask` picks, asked as the window comes: closing one may
+// close or hide another. False when a window refused and is still open; one that
+// refuses hidden stays hidden, closed for the user.
+template <typename Ask>
+bool closeWindows(const QList<QPointer<QWidget>> &windows, Ask ask)
+{
     bool allClosed = true;
     for (const QPointer<QWidget> &window : windows) {
-        if (!window || (hidden == HiddenForms::Leave && !isShown(*window)))
+        if (!window || !ask(*window))
             continue;
-        // A hidden window that refuses stays hidden: closed, for the user.
-        if (!window->close() && window && isShown(*window))
+        if (!window->close() && window && isOpen(*window))
             allClosed = false;
     }
     return allClosed;
+}
+
+bool holdsUnsavedChange(const QWidget &window)
+{
+    const auto *frame = qobject_cast<const QMdiSubWindow *>(&window);
+    const QWidget *inner = frame ? frame->widget() : &window;
+    if (!inner)
+        return false;
+    QList<const RecordWindow *> records = inner->findChildren<const RecordWindow *>();
+    if (const auto *record = qobject_cast<const RecordWindow *>(inner))
+        records.append(record);
+    return std::any_of(records.cbegin(), records.cend(), [](const RecordWindow *r) { return r->hasUnsavedChange(); });
+}
+
+}
+
+bool isOpen(const QWidget &window)
+{
+    const auto *frame = qobject_cast<const QMdiSubWindow *>(&window);
+    if (!frame)
+        frame = qobject_cast<const QMdiSubWindow *>(window.parentWidget());
+    if (!frame)
+        return !window.isHidden();
+    // A minimized frame hides its window itself; a frame without its window, or with
+    // its window hidden otherwise, holds no open window.
+    return !frame->isHidden() && frame->widget() && (frame->isMinimized() || !frame->widget()->isHidden());
+}
+
+bool unloadForms(const QStringList &keep, HiddenForms hidden)
+{
+    return closeWindows(loadedWindows(keep),
+                        [hidden](const QWidget &window) { return hidden == HiddenForms::Unload || isOpen(window); });
+}
+
+bool unloadFormsWithChanges(const QStringList &keep)
+{
+    return closeWindows(loadedWindows(keep),
+                        [](const QWidget &window) { return isOpen(window) && holdsUnsavedChange(window); });
 }
 
 }
