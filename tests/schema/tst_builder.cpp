@@ -237,6 +237,22 @@ private slots:
         QTest::newRow("URI, encoded, several hosts")
             << QStringList{"create-server", "postgres://x:Pa55%77%30rd@dbhost:1,[::1/z?sslmode=disable"}
             << "postgres://x:****@dbhost:1,[::1/z?sslmode=disable";
+        // Parameter texts the program does not take for one, and a URI naming the
+        // password with an encoded key; the host or user shares letters with the
+        // password.
+        QTest::newRow("libpq parameters, sslmode first")
+            << QStringList{"create-server", "sslmode=require host=w0rd user=u password=Pa55w0rd dbname=x"}
+            << "host=w0rd user=u password=**** dbname=x";
+        QTest::newRow("libpq parameters, connect_timeout first")
+            << QStringList{"create-server", "connect_timeout=3 host=w0rd password=Pa55w0rd"} << "host=w0rd password=****";
+        QTest::newRow("libpq parameters in capitals") << QStringList{"create-server", "HOST=w0rd PASSWORD=Pa55w0rd"}
+                                                      << "\"w0rd PASSWORD=****\"";
+        QTest::newRow("libpq parameters capitalised") << QStringList{"create-server", "Host=w0rd Password=Pa55w0rd"}
+                                                      << "\"w0rd Password=****\"";
+        QTest::newRow("libpq parameters, host named in the password")
+            << QStringList{"create-server", "password=Pa55w0rd host=w0rd connect_timeout=3"} << "\"w0rd\"";
+        QTest::newRow("URI, encoded key") << QStringList{"create-server", "postgresql://w0rd@[::1/z?pass%77ord=Pa55w0rd"}
+                                          << "postgresql://w0rd@[::1/z?pass%77ord=****";
     }
     void toolNeverPrintsThePassword()
     {
@@ -249,8 +265,10 @@ private slots:
         QCOMPARE(tool.exitCode(), 1);
         const QString output = QString::fromLocal8Bit(tool.readAllStandardError() + tool.readAllStandardOutput());
         QVERIFY(output.startsWith(QLatin1String("corvane-dbtool: ")));
-        // Printed only once it is known to hold no part of the password.
-        QVERIFY2(!output.contains(QLatin1String("Pa55")) && !output.contains(QLatin1String("w0rd")),
+        // Printed only once it is known to hold no part of the password, apart from
+        // what it shows of the host, which may share letters with it.
+        const QString rest = QString(output).remove(shown);
+        QVERIFY2(!rest.contains(QLatin1String("Pa55")) && !rest.contains(QLatin1String("w0rd")),
                  "the tool printed the password");
         QVERIFY2(output.contains(shown), qPrintable(output));
     }

@@ -560,6 +560,23 @@ private slots:
         QTest::newRow("custom parameters, the password first")
             << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'password=Pa55word host=[::1'"
             << "\"[::1\"";
+        // Parameter texts the program does not take for one, and a URI naming the
+        // password with an encoded key; the host shares letters with the password.
+        QTest::newRow("custom parameters, sslmode first")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'sslmode=require host=word user=u password=Pa55word'"
+            << "host=word user=u password=****";
+        QTest::newRow("custom parameters, connect_timeout first")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'connect_timeout=3 host=word password=Pa55word'"
+            << "host=word password=****";
+        QTest::newRow("custom parameters in capitals")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'HOST=word PASSWORD=Pa55word'"
+            << "\"word PASSWORD=****\"";
+        QTest::newRow("custom parameters, host named in the password")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'password=Pa55word host=word connect_timeout=3'"
+            << "\"word\"";
+        QTest::newRow("custom URL, encoded key")
+            << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'postgresql://word@[::1/d?pass%77ord=Pa55word'"
+            << "postgresql://word@[::1/d?pass%77ord=****";
     }
     void failedConnectionHidesThePassword()
     {
@@ -574,8 +591,10 @@ private slots:
         QCOMPARE(s.wizard.shownModal, 1);
         const QString box = s.ctx.messages.texts().value(0);
         QVERIFY(box.endsWith(QLatin1String("\n\n-2147467259")));
-        // Printed only once it is known to hold no part of the password.
-        QVERIFY2(!box.contains(QLatin1String("Pa55")) && !box.contains(QLatin1String("word")), "the box shows the password");
+        // Printed only once it is known to hold no part of the password, apart from
+        // what it shows of the host, which may share letters with it.
+        const QString rest = QString(box).remove(shown);
+        QVERIFY2(!rest.contains(QLatin1String("Pa55")) && !rest.contains(QLatin1String("word")), "the box shows the password");
         QVERIFY2(box.contains(shown), qPrintable(box));
     }
 

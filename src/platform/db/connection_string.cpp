@@ -2,6 +2,7 @@
 #include "error.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QRegularExpression>
 #include <QUrl>
@@ -23,12 +24,20 @@ bool isPasswordKey(const QString &key)
            || key.compare(QLatin1String("sslpassword"), Qt::CaseInsensitive) == 0;
 }
 
+// A stretch of a text, from its first character up to but not including "to".
+struct Span {
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
 // One name=value pair as read from the text, and where its value stands in it.
 struct Pair {
     QString key;   // as written, trimmed
     QString value; // braces or quotes taken off
     qsizetype from = 0; // the value's span in the text, braces, quotes and any
     qsizetype to = 0;   // text that could not be read after it included
+    QStringList pieces; // the words the client library reads apart where the value
+                        // runs on over a blank; empty when it reads it whole
 };
 
 struct Scan {
@@ -54,8 +63,11 @@ Scan scanPairs(const QString &text)
         qsizetype end = text.indexOf(QLatin1Char(';'), i);
         if (end < 0)
             end = n;
-        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
-        const QString key = eq >= 0 && eq < end ? text.mid(i, eq - i).trimmed() : QString();
+        // Looked for in this part only, so that the text is read in one pass.
+        qsizetype eq = QStringView(text).sliced(i, end - i).indexOf(QLatin1Char('='));
+        if (eq >= 0)
+            eq += i;
+        const QString key = eq >= 0 ? text.mid(i, eq - i).trimmed() : QString();
         if (key.isEmpty()) {
             const QString part = text.mid(i, end - i).trimmed();
             if (!part.isEmpty()) {
@@ -117,6 +129,13 @@ Scan scanPairs(const QString &text)
     return scan;
 }
 
+// A blank as the client library counts one: ASCII white space only (isspace in the C
+// locale), so a no-break space is part of a word.
+bool isLibpqBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
 // Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
 // taking the next character as it is. A word without "=" after a value is counted as
 // part of that value, as a password holding a blank most likely is.
@@ -126,7 +145,7 @@ Scan scanParameters(const QString &text)
     const qsizetype n = text.size();
     qsizetype i = 0;
     auto skipBlanks = [&] {
-        while (i < n && text[i].isSpace())
+        while (i < n && isLibpqBlank(text[i]))
             ++i;
     };
     while (true) {
@@ -134,7 +153,7 @@ Scan scanParameters(const QString &text)
         if (i >= n)
             break;
         const qsizetype keyFrom = i;
-        while (i < n && text[i] != QLatin1Char('=') && !text[i].isSpace())
+        while (i < n && text[i] != QLatin1Char('=') && !isLibpqBlank(text[i]))
             ++i;
         const QString key = text.mid(keyFrom, i - keyFrom);
         skipBlanks();
@@ -142,8 +161,12 @@ Scan scanParameters(const QString &text)
             if (scan.fault.isEmpty())
                 scan.fault = QStringLiteral("a parameter without \"=\"");
             if (!scan.pairs.isEmpty()) {
-                scan.pairs.last().value += QLatin1Char(' ') + key;
-                scan.pairs.last().to = keyFrom + key.size();
+                Pair &last = scan.pairs.last();
+                if (last.pieces.isEmpty())
+                    last.pieces << last.value;
+                last.pieces << key;
+                last.value += QLatin1Char(' ') + key;
+                last.to = keyFrom + key.size();
             }
             continue;
         }
@@ -167,7 +190,7 @@ Scan scanParameters(const QString &text)
                 ++i;
                 break;
             }
-            if (!quoted && text[i].isSpace())
+            if (!quoted && isLibpqBlank(text[i]))
                 break;
             pair.value += text[i++];
         }
@@ -186,20 +209,17 @@ bool isUri(const QString &text)
 }
 
 // Where the password of a URI stands: after the user name's ":" up to the "@" before
-// the host, and as the value of a "password" or "sslpassword" parameter of the query.
+// the host, and as the value of a "password" or "sslpassword" parameter of the query,
+// its name in any letter case and percent-encoded or not (the client library decodes
+// the names of the query as it decodes their values).
 // The client library ends the user name and password at the first "@" and wants a
 // "@", "/", "&" or "%" inside them percent-encoded; a URI that breaks that rule is
 // refused before it is used (uriFault), and for the refusal's own message the
 // password is taken widely, up to the last "@" of the text and the end of the query,
 // so that no part of it shows, however it was written.
-struct UriPassword {
-    qsizetype from;
-    qsizetype to;
-};
-
-QList<UriPassword> uriPasswords(const QString &text, bool wide)
+QList<Span> uriPasswords(const QString &text, bool wide)
 {
-    QList<UriPassword> spans;
+    QList<Span> spans;
     const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
     qsizetype at = -1;
     if (wide) {
@@ -214,28 +234,22 @@ QList<UriPassword> uriPasswords(const QString &text, bool wide)
     if (at >= start) {
         const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
         if (colon >= 0 && colon < at)
-            spans << UriPassword{colon + 1, at};
+            spans << Span{colon + 1, at};
     }
     const qsizetype query = text.indexOf(QLatin1Char('?'), wide ? start : std::max(at + 1, start));
-    if (query >= 0) {
-        static const QRegularExpression parameter(QStringLiteral("[?&](?:ssl)?password="),
-                                                  QRegularExpression::CaseInsensitiveOption);
-        for (QRegularExpressionMatchIterator it = parameter.globalMatch(text, query); it.hasNext();) {
-            const qsizetype from = it.next().capturedEnd();
-            const qsizetype next = text.indexOf(QLatin1Char('&'), from);
-            spans << UriPassword{from, wide || next < 0 ? text.size() : next};
-        }
+    // The parameters, parted also at a "?" inside the query: a query holding one
+    // more than its first is refused, and read widely.
+    static const QRegularExpression parting(QStringLiteral("[?&]"));
+    for (qsizetype from = query + 1; query >= 0 && from <= text.size();) {
+        qsizetype next = text.indexOf(parting, from);
+        if (next < 0)
+            next = text.size();
+        const qsizetype eq = text.indexOf(QLatin1Char('='), from);
+        if (eq >= 0 && eq < next && isPasswordKey(QUrl::fromPercentEncoding(text.sliced(from, eq - from).toUtf8())))
+            spans << Span{eq + 1, wide ? text.size() : next};
+        from = next + 1;
     }
-    // Joined where they meet, in the order of the text.
-    std::sort(spans.begin(), spans.end(), [](const UriPassword &a, const UriPassword &b) { return a.from < b.from; });
-    QList<UriPassword> joined;
-    for (const UriPassword &span : spans) {
-        if (!joined.isEmpty() && span.from <= joined.last().to)
-            joined.last().to = std::max(joined.last().to, span.to);
-        else
-            joined << span;
-    }
-    return joined;
+    return spans;
 }
 
 // Why the client library would read the URI otherwise than it is written; empty when
@@ -296,45 +310,75 @@ Form formOf(const QString &text)
     return isParameterText(trimmed) ? Form::Parameters : Form::Pairs;
 }
 
-// The password pairs of a text of either name=value form, read as the connection
-// reads that form, in the order of their place in the text.
-QList<Pair> passwordPairs(const QString &text, Form form)
+// A password of a connection string: where it is written, the value a reader takes,
+// and the pieces the client library reads apart where it runs on over a blank.
+struct Password {
+    Span written;
+    QString value;
+    QStringList pieces;
+};
+
+// The passwords of a value handed on to a reader of its own: the client library is
+// handed the values of pairs, which may be parameter texts (a host "h PASSWORD=…"),
+// and the values of a parameter text may hold ";"-parted pairs ("h;pwd=…"). Read in
+// both forms.
+QList<Password> passwordsInValue(const QString &written)
 {
-    QList<Pair> found;
-    for (const Pair &p : (form == Form::Parameters ? scanParameters(text) : scanPairs(text)).pairs)
-        if (isPasswordKey(p.key))
-            found << p;
+    QList<Password> found;
+    for (const Scan &scan : {scanPairs(written), scanParameters(written)})
+        for (const Pair &p : scan.pairs)
+            if (isPasswordKey(p.key))
+                found << Password{{p.from, p.to}, p.value, p.pieces};
     return found;
 }
 
-// Every password of a connection string as its value and as it is written there
-// (quoted, escaped or percent-encoded), longest first.
-QStringList passwordsOf(const QString &connectionString)
+// Every password of a connection string, in each form the text may be read in. A URI
+// is read only by the client library. Any other text is read in the form it is
+// taken for ("sslmode=require host=h password=…", which the program does not take for
+// a parameter text, as pairs), and each value that is no password as the value's own
+// reader reads it. Names in any letter case.
+QList<Password> passwordsOf(const QString &text)
 {
-    QStringList passwords;
-    const Form form = formOf(connectionString);
+    QList<Password> found;
+    const Form form = formOf(text);
     if (form == Form::Uri) {
-        const bool refused = !uriFault(connectionString.trimmed()).isEmpty();
-        for (const UriPassword &span : uriPasswords(connectionString, refused)) {
-            const QString written = connectionString.mid(span.from, span.to - span.from);
-            passwords << written << QUrl::fromPercentEncoding(written.toUtf8());
-        }
-    } else {
-        for (const Pair &p : passwordPairs(connectionString, form))
-            passwords << p.value << connectionString.mid(p.from, p.to - p.from);
+        for (const Span &span : uriPasswords(text, !uriFault(text.trimmed()).isEmpty()))
+            found << Password{span, QUrl::fromPercentEncoding(text.sliced(span.from, span.to - span.from).toUtf8()), {}};
+        return found;
     }
-    passwords.removeAll(QString());
-    passwords.removeDuplicates();
-    std::sort(passwords.begin(), passwords.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    return passwords;
+    for (const Pair &p : (form == Form::Parameters ? scanParameters(text) : scanPairs(text)).pairs) {
+        if (isPasswordKey(p.key)) {
+            found << Password{{p.from, p.to}, p.value, p.pieces};
+            continue;
+        }
+        for (Password inner : passwordsInValue(text.sliced(p.from, p.to - p.from))) {
+            inner.written.from += p.from;
+            inner.written.to += p.from;
+            found << inner;
+        }
+    }
+    return found;
 }
 
-QString maskSpans(QString text, const QList<Pair> &pairs)
+// The text with each span written as "****"; spans that overlap or meet are masked
+// as one. In one pass, however many spans there are.
+QString maskSpans(const QString &text, QList<Span> spans)
 {
-    // From the last to the first, so the earlier spans stay where they are.
-    for (qsizetype k = pairs.size() - 1; k >= 0; --k)
-        text.replace(pairs[k].from, pairs[k].to - pairs[k].from, Mask);
-    return text;
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    QString masked;
+    masked.reserve(text.size());
+    qsizetype at = 0;
+    for (qsizetype k = 0; k < spans.size();) {
+        const qsizetype from = spans[k].from;
+        qsizetype to = spans[k].to;
+        for (++k; k < spans.size() && spans[k].from <= to; ++k)
+            to = std::max(to, spans[k].to);
+        masked += QStringView(text).sliced(at, from - at);
+        masked += Mask;
+        at = to;
+    }
+    masked += QStringView(text).sliced(at);
+    return masked;
 }
 
 QString libpqValue(const QString &value)
@@ -355,15 +399,10 @@ QString libpqValue(const QString &value)
 
 QString maskPassword(const QString &connectionString)
 {
-    const Form form = formOf(connectionString);
-    if (form == Form::Uri) {
-        const QList<UriPassword> spans = uriPasswords(connectionString, !uriFault(connectionString.trimmed()).isEmpty());
-        QString masked = connectionString;
-        for (qsizetype k = spans.size() - 1; k >= 0; --k)
-            masked.replace(spans[k].from, spans[k].to - spans[k].from, Mask);
-        return masked;
-    }
-    return maskSpans(connectionString, passwordPairs(connectionString, form));
+    QList<Span> spans;
+    for (const Password &password : passwordsOf(connectionString))
+        spans << password.written;
+    return maskSpans(connectionString, spans);
 }
 
 QString maskPasswordIn(const QString &message, const QString &connectionString)
@@ -375,25 +414,34 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         if (!whole.isEmpty() && shown != whole)
             masked.replace(whole, shown);
     }
-    // Each password wherever else it stands, in every form it is written in.
-    const QStringList passwords = passwordsOf(connectionString);
-    for (const QString &password : passwords)
-        masked.replace(password, Mask);
-    // The client library quotes the pieces of a parameter text it could not read: a
-    // password holding a blank, cut there, is repeated a piece at a time.
+    // Each password as written and as read, and the pieces the client library cut
+    // from one at a blank.
+    QSet<QString> secrets;
+    for (const Password &password : passwordsOf(connectionString)) {
+        secrets << password.value << connectionString.sliced(password.written.from, password.written.to - password.written.from);
+        for (const QString &piece : password.pieces)
+            secrets << piece;
+    }
+    secrets.remove(QString());
+    // The client library quotes what it could not use: a piece of a parameter text,
+    // a password cut at a blank, or a value it was handed that is itself a connection
+    // string (a host "h PASSWORD=…"). A quoted password or piece of one is masked
+    // whole, a connection string as it is shown; a host, user or address that shares
+    // letters with a password stays whole.
     static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
     qsizetype from = 0;
     QRegularExpressionMatch m;
     while ((m = quotedPart.match(masked, from)).hasMatch()) {
         const QString part = m.captured(1);
-        const bool secret = part != Mask && std::any_of(passwords.cbegin(), passwords.cend(),
-                                                        [&](const QString &pw) { return pw.contains(part); });
-        if (secret) {
-            masked.replace(m.capturedStart(1), m.capturedLength(1), Mask);
-            from = m.capturedStart(1) + Mask.size() + 1;
-        } else {
-            from = m.capturedEnd(0);
+        QString shown = Mask;
+        if (!secrets.contains(part)) {
+            QList<Span> spans;
+            for (const Password &password : passwordsInValue(part))
+                spans << password.written;
+            shown = isUri(part) ? maskPassword(part) : maskSpans(part, spans);
         }
+        masked.replace(m.capturedStart(1), m.capturedLength(1), shown);
+        from = m.capturedStart(1) + shown.size() + 1;
     }
     return masked;
 }

@@ -21,15 +21,20 @@ struct ConnectionTarget {
 ConnectionTarget parseConnectionString(const QString &connectionString);
 
 // The connection string with the value of each secret ("pwd=", "password=",
-// "sslpassword=", or the password of a URI) replaced by "****". Every text that shows a connection string
-// to a user or writes it to a log goes through this.
+// "sslpassword=", or the password of a URI) replaced by "****", in every form the
+// text may be read in: as name=value;… pairs and as a libpq parameter text whichever
+// it is taken for, names in any letter case, the names of a URI's query also
+// percent-encoded. Every text that shows a connection string to a user or writes it
+// to a log goes through this.
 QString maskPassword(const QString &connectionString);
 
 // A message about connecting with the connection string, with the password masked
-// wherever the message holds it: an echoed connection string shown masked, each
-// password the string holds replaced by "****" as written and percent-decoded, and
-// every quoted piece of one (the client library repeats, in quotes, pieces of a
-// parameter text it could not read). Nothing else is masked.
+// wherever the message holds it: an echoed connection string shown masked, and each
+// quoted part of the message (the client library quotes what it could not use) that
+// is a password as written or as read, or a piece the client library cut from one at
+// a blank, replaced by "****", or masked as a connection string where it is one (a
+// host value holding "PASSWORD=…"). Nothing else is masked: a host, user or address
+// that shares letters with a password stays whole.
 QString maskPasswordIn(const QString &message, const QString &connectionString);
 
 // A value as a name=value;… connection string holds it: unchanged, or in braces

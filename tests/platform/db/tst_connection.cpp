@@ -207,6 +207,14 @@ private slots:
                                              << "host=h sslpassword=**** password=**** dbname=d";
         QTest::newRow("URI, key password") << "postgresql://u@h/d?sslmode=require&sslpassword=s3cret"
                                            << "postgresql://u@h/d?sslmode=require&sslpassword=****";
+        // Read in every form it may be read in: a parameter text whatever parameter
+        // comes first and however its names are written, blanks as the client
+        // library counts them, a query's names percent-encoded.
+        QTest::newRow("libpq, sslmode first") << "sslmode=require host=h password=s3cret" << "sslmode=require host=h password=****";
+        QTest::newRow("libpq, names in capitals") << "HOST=h PASSWORD=s3cret" << "HOST=h PASSWORD=****";
+        QTest::newRow("libpq, no-break space") << "host=h password=se\u00a0c=ret" << "host=h password=****";
+        QTest::newRow("URI, encoded name") << "postgresql://h/db?pass%77ord=s3cret&sslmode=off"
+                                           << "postgresql://h/db?pass%77ord=****&sslmode=off";
     }
     void masksThePassword()
     {
@@ -339,17 +347,49 @@ private slots:
                                                     << "Tip;S3cret" << "server=dbhost;";
         QTest::newRow("keywords, key password") << "driver={PostgreSQL};server=dbhost.invalid;sslpassword=Secret"
                                                 << "Secret" << "\"dbhost.invalid\"";
+        // Parameter texts that begin with another parameter or write the names in
+        // capitals, which the program refuses or reads as a host, and URIs naming the
+        // password with an encoded key; each host, user or address shares letters
+        // with the password and stays whole.
+        QTest::newRow("libpq, sslmode first") << "sslmode=require host=dbserver user=u password=dbserver2024 dbname=x"
+                                              << "dbserver2024" << "host=dbserver user=u";
+        QTest::newRow("libpq, connect_timeout first") << "connect_timeout=3 host=dbserver password=dbserver2024"
+                                                      << "dbserver2024" << "host=dbserver";
+        QTest::newRow("libpq, names in capitals") << "HOST=nohost PASSWORD=nohost2024" << "nohost2024"
+                                                  << "\"nohost PASSWORD=****\"";
+        QTest::newRow("libpq, names capitalised") << "Host=nohost Password=nohost2024" << "nohost2024"
+                                                  << "\"nohost Password=****\"";
+        QTest::newRow("libpq, no-break space") << "password=Tip\u00a0Secret=1 host=[::1" << "Tip\u00a0Secret=1" << "\"[::1\"";
+        QTest::newRow("libpq, password in the address") << "host=127.0.0.1 port=1 password=1" << "1"
+                                                         << "\"127.0.0.1\", port 1";
+        QTest::newRow("URL, encoded key") << "postgresql://dbserver@[::1/dbserver?pass%77ord=dbserver2024" << "dbserver2024"
+                                          << "dbserver@[::1/dbserver?pass%77ord=****";
+        QTest::newRow("URL, encoded key password") << "postgresql://u@[::1/d?ssl%50ASSWORD=S%65cret" << "S%65cret"
+                                                   << "u@[::1/d?ssl%50ASSWORD=****";
+        // Refused by the server, which names the user or the database.
+        QTest::newRow("server, user") << "@server user=clerk password=clerk1" << "clerk1" << "\"clerk\"";
+        QTest::newRow("server, database") << "@server dbname=dbserver password=dbserver2024" << "dbserver2024"
+                                          << "\"dbserver\"";
     }
     void malformedTextsShowAllButThePassword()
     {
         QFETCH(QString, text);
         QFETCH(QString, password);
         QFETCH(QString, host);
-        // The value the connection takes, and its pieces where it holds ";" or "}".
+        if (text.startsWith(QLatin1String("@server"))) {
+            if (testdb::serverParameters().isEmpty()) {
+                if (testdb::serverRequired())
+                    QFAIL("the test run started PostgreSQL but gave no address");
+                QSKIP("no PostgreSQL server was started for this run");
+            }
+            text.replace(QLatin1String("@server"), testdb::serverParameters());
+        }
+        // The value the connection takes, and its pieces where it holds ";", "}" or a
+        // no-break space, which the client library does not take for a blank.
         QString value = QUrl::fromPercentEncoding(password.toUtf8());
         value.replace(QLatin1String("}}"), QLatin1String("}"));
         QStringList secrets{password, value};
-        secrets << value.split(QRegularExpression(QStringLiteral("[;}]")), Qt::SkipEmptyParts);
+        secrets << value.split(QRegularExpression(QStringLiteral("[;}\\x{00a0}]")), Qt::SkipEmptyParts);
         QString description;
         try {
             db::Connection c;
@@ -358,12 +398,48 @@ private slots:
             description = e.description();
         }
         QVERIFY(!description.isEmpty());
-        for (const QString &shown : {description, db::maskPassword(text)}) {
+        const QString masked = db::maskPassword(text);
+        // The masked text writes the host's words as the text does.
+        const QStringList hostWords =
+            QString(host).remove(QLatin1Char('"')).split(QRegularExpression(QStringLiteral("[ ,]+")), Qt::SkipEmptyParts);
+        // Apart from the host, which may share letters with it, neither shows the
+        // password; both are printed only once that is known.
+        QString rest = masked;
+        for (const QString &word : hostWords)
+            rest.remove(word);
+        for (const QString &shown : {QString(description).remove(host), rest}) {
             for (const QString &secret : secrets)
                 QVERIFY2(!shown.contains(secret), "the text shows the password");
         }
         QVERIFY2(description.contains(host), qPrintable(description));
-        QVERIFY2(db::maskPassword(text).contains(QString(host).remove(QLatin1Char('"'))), qPrintable(db::maskPassword(text)));
+        for (const QString &word : hostWords)
+            QVERIFY2(masked.contains(word), qPrintable(masked));
+    }
+
+    // A long text of many ";" pieces is read, refused and masked in one pass.
+    void longTextsReadInOnePass_data()
+    {
+        QTest::addColumn<QString>("text");
+        const int pieces = 1 << 19; // a megabyte of text
+        QTest::newRow("pieces without a name") << QStringLiteral("driver={PostgreSQL};server=h;") + QStringLiteral("x;").repeated(pieces);
+        QTest::newRow("passwords") << QStringLiteral("driver={Oracle};") + QStringLiteral("pwd=x;").repeated(pieces / 3);
+        QTest::newRow("braced passwords") << QStringLiteral("driver={Oracle};") + QStringLiteral("pwd={x};").repeated(pieces / 4);
+    }
+    void longTextsReadInOnePass()
+    {
+        QFETCH(QString, text);
+        QElapsedTimer timer;
+        timer.start();
+        QString description;
+        try {
+            db::parseConnectionString(text);
+        } catch (const db::Error &e) {
+            description = e.description();
+        }
+        const QString masked = db::maskPassword(text);
+        QVERIFY(!description.isEmpty());
+        QVERIFY(!masked.isEmpty());
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
     }
 
     // A URI the client library would read otherwise than it is written is refused
