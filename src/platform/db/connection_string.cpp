@@ -427,7 +427,8 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     // a password cut at a blank, or a value it was handed that is itself a connection
     // string (a host "h PASSWORD=…"). A quoted password or piece of one is masked
     // whole, a connection string as it is shown; a host, user or address that shares
-    // letters with a password stays whole.
+    // letters with a password stays whole, and so does any other password a message
+    // quotes (the "<password>" of a command it tells the user to run).
     static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
     qsizetype from = 0;
     QRegularExpressionMatch m;
@@ -436,8 +437,11 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         QString shown = Mask;
         if (!secrets.contains(part)) {
             QList<Span> spans;
-            for (const Password &password : passwordsInValue(part))
-                spans << password.written;
+            for (const Password &password : passwordsInValue(part)) {
+                const Span &at = password.written;
+                if (secrets.contains(password.value) || secrets.contains(part.sliced(at.from, at.to - at.from)))
+                    spans << at;
+            }
             shown = isUri(part) ? maskPassword(part) : maskSpans(part, spans);
         }
         masked.replace(m.capturedStart(1), m.capturedLength(1), shown);
