@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QStringEncoder>
@@ -81,16 +82,14 @@ QStringList snapshot(StartUp &s)
     return rows;
 }
 
-// A figure of this process's /proc/self/status, in kB.
+// A figure of this process's /proc/self/status ("VmRSS", "VmHWM"), in kB; -1 when absent.
 long statusKb(const char *name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (QByteArray line; !(line = status.readLine()).isEmpty();)
-        if (line.startsWith(name))
-            return line.mid(int(qstrlen(name))).trimmed().split(' ').value(0).toLong();
-    return -1;
+    const QRegularExpression figure(QStringLiteral("^%1:\\s*(\\d+) kB$").arg(QLatin1String(name)),
+                                    QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = figure.match(status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray());
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
 }
 
 // How far the process's resident memory rises above where it stands at construction:
@@ -101,10 +100,10 @@ public:
     {
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-        m_start = statusKb("VmRSS:");
+        m_start = statusKb("VmRSS");
     }
     bool measures() const { return m_reset && m_start > 0; }
-    long kb() const { return statusKb("VmHWM:") - m_start; }
+    long kb() const { return statusKb("VmHWM") - m_start; }
 
 private:
     bool m_reset = false;
