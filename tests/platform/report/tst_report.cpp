@@ -468,7 +468,8 @@ void TestReport::badLayoutGivesAClearErrorAndRendersNothing_data()
 }
 
 // A layout file that is not XML, lacks a section, holds a number out of its range or
-// names a field the data lacks is refused with a message naming the fault, and nothing reaches the preview.
+// names a field the data lacks is refused with a message naming the fault, and
+// nothing reaches the preview.
 void TestReport::badLayoutGivesAClearErrorAndRendersNothing()
 {
     QFETCH(QString, content);
