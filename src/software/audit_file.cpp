@@ -66,6 +66,8 @@ bool isBinary(QByteArrayView bytes)
 
 // The bytes read from the file at a time.
 constexpr qint64 ChunkSize = 64 * 1024;
+// The start of a line too long that the error shows.
+constexpr qsizetype ShownLength = 100;
 
 bool isAscii(QByteArrayView bytes)
 {
@@ -104,7 +106,14 @@ AuditLine parseAuditLine(const QString &text)
 {
     AuditLine line;
     line.text = text;
-    line.pieces = text.split(Separator);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype cut = text.indexOf(Separator, from);
+        line.pieces << text.mid(from, cut < 0 ? -1 : cut - from);
+        if (cut < 0 || line.pieces.size() > MaxAuditValues)
+            break;
+        from = cut + Separator.size();
+    }
     line.key = auditKey(line.pieces.first());
     return line;
 }
@@ -137,14 +146,33 @@ void AuditReader::fill()
     m_atEnd = got == 0;
 }
 
+void AuditReader::take(qsizetype end)
+{
+    if (m_tooLong)
+        return;
+    if (end - m_pos > MaxAuditLine)
+        passOver(end);
+    else
+        m_raw = m_buffer.mid(m_pos, end - m_pos);
+}
+
+void AuditReader::passOver(qsizetype end)
+{
+    if (!m_tooLong)
+        m_raw = m_buffer.mid(m_pos, ShownLength);
+    m_tooLong = true;
+    m_pos = end;
+}
+
 bool AuditReader::nextRaw()
 {
+    m_tooLong = false;
     qsizetype searched = 0; // the bytes after m_pos known to hold no line end
     for (;;) {
         const qsizetype cr = m_buffer.indexOf('\r', m_pos + searched);
         // A CR at the end of what has been read may be followed by a LF not read yet.
         if (cr >= 0 && (cr + 1 < m_buffer.size() || m_atEnd)) {
-            m_raw = m_buffer.mid(m_pos, cr - m_pos);
+            take(cr);
             m_pos = cr + 1;
             if (m_pos < m_buffer.size() && m_buffer[m_pos] == '\n')
                 ++m_pos;
@@ -153,13 +181,17 @@ bool AuditReader::nextRaw()
         if (m_atEnd) {
             // The last line without a line end; a file ending with one has no empty
             // line after it.
-            if (m_pos >= m_buffer.size())
+            if (m_pos >= m_buffer.size() && !m_tooLong)
                 return false;
-            m_raw = m_buffer.mid(m_pos);
+            take(m_buffer.size());
             m_pos = m_buffer.size();
             return true;
         }
-        searched = (cr >= 0 ? cr : m_buffer.size()) - m_pos;
+        const qsizetype end = cr >= 0 ? cr : m_buffer.size();
+        // A line too long is not kept: what has been read of it goes before the next read.
+        if (m_tooLong || end - m_pos > MaxAuditLine)
+            passOver(end);
+        searched = end - m_pos;
         fill();
     }
 }
@@ -189,6 +221,12 @@ bool AuditReader::next(AuditLine &line)
         if (m_decode->hasError())
             throw notAnAuditFile(QStringLiteral("line %1 is not text in this workstation's code page.").arg(m_lineNumber));
     }
+    if (m_tooLong)
+        throw AuditLineError{{auditError::BadRecordLength,
+                              QStringLiteral("Bad record length: line %1 is longer than %2 characters.")
+                                  .arg(m_lineNumber)
+                                  .arg(MaxAuditLine)},
+                             text + QStringLiteral("…")};
     line = parseAuditLine(text);
     if (line.key == AuditKey::ComputerName) {
         // The name as the import takes it; the back-end compares names without regard to case.

@@ -19,7 +19,8 @@ namespace software {
 // A fault found while reading, with the number the import's error question shows:
 // 9 for a value that a key needs and the line lacks, 6 for a whole number outside 32
 // bits, 53 and 75 for a file that cannot be opened, 54 for a file that is no audit file
-// at all (binary bytes, text of another code page, two computers in one file).
+// at all (binary bytes, text of another code page, two computers in one file), 59 for
+// a line too long to read.
 struct AuditError {
     long number;
     QString description;
@@ -30,8 +31,21 @@ constexpr long Overflow = 6;
 constexpr long SubscriptOutOfRange = 9;
 constexpr long FileNotFound = 53;
 constexpr long BadFileMode = 54;
+constexpr long BadRecordLength = 59;
 constexpr long PathFileAccess = 75;
 }
+
+// A line the reader will not hold (error 59, longer than MaxAuditLine): an error of
+// that line alone, shown with the start of the line; the lines after it are read on.
+struct AuditLineError : AuditError {
+    QString line;
+};
+
+// The longest line read, in bytes (characters of the code page) without its line end:
+// far beyond the widest column a key writes, and room for a long note in a CUST line.
+// No agent writes a longer line; holding one whole would let a single file take all
+// of the workstation's memory.
+constexpr qsizetype MaxAuditLine = 64 * 1024;
 
 // The keys, in the order the import compares them; Other is every line whose key is
 // not one of them (an empty line, a key with a blank before or after it).
@@ -46,8 +60,12 @@ constexpr int ComputerNameLength = 15;
 // The key of a line's first piece, compared without regard to case but otherwise exactly.
 AuditKey auditKey(const QString &piece);
 
+// The most values a key reads (DISK): the pieces of a line beyond them are not kept.
+constexpr int MaxAuditValues = 5;
+
 // One line as it stands in the file and its pieces, cut at every "::" from left to
-// right and taken exactly as they stand: pieces[0] is the key, pieces[n] value n.
+// right and taken exactly as they stand: pieces[0] is the key, pieces[n] value n, up
+// to value MaxAuditValues.
 struct AuditLine {
     QString text;
     QStringList pieces;
@@ -67,6 +85,8 @@ AuditLine parseAuditLine(const QString &text);
 // bytes that are no text in the workstation's code page, and at a second COMPUTERNAME
 // line naming another computer (two audits run together, whose lines would be mixed
 // into one computer); a COMPUTERNAME line repeating the file's name is read as any line.
+// A line longer than MaxAuditLine throws AuditLineError once it has been passed over,
+// so that the next call reads the line after it.
 class AuditReader {
 public:
     // Opens the file; throws 53 when it does not exist and 75 when it cannot be read.
@@ -82,6 +102,10 @@ public:
 
 private:
     bool nextRaw();
+    // The line being read ends at end: taken, or passed over when it is too long.
+    void take(qsizetype end);
+    // Drops the bytes of a line too long before end, keeping its start to show.
+    void passOver(qsizetype end);
     void fill();
 
     std::unique_ptr<QIODevice> m_file;
@@ -89,7 +113,8 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;
-    QByteArray m_raw; // the line being read, without its line end
+    QByteArray m_raw; // the line being read, without its line end; the start of one too long
+    bool m_tooLong = false; // the line being read is longer than MaxAuditLine
     long m_lineNumber = 0;
     std::optional<QString> m_computer; // the name of the file's first COMPUTERNAME line
     std::unique_ptr<QStringDecoder> m_decode; // made at the first line beyond ASCII

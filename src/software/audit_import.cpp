@@ -192,14 +192,19 @@ AuditImport::Done AuditImport::importOne(Run &run, const QString &path)
             std::optional<AuditReader> reader;
             AuditLine line;
             auto next = [&] {
-                try {
-                    if (!reader)
-                        reader.emplace(path);
-                    return reader->next(line);
-                } catch (const AuditError &e) {
-                    // The writes of the lines read before come first, and so do their questions.
-                    sendPending();
-                    throw Unreadable{e};
+                for (;;) {
+                    try {
+                        if (!reader)
+                            reader.emplace(path);
+                        return reader->next(line);
+                    } catch (const AuditLineError &e) {
+                        // A line too long to read is asked about by its start; Yes leaves it out.
+                        ask(e, e.line);
+                    } catch (const AuditError &e) {
+                        // The writes of the lines read before come first, and so do their questions.
+                        sendPending();
+                        throw Unreadable{e};
+                    }
                 }
             };
             while (next())

@@ -35,6 +35,7 @@ namespace software {
 // - the computer record cannot be written (look-up, deletions, tag, save): that write
 //   is left out and not counted, and the file goes on with its next line;
 // - any other step: the rest of its line is left out; what earlier lines did is kept;
+// - a line too long to read (asked about with its start): the line is left out;
 // - the file is not an audit file, or cannot be read: the file is left as it is,
 //   nothing of it written, and the run goes on with the next file;
 // - the imported file cannot be deleted: its import stays.

@@ -1,6 +1,7 @@
 #include "audit_file.h"
 #include "regional.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,8 @@ private slots:
     void pieces();
     void lineEnds_data();
     void lineEnds();
+    void overlongLines_data();
+    void overlongLines();
     void textForms_data();
     void textForms();
     void wholeNumbers_data();
@@ -66,6 +69,9 @@ void TestAuditFile::pieces_data()
     QTest::newRow("ends with the separator") << "OS::XP::" << QStringList{"OS", "XP", ""};
     QTest::newRow("no separator") << "RAM" << QStringList{"RAM"};
     QTest::newRow("empty pieces") << "SWEXE::::b" << QStringList{"SWEXE", "", "b"};
+    // No key reads beyond value 5 (DISK): a line of many values holds no more.
+    QTest::newRow("values beyond the fifth")
+        << "DISK::C::Fixed::100::50::NTFS::x::y" << QStringList{"DISK", "C", "Fixed", "100", "50", "NTFS"};
 }
 
 void TestAuditFile::pieces()
@@ -96,6 +102,46 @@ void TestAuditFile::lineEnds()
     for (const AuditLine &line : readAuditLines(bytes))
         read << line.text;
     QCOMPARE(read, lines);
+}
+
+void TestAuditFile::overlongLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("read");
+    const QByteArray values = "CPU::" + QByteArray("a::").repeated(1000000);
+    const QString refused = QStringLiteral("59 Bad record length: line 2 is longer than 65536 characters. CPU::a::a");
+    QTest::newRow("CR LF") << "A::1\r\n" + values + "\r\nB::2" << QStringList{"A::1", refused, "B::2"};
+    QTest::newRow("CR alone") << "A::1\r" + values + "\rB::2\r" << QStringList{"A::1", refused, "B::2"};
+    QTest::newRow("last line") << "A::1\r\n" + values << QStringList{"A::1", refused};
+    // The CR ends one read of the file and the LF begins the next.
+    QByteArray across = "A::1\r\nCPU::";
+    across += QByteArray(3 * 65536 - 1 - across.size(), 'b') + "\r\nB::2";
+    QTest::newRow("CR LF across reads") << across << QStringList{"A::1", refused.chopped(4) + "bbbb", "B::2"};
+    QTest::newRow("longest line read") << "A::1\r\nCPU::" + QByteArray(MaxAuditLine - 5, 'c') + "\r\nB::2"
+                                       << QStringList{"A::1", "CPU::cccc", "B::2"};
+}
+
+// A line beyond the longest read is an error of that line, shown with its start, and
+// the reader goes on with the next line without having held the line whole.
+void TestAuditFile::overlongLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, read);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    AuditReader reader(buffer);
+    QStringList got;
+    for (;;) {
+        try {
+            AuditLine line;
+            if (!reader.next(line))
+                break;
+            got << line.text.left(9);
+        } catch (const AuditLineError &e) {
+            got << QString::number(e.number) + QLatin1Char(' ') + e.description + QLatin1Char(' ') + e.line.left(9);
+        }
+    }
+    QCOMPARE(got, read);
 }
 
 void TestAuditFile::textForms_data()

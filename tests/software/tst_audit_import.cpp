@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QStringEncoder>
 #include <QTest>
@@ -80,6 +81,34 @@ QStringList snapshot(StartUp &s)
             rows << row.join(QLatin1Char('|'));
     return rows;
 }
+
+// A figure of this process's /proc/self/status ("VmRSS", "VmHWM"), in kB; -1 when absent.
+long statusKb(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    const QRegularExpression figure(QStringLiteral("^%1:\\s*(\\d+) kB$").arg(QLatin1String(name)),
+                                    QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = figure.match(status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray());
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
+}
+
+// How far the process's resident memory rises above where it stands at construction:
+// the kernel's peak is set back to the present size first.
+class PeakGrowth {
+public:
+    PeakGrowth()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        m_start = statusKb("VmRSS");
+    }
+    bool measures() const { return m_reset && m_start > 0; }
+    long kb() const { return statusKb("VmHWM") - m_start; }
+
+private:
+    bool m_reset = false;
+    long m_start = 0;
+};
 
 // The signatures the generated files meet, beside the sample's WINWORD.EXE and GAMES.EXE.
 void addSignatures(StartUp &s)
@@ -158,6 +187,8 @@ private slots:
     void reopensTheMatchedTag();
     void shippedSamples_data() { testdb::addEngineRows(); }
     void shippedSamples();
+    void hugeLine_data() { failedSave_data(); }
+    void hugeLine();
 };
 
 // 200 files, 50 of them re-audits of recorded computers, through the import window:
@@ -625,6 +656,43 @@ void TestAuditImport::shippedSamples()
     QCOMPARE(s.ctx.messages.texts(), QStringList{});
     QCOMPARE(one(s, QStringLiteral("SELECT sftProduct FROM SftLicense WHERE compTag = 'RECEPT01'")),
              QStringLiteral("Unlicensed Games Pack"));
+}
+
+// A line of a million values, such as anyone who can write into the audit folder may
+// leave there, is asked about by its start and never held whole: the import's peak
+// memory stays a few megabytes above where it stood. No leaves the back-end as it was
+// and the file in its place; Yes leaves the line out and imports the rest.
+void TestAuditImport::hugeLine()
+{
+    CV_START_UP(s);
+    QFETCH(bool, goOn);
+    logInAsGuest(s);
+    openDetectableSoftware(*s.session);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("huge.aud"));
+    writeFile(path, "COMPUTERNAME::HUGE\r\nCPU::" + QByteArray("a::").repeated(1000000) + "\r\nRAM::1\r\n");
+    const QStringList before = snapshot(s);
+    s.ctx.messages.expect(goOn ? ctl::MsgAnswer::Yes : ctl::MsgAnswer::No);
+    AuditImport import(*s.session);
+    const PeakGrowth peak;
+    QVERIFY(peak.measures());
+    QCOMPARE(import.importAuditFile(path, true, false), goOn ? AuditImport::Added : AuditImport::Failed);
+    // The file is 3 MB; its values held one by one took over 60 MB.
+    QVERIFY2(peak.kb() < 12 * 1024, qPrintable(QStringLiteral("%1 kB").arg(peak.kb())));
+    const QString shown = s.ctx.messages.texts().value(0);
+    QVERIFY2(shown.startsWith(QStringLiteral("Unexpected Error 59\n\nBad record length: line 2 is longer than 65536 "
+                                             "characters.\n\nCurrent Import Line: CPU::a::a::")),
+             qPrintable(shown.left(300)));
+    QVERIFY2(shown.size() < 400, qPrintable(QString::number(shown.size())));
+    QCOMPARE(s.ctx.messages.texts().size(), 1);
+    if (goOn) {
+        QCOMPARE(one(s, QStringLiteral("SELECT COUNT(*) FROM Computer WHERE compTag = 'HUGE' AND compRAM = 1 "
+                                       "AND compCPUType IS NULL")),
+                 QStringLiteral("1"));
+    } else {
+        QCOMPARE(snapshot(s), before);
+    }
+    QCOMPARE(QFile::exists(path), !goOn);
 }
 
 QTEST_MAIN(TestAuditImport)

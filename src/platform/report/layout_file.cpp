@@ -18,7 +18,8 @@
 // Field attributes beyond the place: calculated, format, align (left-top …
 // right-bottom), fontName, fontSize, bold, foreColor, backColor, borderStyle,
 // borderColor, lineSlant, lineWidth, canGrow, visible, marginLeft, picture (a file
-// beside the layout). Positions and sizes in twips.
+// beside the layout). Positions and sizes in twips; a number out of its range (below)
+// makes the layout unusable.
 
 #include "error.h"
 #include "report.h"
@@ -28,12 +29,21 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
 namespace rpt {
 
 namespace {
+
+// The ranges of the numbers a layout holds, so that each converts to the whole number
+// or the size it becomes: lengths in twips within a hundred inches, beyond any paper;
+// font sizes in points within what word processors offer; paper codes as printers
+// number them.
+constexpr double MaxTwips = 144000;
+constexpr double MaxPoints = 1638;
+constexpr int MaxPaperCode = 32767;
 
 class Reader {
 public:
@@ -67,14 +77,34 @@ public:
                 fail(QStringLiteral("<%1> lacks the attribute \"%2\".").arg(element, r));
     }
 
-    double number(const QString &text) const
+    // A number within its range; "inf" and "nan", which read as numbers, are in none.
+    double number(const QString &text, double min, double max) const
     {
         bool ok = false;
         const double d = text.trimmed().toDouble(&ok);
         if (!ok)
             fail(QStringLiteral("\"%1\" of the attribute \"%2\" is not a number.").arg(text, m_attribute));
+        if (!(d >= min && d <= max))
+            fail(QStringLiteral("\"%1\" of the attribute \"%2\" is not a number from %3 to %4.")
+                     .arg(text, m_attribute)
+                     .arg(min)
+                     .arg(max));
         return d;
     }
+    // A code: a whole number within its range.
+    int code(const QString &text, int min, int max) const
+    {
+        const double d = number(text, min, max);
+        if (d != std::trunc(d))
+            fail(QStringLiteral("\"%1\" of the attribute \"%2\" is not a whole number from %3 to %4.")
+                     .arg(text, m_attribute)
+                     .arg(min)
+                     .arg(max));
+        return int(d);
+    }
+    double length(const QString &text) const { return number(text, 0, MaxTwips); }
+    double position(const QString &text) const { return number(text, -MaxTwips, MaxTwips); }
+    double points(const QString &text) const { return number(text, 0, MaxPoints); }
     bool flag(const QString &text) const
     {
         if (text == QLatin1String("true") || text == QLatin1String("1"))
@@ -110,25 +140,25 @@ public:
         attributes(
             {
                 {QStringLiteral("name"), [&](const QString &t) { f.name = t; }},
-                {QStringLiteral("left"), [&](const QString &t) { f.left = number(t); }},
-                {QStringLiteral("top"), [&](const QString &t) { f.top = number(t); }},
-                {QStringLiteral("width"), [&](const QString &t) { f.width = number(t); }},
-                {QStringLiteral("height"), [&](const QString &t) { f.height = number(t); }},
+                {QStringLiteral("left"), [&](const QString &t) { f.left = position(t); }},
+                {QStringLiteral("top"), [&](const QString &t) { f.top = position(t); }},
+                {QStringLiteral("width"), [&](const QString &t) { f.width = length(t); }},
+                {QStringLiteral("height"), [&](const QString &t) { f.height = length(t); }},
                 {QStringLiteral("calculated"), [&](const QString &t) { f.calculated = flag(t); }},
                 {QStringLiteral("format"), [&](const QString &t) { f.format = t; }},
                 {QStringLiteral("align"), [&](const QString &t) { f.align = alignment(t); }},
                 {QStringLiteral("fontName"), [&](const QString &t) { f.fontName = t; }},
-                {QStringLiteral("fontSize"), [&](const QString &t) { f.fontSize = number(t); }},
+                {QStringLiteral("fontSize"), [&](const QString &t) { f.fontSize = points(t); }},
                 {QStringLiteral("bold"), [&](const QString &t) { f.bold = flag(t); }},
                 {QStringLiteral("foreColor"), [&](const QString &t) { f.foreColor = color(t); }},
                 {QStringLiteral("backColor"), [&](const QString &t) { f.backColor = color(t); f.opaque = true; }},
-                {QStringLiteral("borderStyle"), [&](const QString &t) { f.borderStyle = int(number(t)); }},
+                {QStringLiteral("borderStyle"), [&](const QString &t) { f.borderStyle = code(t, 0, 1); }},
                 {QStringLiteral("borderColor"), [&](const QString &t) { f.borderColor = color(t); }},
                 {QStringLiteral("lineSlant"), [&](const QString &t) { f.lineSlant = flag(t); }},
-                {QStringLiteral("lineWidth"), [&](const QString &t) { f.lineWidth = number(t); }},
+                {QStringLiteral("lineWidth"), [&](const QString &t) { f.lineWidth = length(t); }},
                 {QStringLiteral("canGrow"), [&](const QString &t) { f.canGrow = flag(t); }},
                 {QStringLiteral("visible"), [&](const QString &t) { f.visible = flag(t); }},
-                {QStringLiteral("marginLeft"), [&](const QString &t) { f.marginLeft = number(t); }},
+                {QStringLiteral("marginLeft"), [&](const QString &t) { f.marginLeft = length(t); }},
                 {QStringLiteral("picture"),
                  [&](const QString &t) {
                      const QString file = QFileInfo(m_path).dir().filePath(t);
@@ -146,7 +176,7 @@ public:
     void sectionBody(Section &section, bool withKind)
     {
         std::map<QString, std::function<void(const QString &)>> handlers = {
-            {QStringLiteral("height"), [&](const QString &t) { section.height = number(t); }},
+            {QStringLiteral("height"), [&](const QString &t) { section.height = length(t); }},
             {QStringLiteral("visible"), [&](const QString &t) { section.visible = flag(t); }},
             {QStringLiteral("canGrow"), [&](const QString &t) { section.canGrow = flag(t); }},
             {QStringLiteral("backColor"), [&](const QString &t) { section.backColor = color(t); }},
@@ -173,19 +203,19 @@ public:
             if (name == QLatin1String("layout")) {
                 Layout &l = r.layout;
                 attributes({
-                    {QStringLiteral("width"), [&](const QString &t) { l.width = number(t); }},
-                    {QStringLiteral("marginLeft"), [&](const QString &t) { l.marginLeft = number(t); }},
-                    {QStringLiteral("marginTop"), [&](const QString &t) { l.marginTop = number(t); }},
-                    {QStringLiteral("marginRight"), [&](const QString &t) { l.marginRight = number(t); }},
-                    {QStringLiteral("marginBottom"), [&](const QString &t) { l.marginBottom = number(t); }},
-                    {QStringLiteral("orientation"), [&](const QString &t) { l.orientation = int(number(t)); }},
-                    {QStringLiteral("paperSize"), [&](const QString &t) { l.paperSize = int(number(t)); }},
+                    {QStringLiteral("width"), [&](const QString &t) { l.width = length(t); }},
+                    {QStringLiteral("marginLeft"), [&](const QString &t) { l.marginLeft = length(t); }},
+                    {QStringLiteral("marginTop"), [&](const QString &t) { l.marginTop = length(t); }},
+                    {QStringLiteral("marginRight"), [&](const QString &t) { l.marginRight = length(t); }},
+                    {QStringLiteral("marginBottom"), [&](const QString &t) { l.marginBottom = length(t); }},
+                    {QStringLiteral("orientation"), [&](const QString &t) { l.orientation = code(t, 0, 2); }},
+                    {QStringLiteral("paperSize"), [&](const QString &t) { l.paperSize = code(t, 1, MaxPaperCode); }},
                 });
                 m_xml.skipCurrentElement();
             } else if (name == QLatin1String("font")) {
                 attributes({
                     {QStringLiteral("name"), [&](const QString &t) { r.fontName = t; }},
-                    {QStringLiteral("size"), [&](const QString &t) { r.fontSize = number(t); }},
+                    {QStringLiteral("size"), [&](const QString &t) { r.fontSize = points(t); }},
                 });
                 m_xml.skipCurrentElement();
             } else if (name == QLatin1String("section")) {

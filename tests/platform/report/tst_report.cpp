@@ -589,10 +589,33 @@ void TestReport::badLayoutGivesAClearErrorAndRendersNothing_data()
                                             "height=\"200\" calculated=\"true\">Sum(Cost)</field></section>"
                                             "</report></reports>"
                                    << false << "The field \"a\" of the detail names \"Cost\", which is not a field";
+    // Numbers that would be turned into whole numbers or sizes beyond their range.
+    const auto withLayout = [&](const QString &layout, const QString &font, const QString &field) {
+        return "<reports><report name=\"R\"><layout width=\"9000\"" + layout + "/><font name=\"Tahoma\""
+            + font + "/>" + sections + "<section kind=\"detail\" height=\"300\"><field name=\"a\" left=\"0\" "
+            "top=\"0\" width=\"900\"" + field + ">x</field></section></report></reports>";
+    };
+    const struct {
+        const char *name, *layout, *font, *field, *attribute;
+    } numbers[] = {
+        {"paper size 1e10", " paperSize=\"1e10\"", "", " height=\"200\"", "paperSize"},
+        {"orientation nan", " orientation=\"nan\"", "", " height=\"200\"", "orientation"},
+        {"orientation 1.5", " orientation=\"1.5\"", "", " height=\"200\"", "orientation"},
+        {"border style inf", "", "", " height=\"200\" borderStyle=\"inf\"", "borderStyle"},
+        {"font size 2e8", "", "", " height=\"200\" fontSize=\"2e8\"", "fontSize"},
+        {"report font size 2e8", "", " size=\"2e8\"", " height=\"200\"", "size"},
+        {"field height inf", "", "", " height=\"inf\"", "height"},
+        {"line width -1e300", "", "", " height=\"200\" lineWidth=\"-1e300\"", "lineWidth"},
+        {"margin nan", " marginTop=\"nan\"", "", " height=\"200\"", "marginTop"},
+    };
+    for (const auto &n : numbers)
+        QTest::newRow(n.name) << withLayout(QLatin1String(n.layout), QLatin1String(n.font), QLatin1String(n.field))
+                              << true << QStringLiteral("of the attribute \"%1\" is not").arg(QLatin1String(n.attribute));
 }
 
-// A layout file that is not XML, lacks a section or names a field the data lacks
-// is refused with a message naming the fault, and nothing reaches the preview.
+// A layout file that is not XML, lacks a section, holds a number out of its range or
+// names a field the data lacks is refused with a message naming the fault, and
+// nothing reaches the preview.
 void TestReport::badLayoutGivesAClearErrorAndRendersNothing()
 {
     QFETCH(QString, content);
