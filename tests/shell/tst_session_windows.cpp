@@ -93,8 +93,12 @@ QMdiSubWindow *frameOf(QWidget &window)
 
 // The user window kept its change (opened by openUserWithAChange) and stays open in
 // its frame as it was left, shown or minimized; its own login then saves the change.
+// The other windows stay open too: the list the window was opened from was not closed.
 void verifyChangeKeptAndSaved(MainWindowStartUp &m, frm_userDetail *user, QMdiSubWindow *frame, bool minimized)
 {
+    const QWidget *list = ctl::findForm(QStringLiteral("frm_userList"));
+    QVERIFY(list);
+    QVERIFY(ctl::isOpen(*list));
     QCOMPARE(ctl::findForm(QLatin1String(frm_userDetail::WindowName)), user);
     QVERIFY(frame);
     QCOMPARE(frameOf(*user), frame);

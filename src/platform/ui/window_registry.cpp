@@ -101,6 +101,10 @@ bool isOpen(const QWidget &window)
 
 bool unloadForms(const QStringList &keep, HiddenForms hidden)
 {
+    // The windows holding a change are asked first, each of them: when one keeps its
+    // change, every other window stays as it is, with the command stopped.
+    if (!unloadFormsWithChanges(keep))
+        return false;
     return closeWindows(loadedWindows(keep),
                         [hidden](const QWidget &window) { return hidden == HiddenForms::Unload || isOpen(window); });
 }

@@ -26,9 +26,10 @@ enum class HiddenForms { Unload, Leave };
 // Unloads every loaded window whose name is not in `keep` (compared without regard
 // to case), a window of the main window's workspace through its frame. Each runs its
 // own unload handler and may refuse: a record window holding a change asks whether to
-// drop it. Returns false when a window refused and is still open (isOpen); the caller
-// then stops what needed the windows closed, since no window of one login may be left
-// open in the next login's session. A window that is not open counts as closed
+// drop it. The open windows holding a change are asked first, and when one of them
+// keeps it no other window is closed. Returns false when a window refused and is
+// still open (isOpen); the caller then stops what needed the windows closed, since no
+// window of one login may be left open in the next login's session. A window that is not open counts as closed
 // whatever it answers (a window kept loaded for the run is hidden when it is closed);
 // with HiddenForms::Leave such windows are not asked at all.
 bool unloadForms(const QStringList &keep, HiddenForms hidden = HiddenForms::Unload);
