@@ -17,8 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 

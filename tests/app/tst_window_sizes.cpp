@@ -740,7 +740,8 @@ void TestWindowSizes::viewersShowWhatTheyHold_data()
 // On the screens of a workstation (the test runs once per screen size), the windows
 // that show rows or a page open inside their room at a size that shows them: the
 // datasheet of the computer list every one of its four rows under whole column titles,
-// the graph's print preview its page at a zoom one can read.
+// also when opened again at the layout it was closed at, the graph's print preview its
+// page at a zoom one can read.
 void TestWindowSizes::viewersShowWhatTheyHold()
 {
     QFETCH(QString, viewer);
@@ -759,8 +760,7 @@ void TestWindowSizes::viewersShowWhatTheyHold()
         openAsAUserDoes(m, {QStringLiteral("frm_compList"), {}, {}}, {});
         QWidget *list = ctl::findForm(QStringLiteral("frm_compList"));
         QVERIFY(list);
-        // Opened again after it was closed, it comes back at the layout it was left at.
-        for (const QString opening : {QStringLiteral("first"), QStringLiteral("second")}) {
+        for (const QString &opening : {QStringLiteral("first"), QStringLiteral("second")}) {
             list->findChild<QAbstractButton *>(QStringLiteral("cmd_datasheetView"))->click();
             QWidget *options = ctl::findForm(QStringLiteral("frm_preDataSheet"));
             QVERIFY(options);
