@@ -192,7 +192,13 @@ bool loadFormLayout(frm_control &session, QWidget &window)
     ctl::keepInside(frame);
     if (!db::isNull(state)) {
         const int s = state.toInt();
-        frame.setWindowState(s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState);
+        const Qt::WindowStates stored = s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+        // Only the minimized and maximized states are stored: the others, such as being
+        // the active window, stay. A frame in the workspace whose state changes without
+        // ending minimized or maximized returns to the size and place it had before the
+        // layout was restored, mostly its smallest: a window that restores its layout at
+        // each activation would lose its stored size.
+        frame.setWindowState((frame.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | stored);
     }
     return true;
 }

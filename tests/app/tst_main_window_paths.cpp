@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -194,6 +195,8 @@ private slots:
     void fixedSizeWindowsKeepTheirFrame();
     void ownCloseButtonGivesTheFocusBack_data();
     void ownCloseButtonGivesTheFocusBack();
+    void datasheetReturnsToItsLayout_data() { testdb::addEngineRows(); }
+    void datasheetReturnsToItsLayout();
     // A case that failed may leave windows open: the next starts afresh.
     void cleanup()
     {
@@ -800,6 +803,48 @@ void TestMainWindowPaths::ownCloseButtonGivesTheFocusBack()
     list->cmd_close->click();
     reports->cmd_close->click();
     CHECK_OPEN_WINDOWS(mdi, {});
+}
+
+// A datasheet the user resized and closed opens again at that size, the active window,
+// and comes back to it whenever it is activated: every row of the computer list shown.
+void TestMainWindowPaths::datasheetReturnsToItsLayout()
+{
+    QFETCH(QString, engine);
+    MAIN_WINDOW(m, engine, Keeper);
+    frm_MDI &mdi = *m.mdi;
+    QMdiArea &area = *mdi.mdiArea();
+    RecordWindowGuard closeAfter{QStringLiteral("frm_dataSheet")};
+    RecordWindowGuard optionsAfter{QStringLiteral("frm_preDataSheet")};
+    mdi.mnu_dataComputers->trigger();
+    auto *computers = qobject_cast<lists::ListWindow *>(activeWindow(area));
+    QVERIFY(computers);
+    const auto openSheet = [&] {
+        computers->cmd_datasheetView->click();
+        activeWindow(area)->findChild<QPushButton *>(QStringLiteral("cmd_View"))->click();
+        QWidget *sheet = activeWindow(area);
+        return sheet && sheet->objectName() == QLatin1String("frm_dataSheet") ? sheet : nullptr;
+    };
+
+    QWidget *sheet = openSheet();
+    QVERIFY(sheet);
+    // Moved to the workspace's corner and made larger, within the workspace.
+    const QRect left(QPoint(0, 0), (sheet->parentWidget()->size() + QSize(60, 40)).boundedTo(area.viewport()->size()));
+    sheet->parentWidget()->setGeometry(left);
+    sheet->findChild<QPushButton *>(QStringLiteral("cmd_close"))->click();
+
+    sheet = openSheet();
+    QVERIFY(sheet);
+    QWidget *frame = sheet->parentWidget();
+    QCOMPARE(frame->geometry(), left);
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(computers->parentWidget()));
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow *>(frame));
+    QCOMPARE(activeWindow(area), sheet);
+    QCOMPARE(frame->geometry(), left);
+    auto *grid = sheet->findChild<QTableView *>(QStringLiteral("dg_dataSheet"));
+    QCOMPARE(grid->model()->rowCount(), 4);
+    QVERIFY(grid->rowViewportPosition(3) + grid->rowHeight(3) <= grid->viewport()->height());
+    sheet->findChild<QPushButton *>(QStringLiteral("cmd_close"))->click();
+    computers->cmd_close->click();
 }
 
 QTEST_MAIN(TestMainWindowPaths)

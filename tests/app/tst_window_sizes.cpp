@@ -740,7 +740,8 @@ void TestWindowSizes::viewersShowWhatTheyHold_data()
 // On the screens of a workstation (the test runs once per screen size), the windows
 // that show rows or a page open inside their room at a size that shows them: the
 // datasheet of the computer list every one of its four rows under whole column titles,
-// the graph's print preview its page at a zoom one can read.
+// also when opened again at the layout it was closed at, the graph's print preview its
+// page at a zoom one can read.
 void TestWindowSizes::viewersShowWhatTheyHold()
 {
     QFETCH(QString, viewer);
@@ -759,28 +760,34 @@ void TestWindowSizes::viewersShowWhatTheyHold()
         openAsAUserDoes(m, {QStringLiteral("frm_compList"), {}, {}}, {});
         QWidget *list = ctl::findForm(QStringLiteral("frm_compList"));
         QVERIFY(list);
-        list->findChild<QAbstractButton *>(QStringLiteral("cmd_datasheetView"))->click();
-        QWidget *options = ctl::findForm(QStringLiteral("frm_preDataSheet"));
-        QVERIFY(options);
-        options->findChild<QAbstractButton *>(QStringLiteral("cmd_View"))->click();
-        settle();
-        QWidget *sheet = mdi.mdiArea()->activeSubWindow() ? mdi.mdiArea()->activeSubWindow()->widget() : nullptr;
-        QVERIFY(sheet && sheet->objectName() == viewer);
-        auto *frame = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
-        QVERIFY(frame);
-        if (!workspace.contains(frame->geometry()))
-            faults << QStringLiteral("reaches past the workspace: ") + placeText(frame->geometry());
-        auto *grid = sheet->findChild<QTableView *>(QStringLiteral("dg_dataSheet"));
-        QVERIFY(grid);
-        QCOMPARE(grid->model()->rowCount(), 4);
-        const int last = grid->model()->rowCount() - 1;
-        const int bottom = grid->rowViewportPosition(last) + grid->rowHeight(last);
-        if (bottom > grid->viewport()->height())
-            faults << QStringLiteral("shows its rows in %1 px, they need %2").arg(grid->viewport()->height()).arg(bottom);
-        faults << faultsOf(*sheet, frame);
-        savePicture(*frame, viewer);
+        for (const QString &opening : {QStringLiteral("first"), QStringLiteral("second")}) {
+            list->findChild<QAbstractButton *>(QStringLiteral("cmd_datasheetView"))->click();
+            QWidget *options = ctl::findForm(QStringLiteral("frm_preDataSheet"));
+            QVERIFY(options);
+            options->findChild<QAbstractButton *>(QStringLiteral("cmd_View"))->click();
+            settle();
+            QWidget *sheet = mdi.mdiArea()->activeSubWindow() ? mdi.mdiArea()->activeSubWindow()->widget() : nullptr;
+            QVERIFY(sheet && sheet->objectName() == viewer);
+            auto *frame = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
+            QVERIFY(frame);
+            QStringList shown;
+            if (!workspace.contains(frame->geometry()))
+                shown << QStringLiteral("reaches past the workspace: ") + placeText(frame->geometry());
+            auto *grid = sheet->findChild<QTableView *>(QStringLiteral("dg_dataSheet"));
+            QVERIFY(grid);
+            QCOMPARE(grid->model()->rowCount(), 4);
+            const int last = grid->model()->rowCount() - 1;
+            const int bottom = grid->rowViewportPosition(last) + grid->rowHeight(last);
+            if (bottom > grid->viewport()->height())
+                shown << QStringLiteral("shows its rows in %1 px, they need %2").arg(grid->viewport()->height()).arg(bottom);
+            shown << faultsOf(*sheet, frame);
+            faults << shown.replaceInStrings(QRegularExpression(QStringLiteral("^")), opening + QStringLiteral(" opening: "));
+            savePicture(*frame, viewer + QLatin1Char('-') + opening);
+            sheet->findChild<QAbstractButton *>(QStringLiteral("cmd_close"))->click();
+            settle();
+        }
         // The options stay loaded after View; they go with this session.
-        delete options;
+        delete ctl::findForm(QStringLiteral("frm_preDataSheet"));
     } else {
         m.s.session->openWindow(QStringLiteral("frm_teeChart"), {QStringLiteral("Computers by Location")});
         settle();
