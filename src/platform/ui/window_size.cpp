@@ -320,7 +320,8 @@ namespace {
 // happens to reach next.
 class FrameFollowsWindow final : public QObject {
 public:
-    FrameFollowsWindow(QMdiSubWindow &frame, QWidget &window) : QObject(&frame), m_frame(frame), m_window(&window)
+    FrameFollowsWindow(QMdiSubWindow &frame, QWidget &window)
+        : QObject(&frame), m_frame(frame), m_frameWidget(&frame), m_window(&window)
     {
         frame.installEventFilter(this);
         window.installEventFilter(this);
@@ -329,9 +330,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &m_frame)
+        // Compared as plain widgets: events still come while the frame is being
+        // destroyed, when it is no longer a frame.
+        if (watched == m_frameWidget)
             frameEvent(event->type());
-        else if (watched == m_window && m_frame.widget() == m_window)
+        else if (watched == m_window && m_window->parentWidget() == m_frameWidget)
             windowEvent(event->type());
         return false;
     }
@@ -391,6 +394,7 @@ private:
     }
 
     QMdiSubWindow &m_frame;
+    QWidget *const m_frameWidget;
     QPointer<QWidget> m_window;
     QPointer<QMdiSubWindow> m_before;
     bool m_frameAsks = false;

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 using db::ColumnType;
@@ -419,27 +420,45 @@ private slots:
     // A long text of many ";" pieces is read, refused and masked in one pass.
     void longTextsReadInOnePass_data()
     {
-        QTest::addColumn<QString>("text");
-        const int pieces = 1 << 19; // a megabyte of text
-        QTest::newRow("pieces without a name") << QStringLiteral("driver={PostgreSQL};server=h;") + QStringLiteral("x;").repeated(pieces);
-        QTest::newRow("passwords") << QStringLiteral("driver={Oracle};") + QStringLiteral("pwd=x;").repeated(pieces / 3);
-        QTest::newRow("braced passwords") << QStringLiteral("driver={Oracle};") + QStringLiteral("pwd={x};").repeated(pieces / 4);
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("piece");
+        QTest::newRow("pieces without a name") << "driver={PostgreSQL};server=h;" << "x;";
+        QTest::newRow("passwords") << "driver={Oracle};" << "pwd=x;";
+        QTest::newRow("braced passwords") << "driver={Oracle};" << "pwd={x};";
     }
+    // Reading and masking a text of many pieces takes time in proportion to its length:
+    // four times the text, about four times the time, where a reading that went over
+    // the rest of the text for each piece took sixteen times (and a minute for a
+    // megabyte). Each length is timed at the better of two rounds, so that the
+    // machine's other work, or a sanitized build, does not decide.
     void longTextsReadInOnePass()
     {
-        QFETCH(QString, text);
-        QElapsedTimer timer;
-        timer.start();
-        QString description;
-        try {
-            db::parseConnectionString(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
-        const QString masked = db::maskPassword(text);
-        QVERIFY(!description.isEmpty());
-        QVERIFY(!masked.isEmpty());
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
+        QFETCH(QString, start);
+        QFETCH(QString, piece);
+        const auto timeOf = [&](qsizetype length) {
+            const QString text = start + piece.repeated(length / piece.size());
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int round = 0; round < 2; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                QString description;
+                try {
+                    db::parseConnectionString(text);
+                } catch (const db::Error &e) {
+                    description = e.description();
+                }
+                const QString masked = db::maskPassword(text);
+                best = std::min(best, timer.nsecsElapsed());
+                if (description.isEmpty() || masked.isEmpty())
+                    return qint64(-1);
+            }
+            return best;
+        };
+        const qint64 quarter = timeOf(1 << 18);
+        const qint64 whole = timeOf(1 << 20);
+        QVERIFY(quarter > 0 && whole > 0);
+        QVERIFY2(whole < 8 * quarter, qPrintable(QStringLiteral("a quarter of the text in %1 ms, all of it in %2 ms")
+                                                     .arg(quarter / 1000000).arg(whole / 1000000)));
     }
 
     // A URI the client library would read otherwise than it is written is refused
