@@ -797,7 +797,7 @@ void frm_compDetail::unloadMe()
 
 void frm_compDetail::closeEvent(QCloseEvent *event)
 {
-    const bool unsaved = dataControl().editMode() != db::adEditNone || bindings().hasPending();
+    const bool unsaved = hasUnsavedChange();
     // The close box asks before it drops a change, as Esc does.
     if (!m_closing && unsaved
         && m_session.ctx.messages.msgBox(QStringLiteral("Are you sure you want to cancel this update and close the form?"),

@@ -32,9 +32,10 @@ QString maskPassword(const QString &connectionString);
 // wherever the message holds it: an echoed connection string shown masked, and each
 // quoted part of the message (the client library quotes what it could not use) that
 // is a password as written or as read, or a piece the client library cut from one at
-// a blank, replaced by "****", or masked as a connection string where it is one (a
-// host value holding "PASSWORD=…"). Nothing else is masked: a host, user or address
-// that shares letters with a password stays whole.
+// a blank, replaced by "****"; inside any other quoted part (a host value holding
+// "PASSWORD=…"), the connection's own passwords where a reader would take them.
+// Nothing else is masked: a host, user, address or the placeholder of a command the
+// message names that shares letters with a password stays whole.
 QString maskPasswordIn(const QString &message, const QString &connectionString);
 
 // A value as a name=value;… connection string holds it: unchanged, or in braces
