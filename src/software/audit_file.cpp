@@ -74,12 +74,25 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether bytes that hold characters beyond ASCII are valid UTF-8 throughout.
+// Whether bytes that hold characters beyond ASCII are valid UTF-8 throughout. The
+// decoder keeps no state: a sequence left unfinished at the end (a line ending in a
+// code-page letter such as 0xDF, "ß") is an error, not a character still to come.
 bool isUtf8Text(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8(bytes);
     return !utf8.hasError();
+}
+
+// The end of the start of a line too long that is kept: ShownLength bytes, and the
+// continuation bytes that finish a UTF-8 character cut there, so that the start is
+// judged as the line would be.
+qsizetype shownEnd(const QByteArray &bytes, qsizetype from, qsizetype end)
+{
+    qsizetype shown = std::min(from + ShownLength, end);
+    for (int more = 0; more < 3 && shown < end && (static_cast<unsigned char>(bytes[shown]) & 0xC0) == 0x80; ++more)
+        ++shown;
+    return shown;
 }
 
 }
@@ -159,7 +172,7 @@ void AuditReader::take(qsizetype end)
 void AuditReader::passOver(qsizetype end)
 {
     if (!m_tooLong)
-        m_raw = m_buffer.mid(m_pos, ShownLength);
+        m_raw = m_buffer.mid(m_pos, shownEnd(m_buffer, m_pos, end) - m_pos);
     m_tooLong = true;
     m_pos = end;
 }

@@ -36,6 +36,8 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void unreadableFile();
+    void codePageLines_data();
+    void codePageLines();
 };
 
 void TestAuditFile::keys_data()
@@ -318,6 +320,63 @@ void TestAuditFile::unreadableFile()
     const std::vector<AuditLine> lines = readAuditFile(file.fileName());
     QCOMPARE(lines.size(), size_t(2));
     QCOMPARE(lines[1].value(1), QStringLiteral("Jérôme€"));
+}
+
+void TestAuditFile::codePageLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("read");
+    // A last byte 0xC2-0xF4 begins a UTF-8 sequence that never ends: the line is no
+    // UTF-8, so it is text in the code page.
+    QTest::newRow("ends in ß") << QByteArray("USERID::lwei\xdf") << QStringLiteral("USERID::lweiß");
+    QTest::newRow("ends in é") << QByteArray("USERID::Jos\xe9") << QStringLiteral("USERID::José");
+    QTest::newRow("ends in ä") << QByteArray("DISPLAY::Bildschirm gro\xdf und M\xe4") << QStringLiteral("DISPLAY::Bildschirm groß und Mä");
+    QTest::newRow("ends in à") << QByteArray("USERID::\xe0") << QStringLiteral("USERID::à");
+    QTest::newRow("ends in ñ") << QByteArray("USERID::Pe\xf1") << QStringLiteral("USERID::Peñ");
+    QTest::newRow("é inside and at the end") << QByteArray("USERID::\xe9t\xe9") << QStringLiteral("USERID::été");
+}
+
+// Lines in Windows-1252 whose last letter is accented are read in the code page, in the
+// middle of a file as at its end.
+void TestAuditFile::codePageLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, read);
+    for (const QByteArray &file : {"COMPUTERNAME::PC1\r\n" + line + "\r\nRAM::512\r\n", "COMPUTERNAME::PC1\r\n" + line}) {
+        std::vector<AuditLine> lines;
+        try {
+            lines = readAuditLines(file);
+        } catch (const AuditError &e) {
+            QFAIL(qPrintable(e.description));
+        }
+        QCOMPARE(lines.size(), size_t(file.endsWith("512\r\n") ? 3 : 2));
+        QCOMPARE(lines[1].text, read);
+    }
+    // The start kept of a line too long (its first 100 bytes) ends on the accented
+    // letter: the line is still an error of its length, not a file in another encoding.
+    constexpr qsizetype ShownLengthForTests = 100;
+    QByteArray longLine = "USERID::" + QByteArray(ShownLengthForTests - 9, 'x') + line.right(1);
+    longLine += QByteArray(MaxAuditLine, 'y');
+    QByteArray bytes = "COMPUTERNAME::PC1\r\n" + longLine + "\r\nRAM::512\r\n";
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    AuditReader reader(buffer);
+    AuditLine first;
+    QVERIFY(reader.next(first));
+    try {
+        AuditLine second;
+        reader.next(second);
+        QFAIL("a line too long was read");
+    } catch (const AuditLineError &e) {
+        QCOMPARE(e.number, auditError::BadRecordLength);
+        QVERIFY2(e.line.startsWith(QStringLiteral("USERID::xxx")), qPrintable(e.line.left(20)));
+        QCOMPARE(e.line.mid(ShownLengthForTests - 1, 1), read.right(1));
+    } catch (const AuditError &e) {
+        QFAIL(qPrintable(e.description));
+    }
+    AuditLine next;
+    QVERIFY(reader.next(next));
+    QCOMPARE(next.text, QStringLiteral("RAM::512"));
 }
 
 // Run as under LANG=C.UTF-8, as the tests and CI run, whatever the calling shell says.
