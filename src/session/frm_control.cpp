@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
 #include <QRegularExpression>
 
 namespace {
@@ -72,6 +73,36 @@ void renewConnection(db::Connection &connection)
     connection.setNameSpellings(schema::nameSpellings());
 }
 
+}
+
+namespace {
+
+db::Error invalidPicture(const QString &why)
+{
+    return db::Error(481, QStringLiteral("Invalid picture: ") + why);
+}
+
+}
+
+QPixmap logoPicture(const QByteArray &bytes, const char *format)
+{
+    if (bytes.isEmpty())
+        throw invalidPicture(QStringLiteral("the logo is empty."));
+    QPixmap picture;
+    if (!picture.loadFromData(bytes, format))
+        throw invalidPicture(format ? QStringLiteral("the logo is no %1 picture.").arg(QLatin1String(format))
+                                    : QStringLiteral("the logo is no picture."));
+    return picture;
+}
+
+void checkLogoFileSize(qint64 size)
+{
+    if (size == 0)
+        throw invalidPicture(QStringLiteral("the file is empty."));
+    if (size > MaxLogoSize)
+        throw invalidPicture(QStringLiteral("the file holds %1 MB, too large for a logo (at most %2 MB).")
+                                 .arg(double(size) / 1048576, 0, 'f', 1)
+                                 .arg(MaxLogoSize / 1048576));
 }
 
 frm_control::frm_control(ctl::AppContext &context, QObject *parent)
@@ -544,11 +575,7 @@ void frm_control::loadSettings()
     try {
         const QVariant logo = settings.value(QStringLiteral("CVcompanyLogo"));
         if (!db::isNull(logo)) {
-            QPixmap picture;
-            if (picture.loadFromData(logo.toByteArray()))
-                state.pic_companyLogo = picture;
-            else
-                settingsError(db::Error(481, QStringLiteral("Invalid picture")));
+            state.pic_companyLogo = logoPicture(logo.toByteArray());
         }
     } catch (const db::Error &e) {
         settingsError(e);

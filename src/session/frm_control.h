@@ -28,6 +28,21 @@ class SpellChecker;
 // gate, settings, login); it owns the program-wide connections and recordsets and
 // the session state for the whole run; unloading and loading it again restarts the
 // program's session.
+class QPixmap;
+
+// The most a company logo's file may hold. The logo is a small bitmap (about 100 by
+// 100 pixels) on orders, reports and graphs; a file far beyond that is a mistake.
+constexpr qint64 MaxLogoSize = 8 * 1024 * 1024;
+
+// The company logo from its bytes, in the given format (any the program reads when
+// none is named). A refusal is db::Error 481 "Invalid picture", saying why: the bytes
+// are empty or are no picture of that format.
+QPixmap logoPicture(const QByteArray &bytes, const char *format = nullptr);
+
+// Refuses, before it is read, a logo file that is empty or larger than MaxLogoSize,
+// with db::Error 481 "Invalid picture" saying why.
+void checkLogoFileSize(qint64 size);
+
 class frm_control : public QObject, public schema::WizardHost {
     Q_OBJECT
 

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -697,15 +698,21 @@ void frm_configureCorvane::cmd_Browse_Click()
     }
     try {
         db::Field logo = dataControl().recordset().field(QStringLiteral("CVcompanyLogo"));
+        // A file no logo can be is refused before a byte of it is read; one that is
+        // missing or no file is the transfer's error.
+        if (const QFileInfo info(*file); info.isFile())
+            checkLogoFileSize(info.size());
         const QVariant before = logo.value();
         bas_blob::fileToBlob(*file, logo, LogoThreshold);
-        // Shown from the bytes the row now holds, as the settings load shows them.
+        // Shown from the bytes the row now holds, as the settings load shows them. A
+        // file that is no bitmap must not be saved as the logo, where every printed
+        // order and report would meet it.
         QPixmap picture;
-        if (!picture.loadFromData(logo.value().toByteArray(), "BMP")) {
-            // A file that is no bitmap must not be saved as the logo, where every
-            // printed order and report would meet it.
+        try {
+            picture = logoPicture(logo.value().toByteArray(), "BMP");
+        } catch (const db::Error &) {
             logo.setValue(before);
-            throw db::Error(481, QStringLiteral("Invalid picture"));
+            throw;
         }
         showLogo(picture);
     } catch (const db::Error &e) {

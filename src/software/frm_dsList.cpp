@@ -73,14 +73,11 @@ void frm_dsList::importSignatureFile()
         lbl_listInfo->setText(QString::number(ctList1->rowCount()) + QStringLiteral(" record(s)"));
     };
     SignatureImport done;
-    int skippedLines = 0;
     try {
         ctl::WaitCursor wait;
-        // The whole file is read and checked before the table is touched, so a file
-        // that cannot be read, or holds nothing usable, loses no signature.
-        const SignatureFile file = readSignatureFile(*path);
-        skippedLines = file.skipped;
-        done = replaceUnprotectedSignatures(s.dbConn, file.signatures, [this](int linesDone) {
+        // The file is read into one transaction, so a file that cannot be read, or
+        // holds nothing usable, loses no signature.
+        done = software::importSignatureFile(s.dbConn, *path, [this](int linesDone) {
             lbl_listInfo->setText(QString::number(linesDone) + QStringLiteral(" records"));
             lbl_listInfo->repaint();
         });
@@ -91,7 +88,7 @@ void frm_dsList::importSignatureFile()
         return;
     }
     const QString counts = QString::number(done.imported) + QStringLiteral(" signature(s) imported, ")
-                           + QString::number(skippedLines + done.skipped) + QStringLiteral(" line(s) skipped.");
+                           + QString::number(done.skipped) + QStringLiteral(" line(s) skipped.");
     if (done.imported == 0) {
         showRowCount();
         messages.msgBox(QStringLiteral("No signature could be imported from ") + *path

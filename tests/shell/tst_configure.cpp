@@ -392,7 +392,12 @@ void TestConfigure::browseTakesBitmapsOnly_data()
         QTest::addRow("%s bitmap", qPrintable(engine)) << engine << "logo.bmp" << "";
         QTest::addRow("%s capital ending", qPrintable(engine)) << engine << "LOGO.BMP" << "";
         QTest::addRow("%s gif", qPrintable(engine)) << engine << "logo.gif" << "You must select a Bitmap File (*.bmp)";
-        QTest::addRow("%s not a bitmap", qPrintable(engine)) << engine << "notes.bmp" << "481\n\nInvalid picture";
+        QTest::addRow("%s not a bitmap", qPrintable(engine))
+            << engine << "notes.bmp" << "481\n\nInvalid picture: the logo is no BMP picture.";
+        QTest::addRow("%s empty", qPrintable(engine)) << engine << "empty.bmp" << "481\n\nInvalid picture: the file is empty.";
+        // Three gigabytes of nothing, which the dialog must not read.
+        QTest::addRow("%s too large", qPrintable(engine))
+            << engine << "huge.bmp" << "481\n\nInvalid picture: the file holds 3072.0 MB, too large for a logo (at most 8 MB).";
     }
 }
 
@@ -408,6 +413,11 @@ void TestConfigure::browseTakesBitmapsOnly()
         QFile notes(path);
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write("these are no pixels");
+    } else if (file == QLatin1String("empty.bmp") || file == QLatin1String("huge.bmp")) {
+        path = dir.filePath(file);
+        QFile made(path);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        QVERIFY(made.resize(file == QLatin1String("huge.bmp") ? qint64(3) << 30 : 0));
     } else {
         path = bitmap(dir, file);
     }

@@ -2,6 +2,7 @@
 #include "bas_cvFunctions.h"
 #include "frm_ImportAudits.h"
 #include "list_fixture.h"
+#include "peak_memory.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,6 +17,7 @@
 
 using software::AuditImport;
 using software::frm_ImportAudits;
+using testsupport::PeakGrowth;
 
 namespace {
 
@@ -81,34 +83,6 @@ QStringList snapshot(StartUp &s)
             rows << row.join(QLatin1Char('|'));
     return rows;
 }
-
-// A figure of this process's /proc/self/status ("VmRSS", "VmHWM"), in kB; -1 when absent.
-long statusKb(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    const QRegularExpression figure(QStringLiteral("^%1:\\s*(\\d+) kB$").arg(QLatin1String(name)),
-                                    QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch m = figure.match(status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray());
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
-// How far the process's resident memory rises above where it stands at construction:
-// the kernel's peak is set back to the present size first.
-class PeakGrowth {
-public:
-    PeakGrowth()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-        m_start = statusKb("VmRSS");
-    }
-    bool measures() const { return m_reset && m_start > 0; }
-    long kb() const { return statusKb("VmHWM") - m_start; }
-
-private:
-    bool m_reset = false;
-    long m_start = 0;
-};
 
 // The signatures the generated files meet, beside the sample's WINWORD.EXE and GAMES.EXE.
 void addSignatures(StartUp &s)

@@ -1,4 +1,5 @@
 #include "error.h"
+#include "peak_memory.h"
 #include "signature_file.h"
 
 #include <QDir>
@@ -7,7 +8,8 @@
 #include <QTest>
 
 using software::readSignatureFile;
-using software::SignatureFile;
+using software::Signature;
+using software::SignatureLines;
 
 class TestSignatureFile : public QObject {
     Q_OBJECT
@@ -17,6 +19,7 @@ private slots:
     void readsAndChecksEveryLine();
     void unreadableFileIsAnError_data();
     void unreadableFileIsAnError();
+    void hugeFilesInBoundedMemory();
 
 private:
     QString write(const QByteArray &content);
@@ -84,8 +87,23 @@ void TestSignatureFile::readsAndChecksEveryLine_data()
                + "F.EXE::Foxtrot::0::0:: 0\r\n"
                + "G.EXE::Golf::-1::-1::-1\r\n" + end
         << QStringList{"1:A.EXE|Alpha|0|0|0", "10:G.EXE|Golf|1|1|1"} << 8 << 10;
-    QTest::newRow("a key twice: the first line holds")
-        << h + "A.EXE::First::0::0::0\r\na.exe::Second::1::1::1\r\n" + end << QStringList{"1:A.EXE|First|0|0|0"} << 1 << 2;
+    // Which of two lines with one key holds is the import's to decide.
+    QTest::newRow("a key twice") << h + "A.EXE::First::0::0::0\r\na.exe::Second::1::1::1\r\n" + end
+                                 << QStringList{"1:A.EXE|First|0|0|0", "2:a.exe|Second|1|1|1"} << 0 << 2;
+    QTest::newRow("a line of further fields")
+        << h + "A.EXE::Alpha::0::1::0::" + QByteArray("x::").repeated(100000) + "\r\n" + end
+        << QStringList{"1:A.EXE|Alpha|0|1|0"} << 0 << 1;
+    QTest::newRow("longest fields and a further one")
+        << h + key30 + "::" + product70 + "::-1::-1::-1::" + QByteArray(1000, 'x') + "\r\n" + end
+        << QStringList{QStringLiteral("1:") + QString::fromLatin1(key30) + QLatin1Char('|') + QString::fromLatin1(product70)
+                       + QStringLiteral("|1|1|1")}
+        << 0 << 1;
+    QTest::newRow("a flag that goes on and on")
+        << h + key30 + "::" + product70 + "::-1::-1::-" + QByteArray(1000, '1') + "\r\n" + end << QStringList{} << 1 << 1;
+    QTest::newRow("a line of separators") << h + QByteArray("::").repeated(100000) + "\r\n" + end << QStringList{} << 1 << 1;
+    QTest::newRow("CR LF across reads")
+        << h + QByteArray(65536 - h.size() - 1, 'z') + "\r\nA.EXE::Alpha::0::0::0\r\n" + end
+        << QStringList{"2:A.EXE|Alpha|0|0|0"} << 1 << 2;
 }
 
 // The header and the file's last line are not signatures; every other line is
@@ -94,13 +112,13 @@ void TestSignatureFile::readsAndChecksEveryLine()
 {
     QFETCH(QByteArray, content);
     QFETCH(QStringList, signatures);
-    const SignatureFile file = readSignatureFile(write(content));
     QStringList got;
-    for (const software::Signature &s : file.signatures)
+    const SignatureLines file = readSignatureFile(write(content), [&got](const Signature &s) {
         got << QString::number(s.line) + QLatin1Char(':')
                    + QStringList{s.exe, s.product, QString::number(s.protect), QString::number(s.ignore),
                                  QString::number(s.overrideProduct)}
                          .join(QLatin1Char('|'));
+    });
     QCOMPARE(got, signatures);
     QTEST(file.skipped, "skipped");
     QTEST(file.lines, "lines");
@@ -121,12 +139,61 @@ void TestSignatureFile::unreadableFileIsAnError()
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.txt")));
     const QString path = m_dir.filePath(name);
     try {
-        readSignatureFile(path);
+        readSignatureFile(path, [](const Signature &) {});
         QFAIL("no error");
     } catch (const db::Error &e) {
         QTEST(int(e.number()), "number");
         QFETCH(QString, description);
         QCOMPARE(e.description(), description.arg(path));
+    }
+}
+
+// A file is read a line at a time, and of each line only the start that its fields
+// can use is kept: neither a line of millions of separators nor millions of lines
+// raise the reader's memory by more than a few megabytes, and every signature comes
+// through exactly.
+void TestSignatureFile::hugeFilesInBoundedMemory()
+{
+    const QString path = m_dir.filePath(QStringLiteral("huge.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("header\r\nA.EXE::P::0::1::-1\r\n");
+        file.write(QByteArray("::").repeated(6000000));
+        file.write("\r\nend");
+    }
+    for (const char *form : {"one line of 6,000,000 separators", "5,000,000 signature lines"}) {
+        if (form[0] == '5') {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("header\r\n");
+            QByteArray block;
+            for (int n = 1; n <= 5000000; ++n) {
+                block += "K" + QByteArray::number(n) + ".EXE::P::0::1::-1\r\n";
+                if (block.size() > 1 << 20 || n == 5000000) {
+                    QCOMPARE(file.write(block), block.size());
+                    block.clear();
+                }
+            }
+            file.write("end");
+        }
+        int count = 0;
+        bool exact = true;
+        const testsupport::PeakGrowth peak;
+        QVERIFY(peak.measures());
+        const SignatureLines lines = readSignatureFile(path, [&](const Signature &s) {
+            ++count;
+            exact = exact && s.line == count && s.ignore && s.overrideProduct && !s.protect
+                    && (form[0] == '5' ? s.exe == QStringLiteral("K%1.EXE").arg(count) && s.product == QLatin1String("P")
+                                       : s.exe == QLatin1String("A.EXE") && s.product == QLatin1String("P"));
+        });
+        // Reading the whole file at once took 474 MB for the first, 759 MB for the second.
+        QVERIFY2(peak.kb() < 8 * 1024, qPrintable(QStringLiteral("%1: %2 kB").arg(QLatin1String(form)).arg(peak.kb())));
+        QVERIFY2(exact, form);
+        QCOMPARE(count, form[0] == '5' ? 5000000 : 1);
+        const bool oneLine = form[0] != '5';
+        QCOMPARE(lines.lines, count + oneLine);
+        QCOMPARE(lines.skipped, int(oneLine));
     }
 }
 

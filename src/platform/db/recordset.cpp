@@ -174,13 +174,24 @@ void Field::appendChunk(const QVariant &piece)
     QVariant &slot = m_rs->m_buffer[size_t(m_index)];
     const bool first = !m_rs->m_chunkAppended[size_t(m_index)];
     m_rs->m_chunkAppended[size_t(m_index)] = true;
-    QVariant joined;
-    if (type() == adType::LongVarBinary) {
-        joined = first || db::isNull(slot) ? piece.toByteArray() : slot.toByteArray() + piece.toByteArray();
+    const int t = type();
+    const bool binary = t == adType::LongVarBinary;
+    const bool longText = t == adType::LongVarWChar || t == adType::LongVarChar;
+    if (!first && (binary || longText) && slot.typeId() == (binary ? QMetaType::QByteArray : QMetaType::QString)) {
+        // A long value read in many pieces grows where it lies, as a buffer does:
+        // joining it anew for each piece would copy all before it every time.
+        if (binary)
+            static_cast<QByteArray *>(slot.data())->append(piece.toByteArray());
+        else
+            static_cast<QString *>(slot.data())->append(piece.toString());
     } else {
-        joined = first || db::isNull(slot) ? piece.toString() : slot.toString() + piece.toString();
+        QVariant joined;
+        if (binary)
+            joined = first || db::isNull(slot) ? piece.toByteArray() : slot.toByteArray() + piece.toByteArray();
+        else
+            joined = first || db::isNull(slot) ? piece.toString() : slot.toString() + piece.toString();
+        slot = m_rs->coerce(m_index, joined);
     }
-    slot = m_rs->coerce(m_index, joined);
     m_rs->m_dirty[size_t(m_index)] = true;
     m_rs->m_chunkOffset[size_t(m_index)] = 0;
     m_rs->notify(m_index);

@@ -934,6 +934,49 @@ private slots:
         QVERIFY(db::isNull(rs[QStringLiteral("sNotes")].getChunk(4)));
     }
 
+    // A long value read in many pieces grows where it lies, as a buffer does: the bytes
+    // moved while it grows stay a small multiple of the value, never the square of the
+    // number of pieces (a 64 MB picture joined piece by piece copied 128 GB before).
+    void chunksGrowInPlace_data() { testdb::addEngineRows(); }
+    void chunksGrowInPlace()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        db::Recordset rs;
+        CV_CHECK(rs.open(QStringLiteral("SELECT sTag, sNotes, sPicture FROM Sample"), t.connection(), db::adOpenKeyset,
+                         db::adLockOptimistic));
+        CV_CHECK(rs.addNew());
+        for (const auto &[column, pieces] : {std::pair{QStringLiteral("sPicture"), 4096}, std::pair{QStringLiteral("sNotes"), 1024}}) {
+            db::Field field = rs[column];
+            const bool text = column == QLatin1String("sNotes");
+            CV_CHECK(field.setValue(text ? QVariant(QStringLiteral("")) : QVariant(QByteArray(""))));
+            // Where the value's bytes lie after each piece: a move copies all before it.
+            const auto where = [&field, text] {
+                const QVariant v = field.value();
+                return text ? static_cast<const void *>(static_cast<const QString *>(v.constData())->constData())
+                            : static_cast<const void *>(static_cast<const QByteArray *>(v.constData())->constData());
+            };
+            qint64 moved = 0, length = 0;
+            const void *at = where();
+            for (int i = 0; i < pieces; ++i) {
+                const QByteArray piece(16384, char('a' + i % 26));
+                CV_CHECK(field.appendChunk(text ? QVariant(QString::fromLatin1(piece)) : QVariant(piece)));
+                const void *now = where();
+                if (now != at)
+                    moved += length;
+                at = now;
+                length += piece.size();
+            }
+            const QVariant whole = field.value();
+            QCOMPARE(text ? whole.toString().size() : whole.toByteArray().size(), length);
+            QCOMPARE(text ? whole.toString().at(length - 1).toLatin1() : whole.toByteArray().back(),
+                     char('a' + (pieces - 1) % 26));
+            QVERIFY2(moved <= 4 * length, qPrintable(QStringLiteral("%1: %2 bytes moved for a value of %3")
+                                                         .arg(column).arg(moved).arg(length)));
+        }
+        CV_CHECK(rs.cancelUpdate());
+    }
+
     void batchUpdate_data() { testdb::addEngineRows(); }
     void batchUpdate()
     {
