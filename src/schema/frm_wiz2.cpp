@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,7 +93,7 @@ void frm_wiz2::nextClicked()
     const std::optional<db::FileAttributes> installed = db::fileAttributes(templatePath);
     const mode_t mode = ((installed ? installed->mode : mode_t(0600)) | S_IRUSR | S_IWUSR) & 0666
                         & ~mode_t(schema::OtherAccountsMode);
-    if (const int error = db::copyToNewFile(templatePath, m_chosenPath, {mode, ::geteuid(), ::getegid()})) {
+    if (const int error = db::copyToNewFile(templatePath, m_chosenPath, {mode, uid_t(-1), gid_t(-1)})) {
         showError(PathFileAccessError, QStringLiteral("Path/File access error: ") + QString::fromLocal8Bit(std::strerror(error)),
                   int(ctl::MsgIcon::Critical));
         return;

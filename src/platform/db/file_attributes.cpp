@@ -38,11 +38,10 @@ thread_local mode_t madeJournalMode = 0;
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
+    constexpr std::string_view ending("-journal");
     const std::string_view name(path);
-    std::string database;
-    for (const std::string_view ending : {std::string_view("-journal"), std::string_view("-wal")})
-        if (name.size() > ending.size() && name.substr(name.size() - ending.size()) == ending)
-            database = name.substr(0, name.size() - ending.size());
+    const std::string database(name.size() > ending.size() && name.ends_with(ending) ? name.substr(0, name.size() - ending.size())
+                                                                                    : std::string_view());
     struct stat status {};
     if (!(flags & O_CREAT) || database.empty() || ::stat(database.c_str(), &status) != 0)
         return ::open(path, flags, mode);
@@ -104,7 +103,7 @@ int giveFileAttributes(int descriptor, const FileAttributes &attributes)
     if (::fstat(descriptor, &status) != 0)
         return errno;
     mode_t mode = attributes.mode;
-    if (status.st_gid != attributes.group)
+    if (attributes.group != gid_t(-1) && status.st_gid != attributes.group)
         mode &= ~mode_t(S_ISGID | S_IRWXG);
     return ::fchmod(descriptor, mode) == 0 ? 0 : errno;
 }
@@ -121,7 +120,7 @@ int giveFileAttributes(const QString &path, const FileAttributes &attributes)
 
 FileAttributes madeFrom(const FileAttributes &database, mode_t mode)
 {
-    return FileAttributes{mode_t(mode & database.mode), ::geteuid(), database.group};
+    return FileAttributes{mode_t(mode & database.mode), uid_t(-1), database.group};
 }
 
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes)

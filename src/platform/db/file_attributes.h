@@ -25,9 +25,9 @@ std::optional<FileAttributes> fileAttributes(int descriptor);
 // account that may not give a file away may still give it one of its own groups),
 // then the mode, which the umask has no part in. A file that could not be given the
 // group keeps this account's own, and gets no group bits: the bits were meant for
-// the accounts of the other group. The owner goes first: changing it clears the
-// set-id bits. Returns 0, or the system's error number when the mode could not be
-// set.
+// the accounts of the other group. An owner or group of -1 is left as it is. The
+// owner goes first: changing it clears the set-id bits. Returns 0, or the system's
+// error number when the mode could not be set.
 int giveFileAttributes(int descriptor, const FileAttributes &attributes);
 // The same for the file a path names; the error number too when it cannot be opened.
 int giveFileAttributes(const QString &path, const FileAttributes &attributes);

@@ -464,7 +464,7 @@ int openLockFile(const QString &name, const std::optional<FileAttributes> &datab
     int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         giveFileAttributes(fd, database ? FileAttributes{mode, database->owner, database->group}
-                                        : FileAttributes{mode, ::geteuid(), ::getegid()});
+                                        : FileAttributes{mode, uid_t(-1), gid_t(-1)});
         return fd;
     }
     if (errno == EROFS)
@@ -484,7 +484,7 @@ int openLockFile(const QString &name, const std::optional<FileAttributes> &datab
     const std::optional<FileAttributes> lock = fileAttributes(fd);
     if (database && lock && (lock->owner == ::geteuid() || ::geteuid() == 0)
         && (lock->mode != mode || lock->group != database->group))
-        giveFileAttributes(fd, {mode, ::geteuid() == 0 ? database->owner : lock->owner, database->group});
+        giveFileAttributes(fd, {mode, ::geteuid() == 0 ? database->owner : uid_t(-1), database->group});
     return fd;
 }
 
