@@ -192,20 +192,15 @@ constexpr uid_t Worker = 65534;
 // Why a file made from a 0660 back-end of SharedGroup grants what it may not: more
 // mode bits than the back-end, or group bits for another group. Empty when it grants
 // nothing more.
-QString grantsMoreThanTheBackEnd(const QString &path, const struct stat &status)
-{
-    const mode_t mode = status.st_mode & 07777;
-    if ((mode & ~mode_t(0660)) == 0 && (status.st_gid == SharedGroup || (mode & 070) == 0))
-        return {};
-    return QStringLiteral("%1: mode %2, group %3").arg(QFileInfo(path).fileName()).arg(mode, 4, 8, QLatin1Char('0')).arg(status.st_gid);
-}
-
 QString grantsMoreThanTheBackEnd(const QString &path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return QFileInfo(path).fileName() + QStringLiteral(": missing");
-    return grantsMoreThanTheBackEnd(path, status);
+    const mode_t mode = status.st_mode & 07777;
+    if ((mode & ~mode_t(0660)) == 0 && (status.st_gid == SharedGroup || (mode & 070) == 0))
+        return {};
+    return QStringLiteral("%1: mode %2, group %3").arg(QFileInfo(path).fileName()).arg(mode, 4, 8, QLatin1Char('0')).arg(status.st_gid);
 }
 
 // SQLite's file system as the program uses it, looking at each journal as SQLite
@@ -843,8 +838,8 @@ void TestMaintenance::filesMadeFromABackEndTakeItsGroup()
     QVERIFY(worker.waitForFinished(60000));
     QCOMPARE(worker.exitCode(), 0);
     QStringList wider = QString::fromUtf8(worker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QString seen = wider.takeLast();
-    QVERIFY2(seen != QLatin1String("0 journals"), "the compaction made no journal to look at");
+    QVERIFY(!wider.isEmpty());
+    QVERIFY2(wider.takeLast() != QLatin1String("0 journals"), "the compaction made no journal to look at");
     for (const QString &made : {backup, f.path, bas_maintenance::secondCopyPath(f.path), db::lockFilePath(f.path)})
         if (const QString why = grantsMoreThanTheBackEnd(made); !why.isEmpty())
             wider << why;
