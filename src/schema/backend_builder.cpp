@@ -156,6 +156,13 @@ QString setDamagedLocalFileAside(const QString &path)
 {
     const QString aside =
         path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Set aside, it is for no more accounts than the settings file that takes its
+    // place: it may hold the server login's password. Narrowed before it takes its
+    // new name.
+    if (std::optional<db::FileAttributes> kept = db::fileAttributes(path)) {
+        kept->mode &= ~mode_t(OtherAccountsMode);
+        db::giveFileAttributes(path, *kept);
+    }
     QFile file(path);
     if (QFileInfo::exists(aside) || !file.rename(aside))
         throw db::Error(75, QStringLiteral("The damaged local settings file %1 cannot be renamed to %2: %3")

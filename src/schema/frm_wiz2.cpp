@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace {
@@ -83,22 +85,18 @@ void frm_wiz2::nextClicked()
         showError(FileNotFound, QStringLiteral("File not found: ") + templatePath, int(ctl::MsgIcon::Critical));
         return;
     }
-    // The copy is the template byte for byte. The target did not exist a moment ago,
-    // so whatever a failed copy left there is its own and goes again.
-    QFile source(templatePath);
-    if (!source.copy(m_chosenPath)) {
-        if (QFileInfo::exists(m_chosenPath))
-            QFile::remove(m_chosenPath);
-        showError(PathFileAccessError, QStringLiteral("Path/File access error: ") + source.errorString(),
+    // The copy is the template byte for byte, in a file that is the new back-end's
+    // from its first byte: writable by its owner (an installed template may be read
+    // only), and never for other accounts, as the installed template is, for it will
+    // hold the users' passwords and records. It is made only where no file is, and a
+    // copy that fails leaves none.
+    const std::optional<db::FileAttributes> installed = db::fileAttributes(templatePath);
+    const mode_t mode = ((installed ? installed->mode : mode_t(0600)) | S_IRUSR | S_IWUSR) & 0666
+                        & ~mode_t(schema::OtherAccountsMode);
+    if (const int error = db::copyToNewFile(templatePath, m_chosenPath, {mode, uid_t(-1), gid_t(-1)})) {
+        showError(PathFileAccessError, QStringLiteral("Path/File access error: ") + QString::fromLocal8Bit(std::strerror(error)),
                   int(ctl::MsgIcon::Critical));
         return;
-    }
-    // The copy takes the template's permissions; an installed template may be read
-    // only, the new back-end must be writable. An installed template is for every
-    // account, the back-end is not: it will hold the users' passwords and records.
-    if (std::optional<db::FileAttributes> made = db::fileAttributes(m_chosenPath)) {
-        made->mode = (made->mode | S_IRUSR | S_IWUSR) & ~mode_t(schema::OtherAccountsMode);
-        db::giveFileAttributes(m_chosenPath, *made);
     }
 
     ctx().messages.msgBox(m_chosenPath + QStringLiteral(" was created successfully."), ctl::MsgButtons::OkOnly,

@@ -4,6 +4,7 @@
 #include "dao_database.h"
 #include "dialect.h"
 #include "error.h"
+#include "file_attributes.h"
 #include "frm_progress.h"
 #include "recordset.h"
 #include "stock_definitions.h"
@@ -183,9 +184,13 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
             if (!handleStep400Error(db::Error(9000, QStringLiteral("The database is in use.")), step.backupPath))
                 throw StepFailed{};
         }
-        // The copy of the first attempt is the one to go back to, so it is never replaced.
+        // The copy of the first attempt is the one to go back to, so it is never
+        // replaced. It is the back-end's, for the accounts that share it and no others.
         step.run([&] {
-            if (!QFileInfo::exists(step.backupPath) && !QFile::copy(step.path, step.backupPath))
+            if (QFileInfo::exists(step.backupPath))
+                return;
+            const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.path);
+            if (!backEnd || db::copyToNewFile(step.path, step.backupPath, *backEnd) != 0)
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
         });
         step.run([&] { step.dao.open(step.path, true); });

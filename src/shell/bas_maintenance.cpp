@@ -137,11 +137,11 @@ QString fileBehind(const QString &path)
     return info.filePath();
 }
 
-// Copies as copyFileReplacing does. The copy takes the given attributes, or keeps
-// those it was made with, its mode narrowed to `widest`; all before anything is
-// written into it.
+// Copies as copyFileReplacing does. The copy takes the given attributes; where none
+// are given, those it was made with, as a file made from `database` takes them
+// (db::madeFrom); all before anything is written into it.
 void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes,
-              mode_t widest = 07777)
+              const std::optional<FileAttributes> &database = std::nullopt)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -154,10 +154,11 @@ void copyFile(const QString &source, const QString &target, const std::optional<
     ctl::WholeFile out(target);
     if (!out.open())
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
-    if (std::optional<FileAttributes> given = attributes ? attributes : db::fileAttributes(out.handle())) {
-        given->mode &= widest;
+    std::optional<FileAttributes> given = attributes ? attributes : db::fileAttributes(out.handle());
+    if (given && !attributes && database)
+        given = db::madeFrom(*database, given->mode);
+    if (given)
         giveAttributes(out.handle(), *given, target);
-    }
     const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
     QByteArray piece;
     while (!(piece = in.read(1 << 20)).isEmpty())
@@ -202,6 +203,11 @@ QString workFilePath(const QString &backEndPath)
 QString secondCopyPath(const QString &backEndPath)
 {
     return backEndPath + QStringLiteral("_lgbe");
+}
+
+void backupFile(const QString &backEndPath, const QString &target)
+{
+    copyFile(backEndPath, target, std::nullopt, db::fileAttributes(backEndPath));
 }
 
 void copyFileReplacing(const QString &source, const QString &target)
@@ -271,10 +277,7 @@ void backupDatabase(frm_control &session)
                 == ctl::MsgAnswer::Yes)
                 break;
         }
-        // A backup grants no one more than the back-end does, whatever the umask or
-        // the mode of a file it replaces.
-        const std::optional<FileAttributes> backEnd = db::fileAttributes(path);
-        copyFile(path, target, db::fileAttributes(target), backEnd ? backEnd->mode : mode_t(07777));
+        backupFile(path, target);
         messages.msgBox(QStringLiteral("Successfully backed up database as ") + target, ctl::MsgButtons::OkOnly,
                         ctl::MsgIcon::Information);
     } catch (const Cancelled &) {

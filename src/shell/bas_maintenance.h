@@ -48,6 +48,12 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 // `beforeStep` is called before each step; tests throw from it to fail that step.
 void compactFile(const QString &backEndPath, const std::function<void(CompactStep)> &beforeStep = {});
 
+// Copies the back-end to a backup file, as copyFileReplacing does; the backup is for
+// the accounts that share the back-end and grants no one more, whatever the umask,
+// the mode of a file it replaces or the group of the account that makes it
+// (db::madeFrom).
+void backupFile(const QString &backEndPath, const QString &target);
+
 // Copies a file over another (made when missing). The target is replaced only once
 // the copy is complete, so a failed copy leaves it as it was; a target that existed
 // keeps its mode, and its owner and group as far as the process may set them, and a

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using ctl::MsgAnswer;
 using oldbackend::Legacy;
@@ -666,7 +667,12 @@ private slots:
             QVERIFY(f.write(QByteArray(1, '\1')) == 1);
         }
 
-        // A file a group shares stays theirs, whatever the umask of whoever upgrades it.
+        // A file a group shares stays theirs, whatever the umask of whoever upgrades it,
+        // and so does its copy: where this process may, the file is another account's
+        // and in a group this account is not in.
+        const gid_t sharedGroup = ::geteuid() == 0 ? gid_t(4302) : ::getegid();
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, sharedGroup), 0);
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
         const UmaskScope umask(022);
 
@@ -746,7 +752,15 @@ private slots:
             return;
         }
 
-        // The first copy of the file stays; a new one is the file as it was.
+        // The first copy of the file stays; a new one is the file as it was, for the
+        // group that shares the file and no one else.
+        if (situation != QLatin1String("backup there")) {
+            struct stat copied {};
+            QCOMPARE(::stat(QFile::encodeName(backupPath).constData(), &copied), 0);
+            QCOMPARE(copied.st_mode & 0777 & ~mode_t(0660), mode_t(0));
+            QVERIFY2(copied.st_gid == sharedGroup || (copied.st_mode & 070) == 0,
+                     qPrintable(QStringLiteral("mode %1, group %2").arg(copied.st_mode & 0777, 0, 8).arg(copied.st_gid)));
+        }
         QFile copy(backupPath);
         QVERIFY(copy.open(QIODevice::ReadOnly));
         if (situation == QLatin1String("backup there")) {

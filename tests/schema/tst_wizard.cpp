@@ -2,6 +2,7 @@
 #include "connection_wizard.h"
 #include "data_control.h"
 #include "db_fixtures.h"
+#include "folder_watch.h"
 #include "frm_wiz4.h"
 #include "frm_wiz5.h"
 #include "recordset.h"
@@ -22,9 +23,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using ctl::MsgAnswer;
 using ctl::MsgIcon;
@@ -75,6 +81,40 @@ mode_t modeOf(const QString &path)
     struct stat status {};
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
 }
+
+// The modes given to files named CorvanBE.mdb, by their name or through a descriptor,
+// while a test records them: every mode a new back-end passes through, however
+// briefly. This program's calls and Qt's go through these two.
+std::atomic<bool> recordingModes{false};
+std::mutex givenModesMutex;
+QList<mode_t> givenModes;
+
+void recordMode(const QByteArray &path, mode_t mode)
+{
+    if (!recordingModes || !path.endsWith("/CorvanBE.mdb"))
+        return;
+    const std::lock_guard lock(givenModesMutex);
+    givenModes << (mode & 07777);
+}
+
+}
+
+extern "C" int chmod(const char *path, mode_t mode)
+{
+    recordMode(QByteArray(path), mode);
+    return int(::syscall(SYS_fchmodat, AT_FDCWD, path, mode, 0));
+}
+
+extern "C" int fchmod(int descriptor, mode_t mode)
+{
+    char path[4096] = {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    if (const ssize_t n = ::readlink(link.constData(), path, sizeof path - 1); n > 0)
+        recordMode(QByteArray(path, int(n)), mode);
+    return int(::syscall(SYS_fchmod, descriptor, mode));
+}
+
+namespace {
 
 struct Fixture {
     Fixture() { host.wizard = &wizard; }
@@ -272,6 +312,7 @@ private slots:
     void damagedLocalFileIsReplacedAtFinish();
     void createDatabase_data();
     void createDatabase();
+    void aNewBackEndIsPrivateFromItsFirstByte();
     void createDatabaseRefused_data();
     void createDatabaseRefused();
 
@@ -516,6 +557,8 @@ void TestWizard::damagedLocalFileIsReplacedAtFinish()
         QCOMPARE(kept.readAll(), bytes);
     }
     QVERIFY(schema::isDamagedLocalFile(asidePath));
+    // Set aside, it is no more for other accounts than the file that takes its place.
+    QCOMPARE(modeOf(asidePath), mode_t(newMode));
     QCOMPARE(f.ctx.messages.texts(),
              QStringList{QStringLiteral("The local settings file ") + f.host.path + QStringLiteral(" could not be read. It was kept as ")
                          + asidePath + QStringLiteral(", and a new local settings file now holds these settings.")});
@@ -605,6 +648,60 @@ void TestWizard::createDatabase()
     QCOMPARE(cameFrom, QStringLiteral("frm_wiz2"));
     QVERIFY(page2Discarded);
     QCOMPARE(rowsWhileOnPage4, 0);
+}
+
+// The new back-end, watched from the moment it appears and at every mode it is
+// given, never grants more than it ends with, though the installed template is for
+// every account. A large template keeps the copy under way long after the watch has
+// looked at the new file.
+void TestWizard::aNewBackEndIsPrivateFromItsFirstByte()
+{
+    Fixture f;
+    QTemporaryDir program;
+    const QString installed = QDir(program.path()).filePath(QStringLiteral("newdb2000"));
+    {
+        QFile file(installed);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(file.write(block), qint64(block.size()));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(installed).constData(), 0644), 0);
+    f.ctx.app.programFolder = program.path();
+    const QString folder = f.file(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("CorvanBE.mdb"));
+
+    const UmaskScope umask(022);
+    FolderWatch watch(folder, 0640);
+    QVERIFY(watch.watching());
+    givenModes.clear();
+    recordingModes = true;
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_createDB"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_createAccessDB"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &) { return 0; });
+    f.ctx.messages.answerFile(target);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.wizard.showFirstPage(true);
+    recordingModes = false;
+    watch.lookAtAll();
+    QStringList wider = watch.stop();
+    for (const mode_t mode : std::as_const(givenModes))
+        if (mode & ~mode_t(0640))
+            wider << QStringLiteral("given %1").arg(mode, 4, 8, QLatin1Char('0'));
+
+    QCOMPARE(f.ctx.messages.texts().value(0), target + QStringLiteral(" was created successfully."));
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral(", "))));
+    QCOMPARE(modeOf(target), mode_t(0640));
+    QCOMPARE(QFileInfo(target).size(), qint64(16) << 20);
 }
 
 void TestWizard::createDatabaseRefused_data()

@@ -2,12 +2,15 @@
 #include "backend_builder.h"
 #include "bas_blob.h"
 #include "bas_maintenance.h"
+#include "file_attributes.h"
 #include "file_size_limit.h"
+#include "folder_watch.h"
 #include "frm_prune.h"
 #include "umask_scope.h"
 #include "window_registry.h"
 #include "recordset.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,13 +20,11 @@
 
 #include <optional>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <thread>
-#include <poll.h>
-#include <sys/inotify.h>
+#include <grp.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,85 +182,80 @@ char *toString(const Attributes &a)
     return qstrdup(QStringLiteral("mode %1, owner %2, group %3").arg(a.mode, 4, 8, QLatin1Char('0')).arg(a.owner).arg(a.group).toUtf8());
 }
 
-// Looks at the files of a folder, while the object lives, at the moment the system
-// tells of each one made, written, renamed into it or given other attributes, and
-// keeps those that then granted more than `allowed` mode bits. The looks run on a
-// thread of their own, so that they see the files while the work is under way.
-class FolderWatch {
-public:
-    FolderWatch(const QString &folder, mode_t allowed) : m_folder(folder), m_allowed(allowed)
-    {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (m_fd >= 0
-            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
-                                   IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE)
-                   >= 0)
-            m_thread = std::thread([this] { watch(); });
-    }
-    ~FolderWatch() { stop(); }
-    bool watching() const { return m_thread.joinable(); }
+// The accounts of the checks of who may read what the program makes from a shared
+// back-end: the group that shares it, and the primary group of the account that
+// works on it, which is not in the back-end's.
+constexpr gid_t SharedGroup = 4302;
+constexpr gid_t WorkersGroup = 4303;
+constexpr uid_t Worker = 65534;
 
-    // Looks at every file of the folder now.
-    void lookAtAll()
-    {
-        for (const QString &name : QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            look(name);
-    }
+// Why a file made from a 0660 back-end of SharedGroup grants what it may not: more
+// mode bits than the back-end, or group bits for another group. Empty when it grants
+// nothing more.
+QString grantsMoreThanTheBackEnd(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QFileInfo(path).fileName() + QStringLiteral(": missing");
+    const mode_t mode = status.st_mode & 07777;
+    if ((mode & ~mode_t(0660)) == 0 && (status.st_gid == SharedGroup || (mode & 070) == 0))
+        return {};
+    return QStringLiteral("%1: mode %2, group %3").arg(QFileInfo(path).fileName()).arg(mode, 4, 8, QLatin1Char('0')).arg(status.st_gid);
+}
 
-    // Stops watching; each file that granted too much, with the mode it had.
-    QStringList stop()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        const std::lock_guard lock(m_mutex);
-        return m_wider;
-    }
+// SQLite's file system as the program uses it, looking at each journal as SQLite
+// has just made it, before anything is written into it.
+sqlite3_vfs *realFiles = nullptr;
+sqlite3_vfs watchedFiles;
+QStringList journalsGrantingMore;
+int journals = 0;
 
-private:
-    void watch()
-    {
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (bool last = false; !last;) {
-            last = m_stop;
-            pollfd ready{m_fd, POLLIN, 0};
-            if (::poll(&ready, 1, 5) <= 0)
-                continue;
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0)
-                    look(QFile::decodeName(event->name));
-                at += ssize_t(sizeof(inotify_event) + event->len);
-            }
-        }
+int openWatched(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    const int rc = realFiles->xOpen(realFiles, name, file, flags, outFlags);
+    if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_JOURNAL)) {
+        ++journals;
+        const QString why = grantsMoreThanTheBackEnd(QFile::decodeName(name));
+        if (!why.isEmpty())
+            journalsGrantingMore << why;
     }
+    return rc;
+}
 
-    void look(const QString &name)
-    {
-        struct stat status {};
-        if (::stat(QFile::encodeName(QDir(m_folder).filePath(name)).constData(), &status) != 0)
-            return;
-        const mode_t mode = status.st_mode & 0777;
-        if ((mode & ~m_allowed) == 0)
-            return;
-        const QString seen = QStringLiteral("%1 %2").arg(name).arg(mode, 4, 8, QLatin1Char('0'));
-        const std::lock_guard lock(m_mutex);
-        if (!m_wider.contains(seen))
-            m_wider << seen;
+void watchJournals()
+{
+    realFiles = sqlite3_vfs_find(nullptr);
+    watchedFiles = *realFiles;
+    watchedFiles.zName = "watched";
+    watchedFiles.xOpen = openWatched;
+    sqlite3_vfs_register(&watchedFiles, 1);
+}
+
+// The part of the program's process run as the worker (an account of WorkersGroup,
+// in the given groups): a backup of the back-end, then its compaction. Prints the
+// journals that granted more than the back-end, then how many were seen.
+int workAsAnotherAccount(const QStringList &args)
+{
+    std::vector<gid_t> groups;
+    for (const QString &g : args.at(0).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        groups.push_back(gid_t(g.toUInt()));
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(WorkersGroup) != 0 || ::setuid(Worker) != 0) {
+        std::fprintf(stderr, "could not become the worker: %s\n", std::strerror(errno));
+        return 2;
     }
-
-    QString m_folder;
-    mode_t m_allowed;
-    int m_fd = -1;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    QStringList m_wider;
-};
+    watchJournals();
+    try {
+        bas_maintenance::backupFile(args.at(1), args.at(2));
+        bas_maintenance::compactFile(args.at(1));
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        return 1;
+    }
+    for (const QString &why : journalsGrantingMore)
+        std::printf("%s\n", qPrintable(why));
+    std::printf("%d journals\n", journals);
+    return 0;
+}
 
 }
 
@@ -295,6 +291,8 @@ private slots:
     void exclusiveUseSeesEveryNameOfTheFile();
     void aBackupGrantsNoMoreThanTheBackEnd_data();
     void aBackupGrantsNoMoreThanTheBackEnd();
+    void filesMadeFromABackEndTakeItsGroup_data();
+    void filesMadeFromABackEndTakeItsGroup();
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
@@ -773,6 +771,9 @@ void TestMaintenance::aBackupGrantsNoMoreThanTheBackEnd()
     QFETCH(int, expected);
     FileSession f;
     QVERIFY(f.start());
+    // Where this process may, the back-end is in a group this account is not in.
+    const gid_t group = ::geteuid() == 0 ? SharedGroup : ::getegid();
+    QCOMPARE(::chown(QFile::encodeName(f.path).constData(), uid_t(-1), group), 0);
     QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), mode_t(backEndMode)), 0);
     QTemporaryDir dir;
     const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
@@ -792,7 +793,59 @@ void TestMaintenance::aBackupGrantsNoMoreThanTheBackEnd()
     QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully backed up database as ") + backup);
     QCOMPARE(bytesOf(backup), bytesOf(f.path));
     QCOMPARE(attributesOf(backup).mode, mode_t(expected));
+    QCOMPARE(attributesOf(backup).group, group);
     QCOMPARE(attributesOf(f.path).mode, mode_t(backEndMode));
+}
+
+void TestMaintenance::filesMadeFromABackEndTakeItsGroup_data()
+{
+    QTest::addColumn<uid_t>("owner");            // of the back-end
+    QTest::addColumn<QList<gid_t>>("groups");    // the worker's, besides its own
+    QTest::newRow("the worker is in the back-end's group") << uid_t(0) << QList<gid_t>{SharedGroup};
+    QTest::newRow("the worker owns the back-end, outside its group") << Worker << QList<gid_t>{};
+}
+
+// A back-end a group shares, backed up and compacted by an account whose own group is
+// another: the backup, the compacted back-end, its second copy, the lock file and
+// every journal on the way have the back-end's group, or where the worker cannot give
+// them that group no group bits; and no more bits than the back-end. The worker is a
+// process of its own, as the group is what SQLite gives a journal only when it runs
+// as root.
+void TestMaintenance::filesMadeFromABackEndTakeItsGroup()
+{
+    QFETCH(uid_t, owner);
+    QFETCH(QList<gid_t>, groups);
+    if (::geteuid() != 0)
+        QSKIP("working as another account needs root");
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+        QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    QCOMPARE(::chown(QFile::encodeName(f.path).constData(), owner, SharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0660), 0);
+    const QString backup = QDir(folder).filePath(QStringLiteral("monday.mdb"));
+
+    QStringList groupList;
+    for (const gid_t g : groups)
+        groupList << QString::number(g);
+    QProcess worker;
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--work-as-another-account"), groupList.join(QLatin1Char(',')), f.path, backup});
+    QVERIFY(worker.waitForFinished(60000));
+    QCOMPARE(worker.exitCode(), 0);
+    QStringList wider = QString::fromUtf8(worker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!wider.isEmpty());
+    QVERIFY2(wider.takeLast() != QLatin1String("0 journals"), "the compaction made no journal to look at");
+    for (const QString &made : {backup, f.path, bas_maintenance::secondCopyPath(f.path), db::lockFilePath(f.path)})
+        if (const QString why = grantsMoreThanTheBackEnd(made); !why.isEmpty())
+            wider << why;
+    QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral(", "))));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(computers(backup), QStringList({QStringLiteral("PC-1")}));
 }
 
 void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd_data()
@@ -878,5 +931,15 @@ void TestMaintenance::aSecondCopyThatCannotBeWrittenKeepsTheWorkFile()
     QCOMPARE(f.a.s.main.loads, 2);
 }
 
-QTEST_MAIN(TestMaintenance)
+int main(int argc, char *argv[])
+{
+    if (argc == 5 && std::strcmp(argv[1], "--work-as-another-account") == 0) {
+        QCoreApplication app(argc, argv);
+        return workAsAnotherAccount(app.arguments().mid(2));
+    }
+    QApplication app(argc, argv);
+    TestMaintenance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_maintenance.moc"

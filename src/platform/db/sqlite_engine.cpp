@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -447,21 +448,43 @@ TypeInfo computedType(int storageClass)
 }
 
 // Opens the lock side file of a database, made when missing. A new one takes the
-// database's mode (without execution), owner and group, as SQLite gives its journal:
-// every account that may use the database may open it to lock, and it grants no one
-// more than the database does.
-int openLockFile(const QByteArray &name, const std::optional<FileAttributes> &database)
+// database's mode (without execution), owner and group before anyone may open it,
+// as its journal does: every account that may use the database may open it to lock,
+// and it grants no one more than the database does. One that is there follows the
+// database whenever the account that owns it opens the database: a database shared
+// among accounts after its lock file was made is shared with its lock file.
+// Returns -1 only on read-only media, where no one can make it. A lock file that is
+// there and cannot be opened, or cannot be made, is refused: going on without it
+// would use the database unseen by the workstations that hold it, and by a command
+// that needs it alone.
+int openLockFile(const QString &name, const std::optional<FileAttributes> &database)
 {
+    const QByteArray native = QFile::encodeName(name);
     const mode_t mode = database ? database->mode & 0666 : 0666;
-    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        if (database)
-            giveFileAttributes(fd, {mode, database->owner, database->group});
+        giveFileAttributes(fd, database ? FileAttributes{mode, database->owner, database->group}
+                                        : FileAttributes{mode, uid_t(-1), gid_t(-1)});
         return fd;
     }
-    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (errno == EROFS)
+        return -1;
+    if (errno != EEXIST)
+        throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be made: %2. The database's folder must be "
+                                                  "writable for every account that uses the database.")
+                                       .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It needs the group and mode of "
+                                                  "its database: have the account that owns it open the database once, "
+                                                  "or give it the database's group and mode.")
+                                       .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+    const std::optional<FileAttributes> lock = fileAttributes(fd);
+    if (database && lock && (lock->owner == ::geteuid() || ::geteuid() == 0)
+        && (lock->mode != mode || lock->group != database->group))
+        giveFileAttributes(fd, {mode, ::geteuid() == 0 ? database->owner : uid_t(-1), database->group});
     return fd;
 }
 
@@ -480,8 +503,16 @@ public:
         // runs, and exclusive use must keep other copies of the program out. The lock
         // is taken on a side file: closing a descriptor of the database file itself
         // would drop the locks SQLite holds on it. A folder where the side file
-        // cannot be made (read-only media) goes without.
-        m_lockFd = openLockFile(QFile::encodeName(lockFilePath(path)), fileAttributes(path));
+        // cannot be made (read-only media) goes without, but is never had alone:
+        // others may be using it just as unseen.
+        makeJournalsLikeTheirDatabases();
+        m_lockFd = openLockFile(lockFilePath(path), fileAttributes(path));
+        if (m_lockFd < 0 && exclusive)
+            throw Error(err::ExclusiveRefused,
+                        QStringLiteral("Could not use '%1' alone: its lock file cannot be made, so no one can tell "
+                                       "who else uses it.")
+                            .arg(path),
+                        Error::Busy::Yes);
         if (m_lockFd >= 0 && ::flock(m_lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
             ::close(m_lockFd);
             m_lockFd = -1;

@@ -1,4 +1,6 @@
 #include "db_fixtures.h"
+#include "file_attributes.h"
+#include "other_account.h"
 #include "recordset.h"
 #include "savepoint.h"
 
@@ -15,6 +17,8 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+
+#include <sys/stat.h>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -1266,6 +1270,77 @@ private slots:
         CV_EXPECT_ERROR(t.connect(), db::err::Provider);
         exclusive->close();
         CV_CHECK(t.connect());
+    }
+
+    // A back-end made by one account and shared since with a group: the lock file the
+    // first opening made is still only for its maker's private group. Another account
+    // of the shared group is refused with the name of the lock file, rather than
+    // going on without a lock, unseen by a command that needs the file alone; the
+    // lock file follows the back-end when its owner opens it, and the other account
+    // then opens and is seen.
+    void aLockFileThatCannotBeOpenedIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const gid_t ownersGroup = 4301, sharedGroup = 4302, othersGroup = 4303;
+        const uid_t other = 65534;
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        const QString lock = db::lockFilePath(path);
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, ownersGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        const QString connectionString = QStringLiteral("provider=SQLite;Data Source=") + path;
+        auto attributes = [](const QString &file) {
+            const std::optional<db::FileAttributes> a = db::fileAttributes(file);
+            return a ? QStringLiteral("%1 %2").arg(a->mode, 4, 8, QLatin1Char('0')).arg(a->group) : QStringLiteral("none");
+        };
+        CV_CHECK(db::Connection().open(connectionString));
+        QCOMPARE(attributes(lock), QStringLiteral("0640 %1").arg(ownersGroup));
+
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), uid_t(-1), sharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            const OtherAccount account(other, othersGroup, {sharedGroup});
+            QVERIFY(account.ready());
+            db::Connection c;
+            c.setMode(mode);
+            try {
+                c.open(connectionString);
+                QFAIL("the other account opened the back-end without its lock");
+            } catch (const db::Error &e) {
+                QVERIFY2(e.description().contains(QLatin1Char('\'') + lock + QLatin1Char('\'')), qPrintable(e.description()));
+                QVERIFY2(e.description().contains(QLatin1String("have the account that owns it open the database")),
+                         qPrintable(e.description()));
+            }
+        }
+
+        CV_CHECK(db::Connection().open(connectionString));
+        QCOMPARE(attributes(lock), QStringLiteral("0660 %1").arg(sharedGroup));
+        db::Connection held;
+        {
+            const OtherAccount account(other, othersGroup, {sharedGroup});
+            QVERIFY(account.ready());
+            CV_CHECK(held.open(connectionString));
+        }
+        db::Connection exclusive;
+        exclusive.setMode(db::adModeShareExclusive);
+        CV_EXPECT_ERROR(exclusive.open(connectionString), db::err::ExclusiveRefused);
+        held.close();
+
+        // Nor does an account go on without a lock file it cannot make.
+        QVERIFY(QFile::remove(lock));
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        const OtherAccount account(other, othersGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        try {
+            db::Connection().open(connectionString);
+            QFAIL("the other account opened the back-end without its lock");
+        } catch (const db::Error &e) {
+            QVERIFY2(e.description().startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be made")),
+                     qPrintable(e.description()));
+        }
     }
 
     // A client that is no workstation of the program keeps exclusive use out as well:
