@@ -69,8 +69,11 @@ free_port() {
 PORT=$(free_port)
 chown postgres:postgres "$PGROOT"
 runuser -u postgres -- "$PGBIN/initdb" -D "$PGDATA" -U corvane --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
-# One role must give its password, so a wrong one can be tried; everyone else is trusted.
+# One role must give its password, so a wrong one can be tried, and one more, the
+# administrator whose password corvane-dbtool takes from elsewhere than its command
+# line; everyone else is trusted.
 sed -i '1i host all corvane_pw 127.0.0.1/32 scram-sha-256' "$PGDATA/pg_hba.conf"
+sed -i '1i host all corvane_pw_admin 127.0.0.1/32 scram-sha-256' "$PGDATA/pg_hba.conf"
 runuser -u postgres -- "$PGBIN/pg_ctl" -D "$PGDATA" -l "$PGROOT/server.log" -w -t 30 \
   -o "-c listen_addresses=127.0.0.1 -p $PORT -k $PGROOT -c fsync=off -c max_connections=200" start >/dev/null
 

@@ -11,6 +11,7 @@
 
 #include "backend_builder.h"
 #include "connection.h"
+#include "connection_string.h"
 #include "error.h"
 #include "server_login.h"
 
@@ -18,8 +19,42 @@
 #include <QDir>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
+
+// The password of a server login, typed on the terminal the tool runs on, without
+// echo; false when the tool does not run on a terminal.
+bool askForPassword(const QString &login, QByteArray &password)
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    // What is typed is no longer shown before the question is asked.
+    termios shown{};
+    const bool quiet = tcgetattr(STDIN_FILENO, &shown) == 0;
+    if (quiet) {
+        termios hidden = shown;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
+    std::fprintf(stderr, "Password of the login %s: ", qPrintable(login));
+    std::fflush(stderr);
+    char *line = nullptr;
+    size_t capacity = 0;
+    const ssize_t length = getline(&line, &capacity, stdin);
+    if (quiet)
+        tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+    std::fputc('\n', stderr);
+    if (length > 0)
+        password = QByteArray(line, length - (line[length - 1] == '\n' ? 1 : 0));
+    if (line)
+        explicit_bzero(line, capacity);
+    std::free(line);
+    return length >= 0;
+}
 
 // What a workstation login may do on the server beyond its needs, which a report's
 // author could turn against the server, and whether a report's SQL may still reach
@@ -74,8 +109,11 @@ int usage(std::FILE *to, int exitCode)
                "  corvane-dbtool grant-login \"<administrator's connection string>\" <login>\n"
                "      gives another login what a workstation needs of a PostgreSQL back-end; where the\n"
                "      back-end's locks are reserved, also those, which only a superuser may give\n"
-               "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;pwd=…;database=…\n"
-               "(a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c} for a;b}c)\n"
+               "The connection string is the program's: driver={PostgreSQL};server=host[:port];uid=…;database=…\n"
+               "The login's password is best left out of it (every account may read the tool's arguments\n"
+               "while it runs): it is taken from PGPASSWORD or the client library's password file\n"
+               "(~/.pgpass, or the file PGPASSFILE names), or asked for on the terminal. A pwd=… given\n"
+               "serves, with a warning (a value holding \";\" is written in braces, \"}\" doubled: pwd={a;b}}c}).\n"
                "create-server, copy-to-server and prepare-reports run with the login that owns the\n"
                "back-end's tables. No workstation login may be a superuser or make roles (CREATEROLE),\n"
                "nor be a member of pg_read_server_files, pg_write_server_files or\n"
@@ -92,6 +130,46 @@ int usage(std::FILE *to, int exitCode)
 int usage()
 {
     return usage(stderr, 2);
+}
+
+// Runs one command; the tool's exit code.
+int run(const QString &command, const QStringList &args, bool sample, const QString &tt)
+{
+    try {
+        if (command == QLatin1String("create-file") && args.size() == 1)
+            schema::createFileBackEnd(args[0], tt, sample);
+        else if (command == QLatin1String("create-local") && args.size() == 1)
+            schema::createLocalFile(args[0]);
+        else if (command == QLatin1String("create-server") && args.size() == 1)
+            schema::createServerBackEnd(args[0], tt);
+        else if (command == QLatin1String("copy-to-server") && args.size() == 2)
+            schema::copyFileBackEndToServer(args[0], args[1]);
+        else if (command == QLatin1String("prepare-reports") && args.size() == 1)
+            schema::prepareServerForReports(args[0]);
+        else if (command == QLatin1String("reserve-locks") && args.size() >= 2)
+            schema::reserveServerLocks(args[0], args.mid(1));
+        else if (command == QLatin1String("grant-login") && args.size() == 2)
+            schema::grantWorkstationLogin(args[0], args[1]);
+        else
+            return usage();
+        // reserve-locks runs as a superuser, which is no workstation's login.
+        if (command == QLatin1String("grant-login"))
+            warnOfRisks(args[0], args[1]);
+        else if (command == QLatin1String("create-server") || command == QLatin1String("copy-to-server")
+                 || command == QLatin1String("prepare-reports"))
+            warnOfRisks(args.last(), QString());
+    } catch (const db::PasswordNeeded &) {
+        throw;
+    } catch (const db::SetupError &e) {
+        // Nothing was made or granted: the administrator's step, then this command again.
+        std::fprintf(stderr, "corvane-dbtool: %s\nThen run corvane-dbtool %s again.\n", qPrintable(e.description()),
+                     qPrintable(command));
+        return 1;
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "corvane-dbtool: %s (error %ld)\n", qPrintable(e.description()), e.number());
+        return 1;
+    }
+    return 0;
 }
 
 }
@@ -119,37 +197,38 @@ int main(int argc, char *argv[])
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    try {
-        if (command == QLatin1String("create-file") && args.size() == 1)
-            schema::createFileBackEnd(args[0], tt, sample);
-        else if (command == QLatin1String("create-local") && args.size() == 1)
-            schema::createLocalFile(args[0]);
-        else if (command == QLatin1String("create-server") && args.size() == 1)
-            schema::createServerBackEnd(args[0], tt);
-        else if (command == QLatin1String("copy-to-server") && args.size() == 2)
-            schema::copyFileBackEndToServer(args[0], args[1]);
-        else if (command == QLatin1String("prepare-reports") && args.size() == 1)
-            schema::prepareServerForReports(args[0]);
-        else if (command == QLatin1String("reserve-locks") && args.size() >= 2)
-            schema::reserveServerLocks(args[0], args.mid(1));
-        else if (command == QLatin1String("grant-login") && args.size() == 2)
-            schema::grantWorkstationLogin(args[0], args[1]);
-        else
-            return usage();
-        // reserve-locks runs as a superuser, which is no workstation's login.
-        if (command == QLatin1String("grant-login"))
-            warnOfRisks(args[0], args[1]);
-        else if (command == QLatin1String("create-server") || command == QLatin1String("copy-to-server")
-                 || command == QLatin1String("prepare-reports"))
-            warnOfRisks(args.last(), QString());
-    } catch (const db::SetupError &e) {
-        // Nothing was made or granted: the administrator's step, then this command again.
-        std::fprintf(stderr, "corvane-dbtool: %s\nThen run corvane-dbtool %s again.\n", qPrintable(e.description()),
-                     qPrintable(command));
-        return 1;
-    } catch (const db::Error &e) {
-        std::fprintf(stderr, "corvane-dbtool: %s (error %ld)\n", qPrintable(e.description()), e.number());
-        return 1;
+    // A password in the server's connection string is among the tool's arguments,
+    // which every account of the computer may read while it runs (/proc): it still
+    // serves, with a warning.
+    const qsizetype server = command == QLatin1String("copy-to-server") ? 1 : 0;
+    if (command != QLatin1String("create-file") && command != QLatin1String("create-local") && server < args.size()
+        && db::maskPassword(args[server]) != args[server])
+        std::fputs("corvane-dbtool: warning: the connection string gives a password, which every account of this "
+                   "computer may read among the tool's arguments while it runs. Leave it out: the tool takes the "
+                   "password from PGPASSWORD or from the client library's password file (~/.pgpass, or the file "
+                   "PGPASSFILE names), or asks for it on the terminal.\n",
+                   stderr);
+    bool asked = false;
+    for (;;) {
+        try {
+            return run(command, args, sample, tt);
+        } catch (const db::PasswordNeeded &e) {
+            // Asked for once, when the server asks for it; the client library then
+            // takes it from the tool's own environment. Every command makes all or
+            // nothing, so it runs again from the start.
+            QByteArray password;
+            if (!asked && askForPassword(e.login(), password)) {
+                asked = true;
+                qputenv("PGPASSWORD", password);
+                password.fill('\0');
+                continue;
+            }
+            std::fprintf(stderr,
+                         "corvane-dbtool: %s (error %ld)\nThe server asks for the password of the login %s. Give it in "
+                         "PGPASSWORD or in the client library's password file (~/.pgpass, or the file PGPASSFILE "
+                         "names), or run the tool on a terminal, where it asks for it.\n",
+                         qPrintable(e.description()), e.number(), qPrintable(e.login()));
+            return 1;
+        }
     }
-    return 0;
 }

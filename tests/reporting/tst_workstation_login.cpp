@@ -4,6 +4,7 @@
 // create-server; every further workstation login is made by the superuser and given
 // what it needs with corvane-dbtool grant-login.
 
+#include "connection_string.h"
 #include "custom_sql.h"
 #include "frm_teeChart.h"
 #include "frm_vsPrint.h"
@@ -17,6 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -33,10 +37,17 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun runTool(const QStringList &arguments)
+QString toolPath()
+{
+    return QDir(qEnvironmentVariable("CORVANE_HOME")).filePath(QStringLiteral("corvane-dbtool"));
+}
+
+ToolRun runTool(const QStringList &arguments,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess tool;
-    tool.start(QDir(qEnvironmentVariable("CORVANE_HOME")).filePath(QStringLiteral("corvane-dbtool")), arguments);
+    tool.setProcessEnvironment(environment);
+    tool.start(toolPath(), arguments);
     ToolRun run;
     if (!tool.waitForFinished(60000))
         return run;
@@ -105,6 +116,7 @@ public:
         return name;
     }
     void asSuperuser(const QString &sql) { m_super.execute(sql); }
+    db::Connection &asSuperuserConnection() { return m_super; }
     ToolRun grantLogin(const QString &login) const
     {
         return runTool({QStringLiteral("grant-login"), superuserOn(m_database), login});
@@ -257,6 +269,12 @@ private slots:
     void toolSaysWhatTheAdministratorRuns();
     void passwordsOutOfTheRolesReach_data();
     void passwordsOutOfTheRolesReach();
+    void viewsOutOfTheRolesReach_data();
+    void viewsOutOfTheRolesReach();
+    void hardenedSchemaKeepsTheReports_data();
+    void hardenedSchemaKeepsTheReports();
+    void toolPasswordOffTheCommandLine_data();
+    void toolPasswordOffTheCommandLine();
 
 private:
     // The README's back-end with the sample records, made once for the tests that
@@ -325,7 +343,7 @@ void TestWorkstationLogin::secondLoginGetsEveryReport()
     QCOMPARE(refused.texts, (QStringList{text, text, text, text}));
     QVERIFY2(text.contains(QStringLiteral("login %1 ").arg(clerk)) && text.contains(backEnd.reportRole())
                  && text.contains(QStringLiteral("\n  corvane-dbtool grant-login \"driver={PostgreSQL};server="))
-                 && text.endsWith(QStringLiteral(";uid=<superuser>;pwd=<password>;database=%1\" %2")
+                 && text.endsWith(QStringLiteral(";uid=<superuser>;database=%1\" %2")
                                       .arg(backEnd.database(), clerk)),
              qPrintable(text));
     for (const ctl::Prompt &p : s.ctx.messages.prompts().mid(1))
@@ -419,7 +437,7 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
                  qPrintable(texts[0]));
         QVERIFY2(texts[0].contains(QStringLiteral("\n  corvane-dbtool grant-login \"driver={PostgreSQL};server=")),
                  qPrintable(texts[0]));
-        QVERIFY2(texts[0].endsWith(QStringLiteral(";uid=<superuser>;pwd=<password>;database=%1\" %2\n\n-2147467259"
+        QVERIFY2(texts[0].endsWith(QStringLiteral(";uid=<superuser>;database=%1\" %2\n\n-2147467259"
                                                   "(frm_control.load)\n\nDo you wish to continue to load Corvane?")
                                        .arg(backEnd.database(), clerk)),
                  qPrintable(texts[0]));
@@ -609,6 +627,213 @@ void TestWorkstationLogin::passwordsOutOfTheRolesReach()
                                           "'SELECT') THEN 'yes' ELSE 'no' END")
                                .arg(backEnd.reportRole())),
              QStringLiteral("no"));
+}
+
+void TestWorkstationLogin::viewsOutOfTheRolesReach_data()
+{
+    QTest::addColumn<QStringList>("before"); // the owner's statements before the start; @role: the role of report queries
+    QTest::addColumn<QStringList>("after");  // the owner's statements while the program runs
+    QTest::addColumn<bool>("clerk");         // a further login granted by the superuser starts, else the owner
+    const QString view = QStringLiteral("CREATE VIEW cv_seen AS SELECT userID, userPassword FROM tbl_user");
+    const QString byDefault = QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO @role");
+    QTest::newRow("made now, a view made while the owner works") << QStringList{} << QStringList{view} << false;
+    QTest::newRow("made now, a view made while a login granted works") << QStringList{} << QStringList{view} << true;
+    QTest::newRow("made before, a view made while the owner works")
+        << QStringList{byDefault} << QStringList{view} << false;
+    QTest::newRow("made before, a view made before grant-login")
+        << QStringList{byDefault, view} << QStringList{} << true;
+    QTest::newRow("a view granted to the role by hand")
+        << QStringList{view, QStringLiteral("GRANT SELECT ON cv_seen TO @role")} << QStringList{} << false;
+}
+
+// A view over the users' passwords made by the owner runs with the owner's rights:
+// the role of report queries may not read it, whether the view was made before the
+// start (given to the role by default privileges of a back-end made before, or by
+// hand) or while the program runs; a report's query over it is refused, and the
+// stock reports and a report of its own SQL still run.
+void TestWorkstationLogin::viewsOutOfTheRolesReach()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(bool, clerk);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    db::Connection owner;
+    CV_CHECK(owner.open(backEnd->connectionString(backEnd->owner())));
+    for (QString sql : before)
+        CV_CHECK(owner.execute(sql.replace(QLatin1String("@role"), backEnd->reportRole())));
+    QString login = backEnd->owner();
+    if (clerk) {
+        login = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+        const ToolRun granted = backEnd->grantLogin(login);
+        QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    }
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, *backEnd, login, 0);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    for (const QString &sql : after)
+        CV_CHECK(owner.execute(sql));
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY2(!reporting::testCustomSql(s.session->dbConn, QStringLiteral("SELECT userID, userPassword FROM cv_seen"),
+                                       s.ctx.messages),
+             qPrintable(s.ctx.messages.texts().value(0)));
+    QCOMPARE(firstValue(owner, QStringLiteral("SELECT CASE WHEN has_any_column_privilege('%1', 'cv_seen', 'SELECT') "
+                                              "THEN 'yes' ELSE 'no' END")
+                                   .arg(backEnd->reportRole())),
+             QStringLiteral("no"));
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+}
+
+void TestWorkstationLogin::hardenedSchemaKeepsTheReports_data()
+{
+    QTest::addColumn<bool>("madeBefore"); // the role uses the schema by PUBLIC's right alone, as one made before
+    QTest::addColumn<QString>("mend");    // "owner": the owner's start; "grant-login"; empty: nothing
+    QTest::newRow("made now") << false << QString();
+    QTest::newRow("made before, mended by the owner's start") << true << QStringLiteral("owner");
+    QTest::newRow("made before, mended by grant-login") << true << QStringLiteral("grant-login");
+}
+
+// A back-end and a workstation login made as the README says, then the server
+// hardened: the schema public is no longer PUBLIC's to use. The role of report
+// queries uses it by a right of its own. One made before, which used it by PUBLIC's
+// right, makes the login's start-up say what the role lacks; after the owner's start
+// (or grant-login), the login's reports, Test SQL and graphs run.
+void TestWorkstationLogin::hardenedSchemaKeepsTheReports()
+{
+    QFETCH(bool, madeBefore);
+    QFETCH(QString, mend);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd->grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    backEnd->reserveLocks({backEnd->owner(), clerk});
+    {
+        db::Connection super;
+        CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+        if (madeBefore)
+            CV_CHECK(super.execute(QStringLiteral("REVOKE USAGE ON SCHEMA public FROM ") + backEnd->reportRole()));
+        CV_CHECK(super.execute(QStringLiteral("REVOKE USAGE ON SCHEMA public FROM PUBLIC")));
+    }
+    if (madeBefore) {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, clerk, 1);
+        QCOMPARE(s.main.loads, 1);
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("The role %1, under which a query of a report runs, is not fit "
+                                                    "for it: it may not use the schema public")
+                                         .arg(backEnd->reportRole())),
+                 qPrintable(texts[0]));
+    }
+    if (mend == QLatin1String("owner")) {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, backEnd->owner(), 0);
+        QCOMPARE(s.ctx.messages.texts(), QStringList());
+    } else if (mend == QLatin1String("grant-login")) {
+        const ToolRun again = backEnd->grantLogin(clerk);
+        QVERIFY2(again.exitCode == 0 && again.err.isEmpty(), qPrintable(again.err));
+    }
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, *backEnd, clerk, 0);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+}
+
+void TestWorkstationLogin::toolPasswordOffTheCommandLine_data()
+{
+    QTest::addColumn<QString>("given"); // where the password is: "environment", "file", "argument", "terminal" or "nowhere"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // part of what the tool writes; empty: it writes nothing
+    const QString warning = QStringLiteral("corvane-dbtool: warning: the connection string gives a password");
+    QTest::newRow("PGPASSWORD") << "environment" << 0 << QString();
+    QTest::newRow("the password file") << "file" << 0 << QString();
+    QTest::newRow("typed on the terminal") << "terminal" << 0 << QStringLiteral("Password of the login ");
+    QTest::newRow("in the connection string") << "argument" << 0 << warning;
+    QTest::newRow("nowhere") << "nowhere" << 1
+                             << QStringLiteral("The server asks for the password of the login corvane_pw_admin. "
+                                               "Give it in PGPASSWORD");
+}
+
+// grant-login run as a superuser whose login the server asks a password of, with the
+// connection string the README shows: the tool takes the password from PGPASSWORD,
+// the client library's password file, or the terminal, and none of the tool's
+// arguments holds it. A password given in the connection string still serves, with
+// a warning; one given nowhere is asked for, and the tool says where to give it.
+void TestWorkstationLogin::toolPasswordOffTheCommandLine()
+{
+    QFETCH(QString, given);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    // The test server asks this login, and no other test's, for its password.
+    const QString admin = QStringLiteral("corvane_pw_admin");
+    const QString password = QStringLiteral("Tool pw 7;x");
+    RecipeBackEnd &backEnd = shared();
+    CV_CHECK(backEnd.asSuperuser(QStringLiteral("DROP ROLE IF EXISTS %1").arg(admin)));
+    CV_CHECK(backEnd.asSuperuser(QStringLiteral("CREATE ROLE %1 LOGIN SUPERUSER PASSWORD %2")
+                                     .arg(admin, db::Dialect::textLiteral(password))));
+    const auto dropAdmin = qScopeGuard([&] { backEnd.asSuperuser(QStringLiteral("DROP ROLE IF EXISTS ") + admin); });
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const QString parameters = testdb::serverParameters();
+    const QString host = QRegularExpression(QStringLiteral("host=(\\S+)")).match(parameters).captured(1);
+    const QString port = QRegularExpression(QStringLiteral("port=(\\S+)")).match(parameters).captured(1);
+    QString connection = QStringLiteral("driver={PostgreSQL};server=%1:%2;uid=%3;database=%4")
+                             .arg(host, port, admin, backEnd.database());
+    if (given == QLatin1String("argument"))
+        connection += QStringLiteral(";pwd=") + db::connectionStringValue(password);
+    const QStringList arguments{QStringLiteral("grant-login"), connection, clerk};
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("PGPASSWORD"));
+    QTemporaryDir folder;
+    const QString passwordFile = folder.filePath(QStringLiteral("pgpass"));
+    environment.insert(QStringLiteral("PGPASSFILE"), passwordFile);
+    if (given == QLatin1String("environment")) {
+        environment.insert(QStringLiteral("PGPASSWORD"), password);
+    } else if (given == QLatin1String("file")) {
+        QFile file(passwordFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("%1:%2:*:%3:%4\n").arg(host, port, admin, password).toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    ToolRun run;
+    if (given == QLatin1String("terminal")) {
+        // The tool on a terminal of its own (script(1) gives it one), the password
+        // typed there.
+        QStringList quoted;
+        for (const QString &a : QStringList{toolPath()} + arguments)
+            quoted << QLatin1Char('\'') + QString(a).replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
+        QProcess terminal;
+        terminal.setProcessEnvironment(environment);
+        terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), quoted.join(QLatin1Char(' ')),
+                                                  QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForStarted());
+        // Typed once the tool asks, as the terminal no longer shows what is typed.
+        QByteArray shown;
+        while (!shown.contains("Password of the login") && terminal.waitForReadyRead(30000))
+            shown += terminal.readAllStandardOutput();
+        terminal.write((password + QLatin1Char('\n')).toUtf8());
+        QVERIFY(terminal.waitForFinished(60000));
+        run.exitCode = terminal.exitCode();
+        run.err = QString::fromLocal8Bit(shown + terminal.readAllStandardOutput() + terminal.readAllStandardError());
+        QVERIFY2(!run.err.contains(password), qPrintable(run.err));
+    } else {
+        run = runTool(arguments, environment);
+    }
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    if (said.isEmpty())
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    else
+        QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    for (const QString &argument : arguments)
+        QVERIFY(given == QLatin1String("argument") || !argument.contains(QLatin1String("Tool pw")));
+    QCOMPARE(firstValue(backEnd.asSuperuserConnection(),
+                        QStringLiteral("SELECT CASE WHEN pg_has_role('%1', '%2', 'MEMBER') THEN 'yes' ELSE 'no' END")
+                            .arg(clerk, backEnd.reportRole())),
+             exitCode == 0 ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 QTEST_MAIN(TestWorkstationLogin)

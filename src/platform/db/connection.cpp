@@ -26,6 +26,8 @@ void Connection::open(const QString &connectionString)
         const QString masked = maskPasswordIn(e.description(), m_connectionString);
         if (dynamic_cast<const SetupError *>(&e))
             throw SetupError(e.number(), masked, e.busy());
+        if (const auto *needed = dynamic_cast<const PasswordNeeded *>(&e))
+            throw PasswordNeeded(e.number(), masked, needed->login());
         throw Error(e.number(), masked, e.busy());
     }
     m_engine->setNameSpellings(m_nameSpellings);

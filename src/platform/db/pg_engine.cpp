@@ -29,7 +29,8 @@ namespace {
     X(PQgetvalue) X(PQhost) X(PQlibVersion) X(PQnfields) X(PQntuples) X(PQparameterStatus) X(PQport)              \
     X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
     X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser) X(PQcmdStatus)                                           \
-    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode) X(PQgetCopyData)
+    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode) X(PQgetCopyData) \
+    X(PQconnectionNeedsPassword)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
@@ -92,7 +93,8 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // role must be one that cannot signal the workstations' sessions, read server files
 // or become another role: not the login, no superuser, no login of its own (another
 // session of that role could be signalled), no further rights, a member of no role
-// (pg_signal_backend, pg_read_server_files and the like, or the login itself).
+// (pg_signal_backend, pg_read_server_files and the like, or the login itself); and
+// its rights must be those UserQueryRights gives, no fewer and no more.
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
     "CASE WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
@@ -109,7 +111,21 @@ constexpr const char *UserQueryCheck =
     "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT')), "
     "(SELECT 'it may not read every other column of tbl_user' FROM pg_attribute a WHERE a.attrelid = u.oid "
     "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
-    "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1)), "
+    "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1), "
+    "CASE WHEN NOT has_schema_privilege(r.oid, n.oid, 'USAGE') "
+    "THEN format('it may not use the schema %s, which holds the program''s tables', n.nspname) END, "
+    "(SELECT 'it may not read every table of the program (' || string_agg(c.relname, ', ' ORDER BY c.relname) "
+    "|| ')' FROM pg_class c "
+    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p') AND c.oid IS DISTINCT FROM u.oid "
+    "AND c.relowner = coalesce((SELECT relowner FROM pg_class WHERE oid = u.oid), "
+    "(SELECT oid FROM pg_roles WHERE rolname = current_user)) "
+    "AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')), "
+    "(SELECT 'it may read views or other relations beside the program''s tables (' "
+    "|| string_agg(c.relname, ', ' ORDER BY c.relname) || ')' "
+    "FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('v', 'm', 'f') "
+    "AND has_any_column_privilege(r.oid, c.oid, 'SELECT')), "
+    "(SELECT 'it is given every table and view made from now on' FROM pg_default_acl d "
+    "CROSS JOIN LATERAL aclexplode(d.defaclacl) a WHERE d.defaclobjtype = 'r' AND a.grantee = r.oid LIMIT 1)), "
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE') "
     "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
@@ -135,11 +151,10 @@ constexpr const char *LoginRisks =
 // Makes the role of user queries, or repairs it, in one statement. The role is named
 // after the database ("<database>_report"), as roles belong to the whole server and a
 // role shared by the databases of a server would let one database's login read
-// another's tables; a role that already owns the function keeps it. It may read
-// every table of the schema, now and as the login makes them later (an upgrade), and
-// the login becomes a member of it, so it may take it on. The function is made by the
-// login and handed to the role, which needs the right to create in the schema for a
-// moment; a right it did not have is taken back at once.
+// another's tables; a role that already owns the function keeps it. Its rights come
+// after (UserQueryRights); the login becomes a member of it, so it may take it on.
+// The function is made by the login and handed to the role, which needs the right
+// to create in the schema for a moment; a right it did not have is taken back at once.
 constexpr const char *UserQuerySetup = R"sql(DO $cv$
 DECLARE
     s text := current_schema();
@@ -167,11 +182,6 @@ BEGIN
     IF NOT pg_has_role(current_user, r, 'MEMBER') THEN
         EXECUTE format('GRANT %I TO %I', r, current_user);
     END IF;
-    IF NOT has_schema_privilege(r, s, 'USAGE') THEN
-        EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', s, r);
-    END IF;
-    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO %I', s, r);
-    EXECUTE format('ALTER DEFAULT PRIVILEGES IN SCHEMA %I GRANT SELECT ON TABLES TO %I', s, r);
     EXECUTE format('CREATE OR REPLACE FUNCTION %I.cv_userquery(query text) RETURNS SETOF record '
                    'LANGUAGE plpgsql SECURITY DEFINER AS %L', s, ')sql" CORVANE_USER_QUERY_BODY R"sql(');
     f := to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
@@ -190,25 +200,53 @@ BEGIN
 END
 $cv$)sql";
 
-// Keeps the users' passwords from the role of user queries: it may read every
-// column of tbl_user but userPassword (SELECT on the table would cover every
-// column, those an upgrade adds included). Granted again where the role reads a
-// password or lacks another column (a back-end made before, a table or column an
-// upgrade made since), by the tables' owner or a superuser; nothing otherwise.
-constexpr const char *UserQueryPasswordFence = R"sql(DO $cv$
+// The rights of the role of user queries, given again wherever they fall short of
+// this rule (a back-end made before, a table or column an upgrade made since, a
+// schema closed to PUBLIC), by the tables' owner or a superuser. It uses the schema
+// by a right of its own, not PUBLIC's, which a hardened server takes back. It reads
+// every table of the schema that the owner of tbl_user owns (the login, before
+// there is one), and of tbl_user every column but userPassword (SELECT on the table
+// would cover every column, those an upgrade adds included); nothing else: no view
+// or other relation, which may show what it may not read (a view over the
+// passwords runs with its owner's rights), and nothing made later through default
+// privileges, which cannot tell a view from a table.
+constexpr const char *UserQueryRights = R"sql(DO $cv$
 DECLARE
     s text := current_schema();
+    ns oid := (SELECT oid FROM pg_namespace WHERE nspname = current_schema());
     t regclass := to_regclass(quote_ident(current_schema()) || '.tbl_user');
     r text;
+    x record;
     readable text;
 BEGIN
     SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
     WHERE p.oid = to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
-    IF r IS NULL OR t IS NULL THEN
+    IF r IS NULL THEN
         RETURN;
     END IF;
-    IF NOT EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped
-                   AND has_column_privilege(r, t, a.attnum, 'SELECT') = (a.attname = 'userpassword')) THEN
+    EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', s, r);
+    FOR x IN SELECT d.defaclrole::regrole AS maker, n.nspname FROM pg_default_acl d
+             LEFT JOIN pg_namespace n ON n.oid = d.defaclnamespace CROSS JOIN LATERAL aclexplode(d.defaclacl) a
+             WHERE d.defaclobjtype = 'r' AND a.grantee = to_regrole(quote_ident(r))
+             AND pg_has_role(current_user, d.defaclrole, 'MEMBER') LOOP
+        EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %s %s REVOKE ALL ON TABLES FROM %I', x.maker,
+                       CASE WHEN x.nspname IS NULL THEN '' ELSE format('IN SCHEMA %I', x.nspname) END, r);
+    END LOOP;
+    FOR x IN SELECT c.oid::regclass AS rel, c.relkind FROM pg_class c WHERE c.relnamespace = ns
+             AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.oid IS DISTINCT FROM t
+             AND CASE WHEN c.relkind IN ('r', 'p')
+                 THEN c.relowner = coalesce((SELECT relowner FROM pg_class WHERE oid = t),
+                                            (SELECT oid FROM pg_roles WHERE rolname = current_user))
+                      AND NOT has_table_privilege(r, c.oid, 'SELECT')
+                 ELSE has_any_column_privilege(r, c.oid, 'SELECT') END LOOP
+        IF x.relkind IN ('r', 'p') THEN
+            EXECUTE format('GRANT SELECT ON %s TO %I', x.rel, r);
+        ELSE
+            EXECUTE format('REVOKE ALL ON %s FROM %I', x.rel, r);
+        END IF;
+    END LOOP;
+    IF t IS NULL OR NOT EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = t AND a.attnum > 0 AND NOT a.attisdropped
+                                AND has_column_privilege(r, t, a.attnum, 'SELECT') = (a.attname = 'userpassword')) THEN
         RETURN;
     END IF;
     SELECT string_agg(quote_ident(a.attname), ', ' ORDER BY a.attnum) INTO readable FROM pg_attribute a
@@ -433,10 +471,16 @@ public:
         loadClientLibrary();
         m_conn = PQconnectdb(conninfo.toUtf8().constData());
         if (PQstatus(m_conn) != CONNECTION_OK) {
-            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            if (message.isEmpty())
+                message = QStringLiteral("Could not connect to the server.");
+            const bool needsPassword = PQconnectionNeedsPassword(m_conn);
+            const QString login = QString::fromUtf8(PQuser(m_conn));
             PQfinish(m_conn);
             m_conn = nullptr;
-            throw Error(err::Provider, message.isEmpty() ? QStringLiteral("Could not connect to the server.") : message);
+            if (needsPassword)
+                throw PasswordNeeded(err::Provider, message, login);
+            throw Error(err::Provider, message);
         }
         PQsetNoticeProcessor(m_conn, ignoreNotice, nullptr);
         try {
@@ -911,7 +955,7 @@ public:
             begin(false);
         try {
             run(QString::fromUtf8(UserQuerySetup));
-            run(QString::fromUtf8(UserQueryPasswordFence));
+            run(QString::fromUtf8(UserQueryRights));
             if (own)
                 commit();
         } catch (const Error &e) {
@@ -1013,7 +1057,7 @@ public:
     void grantUserQueries(const QString &login) override
     {
         finishStream();
-        run(QString::fromUtf8(UserQueryPasswordFence));
+        run(QString::fromUtf8(UserQueryRights));
         const QString problem = userQueryProblem();
         if (!problem.isEmpty())
             throw SetupError(err::Provider, problem);
@@ -1735,7 +1779,7 @@ private:
     // left for the administrator to fill in.
     QString superuserConnectionString() const
     {
-        return QStringLiteral("\"driver={PostgreSQL};server=%1:%2;uid=<superuser>;pwd=<password>;database=%3\"")
+        return QStringLiteral("\"driver={PostgreSQL};server=%1:%2;uid=<superuser>;database=%3\"")
             .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)));
     }
 

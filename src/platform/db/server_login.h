@@ -19,6 +19,22 @@ public:
     using Error::Error;
 };
 
+// The server asks for a password that the connection gives nowhere: not in its
+// text, nor in PGPASSWORD or the client library's password file, which the client
+// library reads by itself. Its description is the client library's; login() is the
+// login the server asked it of.
+class PasswordNeeded : public Error {
+public:
+    PasswordNeeded(long number, QString description, QString login)
+        : Error(number, std::move(description)), m_login(std::move(login))
+    {
+    }
+    const QString &login() const { return m_login; }
+
+private:
+    QString m_login;
+};
+
 // What the connection's login has not yet been given of what a workstation needs on
 // the server (the program's tables; the locks, where they are reserved), naming the
 // login and the command that gives it all; empty when it lacks neither, and always

@@ -643,8 +643,9 @@ public:
     // meet this connection's), and would need the collation and functions again. The
     // file has no sessions, settings or server files to protect and no time limit.
     // The users' passwords read as Null in such a query (in its columns, conditions
-    // and joins alike): the authorizer is in place while the statement is prepared
-    // and stepped, as a step may prepare it again.
+    // and joins alike), and what shows the file's pages or the connection's own
+    // statements is refused (userQueryGuard): the authorizer is in place while the
+    // statement is prepared and stepped, as a step may prepare it again.
     Result runReadOnly(const QString &sql, int) override
     {
         struct QueryOnly {
@@ -659,7 +660,7 @@ public:
         const Result setting = run(QStringLiteral("PRAGMA query_only"));
         const QueryOnly restore{m_db, setting.data->value(0, 0, adType::Integer).toInt() != 0};
         run(QStringLiteral("PRAGMA query_only = ON"));
-        sqlite3_set_authorizer(m_db, hidePasswords, nullptr);
+        sqlite3_set_authorizer(m_db, userQueryGuard, nullptr);
         try {
             Result result = runStatement(sql, {}, -1, true);
             // A column read as Null is named as written ("tbl_user.userPassword"), not
@@ -673,15 +674,37 @@ public:
             return result;
         } catch (const Refusal &r) {
             // Described while writes are still refused.
-            throw errorOf(r, sql, {});
+            const Error e = errorOf(r, sql, {});
+            if ((r.code & 0xff) == SQLITE_AUTH)
+                throw Error(e.number(), QStringLiteral("A query of a report may only read the program's tables; the "
+                                                       "back-end refused this one: ")
+                                            + r.message);
+            throw e;
         }
     }
 
-    static int hidePasswords(void *, int action, const char *table, const char *column, const char *, const char *)
+    // What a user's query may not learn the passwords through. The column itself
+    // reads as Null. The size of each stored row tells the length of its password
+    // (three digits a character), and the engine shows such sizes: the page
+    // statistics (dbstat, its payload per table), the pages themselves
+    // (sqlite_dbpage), a row's place in the file (sqlite_offset), the file's page
+    // counts; and the statements this connection keeps prepared (sqlite_stmt) hold
+    // the program's own texts. Each of these is refused where it is named.
+    static int userQueryGuard(void *, int action, const char *name, const char *detail, const char *, const char *)
     {
-        const bool password = action == SQLITE_READ && table && column && sqlite3_stricmp(table, "tbl_user") == 0
-                              && sqlite3_stricmp(column, "userPassword") == 0;
-        return password ? SQLITE_IGNORE : SQLITE_OK;
+        const auto is = [](const char *a, const char *b) { return a && sqlite3_stricmp(a, b) == 0; };
+        switch (action) {
+        case SQLITE_READ:
+            if (is(name, "dbstat") || is(name, "sqlite_dbpage") || is(name, "sqlite_stmt"))
+                return SQLITE_DENY;
+            return is(name, "tbl_user") && is(detail, "userPassword") ? SQLITE_IGNORE : SQLITE_OK;
+        case SQLITE_FUNCTION:
+            return is(detail, "sqlite_offset") ? SQLITE_DENY : SQLITE_OK;
+        case SQLITE_PRAGMA:
+            return is(name, "page_count") || is(name, "freelist_count") ? SQLITE_DENY : SQLITE_OK;
+        default:
+            return SQLITE_OK;
+        }
     }
 
     Result runStatement(const QString &sql, const std::vector<QVariant> &params = {}, int firstRows = -1,

@@ -19,8 +19,11 @@ void createComputers(TestDatabase &t)
                                                {QStringLiteral("compName"), ColumnType::Text, 50}});
     t.exec(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('PC1', 'one')"));
     t.exec(QStringLiteral("INSERT INTO Computer (compTag, compName) VALUES ('PC2', 'two')"));
-    if (t.isPostgres())
+    if (t.isPostgres()) {
         t.exec(QStringLiteral("CREATE SEQUENCE cv_seq"));
+        // The role of user queries is given the new table, as an upgrade's are.
+        t.connection().prepareUserQueries();
+    }
 }
 
 long count(db::Connection &connection, const QString &sql)
@@ -79,6 +82,8 @@ private slots:
     void refusedInsideATransaction();
     void passwordsOutOfReach_data();
     void passwordsOutOfReach();
+    void fileStatisticsOutOfReach_data();
+    void fileStatisticsOutOfReach();
 };
 
 void TestReadOnly::queriesThatMayOnlyRead_data()
@@ -245,6 +250,64 @@ void TestReadOnly::passwordsOutOfReach()
     db::Recordset own;
     CV_CHECK(own.open(QStringLiteral("SELECT userPassword FROM tbl_user WHERE userID = 'admin'"), c));
     QCOMPARE(own.field(0).value().toString(), StoredPassword);
+}
+
+void TestReadOnly::fileStatisticsOutOfReach_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal"); // part of the refusal; empty when the query runs
+    const QString tables = QStringLiteral("A query of a report may only read the program's tables");
+    // Refused by this program where the engine offers them, by the engine where not.
+    const QString either = QStringLiteral("*");
+    QTest::newRow("page statistics of the users' table")
+        << QStringLiteral("SELECT name, payload FROM dbstat WHERE name = 'tbl_user'") << tables;
+    QTest::newRow("payload in a condition")
+        << QStringLiteral("SELECT count(*) FROM dbstat WHERE name = 'tbl_user' AND payload > 0") << tables;
+    QTest::newRow("page statistics counted") << QStringLiteral("SELECT count(*) FROM dbstat") << tables;
+    QTest::newRow("page statistics through a subquery")
+        << QStringLiteral("WITH s AS (SELECT * FROM dbstat) SELECT max(payload) FROM s") << tables;
+    QTest::newRow("the file's pages counted") << QStringLiteral("SELECT * FROM pragma_page_count()") << tables;
+    QTest::newRow("free pages counted") << QStringLiteral("SELECT * FROM pragma_freelist_count()") << tables;
+    QTest::newRow("the connection's statements") << QStringLiteral("SELECT sql FROM sqlite_stmt") << tables;
+    QTest::newRow("pages") << QStringLiteral("SELECT data FROM sqlite_dbpage") << either;
+    QTest::newRow("a row's place in the file") << QStringLiteral("SELECT sqlite_offset(userID) FROM tbl_user") << either;
+    // What shows no stored row still runs.
+    QTest::newRow("the users' columns") << QStringLiteral("SELECT count(*) FROM pragma_table_info('tbl_user')")
+                                        << QString();
+    QTest::newRow("a value taken apart") << QStringLiteral("SELECT value FROM json_each('[1, 2]')") << QString();
+}
+
+// The size of a stored row gives away the length of its password. A query typed by
+// a user on a file back-end learns nothing of the file's pages, of where a row lies
+// in it, or of the statements the connection keeps: such a query is refused and says
+// why.
+void TestReadOnly::fileStatisticsOutOfReach()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    TestDatabase t(QStringLiteral("sqlite"));
+    QVERIFY2(t.ready(), qPrintable(t.failReason()));
+    createUsers(t);
+    db::Connection &c = t.connection();
+    // The program's own read beside it, kept prepared on the connection.
+    db::Recordset own;
+    CV_CHECK(own.open(QStringLiteral("SELECT userPassword FROM tbl_user WHERE userID = 'admin'"), c));
+    db::Recordset rs;
+    if (refusal.isEmpty()) {
+        CV_CHECK(rs.openReadOnly(sql, c));
+        QVERIFY(rs.recordCount() > 0);
+    } else {
+        try {
+            rs.openReadOnly(sql, c);
+            QFAIL("the query ran");
+        } catch (const db::Error &e) {
+            QVERIFY2(refusal == QLatin1String("*") || e.description().startsWith(refusal), qPrintable(e.description()));
+        }
+    }
+    // The program itself still reads what it needs.
+    CV_CHECK(own.requery());
+    QCOMPARE(own.field(0).value().toString(), StoredPassword);
+    QVERIFY(count(c, QStringLiteral("SELECT count(*) FROM dbstat")) > 0);
 }
 
 QTEST_GUILESS_MAIN(TestReadOnly)
