@@ -797,12 +797,8 @@ void frm_compDetail::unloadMe()
 
 void frm_compDetail::closeEvent(QCloseEvent *event)
 {
-    const bool unsaved = hasUnsavedChange();
     // The close box asks before it drops a change, as Esc does.
-    if (!m_closing && unsaved
-        && m_session.ctx.messages.msgBox(QStringLiteral("Are you sure you want to cancel this update and close the form?"),
-                                         ctl::MsgButtons::YesNo, ctl::MsgIcon::Question)
-               != ctl::MsgAnswer::Yes) {
+    if (!m_closing && !bas_cvFunctions::closeConfirmed(m_session, *this)) {
         event->ignore();
         return;
     }

@@ -122,13 +122,10 @@ void DetailWindow::unload()
 void DetailWindow::closeEvent(QCloseEvent *event)
 {
     if (m_loaded) {
-        if (!m_unloading) {
-            // The close box asks as Esc does while the row holds changes.
-            int key = 27;
-            if (bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
-                event->ignore();
-                return;
-            }
+        // The close box asks as Esc does while the row holds changes.
+        if (!m_unloading && !bas_cvFunctions::closeConfirmed(m_session, *this)) {
+            event->ignore();
+            return;
         }
         m_loaded = false;
         // What was not saved is dropped with the window.

@@ -989,6 +989,8 @@ void frm_poDetail::cmd_cancel_Click()
 
 void frm_poDetail::unload()
 {
+    // Closed by its own Close or Cancel, which settled the order: nothing is asked.
+    m_unloading = true;
     lists::closeInWorkspace(*this, m_frame);
 }
 
@@ -1012,9 +1014,7 @@ void frm_poDetail::closeEvent(QCloseEvent *event)
 {
     if (!m_unloading) {
         // The window's own close box asks as Esc does while the order has changes.
-        int key = 27;
-        if (dataControl().editMode() != db::adEditNone
-            && bas_cvFunctions::detailKeyPress(m_session, key, &dataControl()) != QLatin1String("close")) {
+        if (!bas_cvFunctions::closeConfirmed(m_session, *this)) {
             event->ignore();
             return;
         }

@@ -68,19 +68,30 @@ const EditedWindow editedWindows[] = {
 };
 
 // The row is being edited, or a bound control holds an entry that has not reached
-// the row yet: Esc or another record would lose it either way. The controls' bindings
-// are those of the data control's window, a record window or a dialog alike.
+// the row yet: Esc or another record would lose it either way. A record window's own
+// row is judged by the window, so that every question about it agrees; a dialog's by
+// the bindings of its controls to that row.
 bool hasUnsavedChanges(db::DataControl &dataControl)
 {
+    QObject *window = dataControl.parent();
+    if (auto *record = qobject_cast<ctl::RecordWindow *>(window); record && &record->dataControl() == &dataControl)
+        return record->hasUnsavedChange();
     if (dataControl.editMode() != db::adEditNone)
         return true;
-    QObject *window = dataControl.parent();
     if (!window)
         return false;
     const QList<ctl::Bindings *> bindings = window->findChildren<ctl::Bindings *>();
     return std::any_of(bindings.begin(), bindings.end(), [&](const ctl::Bindings *b) {
         return b->dataControl() == &dataControl && b->hasPending();
     });
+}
+
+// Esc and the close box on a record that holds a change: Yes drops it.
+bool cancelUpdateConfirmed(frm_control &session)
+{
+    return session.ctx.messages.msgBox(QStringLiteral("Are you sure you want to cancel this update and close the form?"),
+                                       ctl::MsgButtons::YesNo, ctl::MsgIcon::Question)
+           == ctl::MsgAnswer::Yes;
 }
 
 bool isMultiLine(const QWidget *w)
@@ -302,12 +313,7 @@ QString detailKeyPress(frm_control &session, int &keyAscii, db::DataControl *dat
         if (keyAscii == 27) {
             if (!dataControl)
                 return QStringLiteral("close");
-            if (!hasUnsavedChanges(*dataControl))
-                return QStringLiteral("close");
-            const ctl::MsgAnswer answer = session.ctx.messages.msgBox(
-                QStringLiteral("Are you sure you want to cancel this update and close the form?"), ctl::MsgButtons::YesNo,
-                ctl::MsgIcon::Question);
-            if (answer == ctl::MsgAnswer::Yes)
+            if (!hasUnsavedChanges(*dataControl) || cancelUpdateConfirmed(session))
                 return QStringLiteral("close");
             keyAscii = 0;
             return {};
@@ -317,6 +323,11 @@ QString detailKeyPress(frm_control &session, int &keyAscii, db::DataControl *dat
         // Esc must still close a window whose row cannot be read.
         return QStringLiteral("close");
     }
+}
+
+bool closeConfirmed(frm_control &session, const ctl::RecordWindow &window)
+{
+    return !window.hasUnsavedChange() || cancelUpdateConfirmed(session);
 }
 
 void stepFieldByKey(int &keyAscii, const QString &fieldName, const QString &mode, db::DataControl *dataControl)

@@ -59,6 +59,13 @@ bool show_form_ok(frm_control &session, const QString &formName);
 // give "". The caller runs its Cancel action on "close".
 QString detailKeyPress(frm_control &session, int &keyAscii, db::DataControl *dataControl);
 
+// Asked before a record window closes other than by its own Close or Cancel (its
+// close box, closing the main window, Exit and every command that closes all
+// windows): True when it may close. While it holds a change not yet saved (its row
+// being edited, or an entry still being typed: RecordWindow::hasUnsavedChange) the
+// user is asked first, as Esc asks, and No keeps the window.
+bool closeConfirmed(frm_control &session, const ctl::RecordWindow &window);
+
 // "+" and "-" in a date or number box step the bound field of the row by a day or by
 // one, and are swallowed; a Null field becomes today or 1. A number stepped below 0
 // by "-" becomes 0; no other key touches the field, so a negative number stays as it

@@ -1,19 +1,25 @@
+#include "bindings.h"
+#include "data_control.h"
 #include "frm_MDI.h"
 #include "frm_helpDeskList.h"
 #include "list_control.h"
 #include "list_window.h"
 #include "program.h"
+#include "record_window.h"
+#include "recordset.h"
 #include "shell_fixture.h"
 #include "window_registry.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -197,6 +203,12 @@ private slots:
     void ownCloseButtonGivesTheFocusBack();
     void datasheetReturnsToItsLayout_data() { testdb::addEngineRows(); }
     void datasheetReturnsToItsLayout();
+    void closingAllWindowsAsksAboutEveryChange_data();
+    void closingAllWindowsAsksAboutEveryChange();
+    void aRefusedCloseLeavesNothingPending_data();
+    void aRefusedCloseLeavesNothingPending();
+    void theFirstWindowKeepingItsChangeEndsTheAsking_data();
+    void theFirstWindowKeepingItsChangeEndsTheAsking();
     // A case that failed may leave windows open: the next starts afresh.
     void cleanup()
     {
@@ -845,6 +857,299 @@ void TestMainWindowPaths::datasheetReturnsToItsLayout()
     QVERIFY(grid->rowViewportPosition(3) + grid->rowHeight(3) <= grid->viewport()->height());
     sheet->findChild<QPushButton *>(QStringLiteral("cmd_close"))->click();
     computers->cmd_close->click();
+}
+
+namespace {
+
+const QString KeepChange = QStringLiteral("Are you sure you want to cancel this update and close the form?");
+const QString Typed = QStringLiteral("Zq");
+
+// The path's record window, opened by its list's Edit on the path's row, the list
+// opened by its Data menu command; none when either did not open.
+ctl::RecordWindow *openForEdit(MainWindowStartUp &m, const Path &path)
+{
+    m.mdi->findChild<QAction *>(path.menu)->trigger();
+    auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(path.list));
+    if (!list)
+        return nullptr;
+    list->ctList1->setSelectedRow(list->ctList1->findRow(path.editKey, -1, 1, false, true));
+    if (!path.editPrompt.isEmpty())
+        m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+    list->findChild<QPushButton *>(path.edit)->click();
+    return qobject_cast<ctl::RecordWindow *>(ctl::findForm(path.record));
+}
+
+// What a text box or a multi-line box of a record window shows.
+QString textOf(const QWidget &box)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(&box))
+        return line->text();
+    return static_cast<const QPlainTextEdit &>(box).toPlainText();
+}
+
+// The first box the record window shows for a text or note field of its row, its key
+// only where it has no other: where the user types.
+QWidget *textBox(ctl::RecordWindow &record, const Path &path)
+{
+    QWidget *key = nullptr;
+    for (QWidget *box : record.findChildren<QWidget *>()) {
+        const auto *line = qobject_cast<QLineEdit *>(box);
+        const auto *note = qobject_cast<QPlainTextEdit *>(box);
+        if ((!line && !note) || !box->isVisible() || !box->isEnabled() || (line ? line->isReadOnly() : note->isReadOnly()))
+            continue;
+        const ctl::FieldBinding *binding = record.bindings().bindingOf(box);
+        if (!binding
+            || !(dynamic_cast<const ctl::TextBoxEditor *>(&binding->editor())
+                 || dynamic_cast<const ctl::NoteBoxEditor *>(&binding->editor())))
+            continue;
+        if (box->objectName() != path.keyBox)
+            return box;
+        key = box;
+    }
+    return key;
+}
+
+// Types the text into the box in place of what it holds, and leaves it for the next
+// control when `leave`: the row is then being edited, else the box holds an entry not
+// yet written.
+void typeInto(QWidget &mainWindow, ctl::RecordWindow &record, QWidget &box, const QString &text, bool leave)
+{
+    mainWindow.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+    box.setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(&box))
+        line->selectAll();
+    else
+        static_cast<QPlainTextEdit &>(box).selectAll();
+    QTest::keyClicks(&box, text);
+    QCOMPARE(textOf(box), text);
+    if (leave)
+        QTest::keyClick(&box, Qt::Key_Tab);
+    QCOMPARE(record.dataControl().editMode() != db::adEditNone, leave);
+    QCOMPARE(record.bindings().hasPending(), !leave);
+}
+
+// The main window closed as its close box closes it; whether it stayed open.
+bool mainWindowKept(frm_MDI &mdi)
+{
+    QCloseEvent close;
+    try {
+        QCoreApplication::sendEvent(&mdi, &close);
+    } catch (const ctl::ProgramEnded &) {
+        return false;
+    }
+    return !close.isAccepted();
+}
+
+// The record window's Cancel, which asks nothing, and the list it was opened from closed.
+void closeUnsaved(const Path &path)
+{
+    if (QWidget *record = ctl::findForm(path.record))
+        record->findChild<QPushButton *>(QStringLiteral("cmd_cancel"))->click();
+    QTRY_VERIFY(!ctl::isFormLoaded(path.record));
+    if (auto *list = qobject_cast<lists::ListWindow *>(ctl::findForm(path.list)))
+        list->cmd_close->click();
+}
+
+}
+
+void TestMainWindowPaths::closingAllWindowsAsksAboutEveryChange_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<bool>("left");
+    for (const QString &e : testdb::engines())
+        for (const auto &[name, path] : dataMenuPaths()) {
+            QTest::addRow("%s, %s, edited and left", qPrintable(e), name) << e << path << true;
+            QTest::addRow("%s, %s, being typed", qPrintable(e), name) << e << path << false;
+        }
+}
+
+// Every record window holding a change, a field edited and left or an entry still
+// being typed, is asked about it when the main window closes, and No keeps the
+// window, with what was typed, and the program open.
+void TestMainWindowPaths::closingAllWindowsAsksAboutEveryChange()
+{
+    QFETCH(QString, engine);
+    QFETCH(Path, path);
+    QFETCH(bool, left);
+    MAIN_WINDOW(m, engine, path.login);
+    RecordWindowGuard closeAfter{path.record};
+    ctl::RecordWindow *record = openForEdit(m, path);
+    QVERIFY2(record, qPrintable(path.record));
+    QWidget *box = textBox(*record, path);
+    QVERIFY(box);
+    typeInto(*m.mdi, *record, *box, Typed, left);
+    if (QTest::currentTestFailed())
+        return;
+    ScriptedMessageService &messages = m.s.ctx.messages;
+    const qsizetype asked = messages.texts().size();
+
+    messages.expect(ctl::MsgAnswer::No);
+    QVERIFY(mainWindowKept(*m.mdi));
+    QVERIFY(messages.verifyAllUsed());
+    QCOMPARE(messages.texts().mid(asked), QStringList{KeepChange});
+    QCOMPARE(ctl::findForm(path.record), record);
+    QVERIFY(ctl::isOpen(*record));
+    QCOMPARE(textOf(*box), Typed);
+    closeUnsaved(path);
+    QCOMPARE(messages.texts().size(), asked + 1);
+}
+
+namespace {
+
+// The row of the path's record in its table, and the column of its key.
+std::pair<QString, QString> tableOf(const Path &path)
+{
+    static const QHash<QString, std::pair<QString, QString>> tables{
+        {QStringLiteral("frm_userDetail"), {QStringLiteral("tbl_user"), QStringLiteral("userID")}},
+        {QStringLiteral("frm_periphDetail"), {QStringLiteral("Peripheral"), QStringLiteral("periphTag")}},
+        {QStringLiteral("frm_spiDetail"), {QStringLiteral("SftProductItem"), QStringLiteral("spiTag")}},
+        {QStringLiteral("frm_docDetail"), {QStringLiteral("Documentation"), QStringLiteral("docTag")}},
+    };
+    return tables.value(path.record);
+}
+
+QString storedValue(MainWindowStartUp &m, const Path &path, const QString &field)
+{
+    const auto [table, key] = tableOf(path);
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4").arg(field, table, key, db::Dialect::textLiteral(path.editKey)),
+            m.s.backEndConnection(), db::adOpenForwardOnly, db::adLockReadOnly);
+    return rs.value(field).toString();
+}
+
+}
+
+void TestMainWindowPaths::aRefusedCloseLeavesNothingPending_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<bool>("closeBox");
+    for (const QString &e : testdb::engines())
+        for (const auto &[name, path] : dataMenuPaths()) {
+            if (tableOf(path).first.isEmpty())
+                continue;
+            QTest::addRow("%s, %s, close box", qPrintable(e), name) << e << path << true;
+            QTest::addRow("%s, %s, main window closed", qPrintable(e), name) << e << path << false;
+        }
+}
+
+// A window kept loaded for the run (user, peripheral, software item, documentation)
+// that keeps its change when its close box or the main window's asks: minimizing,
+// restoring and minimizing it again asks nothing and closes nothing, and its change,
+// still there, is saved by its Change/Close.
+void TestMainWindowPaths::aRefusedCloseLeavesNothingPending()
+{
+    QFETCH(QString, engine);
+    QFETCH(Path, path);
+    QFETCH(bool, closeBox);
+    MAIN_WINDOW(m, engine, path.login);
+    RecordWindowGuard closeAfter{path.record};
+    ctl::RecordWindow *record = openForEdit(m, path);
+    QVERIFY2(record, qPrintable(path.record));
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(record->parentWidget());
+    QVERIFY(frame);
+    QWidget *box = textBox(*record, path);
+    QVERIFY(box);
+    const QString field = record->bindings().bindingOf(box)->field();
+    // Each case stores a text of its own in the back-end the cases share.
+    const QString typed = closeBox ? QStringLiteral("Zq") : QStringLiteral("Zr");
+    QVERIFY(storedValue(m, path, field) != typed);
+    typeInto(*m.mdi, *record, *box, typed, false);
+    if (QTest::currentTestFailed())
+        return;
+    ScriptedMessageService &messages = m.s.ctx.messages;
+    const qsizetype asked = messages.texts().size();
+
+    messages.expect(ctl::MsgAnswer::No);
+    if (closeBox)
+        QVERIFY(!frame->close());
+    else
+        QVERIFY(mainWindowKept(*m.mdi));
+    QVERIFY(messages.verifyAllUsed());
+    QCOMPARE(messages.texts().mid(asked), QStringList{KeepChange});
+
+    frame->showMinimized();
+    QVERIFY(frame && frame->isMinimized());
+    frame->showNormal();
+    QVERIFY(frame && record->isVisible());
+    frame->showMinimized();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(messages.texts().size(), asked + 1);
+    QCOMPARE(ctl::findForm(path.record), record);
+    QVERIFY(frame);
+    QCOMPARE(frame->widget(), record);
+    QVERIFY(frame->isVisible() && frame->isMinimized());
+
+    frame->showNormal();
+    QCOMPARE(textOf(*box), typed);
+    record->findChild<QPushButton *>(QStringLiteral("cmd_close"))->click();
+    QTRY_VERIFY(!ctl::isFormLoaded(path.record));
+    QCOMPARE(storedValue(m, path, field), typed);
+    QCOMPARE(messages.texts().size(), asked + 1);
+    closeUnsaved(path);
+}
+
+void TestMainWindowPaths::theFirstWindowKeepingItsChangeEndsTheAsking_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command");
+    for (const QString &e : testdb::engines()) {
+        // Backup copies the back-end's file; a server has none.
+        if (e == QLatin1String("sqlite"))
+            QTest::addRow("%s, backup", qPrintable(e)) << e << "mnu_ToolsBackupDatabase";
+        QTest::addRow("%s, connection settings", qPrintable(e)) << e << "mnu_FileDatabaseConnectionSettings";
+    }
+}
+
+// A computer and a ticket, each holding a change, when a command must close every
+// window: the first window asked keeps its change, and the other is neither asked nor
+// closed; the command stops with nothing more asked.
+void TestMainWindowPaths::theFirstWindowKeepingItsChangeEndsTheAsking()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, command);
+    const Login technician{.user = "jsmith", .rights = {"inventory", "administrator", "technician"}};
+    MAIN_WINDOW(m, engine, technician);
+    QList<Path> paths;
+    for (const auto &[name, path] : dataMenuPaths())
+        if (path.record == QLatin1String("frm_compDetail") || path.record == QLatin1String("frm_helpDeskDetail"))
+            paths << path;
+    QCOMPARE(paths.size(), 2);
+    RecordWindowGuard computerAfter{paths.first().record};
+    RecordWindowGuard ticketAfter{paths.last().record};
+    QList<QWidget *> boxes;
+    for (const Path &path : paths) {
+        ctl::RecordWindow *record = openForEdit(m, path);
+        QVERIFY2(record, qPrintable(path.record));
+        QWidget *box = textBox(*record, path);
+        QVERIFY(box);
+        typeInto(*m.mdi, *record, *box, Typed, path.record == QLatin1String("frm_compDetail"));
+        if (QTest::currentTestFailed())
+            return;
+        boxes << box;
+    }
+    ScriptedMessageService &messages = m.s.ctx.messages;
+    const qsizetype asked = messages.texts().size();
+
+    messages.expect(ctl::MsgAnswer::Yes);
+    messages.expect(ctl::MsgAnswer::No);
+    m.mdi->findChild<QAction *>(command)->trigger();
+    QVERIFY(messages.verifyAllUsed());
+    const QStringList shown = messages.texts().mid(asked);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last(), KeepChange);
+    QCOMPARE(m.s.wizard.shownModal + m.s.wizard.shownModeless, 0);
+    QVERIFY(m.s.session->dbConn.isOpen());
+    for (int i = 0; i < paths.size(); ++i) {
+        QWidget *record = ctl::findForm(paths.at(i).record);
+        QVERIFY2(record && ctl::isOpen(*record), qPrintable(paths.at(i).record));
+        QCOMPARE(textOf(*boxes.at(i)), Typed);
+    }
+    for (const Path &path : paths)
+        closeUnsaved(path);
+    QCOMPARE(messages.texts().size(), asked + 2);
 }
 
 QTEST_MAIN(TestMainWindowPaths)

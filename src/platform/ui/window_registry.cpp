@@ -58,19 +58,19 @@ QList<QPointer<QWidget>> loadedWindows(const QStringList &keep)
 }
 
 // Closes each window that `ask` picks, asked as the window comes: closing one may
-// close or hide another. False when a window refused and is still open; one that
-// refuses hidden stays hidden, closed for the user.
+// close or hide another. False as soon as a window refuses and is still open: the
+// windows after it are neither asked nor closed. One that refuses hidden stays
+// hidden, closed for the user.
 template <typename Ask>
 bool closeWindows(const QList<QPointer<QWidget>> &windows, Ask ask)
 {
-    bool allClosed = true;
     for (const QPointer<QWidget> &window : windows) {
         if (!window || !ask(*window))
             continue;
         if (!window->close() && window && isOpen(*window))
-            allClosed = false;
+            return false;
     }
-    return allClosed;
+    return true;
 }
 
 bool holdsUnsavedChange(const QWidget &window)
@@ -101,8 +101,8 @@ bool isOpen(const QWidget &window)
 
 bool unloadForms(const QStringList &keep, HiddenForms hidden)
 {
-    // The windows holding a change are asked first, each of them: when one keeps its
-    // change, every other window stays as it is, with the command stopped.
+    // The windows holding a change are asked first: the first that keeps its change
+    // ends the asking, and every other window stays as it is, with the command stopped.
     if (!unloadFormsWithChanges(keep))
         return false;
     return closeWindows(loadedWindows(keep),

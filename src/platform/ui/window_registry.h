@@ -27,8 +27,8 @@ enum class HiddenForms { Unload, Leave };
 // to case), a window of the main window's workspace through its frame. Each runs its
 // own unload handler and may refuse: a record window holding a change asks whether to
 // drop it. The open windows holding a change are asked first, and when one of them
-// keeps it no other window is closed. Returns false when a window refused and is
-// still open (isOpen); the caller then stops what needed the windows closed, since no
+// keeps it no other window is asked or closed. Returns false when a window refused
+// and is still open (isOpen); the caller then stops what needed the windows closed, since no
 // window of one login may be left open in the next login's session. A window that is not open counts as closed
 // whatever it answers (a window kept loaded for the run is hidden when it is closed);
 // with HiddenForms::Leave such windows are not asked at all.
@@ -37,7 +37,8 @@ bool unloadForms(const QStringList &keep, HiddenForms hidden = HiddenForms::Unlo
 // Unloads, as their close boxes do, only the open windows not named in `keep` that
 // hold a change not yet saved (RecordWindow::hasUnsavedChange, of the window or of a
 // record window inside it), so that each asks whether to drop it; the other windows
-// are left as they are. Returns false when one refused and is still open.
+// are left as they are. Returns false when one refused and is still open, the
+// windows after it neither asked nor closed.
 bool unloadFormsWithChanges(const QStringList &keep);
 
 // A window of one instance: the loaded one of that name, else a new one made with

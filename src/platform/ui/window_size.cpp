@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ctl {
 
@@ -368,11 +369,14 @@ private:
             m_frameAsks = false;
         } else if (type == QEvent::Show) {
             m_windowCloses = false;
-        } else if (type == QEvent::Hide && m_windowCloses) {
-            // Its close was accepted: the frame follows. The window is closing, so the
-            // frame's close does not ask it again.
-            m_windowCloses = false;
-            if (m_frame.isVisible())
+        } else if (type == QEvent::Hide) {
+            // An accepted close hides the window at once; a refused one hides nothing,
+            // so the mark lasts only until this hide, whatever hides the window. The
+            // hide of a minimized frame is no close: minimizing the window after it
+            // refused to close neither asks it again nor closes it.
+            const bool closed = std::exchange(m_windowCloses, false) && !m_frame.isMinimized();
+            // The window is closing, so the frame's close does not ask it again.
+            if (closed && m_frame.isVisible())
                 m_frame.close();
         }
     }
