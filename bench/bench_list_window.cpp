@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -208,10 +209,15 @@ void OpenedList::close()
 {
     if (!m_window)
         return;
-    QWidget *frame = m_window->parentWidget();
+    // A list window is kept for the run: closing it takes it out of its frame, which
+    // then goes without it. Both are deleted here, so that no round's window, with its
+    // rows, is still held while the next round opens one.
+    const QPointer<QWidget> frame = m_window->parentWidget();
+    const QPointer<QWidget> window = m_window;
     m_window->close();
     m_watch.reset();
-    delete (frame ? frame : m_window);
+    delete frame.data();
+    delete window.data();
     m_window = nullptr;
     QApplication::processEvents();
 }

@@ -39,14 +39,6 @@ const QString EditCaption = QStringLiteral("Change/Close");
 enum class Kind { Text, Number, Date, Stamp };
 enum class Format { None, Whole, Standard, Money };
 
-QString numberText(const QVariant &value, int decimals)
-{
-    if (decimals != 0)
-        return bas_cvFunctions::standardNumberText(value);
-    const std::optional<double> d = bas_cvFunctions::toNumber(value);
-    return d ? QLocale().toString(qRound64(*d)) : db::isNull(value) ? QString() : value.toString();
-}
-
 template <typename W>
 W *named(W *widget, const char *name)
 {
@@ -337,10 +329,11 @@ void frm_compDetail::wireFields()
             break;
         case Kind::Number: {
             auto &editor = static_cast<ctl::NumberBoxEditor &>(b.bindNumber(box, column).editor());
-            // Whole numbers as whole numbers; money and the user's numbers with two
-            // decimals and group separators, which read back as the same number.
-            const int decimals = f.format == Format::Whole ? 0 : 2;
-            editor.setFormatter([decimals](const QVariant &v) { return numberText(v, decimals); });
+            // Whole numbers as every number box shows them; money and the user's
+            // numbers with two decimals and group separators, which read back as the
+            // same number.
+            if (f.format != Format::Whole)
+                editor.setFormatter([](const QVariant &v) { return bas_cvFunctions::standardNumberText(v); });
             bas_cvFunctions::checkFieldOnLeave(m_session, *box, QStringLiteral("number"));
             break;
         }

@@ -996,18 +996,11 @@ void frm_poDetail::unload()
 
 void frm_poDetail::storeClosedFlag()
 {
-    // The save or the cancel has run, so the row holds no change of its own; the flag
-    // recomputed from the stored lines is then its one change, and is stored alone:
-    // the stored flag follows the stored lines even where a cancel dropped the totals.
-    // The row is found by its key and the flag as last read, so another workstation's
-    // change of the order's other fields stays. Errors leave the flag as stored.
-    const bool unchanged = dataControl().editMode() == db::adEditNone;
-    bas_cvSQL::updatePoClosed(m_session, txt_poNumber->text(), true);
-    try {
-        if (unchanged && dataControl().editMode() != db::adEditNone)
-            dataControl().recordset().update();
-    } catch (const db::Error &) {
-    }
+    // The save or the cancel has run; the flag follows the lines stored at this
+    // moment, whatever the window read of them or of the flag, and is stored alone,
+    // so another workstation's change of the order's other fields stays. Errors leave
+    // the flag as stored.
+    bas_cvSQL::updatePoClosed(m_session, txt_poNumber->text(), false);
 }
 
 void frm_poDetail::closeEvent(QCloseEvent *event)

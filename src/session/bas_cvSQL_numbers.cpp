@@ -262,24 +262,27 @@ bool poNumberExists(frm_control &session, const QVariant &number)
 
 void updatePoClosed(frm_control &session, const QString &number, bool windowOpen)
 {
+    const QString quoted = bas_cvFunctions::fixQuotes(number);
+    const QString openLine = QStringLiteral("SELECT linePoNumber FROM poLine WHERE (linePoNumber = '") + quoted
+                             + QStringLiteral("' AND LineItemReceived IN(0))");
     try {
+        if (!windowOpen) {
+            // Read and written in one statement: a line another workstation stores or
+            // receives meanwhile is counted, never a flag read a moment before.
+            session.dbConn.execute(QStringLiteral("UPDATE PO SET POClosed = CASE WHEN EXISTS (") + openLine
+                                   + QStringLiteral(") THEN 0 ELSE 1 END WHERE(PONumber = '") + quoted
+                                   + QStringLiteral("')"));
+            return;
+        }
         db::Recordset rs;
         bas_cvFunctions::setCacheSize(rs);
-        const QString quoted = bas_cvFunctions::fixQuotes(number);
-        rs.open(QStringLiteral("SELECT linePoNumber FROM poLine WHERE (linePoNumber = '") + quoted
-                    + QStringLiteral("' AND LineItemReceived IN(0))"),
-                session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
+        rs.open(openLine, session.dbConn, db::adOpenForwardOnly, db::adLockReadOnly);
         const int closed = rs.eof() ? 1 : 0;
         rs.close();
-        if (windowOpen) {
-            QWidget *window = ctl::findForm(QStringLiteral("frm_poDetail"));
-            auto *dataControl = window ? window->findChild<db::DataControl *>(QStringLiteral("ado_poDetail")) : nullptr;
-            if (dataControl)
-                dataControl->recordset().field(QStringLiteral("poClosed")).setValue(closed);
-        } else {
-            session.dbConn.execute(QStringLiteral("UPDATE PO SET POClosed = %1 WHERE(PONumber = '").arg(closed) + quoted
-                                   + QStringLiteral("')"));
-        }
+        QWidget *window = ctl::findForm(QStringLiteral("frm_poDetail"));
+        auto *dataControl = window ? window->findChild<db::DataControl *>(QStringLiteral("ado_poDetail")) : nullptr;
+        if (dataControl)
+            dataControl->recordset().field(QStringLiteral("poClosed")).setValue(closed);
     } catch (const db::Error &) {
         // The flag stays as it was.
     }

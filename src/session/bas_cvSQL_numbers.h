@@ -54,7 +54,8 @@ bool poNumberExists(frm_control &session, const QVariant &number);
 
 // Sets the order's closed flag from its lines: closed when none is left unreceived
 // (an order without lines too). With the order window open, in its bound row (saved
-// with the window); otherwise in the database at once. Errors leave the flag alone.
+// with the window); otherwise in the database at once, by one statement that reads
+// the stored lines as it writes. Errors leave the flag alone.
 void updatePoClosed(frm_control &session, const QString &number, bool windowOpen);
 
 // The number of administrators (with False, of the users who hold any right). An

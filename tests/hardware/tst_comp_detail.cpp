@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -103,6 +104,8 @@ private slots:
     void deletedDriveJoinsTheSaveBlock();
     void driveAddStoresAChangedTagFirst_data();
     void driveAddStoresAChangedTagFirst();
+    void wholeNumbersReadBackUnderGrouping_data();
+    void wholeNumbersReadBackUnderGrouping();
 };
 
 void TestCompDetail::opensInEachMode_data()
@@ -647,6 +650,62 @@ void TestCompDetail::driveAddStoresAChangedTagFirst()
     w->cmd_close->click();
     QTRY_VERIFY(!w);
     QCOMPARE(history(s, newTag), block);
+}
+
+void TestCompDetail::wholeNumbersReadBackUnderGrouping_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("ram");
+    for (const QString &engine : testdb::engines()) {
+        QTest::addRow("%s/RAM within its entry length", qPrintable(engine)) << engine << QStringLiteral("16777216");
+        QTest::addRow("%s/RAM beyond its entry length", qPrintable(engine)) << engine << QStringLiteral("134217728");
+    }
+}
+
+// Where the regional settings group digits with a point, the whole numbers of a
+// computer show whole and without separators, as the window reads them back: Tab
+// passes each without a message, and the save stores the same numbers.
+void TestCompDetail::wholeNumbersReadBackUnderGrouping()
+{
+    QFETCH(QString, ram);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    CV_COMPUTER_SESSION(s);
+    CompList list(s);
+    s.backEnd(QStringLiteral("UPDATE Computer SET compRAM = %1, compWarrantyLength = 1200, compCPUSpeed = 3000, "
+                             "compNoCPUs = 2 WHERE compTag = 'PC-0001'")
+                  .arg(ram));
+    QPointer<frm_compDetail> w = editComputer(s, list, QStringLiteral("PC-0001"));
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+
+    const std::pair<QLineEdit *, QString> shown[] = {
+        {w->txt_compWarrantyLength, QStringLiteral("1200")},
+        {w->txt_compCPUSpeed, QStringLiteral("3000")},
+        {w->txt_compRAM, ram},
+    };
+    for (const auto &[box, text] : shown) {
+        for (int page = 0; page < w->tab_compDetail->count(); ++page)
+            if (w->tab_compDetail->widget(page)->isAncestorOf(box))
+                w->tab_compDetail->setCurrentIndex(page);
+        QCOMPARE(box->text(), text);
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY2(!box->hasFocus(), qPrintable(box->objectName()));
+    }
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+
+    w->cmd_close->click();
+    QTRY_VERIFY(!w);
+    QCOMPARE(value(s, QStringLiteral("SELECT compRAM FROM Computer WHERE compTag = 'PC-0001'")), ram);
+    QCOMPARE(value(s, QStringLiteral("SELECT compWarrantyLength FROM Computer WHERE compTag = 'PC-0001'")),
+             QStringLiteral("1200"));
+    QCOMPARE(value(s, QStringLiteral("SELECT compCPUSpeed FROM Computer WHERE compTag = 'PC-0001'")),
+             QStringLiteral("3000"));
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
 }
 
 QTEST_MAIN(TestCompDetail)

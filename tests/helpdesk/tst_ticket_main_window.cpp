@@ -3,6 +3,7 @@
 #include "frm_compDetail.h"
 #include "frm_compList.h"
 #include "frm_helpDeskDetail.h"
+#include "frm_helpDeskList.h"
 #include "hardware_windows.h"
 #include "helpdesk_windows.h"
 #include "list_control.h"
@@ -32,6 +33,8 @@ private slots:
     void ticketFromTheComputerWindow();
     void ticketLinksAComputer_data() { testdb::addEngineRows(); }
     void ticketLinksAComputer();
+    void selectedRowSurvivesItsTicket_data();
+    void selectedRowSurvivesItsTicket();
 };
 
 namespace {
@@ -153,6 +156,73 @@ void TestTicketMainWindow::ticketLinksAComputer()
     w->cmd_close->click();
     QTRY_VERIFY(!w);
     QCOMPARE(storedLink(m).toString(), QStringLiteral("PC-0001"));
+    QVERIFY2(m.s.ctx.messages.texts().isEmpty(), qPrintable(m.s.ctx.messages.texts().join(QLatin1Char('|'))));
+}
+
+void TestTicketMainWindow::selectedRowSurvivesItsTicket_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("way");
+    for (const QString &engine : testdb::engines())
+        for (const char *way : {"click", "Tab and Space"})
+            QTest::addRow("%s/%s", qPrintable(engine), way) << engine << QString::fromLatin1(way);
+}
+
+// The technician's list narrowed to one ticket, the row the list kept lying beyond
+// it: the user selects that one row, Enter opens the ticket and Esc closes it; the
+// refilled list still has the row selected, and Enter opens the ticket again.
+void TestTicketMainWindow::selectedRowSurvivesItsTicket()
+{
+    QFETCH(QString, way);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("technician")});
+    helpdesk::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    m.mdi->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.mdi.get()));
+    m.mdi->mnu_dataHelpDesk->trigger();
+    auto *list = qobject_cast<helpdesk::frm_helpDeskList *>(ctl::findForm(QStringLiteral("frm_helpDeskList")));
+    QVERIFY(list);
+    ctl::ListControl *rows = list->ctList1;
+
+    // All of jsmith's tickets, the second one selected; then only the unresolved one.
+    QTest::mouseClick(list->opt_all, Qt::LeftButton);
+    QCOMPARE(rows->rowCount(), 2);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(1, 0)).center());
+    QCOMPARE(rows->selectedRow(), 1);
+    QTest::mouseClick(list->opt_unResolved, Qt::LeftButton);
+    QCOMPARE(rows->rowCount(), 1);
+    QCOMPARE(rows->cellText(0, 1), QStringLiteral("1001"));
+    QCOMPARE(rows->selectedRow(), -1);
+
+    // The list gets the focus back, which puts its cursor on the row; then the user
+    // selects it.
+    list->opt_unResolved->setFocus(Qt::TabFocusReason);
+    if (way == QLatin1String("click")) {
+        rows->setFocus(Qt::ActiveWindowFocusReason);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(rows->model()->index(0, 0)).center());
+    } else {
+        for (int presses = 0; QApplication::focusWidget() != rows; ++presses) {
+            QVERIFY2(presses < 40, "Tab never reaches the list");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(rows, Qt::Key_Space);
+    }
+    QCOMPARE(rows->selectedRow(), 0);
+
+    for (int visit = 0; visit < 2; ++visit) {
+        QTest::keyClick(rows, Qt::Key_Return);
+        QTRY_VERIFY(ctl::findForm(QLatin1String(frm_helpDeskDetail::WindowName)));
+        QPointer<frm_helpDeskDetail> ticket =
+            qobject_cast<frm_helpDeskDetail *>(ctl::findForm(QLatin1String(frm_helpDeskDetail::WindowName)));
+        QVERIFY(ticket);
+        QCOMPARE(ticket->txt_eventNo->text(), QStringLiteral("1001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!ticket);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(rows->selectedRow(), 0);
+    }
     QVERIFY2(m.s.ctx.messages.texts().isEmpty(), qPrintable(m.s.ctx.messages.texts().join(QLatin1Char('|'))));
 }
 

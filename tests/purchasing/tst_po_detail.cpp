@@ -66,6 +66,8 @@ private slots:
     void receivingEveryLineClosesTheOrder();
     void cancelledOrderStoresTheClosedFlagOfItsLines_data();
     void cancelledOrderStoresTheClosedFlagOfItsLines();
+    void closedFlagFollowsLinesStoredElsewhere_data();
+    void closedFlagFollowsLinesStoredElsewhere();
     void deletingLines_data() { testdb::addEngineRows(); }
     void deletingLines();
     void linesFoundByTheirNumberWhereverItsColumnStands_data();
@@ -339,6 +341,45 @@ void TestPoDetail::receivingEveryLineClosesTheOrder()
     QVERIFY2(text.startsWith(QStringLiteral("TIME STAMP: ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral(" -- Modified by guest\r\nReceived Line Item 2\r\n")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Closed: False --> True\r\n")), qPrintable(text));
+}
+
+void TestPoDetail::closedFlagFollowsLinesStoredElsewhere_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("button");
+    for (const QString &engine : testdb::engines()) {
+        engineRow(engine, "Cancel") << engine << QStringLiteral("cmd_cancel");
+        engineRow(engine, "Close") << engine << QStringLiteral("cmd_close");
+    }
+}
+
+// While the order window shows an order with one open line, another workstation
+// receives every line, which closes the order, and then saves a new open line: the
+// window leaves the stored flag saying what the stored lines say, open, whatever flag
+// it read itself.
+void TestPoDetail::closedFlagFollowsLinesStoredElsewhere()
+{
+    CV_START_UP(s);
+    QFETCH(QString, button);
+    logInAsGuest(s);
+    addOrder(s, QStringLiteral("R-1"));
+    addLine(s, QStringLiteral("R-1"), 1, QStringLiteral("10"), false);
+    // Its totals and flag current, so that opening it changes nothing of its own.
+    s.backEnd(QStringLiteral("UPDATE PO SET poSubTotal = 10, poTaxPaid = 0, poTotal = 10, poClosed = 0 "
+                             "WHERE poNumber = 'R-1'"));
+    frm_poDetail &w = openOrder(s, QStringLiteral("R-1"));
+    QCOMPARE(w.txt_poNumber->text(), QStringLiteral("R-1"));
+    const QString order = QStringLiteral("SELECT poClosed FROM PO WHERE poNumber = 'R-1'");
+    QCOMPARE(stored(s, order).toBool(), false);
+
+    s.backEnd(QStringLiteral("UPDATE POLine SET lineItemReceived = 1 WHERE linePONumber = 'R-1'"));
+    s.backEnd(QStringLiteral("UPDATE PO SET poClosed = 1 WHERE poNumber = 'R-1'"));
+    addLine(s, QStringLiteral("R-1"), 2, QStringLiteral("20"), false);
+
+    w.findChild<QPushButton *>(button)->click();
+    QVERIFY(!ctl::findForm(QStringLiteral("frm_poDetail")));
+    QCOMPARE(stored(s, order).toBool(), false);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
 }
 
 void TestPoDetail::cancelledOrderStoresTheClosedFlagOfItsLines_data()

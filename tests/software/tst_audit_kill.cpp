@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -28,6 +27,10 @@ constexpr int Files = 200;
 constexpr int Drives = 2;
 constexpr int Programs = 6;
 constexpr int KillPoints = 30;
+// Rounds at most, where a run takes a dozen or fewer: every round gives a few kills, and
+// more on a busy machine, whose slower imports are more often still running when the
+// kill comes. The bound only ends a run whose imports all finish before any kill.
+constexpr int MostRounds = 100;
 
 QString nameOf(int round, int i)
 {
@@ -159,12 +162,10 @@ void TestAuditKill::killedImports()
     for (int p = 0; p < Programs; ++p)
         s.backEnd(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsProtect, dsIgnore, dsOverride, dsFlag) "
                                  "VALUES ('kprog%1.exe', NULL, 0, 0, 0, 0)").arg(p));
-    QElapsedTimer budget;
-    budget.start();
     int kills = 0;
     int round = 0;
     int window = 250; // ms after the child is ready within which it is killed
-    while (kills < KillPoints && budget.elapsed() < 60000) {
+    while (kills < KillPoints && round < MostRounds) {
         ++round;
         QTemporaryDir folder;
         writeFolder(folder.path(), round);
@@ -197,7 +198,7 @@ void TestAuditKill::killedImports()
         QCOMPARE(checkRound(s, folder.path(), round), Files);
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.aud")}, QDir::Files), QStringList{});
     }
-    qInfo("%d kills inside an import over %d rounds in %lld ms", kills, round, budget.elapsed());
+    qInfo("%d kills inside an import over %d rounds", kills, round);
     QVERIFY2(kills >= KillPoints, qPrintable(QStringLiteral("only %1 kills inside an import").arg(kills)));
 }
 

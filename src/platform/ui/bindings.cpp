@@ -65,6 +65,19 @@ void showText(QLineEdit &box, const QString &text)
 {
     if (box.text() == text)
         return;
+    // The box's entry length limits what the user types, not what is shown: a stored
+    // value longer than it shows whole (the line edit would cut it), and typing cannot
+    // make it longer. The entry length comes back with the next shorter value.
+    static const char *const EntryLength = "cvEntryLength";
+    const QVariant designed = box.property(EntryLength);
+    const int limit = designed.isValid() ? designed.toInt() : box.maxLength();
+    if (text.size() > limit) {
+        box.setProperty(EntryLength, limit);
+        box.setMaxLength(int(text.size()));
+    } else if (designed.isValid()) {
+        box.setProperty(EntryLength, QVariant());
+        box.setMaxLength(limit);
+    }
     box.setText(text);
     showFromStart(box);
 }

@@ -42,6 +42,7 @@ public:
 // text wider than the box then shows only its end ("rthwind Computers"); a box that
 // nobody is typing in shows the start of its text instead. A box that holds the text
 // already is left alone, so the caret of a box being typed in stays where it is.
+// A text longer than the box's entry length is shown whole.
 void showText(QLineEdit &box, const QString &text);
 // The same for a text the box was given by other means (a drop-down's entry).
 void showFromStart(QLineEdit &box);

@@ -396,6 +396,7 @@ void ListControl::setStoredColumnWidth(int column, int width)
 void ListControl::removeAllRows()
 {
     Quiet quiet(this);
+    m_cursorUnreported = false;
     m_model->clearRows();
     // The view would keep its scroll position until it next lays itself out, and
     // rows added before then would show from there: an emptied list starts again
@@ -715,16 +716,36 @@ void ListControl::mouseDoubleClickEvent(QMouseEvent *event)
 void ListControl::focusInEvent(QFocusEvent *event)
 {
     // Gaining the focus puts the view's cursor on the first row when it had none;
-    // that moves no selection and is nothing the user did.
-    Quiet quiet(this);
-    QTreeView::focusInEvent(event);
+    // that moves no selection and is nothing the user did. The window is not told, so
+    // the row is reported when the user selects it (below).
+    const bool hadCursor = currentIndex().isValid();
+    {
+        Quiet quiet(this);
+        QTreeView::focusInEvent(event);
+    }
+    if (!hadCursor && currentIndex().isValid())
+        m_cursorUnreported = true;
 }
 
 void ListControl::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);
+    m_cursorUnreported = false;
     if (m_quiet == 0 && current.row() != previous.row())
         emit selectionMoved(current.isValid() ? current.row() : -1);
+}
+
+void ListControl::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    // The user selects the row the cursor was put on unreported (a click on it, or
+    // Space): the cursor does not move, yet the selected row is the current row for
+    // the window from now on.
+    const int row = currentRow();
+    if (m_quiet == 0 && m_cursorUnreported && row >= 0 && isRowSelected(row)) {
+        m_cursorUnreported = false;
+        emit selectionMoved(row);
+    }
 }
 
 bool ListControl::eventFilter(QObject *watched, QEvent *event)

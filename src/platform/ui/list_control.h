@@ -172,7 +172,9 @@ signals:
     // letters, 48 to 57 the digits, 112 on the function keys ...) and the shift
     // state. Raised before the list acts on the key; the character, if any, follows.
     void keyDown(int keyCode, int shift);
-    // 18: the user moved the current row; the new row, -1 for none.
+    // 18: the user moved the current row, or selected the row that gaining the focus
+    // had put the cursor on unreported; the new row, -1 for none. A row the user
+    // selects is thus always the row the window last heard of.
     void selectionMoved(int row);
     // 21: a click on a column header, by column number.
     void headerClicked(int column);
@@ -197,6 +199,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -229,6 +232,7 @@ private:
     int m_rowsLaidOut = -1; // the rows of the last layout
     bool m_onlyRowsAdded = false; // since the last layout
     bool m_endingDoubleClick = false; // the button is down for the second click of a double click
+    bool m_cursorUnreported = false; // the focus put the cursor on a row the window was not told of
     QSet<int> m_resizedColumns;
 };
 

@@ -108,6 +108,8 @@ private slots:
     void keysRaiseDownThenTyped_data();
     void keysRaiseDownThenTyped();
     void arrowKeysMoveTheRow();
+    void selectingTheRowTheFocusPutTheCursorOnIsReported_data();
+    void selectingTheRowTheFocusPutTheCursorOnIsReported();
     void typingDoesNotMoveTheRowItself();
     void mouseClicksAndDoubleClicks();
     void headerClickReportsTheColumnAndDoesNotSort();
@@ -773,6 +775,50 @@ void TestListControl::arrowKeysMoveTheRow()
     QCOMPARE(log.entries, (QStringList{"down 40 0", "moved 3", "down 40 0", "moved 4", "down 38 0", "moved 3"}));
     QCOMPARE(list.selectedRow(), 3);
     QCOMPARE(list.currentRow(), 3);
+}
+
+void TestListControl::selectingTheRowTheFocusPutTheCursorOnIsReported_data()
+{
+    QTest::addColumn<bool>("multiSelect");
+    QTest::addColumn<QString>("way");
+    for (bool multi : {false, true})
+        for (const char *way : {"click", "Space"})
+            QTest::addRow("%s/%s", multi ? "several rows" : "one row", way) << multi << QString::fromLatin1(way);
+}
+
+// Gaining the focus puts the cursor on the first row without a word to the window;
+// the user then selecting that very row moves no cursor, yet it is reported, so the
+// row the user selects is the one the window knows as current.
+void TestListControl::selectingTheRowTheFocusPutTheCursorOnIsReported()
+{
+    QFETCH(bool, multiSelect);
+    QFETCH(QString, way);
+    ctl::ListControl list;
+    list.setMultiSelect(multiSelect);
+    defineColumns(list, {"Tag", "Name"});
+    fillNumbered(list, 3);
+    showList(list);
+    EventLog log(list);
+    list.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list.hasFocus());
+    QCOMPARE(list.currentRow(), 0);
+    QCOMPARE(list.selectedRow(), -1);
+    QCOMPARE(log.entries, QStringList());
+
+    if (way == QLatin1String("click"))
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 0));
+    else
+        QTest::keyClick(&list, Qt::Key_Space);
+    QCOMPARE(list.selectedRow(), 0);
+    QVERIFY2(log.entries.contains(QStringLiteral("moved 0")), qPrintable(log.entries.join(QLatin1Char('|'))));
+
+    // Reported once: selecting it again, or another row and back, reports as ever.
+    log.entries.clear();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 0));
+    QVERIFY(!log.entries.contains(QStringLiteral("moved 0")));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, rowPoint(list, 0));
+    QCOMPARE(log.entries.filter(QStringLiteral("moved")), (QStringList{"moved 2", "moved 0"}));
 }
 
 void TestListControl::typingDoesNotMoveTheRowItself()

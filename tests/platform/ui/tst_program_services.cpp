@@ -3,17 +3,16 @@
 #include "test_context.h"
 #include "waiting.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
-#include <ctime>
 
 class TestProgramServices : public QObject {
     Q_OBJECT
@@ -116,22 +115,31 @@ void TestProgramServices::modalDialogWaitsUnderTheNormalPointer()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
+// The pause runs the event loop for its time: a timer due early in it fires, and so
+// does one due shortly before its end (Qt's precise timers never fire early, so the
+// pause lasted at least that long). It waits for its events rather than looking for
+// them again and again: the event loop turns a few times, once for each timer, where
+// a loop that spins turns thousands of times in the same wait, however busy the
+// machine is.
 void TestProgramServices::pauseKeepsProcessingEvents()
 {
-    bool fired = false;
-    QTimer::singleShot(20, [&fired] { fired = true; });
+    bool early = false;
+    bool nearTheEnd = false;
+    QTimer::singleShot(20, Qt::PreciseTimer, [&early] { early = true; });
+    QTimer::singleShot(250, Qt::PreciseTimer, [&nearTheEnd] { nearTheEnd = true; });
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    const std::clock_t cpuBefore = std::clock();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    int turns = 0;
+    const auto count = [&turns] { ++turns; };
+    const QMetaObject::Connection blocking = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, count);
+    const QMetaObject::Connection waking = connect(dispatcher, &QAbstractEventDispatcher::awake, count);
     ctl::pause(300);
-    const double cpuMs = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+    disconnect(blocking);
+    disconnect(waking);
 
-    QVERIFY(fired);
-    QVERIFY2(elapsed.elapsed() >= 295, qPrintable(QString::number(elapsed.elapsed())));
-    // Waiting in the event loop costs next to no processor time; spinning would
-    // cost the whole wait.
-    QVERIFY2(cpuMs < 150, qPrintable(QStringLiteral("%1 ms of processor time").arg(cpuMs)));
+    QVERIFY(early);
+    QVERIFY(nearTheEnd);
+    QVERIFY2(turns < 100, qPrintable(QStringLiteral("the event loop turned %1 times").arg(turns)));
 }
 
 void TestProgramServices::endingTheProgramStopsTheCallerInTests()
