@@ -39,6 +39,7 @@ struct Placed {
     QRectF rect;
     QStringList lines;
     int deferred = -1; // the page-number expression filled in once the pages are counted
+    bool textField = false; // a field of text, printed or empty (no rule, picture or background)
     QString text() const { return lines.join(u' '); }
 };
 

@@ -177,10 +177,11 @@ QString delimitedTextOf(const Document &doc)
 {
     QString out;
     const auto write = [&](const Band &band) {
-        // One line per row of fields in the band, the fields left to right.
+        // One line per row of fields in the band, the fields left to right, each a
+        // cell, an empty field an empty cell: every value stays under its heading.
         std::map<double, std::vector<const Placed *>> rows;
         for (const Placed &p : band.items)
-            if (!p.lines.isEmpty())
+            if (p.textField)
                 rows[p.rect.top()].push_back(&p);
         for (auto &[top, items] : rows) {
             std::stable_sort(items.begin(), items.end(),

@@ -266,6 +266,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         Placed p;
         p.style = c.style;
         p.rect = QRectF(f.left, f.top, f.width, f.height);
+        p.textField = f.picture.isNull() && !f.lineSlant;
         QString text;
         if (c.expr) {
             const QVariant v = c.expr->evaluate(ctx, m_locale);
