@@ -100,6 +100,11 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
         return QString();
     if (value.metaType() == QMetaType::fromType<ValueError>())
         return errorText();
+    // A binary number that is none (infinity, NaN) prints as the error text whatever
+    // the format, never as "inf" or "nan".
+    if ((value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+        && !std::isfinite(value.toDouble()))
+        return errorText();
     if (format.compare(QLatin1String("Yes/No"), Qt::CaseInsensitive) == 0) {
         if (value.metaType().id() == QMetaType::QString) {
             const QString t = value.toString().trimmed();

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 using rpt::Report;
@@ -35,6 +36,8 @@ private slots:
     void displayFormats();
     void amountsBeyondTheMoneyRange_data();
     void amountsBeyondTheMoneyRange();
+    void numbersThatAreNoneGiveTheErrorText_data();
+    void numbersThatAreNoneGiveTheErrorText();
     void longOneLineTextIsFittedQuickly_data();
     void longOneLineTextIsFittedQuickly();
     void grownFieldPushesDownWhatLiesBelow();
@@ -225,6 +228,53 @@ void TestReport::amountsBeyondTheMoneyRange()
     const std::optional<QVariant> value = valueOver(expression, type, values);
     QVERIFY(value);
     QCOMPARE(rpt::formatValue(*value, "Currency"), expected);
+}
+
+void TestReport::numbersThatAreNoneGiveTheErrorText_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("infinity as currency") << "V" << 5 << QVariantList{inf} << "Currency" << "#Error";
+    QTest::newRow("minus infinity as currency") << "V" << 5 << QVariantList{-inf} << "Currency" << "#Error";
+    QTest::newRow("NaN as currency") << "V" << 5 << QVariantList{nan} << "Currency" << "#Error";
+    QTest::newRow("infinity in a currency column") << "V" << 6 << QVariantList{inf} << "Currency" << "#Error";
+    QTest::newRow("infinity as a general number") << "V" << 5 << QVariantList{inf} << "General Number" << "#Error";
+    QTest::newRow("NaN unformatted") << "V" << 5 << QVariantList{nan} << "" << "#Error";
+    QTest::newRow("sum of doubles past the largest") << "Sum(V)" << 5 << QVariantList{largest, largest}
+                                                     << "General Number" << "#Error";
+    QTest::newRow("sum of doubles past the largest as currency") << "Sum(V)" << 5 << QVariantList{largest, largest}
+                                                                 << "Currency" << "#Error";
+    QTest::newRow("sum of doubles past the smallest") << "Sum(V)" << 5 << QVariantList{-largest, -largest} << ""
+                                                      << "#Error";
+    QTest::newRow("var of doubles past the largest") << "Var(V)" << 5 << QVariantList{largest, -largest}
+                                                     << "General Number" << "#Error";
+    QTest::newRow("stdev of doubles beside infinity") << "StDev(V)" << 5 << QVariantList{1.0, inf} << "" << "#Error";
+    QTest::newRow("sum of a currency column beside infinity") << "Sum(V)" << 6 << QVariantList{1.0, inf} << "Currency"
+                                                              << "#Error";
+    QTest::newRow("sum of doubles in a text") << "\"Total \" & Sum(V)" << 5 << QVariantList{largest, largest} << ""
+                                              << "Total #Error";
+    QTest::newRow("sum of large doubles that fits") << "Sum(V)" << 5 << QVariantList{largest, -largest / 2}
+                                                    << "General Number" << "8.98846567431158e+307";
+}
+
+// A number that is none, printed directly or through an aggregate that overflows a
+// double, prints as the error text in every format, never as "inf" or "nan".
+void TestReport::numbersThatAreNoneGiveTheErrorText()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    const std::optional<QVariant> value = valueOver(expression, type, values);
+    QVERIFY(value);
+    QCOMPARE(rpt::formatValue(*value, format), expected);
 }
 
 void TestReport::longOneLineTextIsFittedQuickly_data()
