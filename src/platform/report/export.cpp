@@ -74,8 +74,10 @@ QString itemHtml(const Placed &item)
         style += QLatin1String(";display:flex;flex-direction:column;justify-content:center");
     else if (s.align & Qt::AlignBottom)
         style += QLatin1String(";display:flex;flex-direction:column;justify-content:flex-end");
+    if (s.textInset() > 0)
+        style += QLatin1String(";padding:") + px(s.textInset());
     if (s.marginLeft > 0)
-        style += QLatin1String(";padding-left:") + px(s.marginLeft);
+        style += QLatin1String(";padding-left:") + px(s.marginLeft + s.textInset());
     QStringList lines;
     for (const QString &line : item.lines)
         lines << line.toHtmlEscaped();

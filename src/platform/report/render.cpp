@@ -216,7 +216,7 @@ CompiledSection Renderer::compileSection(const Section &s, const QString &where)
         style->marginLeft = f->marginLeft;
         style->picture = f->picture;
         c.style = style;
-        c.textWidth = f->width - f->marginLeft;
+        c.textWidth = f->width - f->marginLeft - 2 * style->textInset();
         if (f->calculated) {
             if (auto e = Expression::parse(f->text)) {
                 const QStringList missing = e->bind(m_table);
@@ -319,7 +319,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
             const TextFit fit(c.style->font, c.textWidth, m_report.m_measured);
             if (f.canGrow) {
                 p.lines = fit.wrap(text);
-                p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing));
+                p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing + 2 * c.style->textInset()));
             } else {
                 p.lines << fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'));
             }

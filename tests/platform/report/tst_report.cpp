@@ -261,7 +261,7 @@ void TestReport::numbersThatAreNoneGiveTheErrorText_data()
     QTest::newRow("sum of doubles in a text") << "\"Total \" & Sum(V)" << 5 << QVariantList{largest, largest} << ""
                                               << "Total #Error";
     QTest::newRow("sum of large doubles that fits") << "Sum(V)" << 5 << QVariantList{largest, -largest / 2}
-                                                    << "General Number" << "8.98846567431158e+307";
+                                                    << "General Number" << "8.98846567431158E+307";
 }
 
 // A number that is none, printed directly or through an aggregate that overflows a
