@@ -57,10 +57,8 @@ public:
         QStringList out;
         const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
         for (const QString &paragraph : paragraphs) {
-            if (paragraph.isEmpty()) {
+            if (paragraph.isEmpty())
                 out << paragraph;
-                continue;
-            }
             QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
             for (qsizetype at = 0; at < paragraph.size();) {
                 qsizetype end = at + fittingLength(paragraph, at);
@@ -78,7 +76,9 @@ public:
                         }
                     }
                 }
-                out << paragraph.mid(at, end - at).trimmed();
+                // A paragraph on one line prints as it stands; broken, its lines
+                // lose the blanks at the break.
+                out << (at == 0 && end == paragraph.size() ? paragraph : paragraph.mid(at, end - at).trimmed());
                 while (next < paragraph.size() && paragraph[next].isSpace())
                     ++next;
                 at = next;

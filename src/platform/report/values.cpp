@@ -48,10 +48,8 @@ std::optional<QDateTime> asDateTime(const QVariant &v)
 QString generalNumber(const QVariant &v, const QLocale &locale)
 {
     const QLocale plain = ctl::plainNumbers(locale);
-    if (v.metaType() == QMetaType::fromType<Money>()) {
-        const Money m = v.value<Money>();
-        return m.toPlainText().replace(u'.', plain.decimalPoint()).replace(u'-', plain.negativeSign());
-    }
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toPlainText().replace(u'.', plain.decimalPoint()).replace(u'-', plain.negativeSign());
     switch (v.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:

@@ -97,6 +97,21 @@ std::optional<QVariant> valueOver(const QString &expression, int type, const QVa
     return e->evaluate({&t, 0, 0, int(t.rows.size())});
 }
 
+// A report of one row whose text prints in the field "Notes", 2200 twips wide, of the
+// given section.
+rpt::Field &notesReport(Report &r, const QString &text, int section)
+{
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    t.rows.push_back({text});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1;
+    r.section(section).height = 300;
+    rpt::Field &f = r.section(section).add("Notes", "Notes", 0, 0, 2200, 300);
+    f.calculated = true;
+    return f;
+}
+
 QStringList pageTexts(const rpt::Page &page)
 {
     QStringList out;
@@ -292,14 +307,8 @@ void TestReport::longOneLineTextIsFittedByThePartShown_data()
 void TestReport::longOneLineTextIsFittedByThePartShown()
 {
     QFETCH(QString, text);
-    rpt::Table t;
-    t.fields = {{"Notes", 203, 536870910}};
-    t.rows.push_back({text});
     Report r;
-    r.setSource(std::make_unique<rpt::MemorySource>(t));
-    r.layout.orientation = 1;
-    r.section(Report::Detail).height = 300;
-    r.section(Report::Detail).add("Notes", "Notes", 0, 0, 2200, 300).calculated = true;
+    notesReport(r, text, Report::Detail);
     r.render();
     const auto doc = r.document();
     const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
@@ -339,16 +348,8 @@ void TestReport::longGrowingTextIsWrappedInWorkOfItsLength()
 {
     QFETCH(int, section);
     QFETCH(QString, text);
-    rpt::Table t;
-    t.fields = {{"Notes", 203, 536870910}};
-    t.rows.push_back({text});
     Report r;
-    r.setSource(std::make_unique<rpt::MemorySource>(t));
-    r.layout.orientation = 1;
-    r.section(section).height = 300;
-    rpt::Field &f = r.section(section).add("Notes", "Notes", 0, 0, 2200, 300);
-    f.calculated = true;
-    f.canGrow = true;
+    notesReport(r, text, section).canGrow = true;
     r.render();
     const auto doc = r.document();
     const rpt::Placed *grown = nullptr;
