@@ -1,6 +1,7 @@
 """Reads an exported list back the way another program would, and prints it as JSON.
 
     read_export.py csv FILE   -> {"rows": [[cell, ...], ...]}
+    read_export.py tsv FILE   -> {"rows": [[cell, ...], ...]}, cells between tabs, unquoted
     read_export.py html FILE  -> {"title": text, "rows": [[cell, ...], ...], "tags": [tag, ...]}
 
 The CSV is read with the standard csv module in strict mode, so a stray quote is an
@@ -54,6 +55,9 @@ def main():
     if kind == "csv":
         with open(path, newline="", encoding="utf-8") as f:
             result = {"rows": [row for row in csv.reader(f, strict=True)]}
+    elif kind == "tsv":
+        with open(path, newline="", encoding="utf-8") as f:
+            result = {"rows": [row for row in csv.reader(f, delimiter="\t", quoting=csv.QUOTE_NONE, strict=True)]}
     else:
         reader = TableReader()
         with open(path, encoding="utf-8") as f:

@@ -1,16 +1,13 @@
 #include "file_size_limit.h"
 #include "frm_export.h"
 #include "list_fixture.h"
+#include "read_export.h"
 #include "recordset.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -63,32 +60,6 @@ void addTrickyComputers(StartUp &s)
     s.backEnd(QStringLiteral("UPDATE Computer SET compLease = -1, compRAM = 51200, compValue = 1234.5, compMfgDate = "
                              "'2003-04-05 00:00:00', compUpdated = '2003-04-05 13:45:00' WHERE compTag = 'X-1'"));
     s.backEnd(QStringLiteral("UPDATE Computer SET compLease = 0 WHERE compTag = 'X-2'"));
-}
-
-// The file read back by Python's csv module (strict) or html.parser.
-QJsonObject readBack(const QString &kind, const QString &path)
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READ_EXPORT_SCRIPT), kind, path});
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        QTest::qFail(qPrintable(QStringLiteral("python3 could not read %1: %2").arg(path,
-                                                                                  QString::fromUtf8(python.readAllStandardError()))),
-                     __FILE__, __LINE__);
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-QList<QStringList> rowsOf(const QJsonObject &o)
-{
-    QList<QStringList> rows;
-    for (const QJsonValue &row : o.value(QStringLiteral("rows")).toArray()) {
-        QStringList cells;
-        for (const QJsonValue &cell : row.toArray())
-            cells << cell.toString();
-        rows << cells;
-    }
-    return rows;
 }
 
 // A line break of any kind reads as one in the page.

@@ -2,6 +2,7 @@
 #include "file_size_limit.h"
 #include "frm_control.h"
 #include "frm_exportVSR.h"
+#include "read_export.h"
 #include "report.h"
 #include "test_context.h"
 
@@ -105,6 +106,8 @@ private slots:
     void cancelAndErrorsKeepTheDialogOpen();
     void engineReportWritesTheChosenFile_data();
     void engineReportWritesTheChosenFile();
+    void emptyCellsKeepTheirColumns_data();
+    void emptyCellsKeepTheirColumns();
     void fileThatCannotBeOpenedIsNamed();
 };
 
@@ -355,6 +358,67 @@ void TestExportReport::fileThatCannotBeOpenedIsNamed()
                                    "open it."));
     QCOMPARE(f.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);
     QCOMPARE(d.result(), int(QDialog::Accepted));
+}
+
+void TestExportReport::emptyCellsKeepTheirColumns_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("delimited text") << "opt_Text" << "Computers_export.txt";
+    QTest::newRow("Excel") << "opt_Excel" << "Computers_export.xls";
+}
+
+// A report whose rows hold Nulls in the first, a middle and the last column, exported
+// as text through the dialog and read back with a delimited-text reader: each line of
+// the table has a cell for every heading, and each value stands under its heading.
+void TestExportReport::emptyCellsKeepTheirColumns()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, fileName);
+    const QStringList headings{"Tag", "Assigned User", "Model", "Operating System"};
+    const QList<QStringList> values{
+        {"PC-1", "", "Vectra", "Windows XP"},
+        {"", "jdoe", "", "Windows 2000"},
+        {"PC-3", "asmith", "OptiPlex", ""},
+        {"", "", "", "Linux"},
+    };
+    rpt::Report report;
+    rpt::Table rows;
+    rows.fields = {{"compTag", 202, 15}, {"compUserID", 202, 25}, {"compModel", 202, 50}, {"compOS", 202, 50}};
+    for (const QStringList &row : values) {
+        std::vector<QVariant> cells;
+        for (const QString &v : row)
+            cells.push_back(v.isEmpty() ? QVariant() : QVariant(v));
+        rows.rows.push_back(cells);
+    }
+    report.setSource(std::make_unique<rpt::MemorySource>(rows));
+    report.section(rpt::Report::Header).add("fTitle", "Computers", 0, 0, 4000, 300);
+    for (int i = 0; i < int(headings.size()); ++i) {
+        const QString n = QString::number(i);
+        report.section(rpt::Report::PageHeader).add("lblFld " + n, headings[i], i * 2100, 0, 2000, 300);
+        report.section(rpt::Report::Detail).add("Fld " + n, rows.fields[i].name, i * 2100, 0, 2000, 300).calculated = true;
+    }
+    // The rule under each row is no cell of it.
+    rpt::Field &rule = report.section(rpt::Report::Detail).add("FldLine", QString(), 0, 300, 8400, 20);
+    rule.lineSlant = true;
+    rule.borderStyle = 1;
+    lists::EngineReport vsr(report);
+
+    Fixture f;
+    frm_exportVSR d(f.session, vsr, &f.email);
+    const QString path = QDir(f.folder.path()).filePath(fileName);
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) {
+        e.findChild<QRadioButton *>(option)->setChecked(true);
+        e.chk_openFile->setChecked(false);
+        e.cmd_export->click();
+    });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    const QList<QStringList> read = rowsOf(readBack(QStringLiteral("tsv"), path));
+    QList<QStringList> expected{{"Computers"}, headings};
+    expected << values;
+    QCOMPARE(read, expected);
 }
 
 QTEST_MAIN(TestExportReport)

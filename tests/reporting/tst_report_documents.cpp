@@ -15,6 +15,8 @@
 #include "startup_fixture.h"
 
 #include <QDate>
+#include <QFontMetricsF>
+#include <QLocale>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,8 +135,12 @@ class TestReportDocuments : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_locale = QLocale(); }
+    void cleanup() { QLocale::setDefault(m_locale); }
     void purchaseOrder_data();
     void purchaseOrder();
+    void orderValuesPrintWholeInTheLocalesForm_data();
+    void orderValuesPrintWholeInTheLocalesForm();
     void orderWithoutLines_data() { testdb::addEngineRows(); }
     void orderWithoutLines();
     void layoutWithoutFillerGroup_data() { testdb::addEngineRows(); }
@@ -143,6 +149,9 @@ private slots:
     void ticket();
     void ticketLayoutLackingALabel_data() { testdb::addEngineRows(); }
     void ticketLayoutLackingALabel();
+
+private:
+    QLocale m_locale;
 };
 
 void TestReportDocuments::purchaseOrder_data()
@@ -230,7 +239,6 @@ void TestReportDocuments::purchaseOrder()
         {"Quantity", "Item Number"},
         {"Item Number", "Description"},
         {"Description", "Unit Price"},
-        {"Unit Price", "Extended Price"},
         {"PB-12", "ProBook 12 notebook"},
         {"V19", "View 19 monitor"},
         {"TN-4", "Toner cartridge"},
@@ -250,13 +258,91 @@ void TestReportDocuments::purchaseOrder()
     if (!portrait)
         pairs << std::pair<QString, QString>{"Line Cost Center", "Description"} << std::pair<QString, QString>{"TN-4", "IT-200"};
     checkPairs(p.text, pairs);
-    for (const char *shown : {"1 Example Plaza", "Ohio 45501", "12 Harbour Road", "Ohio 45502", "Deliver to the loading dock.",
+    // "Extended Price" wraps inside its cell, one word over the other.
+    for (const char *shown : {"Extended", "1 Example Plaza", "Ohio 45501", "12 Harbour Road", "Ohio 45502", "Deliver to the loading dock.",
                               "Order Date", "Vendor Ship Date", "PO Text 4", "PO Number 2", "PO Date 2", "Tax Exempt Number"})
         QVERIFY2(p.text.contains(QLatin1String(shown)), shown);
     // The ship-to field prints the company's name, not the address's id, and the
     // internal notes are not printed.
     QVERIFY(!p.text.contains(QLatin1String("Head Office")));
     QVERIFY(!p.text.contains(QLatin1String("Internal Notes")));
+    QVERIFY(s.ctx.messages.prompts().isEmpty());
+}
+
+void TestReportDocuments::orderValuesPrintWholeInTheLocalesForm_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("choice");
+    // The quantity, the tax rate and amounts as the locale writes them (a blank for the
+    // no-break space of the currency form).
+    QTest::addColumn<QStringList>("printed");
+    const QStringList german{"2,5", "0,07", "19,95 €", "49,88 €", "1.878,00 €", "131,46 €", "2.009,46 €"};
+    const QStringList american{"2.5", "0.07", "$19.95", "$49.88", "$1,878.00", "$131.46", "$2,009.46"};
+    for (const QString &e : testdb::engines())
+        for (const char *choice : {"Portrait", "Landscape"}) {
+            QTest::addRow("%s, de_DE, %s", qPrintable(e), choice) << e << "de_DE" << choice << german;
+            QTest::addRow("%s, en_US, %s", qPrintable(e), choice) << e << "en_US" << choice << american;
+        }
+}
+
+// Under German and American settings, every text of the printed order lies inside its
+// cell, clear of the cell's rules, with none of its lines left out, and every value
+// prints whole: a company name of 32 characters, the amounts with their currency sign;
+// the quantity and the tax rate are written as the windows write numbers.
+void TestReportDocuments::orderValuesPrintWholeInTheLocalesForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, printed);
+    QLocale::setDefault(QLocale(locale));
+    const QString company = QStringLiteral("Müller & Söhne Maschinenbau GmbH");
+    QCOMPARE(company.size(), 32);
+    CV_START_UP(s);
+    startSession(s, [&] {
+        s.backEnd(QStringLiteral("UPDATE CVInit SET POCompanyName = %1").arg(db::Dialect::textLiteral(company)));
+        s.backEnd(QStringLiteral("UPDATE POLine SET lineItemQty = 2.5, lineItemPrice = 19.95, lineItemExtended = 49.88 "
+                                 "WHERE linePONumber = '1000' AND poLineNo = 3"));
+        s.backEnd(QStringLiteral("UPDATE PO SET poTaxRate = 0.07 WHERE poNumber = '1000'"));
+    });
+    QCOMPARE(firstColumn(s.session->dbConn, QStringLiteral("SELECT POCompanyName FROM CVInit")), QStringList{company});
+    s.session->state.txt_poXMLFile = choice;
+    rpt::Preview preview;
+    setUpPreview(preview);
+    rpt::Report report;
+    const bool portrait = choice == QLatin1String("Portrait");
+    CV_CHECK(report.load(layoutFile(portrait ? "rpt_po.xml" : "rpt_po_landscape.xml"), QStringLiteral("repPrintAPO")));
+    bindPage(report, preview, *s.session, reporting::purchaseOrderQuery(QStringLiteral("1000")));
+    fillPurchaseOrderLayout(report, preview, *s.session, QStringLiteral("1000"));
+    CV_CHECK(report.render(&preview));
+    const auto doc = report.document();
+    QVERIFY(doc);
+    QCOMPARE(int(doc->pages.size()), 1);
+
+    QStringList texts;
+    for (const rpt::Placed &p : doc->pages.front().items) {
+        if (p.lines.isEmpty())
+            continue;
+        const rpt::Style &style = *p.style;
+        const QFontMetricsF metrics(style.font);
+        const double inset = style.textInset();
+        const QRectF cell = p.rect.adjusted(inset + style.marginLeft, inset, -inset, -inset);
+        const QString where = QStringLiteral("\"%1\" in a cell %2 wide and %3 high").arg(p.text()).arg(cell.width()).arg(cell.height());
+        if (style.border) // clear of the border's line, which is drawn along the field's edge
+            QVERIFY2(inset >= std::max(style.lineWidth, 10.0) / 2, qPrintable(where));
+        QVERIFY2(p.lines.size() * style.lineSpacing <= cell.height() + 0.5, qPrintable(where));
+        for (const QString &line : p.lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= cell.width(), qPrintable(where));
+        texts << p.text().replace(QChar(0xa0), u' ');
+    }
+    for (const QString &value : printed)
+        QVERIFY2(texts.contains(value), qPrintable(value + QStringLiteral(" not among: ") + texts.join(QStringLiteral(" | "))));
+    QVERIFY2(texts.contains(company), qPrintable(texts.join(QStringLiteral(" | "))));
+    Printed pdf = exportPdf(report);
+    QCOMPARE(pdf.pages, 1);
+    pdf.text.replace(QChar(0xa0), u' ');
+    for (const QString &value : printed)
+        QVERIFY2(pdf.text.contains(value), qPrintable(value + QStringLiteral(" not in:\n") + pdf.text));
     QVERIFY(s.ctx.messages.prompts().isEmpty());
 }
 

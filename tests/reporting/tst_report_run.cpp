@@ -94,7 +94,7 @@ const StockReport stockReports[] = {
      "SRV-0001\tRackServ 2\tRS0042\tNorthwind Computers\t1 Sep 2003\t60\n"
      "PC-0003\tProBook 12\tNB5512\tNorthwind Computers\t20 Jan 2004\t24"},
     {"Leased Computers", "Computer Tag\tModel\tAssigned User\tLeased\tLease Return Date\tValue",
-     "PC-0002\tOptiDesk 7\taobrien\tYes\t899.00|Sum(Value)\n7,497.00"},
+     "PC-0002\tOptiDesk 7\taobrien\tYes\t\t899.00|SRV-0001\tRackServ 2\t\tNo\t\t4,200.00|Sum(Value)\n7,497.00"},
     {"Computer Disk Space", "Computer Tag\tComputer Name",
      "SRV-0001\tFILESRV\nD:\tFixed\tNTFS\t250000\t120000\nSum(Total Space)\tSum(Free Space)\n250000\t120000"},
     {"Peripherals by Computer", "Computer Tag\tAssigned User",

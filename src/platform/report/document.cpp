@@ -47,16 +47,18 @@ void paintItem(QPainter &painter, const Placed &item, QPointF offset)
     painter.setFont(s.font);
     painter.setPen(s.foreColor);
     const double spacing = s.lineSpacing;
+    const double inset = s.textInset();
+    const QRectF area = r.adjusted(inset + s.marginLeft, inset, -inset, -inset);
     // Only the lines the field holds; at least one.
-    const qsizetype shown = std::max<qsizetype>(1, std::min<qsizetype>(item.lines.size(), qsizetype(r.height() / spacing + 0.01)));
+    const qsizetype shown = std::max<qsizetype>(1, std::min<qsizetype>(item.lines.size(), qsizetype(area.height() / spacing + 0.01)));
     const double textHeight = shown * spacing;
-    double y = r.top();
+    double y = area.top();
     if (s.align & Qt::AlignVCenter)
-        y += (r.height() - textHeight) / 2;
+        y += (area.height() - textHeight) / 2;
     else if (s.align & Qt::AlignBottom)
-        y += r.height() - textHeight;
-    const double left = r.left() + s.marginLeft;
-    const double width = std::max(0.0, r.width() - s.marginLeft);
+        y += area.height() - textHeight;
+    const double left = area.left();
+    const double width = std::max(0.0, area.width());
     const Qt::Alignment h = s.align & Qt::AlignHorizontal_Mask;
     for (qsizetype i = 0; i < shown; ++i, y += spacing)
         painter.drawText(QRectF(left, y, width, spacing), int(h | Qt::AlignTop | Qt::TextDontClip), item.lines[i]);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Style {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     double marginLeft = 0;
     QImage picture;
+
+    // How far a field's text keeps from each of its sides: a field with a border
+    // keeps its text inside the border's line and a little clear of it, so that no
+    // character is drawn on or beyond the rule of its cell.
+    double textInset() const { return border && !rule ? std::max(lineWidth, 10.0) / 2 + 30 : 0; }
 };
 
 // One field as printed: where (twips, relative to its band or absolute on a page),
@@ -39,6 +45,7 @@ struct Placed {
     QRectF rect;
     QStringList lines;
     int deferred = -1; // the page-number expression filled in once the pages are counted
+    bool textField = false; // a field of text, printed or empty (no rule, picture or background)
     QString text() const { return lines.join(u' '); }
 };
 

@@ -74,8 +74,10 @@ QString itemHtml(const Placed &item)
         style += QLatin1String(";display:flex;flex-direction:column;justify-content:center");
     else if (s.align & Qt::AlignBottom)
         style += QLatin1String(";display:flex;flex-direction:column;justify-content:flex-end");
+    if (s.textInset() > 0)
+        style += QLatin1String(";padding:") + px(s.textInset());
     if (s.marginLeft > 0)
-        style += QLatin1String(";padding-left:") + px(s.marginLeft);
+        style += QLatin1String(";padding-left:") + px(s.marginLeft + s.textInset());
     QStringList lines;
     for (const QString &line : item.lines)
         lines << line.toHtmlEscaped();
@@ -177,10 +179,11 @@ QString delimitedTextOf(const Document &doc)
 {
     QString out;
     const auto write = [&](const Band &band) {
-        // One line per row of fields in the band, the fields left to right.
+        // One line per row of fields in the band, the fields left to right, each a
+        // cell, an empty field an empty cell: every value stays under its heading.
         std::map<double, std::vector<const Placed *>> rows;
         for (const Placed &p : band.items)
-            if (!p.lines.isEmpty())
+            if (p.textField)
                 rows[p.rect.top()].push_back(&p);
         for (auto &[top, items] : rows) {
             std::stable_sort(items.begin(), items.end(),

@@ -296,18 +296,28 @@ QVariant aggregateOf(Aggregate a, const Table &table, int column, int begin, int
     }
     if (n == 0)
         return QVariant();
+    long double result = 0;
     switch (a) {
     case Aggregate::Sum:
-        return double(sum);
+        result = sum;
+        break;
     case Aggregate::Avg:
-        return double(mean);
+        result = mean;
+        break;
     case Aggregate::Var:
-        return n < 2 ? QVariant() : QVariant(double(m2 / (n - 1)));
     case Aggregate::StDev:
-        return n < 2 ? QVariant() : QVariant(double(std::sqrt(m2 / (n - 1))));
+        if (n < 2)
+            return QVariant();
+        result = a == Aggregate::Var ? m2 / (n - 1) : std::sqrt(m2 / (n - 1));
+        break;
     default:
         return QVariant();
     }
+    // A total beyond what a double holds, or one over values that are no numbers, is
+    // an error rather than "inf" or "nan".
+    if (!std::isfinite(double(result)))
+        return QVariant::fromValue(ValueError());
+    return double(result);
 }
 
 }

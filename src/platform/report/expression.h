@@ -54,7 +54,8 @@ private:
 
 // An aggregate over a column's rows [begin, end). Amounts of currency, decimal and
 // integer columns are summed in fixed point; StDev and Var are the sample statistics.
-// An amount beyond Money, or a Sum that leaves it, gives a ValueError.
+// An amount beyond Money, or a Sum that leaves it, gives a ValueError, and so does a
+// binary total beyond a double or over values that are no numbers (infinity, NaN).
 // Null when there is nothing to aggregate (and for StDev and Var under two values).
 QVariant aggregateOf(Aggregate a, const Table &table, int column, int begin, int end);
 

@@ -55,7 +55,7 @@ std::optional<Money> Money::fromVariant(const QVariant &value, bool *outOfRange)
     case QMetaType::Float: {
         const double d = value.toDouble();
         if (!std::isfinite(d))
-            return std::nullopt;
+            return beyond(); // infinity and NaN are no amount at all
         // 64 bits hold the units from -2^63 to below 2^63; a double that close to
         // 2^63 is a whole number already.
         const double units = d * Scale;

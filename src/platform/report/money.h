@@ -20,8 +20,9 @@ public:
     static Money fromUnits(std::int64_t units) { Money m; m.m_units = units; return m; }
     // The amount a value holds: a number (rounded to the nearest unit), a decimal text
     // in the C locale, or a Money. Nothing for a Null or anything else, and nothing
-    // for an amount beyond what Money carries (the back-end's currency range), which
-    // then sets outOfRange rather than wrapping round.
+    // for an amount beyond what Money carries (the back-end's currency range) or a
+    // number that is none (infinity, NaN), which then sets outOfRange rather than
+    // wrapping round or printing as it stands.
     static std::optional<Money> fromVariant(const QVariant &value, bool *outOfRange = nullptr);
 
     std::int64_t units() const { return m_units; }

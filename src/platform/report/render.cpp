@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -39,68 +39,100 @@ struct Deferred {
     EvalContext ctx;
 };
 
-// How many characters from the start of a one-line text fit the width. Measured a
-// stretch at a time, and only as far as the width reaches: the cost follows the part
-// that fits, and no measurement is long enough to overflow the font engine's
-// fixed-point widths, which a whole text of some hundred thousand characters does.
-qsizetype fittingLength(const QString &text, const QFontMetricsF &metrics, double width)
-{
-    constexpr qsizetype stretch = 256;
-    const auto advance = [&](qsizetype from, qsizetype to) { return metrics.horizontalAdvance(text.mid(from, to - from)); };
-    double used = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = std::min(text.size(), at + stretch);
-        if (end < text.size() && text[end - 1].isHighSurrogate())
-            ++end; // a character of two code units stays whole
-        const double w = advance(at, end);
-        if (used + w > width) {
-            qsizetype lo = at, hi = end - 1;
-            while (lo < hi) {
-                const qsizetype mid = (lo + hi + 1) / 2;
-                if (used + advance(at, mid) <= width)
-                    lo = mid;
-                else
-                    hi = mid - 1;
+// Fits texts into the width of a field, measuring them with the field's font. It counts
+// the characters it hands to the font engine: the work of the layout, which follows
+// the text shown and never grows with the square of an unbroken run.
+class TextFit {
+public:
+    TextFit(const QFont &font, double width, qint64 &measured) : m_metrics(font), m_width(width), m_measured(measured) {}
+
+    // The part of a one-line text that fits the width.
+    QString fitted(const QString &text) const { return text.left(fittingLength(text, 0)); }
+
+    // Breaks a text into the lines that fit the width: at a blank or another place
+    // where a line may break, and inside a word only where a word is wider than the
+    // field. A line holds at least one character, however narrow the field.
+    QStringList wrap(const QString &text) const
+    {
+        QStringList out;
+        const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+        for (const QString &paragraph : paragraphs) {
+            if (paragraph.isEmpty())
+                out << paragraph;
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+            for (qsizetype at = 0; at < paragraph.size();) {
+                qsizetype end = at + fittingLength(paragraph, at);
+                if (end == at)
+                    end = at + (paragraph[at].isHighSurrogate() && at + 1 < paragraph.size() ? 2 : 1);
+                qsizetype next = end;
+                if (end < paragraph.size() && !paragraph[end].isSpace()) {
+                    // Back to the last place in the line where it may break; none
+                    // there: the word is cut where the width ends.
+                    for (qsizetype b = end; b > at; --b) {
+                        breaks.setPosition(b);
+                        if (breaks.isAtBoundary()) {
+                            end = next = b;
+                            break;
+                        }
+                    }
+                }
+                // A paragraph on one line prints as it stands; broken, its lines
+                // lose the blanks at the break.
+                out << (at == 0 && end == paragraph.size() ? paragraph : paragraph.mid(at, end - at).trimmed());
+                while (next < paragraph.size() && paragraph[next].isSpace())
+                    ++next;
+                at = next;
             }
-            if (lo > 0 && text[lo - 1].isHighSurrogate())
-                --lo;
-            return lo;
         }
-        used += w;
-        at = end;
+        return out;
     }
-    return text.size();
-}
 
-// Breaks a text into the lines that fit the width, at word boundaries where it can.
-QStringList wrap(const QString &text, const QFont &font, double width, const QFontMetricsF &metrics)
-{
-    QStringList out;
-    const QStringList paragraphs = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
-    for (const QString &paragraph : paragraphs) {
-        if (fittingLength(paragraph, metrics, width) == paragraph.size()) {
-            out << paragraph;
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            out << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
+private:
+    double advance(const QString &text, qsizetype from, qsizetype length) const
+    {
+        m_measured += length;
+        return m_metrics.horizontalAdvance(text.mid(from, length));
     }
-    return out;
-}
 
-// The part of a one-line text that fits the width.
-QString fitted(const QString &text, const QFontMetricsF &metrics, double width)
-{
-    return text.left(fittingLength(text, metrics, width));
-}
+    // How many characters from `from` fit the width. The stretch measured doubles
+    // until it is wider than the width, and the end is then sought inside it: the
+    // cost follows the part that fits, and no measurement is much longer than a line,
+    // so none overflows the font engine's fixed-point widths as the whole of a text
+    // of some hundred thousand characters does.
+    qsizetype fittingLength(const QString &text, qsizetype from) const
+    {
+        const qsizetype rest = text.size() - from;
+        const auto whole = [&](qsizetype n) { // a character of two code units stays whole
+            return n < rest && n > 0 && text[from + n - 1].isHighSurrogate() ? n + 1 : n;
+        };
+        qsizetype fits = 0, over = 0;
+        for (qsizetype n = 16;; n *= 2) {
+            const qsizetype length = whole(std::min(n, rest));
+            if (advance(text, from, length) > m_width) {
+                over = length;
+                break;
+            }
+            fits = length;
+            if (length == rest)
+                return rest;
+        }
+        qsizetype lo = fits, hi = over - 1;
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (advance(text, from, mid) <= m_width)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo > 0 && text[from + lo - 1].isHighSurrogate())
+            --lo;
+        return lo;
+    }
+
+    QFontMetricsF m_metrics;
+    double m_width;
+    qint64 &m_measured;
+};
 
 }
 
@@ -184,7 +216,7 @@ CompiledSection Renderer::compileSection(const Section &s, const QString &where)
         style->marginLeft = f->marginLeft;
         style->picture = f->picture;
         c.style = style;
-        c.textWidth = f->width - f->marginLeft;
+        c.textWidth = f->width - f->marginLeft - 2 * style->textInset();
         if (f->calculated) {
             if (auto e = Expression::parse(f->text)) {
                 const QStringList missing = e->bind(m_table);
@@ -266,6 +298,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         Placed p;
         p.style = c.style;
         p.rect = QRectF(f.left, f.top, f.width, f.height);
+        p.textField = f.picture.isNull() && !f.lineSlant;
         QString text;
         if (c.expr) {
             const QVariant v = c.expr->evaluate(ctx, m_locale);
@@ -283,12 +316,12 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
             if (f.canGrow && f.picture.width() > 0)
                 p.rect.setHeight(f.width * f.picture.height() / f.picture.width());
         } else if (!text.isEmpty()) {
-            const QFontMetricsF metrics(c.style->font);
+            const TextFit fit(c.style->font, c.textWidth, m_report.m_measured);
             if (f.canGrow) {
-                p.lines = wrap(text, c.style->font, c.textWidth, metrics);
-                p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing));
+                p.lines = fit.wrap(text);
+                p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing + 2 * c.style->textInset()));
             } else {
-                p.lines << fitted(QString(text).replace(u'\n', u' ').remove(u'\r'), metrics, c.textWidth);
+                p.lines << fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'));
             }
         }
         laid.push_back(QRectF(f.left, f.top, f.width, f.height));
@@ -649,6 +682,7 @@ void Report::render(Preview *preview)
         return;
     m_busy = true;
     m_cancel = false;
+    m_measured = 0;
     struct Done {
         Report &r;
         ~Done()

@@ -145,6 +145,9 @@ public:
     bool isBusy() const { return m_busy; }
     // Stops a rendering at the next band; the pages made so far stay.
     void cancel() { m_cancel = true; }
+    // The characters that the latest rendering measured to fit texts into their
+    // fields: its work of laying text out, which grows with the texts printed.
+    qint64 measuredCharacters() const { return m_measured; }
 
     // Writes the rendered report (rendering it first when it has not been) to a file:
     // 1 HTML, 2 paged HTML, 3 drill-down HTML, 4 PDF, 5 delimited text. Throws
@@ -161,6 +164,7 @@ private:
     bool m_busy = false;
     bool m_cancel = false;
     bool m_clearPending = false;
+    qint64 m_measured = 0;
 };
 
 }

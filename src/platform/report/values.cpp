@@ -43,15 +43,30 @@ std::optional<QDateTime> asDateTime(const QVariant &v)
     }
 }
 
-QString generalNumber(const QVariant &v)
+// A number as the windows write it under the locale (its decimal point, no group
+// separators), a binary one to fifteen significant digits, an amount exactly.
+QString generalNumber(const QVariant &v, const QLocale &locale)
 {
+    const QLocale plain = ctl::plainNumbers(locale);
     if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().toPlainText();
-    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.metaType().id() == QMetaType::Bool)
+        return v.value<Money>().toPlainText().replace(u'.', plain.decimalPoint()).replace(u'-', plain.negativeSign());
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plain.toString(v.toDouble(), 'g', 15);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return plain.toString(v.toLongLong());
+    case QMetaType::ULongLong:
+        return plain.toString(v.toULongLong());
+    case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
-    return v.toString();
+    default:
+        return v.toString();
+    }
 }
 
 QString currency(const QVariant &v, const QLocale &locale)
@@ -100,6 +115,11 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
         return QString();
     if (value.metaType() == QMetaType::fromType<ValueError>())
         return errorText();
+    // A binary number that is none (infinity, NaN) prints as the error text whatever
+    // the format, never as "inf" or "nan".
+    if ((value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float)
+        && !std::isfinite(value.toDouble()))
+        return errorText();
     if (format.compare(QLatin1String("Yes/No"), Qt::CaseInsensitive) == 0) {
         if (value.metaType().id() == QMetaType::QString) {
             const QString t = value.toString().trimmed();
@@ -120,7 +140,7 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
     if (format.compare(QLatin1String("Currency"), Qt::CaseInsensitive) == 0)
         return currency(value, locale);
     if (format.compare(QLatin1String("General Number"), Qt::CaseInsensitive) == 0)
-        return generalNumber(value);
+        return generalNumber(value, locale);
     if (format.compare(QLatin1String("Short Date"), Qt::CaseInsensitive) == 0) {
         if (const auto d = asDateTime(value))
             return shortDate(d->date(), locale);
@@ -139,7 +159,7 @@ QString formatValue(const QVariant &value, const QString &format, const QLocale 
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
-        return generalNumber(value);
+        return generalNumber(value, locale);
     }
 }
 

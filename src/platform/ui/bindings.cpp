@@ -255,9 +255,9 @@ QVariant DateBoxEditor::enteredValue() const
     return m_box->text();
 }
 
-NumberBoxEditor::NumberBoxEditor(QLineEdit *box, const QLocale &locale) : m_box(box), m_locale(locale)
+NumberBoxEditor::NumberBoxEditor(QLineEdit *box, const QLocale &locale)
+    : m_box(box), m_locale(plainNumbers(locale))
 {
-    m_locale.setNumberOptions(m_locale.numberOptions() | QLocale::OmitGroupSeparator);
 }
 
 QWidget *NumberBoxEditor::editorWidget() const { return m_box; }

@@ -19,6 +19,13 @@ void useRegionalSettings(const QLocale &system)
     QLocale::setDefault(regionalSettings(system));
 }
 
+QLocale plainNumbers(const QLocale &locale)
+{
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() | QLocale::OmitGroupSeparator);
+    return plain;
+}
+
 int fullYear(const QString &digits)
 {
     const int year = digits.toInt();

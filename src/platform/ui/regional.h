@@ -23,6 +23,11 @@ QLocale regionalSettings(const QLocale &system = QLocale::system());
 // once, before any window is made.
 void useRegionalSettings(const QLocale &system = QLocale::system());
 
+// The locale as the windows write numbers: its digits, decimal point and signs,
+// without group separators, so that a number reads back as typed: 2.5 is "2,5"
+// under German settings and "2.5" under English ones, 1234 "1234" under both.
+QLocale plainNumbers(const QLocale &locale = QLocale());
+
 // A year written with one or two digits: 00 to 29 are 2000 to 2029, 30 to 99 are
 // 1930 to 1999. A year of three or four digits is that year.
 int fullYear(const QString &digits);

@@ -10,7 +10,6 @@
 #include "values.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -20,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 using rpt::Report;
@@ -35,8 +35,12 @@ private slots:
     void displayFormats();
     void amountsBeyondTheMoneyRange_data();
     void amountsBeyondTheMoneyRange();
-    void longOneLineTextIsFittedQuickly_data();
-    void longOneLineTextIsFittedQuickly();
+    void numbersThatAreNoneGiveTheErrorText_data();
+    void numbersThatAreNoneGiveTheErrorText();
+    void longOneLineTextIsFittedByThePartShown_data();
+    void longOneLineTextIsFittedByThePartShown();
+    void longGrowingTextIsWrappedInWorkOfItsLength_data();
+    void longGrowingTextIsWrappedInWorkOfItsLength();
     void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
@@ -91,6 +95,21 @@ std::optional<QVariant> valueOver(const QString &expression, int type, const QVa
     if (!e || !e->bind(t).isEmpty())
         return std::nullopt;
     return e->evaluate({&t, 0, 0, int(t.rows.size())});
+}
+
+// A report of one row whose text prints in the field "Notes", 2200 twips wide, of the
+// given section.
+rpt::Field &notesReport(Report &r, const QString &text, int section)
+{
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    t.rows.push_back({text});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.layout.orientation = 1;
+    r.section(section).height = 300;
+    rpt::Field &f = r.section(section).add("Notes", "Notes", 0, 0, 2200, 300);
+    f.calculated = true;
+    return f;
 }
 
 QStringList pageTexts(const rpt::Page &page)
@@ -227,31 +246,70 @@ void TestReport::amountsBeyondTheMoneyRange()
     QCOMPARE(rpt::formatValue(*value, "Currency"), expected);
 }
 
-void TestReport::longOneLineTextIsFittedQuickly_data()
+void TestReport::numbersThatAreNoneGiveTheErrorText_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double largest = std::numeric_limits<double>::max();
+    QTest::newRow("infinity as currency") << "V" << 5 << QVariantList{inf} << "Currency" << "#Error";
+    QTest::newRow("minus infinity as currency") << "V" << 5 << QVariantList{-inf} << "Currency" << "#Error";
+    QTest::newRow("NaN as currency") << "V" << 5 << QVariantList{nan} << "Currency" << "#Error";
+    QTest::newRow("infinity in a currency column") << "V" << 6 << QVariantList{inf} << "Currency" << "#Error";
+    QTest::newRow("infinity as a general number") << "V" << 5 << QVariantList{inf} << "General Number" << "#Error";
+    QTest::newRow("NaN unformatted") << "V" << 5 << QVariantList{nan} << "" << "#Error";
+    QTest::newRow("sum of doubles past the largest") << "Sum(V)" << 5 << QVariantList{largest, largest}
+                                                     << "General Number" << "#Error";
+    QTest::newRow("sum of doubles past the largest as currency") << "Sum(V)" << 5 << QVariantList{largest, largest}
+                                                                 << "Currency" << "#Error";
+    QTest::newRow("sum of doubles past the smallest") << "Sum(V)" << 5 << QVariantList{-largest, -largest} << ""
+                                                      << "#Error";
+    QTest::newRow("var of doubles past the largest") << "Var(V)" << 5 << QVariantList{largest, -largest}
+                                                     << "General Number" << "#Error";
+    QTest::newRow("stdev of doubles beside infinity") << "StDev(V)" << 5 << QVariantList{1.0, inf} << "" << "#Error";
+    QTest::newRow("sum of a currency column beside infinity") << "Sum(V)" << 6 << QVariantList{1.0, inf} << "Currency"
+                                                              << "#Error";
+    QTest::newRow("sum of doubles in a text") << "\"Total \" & Sum(V)" << 5 << QVariantList{largest, largest} << ""
+                                              << "Total #Error";
+    QTest::newRow("sum of large doubles that fits") << "Sum(V)" << 5 << QVariantList{largest, -largest / 2}
+                                                    << "General Number" << "8.98846567431158E+307";
+}
+
+// A number that is none, printed directly or through an aggregate that overflows a
+// double, prints as the error text in every format, never as "inf" or "nan".
+void TestReport::numbersThatAreNoneGiveTheErrorText()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, type);
+    QFETCH(QVariantList, values);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    const std::optional<QVariant> value = valueOver(expression, type, values);
+    QVERIFY(value);
+    QCOMPARE(rpt::formatValue(*value, format), expected);
+}
+
+void TestReport::longOneLineTextIsFittedByThePartShown_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("800,000 letters") << QString(800000, QChar('W'));
     QTest::newRow("800,000 digits and signs") << QString("0123456789.-").repeated(800000 / 12);
 }
 
-// A one-line field of a huge unbroken text prints the part that fits its width,
-// found in a time that does not grow with the rest of the text.
-void TestReport::longOneLineTextIsFittedQuickly()
+// A one-line field of a huge unbroken text prints the part that fits its width, found
+// by measuring a few times the part shown: the work does not grow with the rest of
+// the text (measuring all of it, as a search over the whole text does, is thousands
+// of times more).
+void TestReport::longOneLineTextIsFittedByThePartShown()
 {
     QFETCH(QString, text);
-    rpt::Table t;
-    t.fields = {{"Notes", 203, 536870910}};
-    t.rows.push_back({text});
     Report r;
-    r.setSource(std::make_unique<rpt::MemorySource>(t));
-    r.layout.orientation = 1;
-    r.section(Report::Detail).height = 300;
-    r.section(Report::Detail).add("Notes", "Notes", 0, 0, 2200, 300).calculated = true;
-    QElapsedTimer timer;
-    timer.start();
+    notesReport(r, text, Report::Detail);
     r.render();
-    const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed < 100, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     const auto doc = r.document();
     const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
                                      [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
@@ -265,6 +323,58 @@ void TestReport::longOneLineTextIsFittedQuickly()
     const QFontMetricsF metrics(p.style->font);
     QVERIFY2(metrics.horizontalAdvance(line) <= 2200, qPrintable(QString::number(line.size())));
     QVERIFY(metrics.horizontalAdvance(text.left(line.size() + 1)) > 2200);
+    // The field shows some dozen characters.
+    QVERIFY2(r.measuredCharacters() <= 4096,
+             qPrintable(QStringLiteral("%1 characters measured for %2 shown").arg(r.measuredCharacters()).arg(line.size())));
+}
+
+void TestReport::longGrowingTextIsWrappedInWorkOfItsLength_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("text");
+    const QString letters(800000, QChar('W')), signs = QString("0123456789.-").repeated(800000 / 12);
+    QTest::newRow("detail, 800,000 letters") << int(Report::Detail) << letters;
+    QTest::newRow("detail, 800,000 digits and signs") << int(Report::Detail) << signs;
+    QTest::newRow("page footer, 800,000 letters") << int(Report::PageFooter) << letters;
+    QTest::newRow("page footer, 800,000 digits and signs") << int(Report::PageFooter) << signs;
+}
+
+// A field that grows, holding a text of 800,000 characters without a blank, wraps it
+// at its width into lines that hold every character in order, and measures each
+// character a few times for every time it is laid out (the page footer is laid out
+// once to reserve its room and once on each page). Wrapping that seeks a word's end
+// over the rest of the run measures it again for every line: the square of the text.
+void TestReport::longGrowingTextIsWrappedInWorkOfItsLength()
+{
+    QFETCH(int, section);
+    QFETCH(QString, text);
+    Report r;
+    notesReport(r, text, section).canGrow = true;
+    r.render();
+    const auto doc = r.document();
+    const rpt::Placed *grown = nullptr;
+    const auto find = [&](const std::vector<rpt::Placed> &items) {
+        for (const rpt::Placed &p : items)
+            if (!grown || p.lines.size() > grown->lines.size())
+                grown = &p;
+    };
+    if (section == Report::Detail)
+        for (const rpt::Band &b : doc->bands)
+            find(b.items);
+    else
+        find(doc->pages.front().items);
+    QVERIFY(grown);
+    QVERIFY2(grown->lines.size() > 1000, qPrintable(QString::number(grown->lines.size())));
+    QCOMPARE(grown->lines.join(QString()), text);
+    const QFontMetricsF metrics(grown->style->font);
+    for (const QString &line : grown->lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= 2200, qPrintable(line));
+    const qint64 layouts = section == Report::Detail ? 1 : qint64(doc->pages.size()) + 1;
+    QVERIFY2(r.measuredCharacters() <= 64 * text.size() * layouts,
+             qPrintable(QStringLiteral("%1 characters measured for %2 laid out %3 times")
+                            .arg(r.measuredCharacters())
+                            .arg(text.size())
+                            .arg(layouts)));
 }
 
 // A field that grows to its text pushes the fields placed below it down by as much,
