@@ -9,6 +9,7 @@
 #include "message_service.h"
 #include "send_keys.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 
 #include <QCoreApplication>
@@ -125,11 +126,12 @@ CompDetailLists::CompDetailLists(frm_control &session, CompDetailHost &host, QWi
 
     pane = m_ticketsPane;
     lst_problemHistory = list(pane, "lst_problemHistory");
+    // Run by its access key Alt+M and by a double click on the tickets; not drawn.
     cmd_editTicket = button(pane, "cmd_editTicket", QStringLiteral("c&md_editTicket"));
+    ctl::pressOnlyByAccessKey(*cmd_editTicket, *window);
     auto *ticketsLayout = new QVBoxLayout(pane);
     ticketsLayout->addWidget(label(pane, "lbl_problemHistory", QStringLiteral("Ticket History")));
     ticketsLayout->addWidget(lst_problemHistory, 1);
-    ticketsLayout->addLayout(row({cmd_editTicket}));
 
     wireList(lst_compDrives, {3, [this]() -> View & { return m_drives; }, true, [this] { fill_list_compDrives(); },
                               [this] { cmd_deleteDrive_Click(); }, cmd_editDrive});

@@ -18,6 +18,7 @@
 #include "message_service.h"
 #include "record_controls.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 
 #include <QCheckBox>
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -170,7 +170,7 @@ void frm_periphDetail::buildPages()
     lst_problemHistory = named(new ctl::ListControl(history), QStringLiteral("lst_problemHistory"));
     // Run by its access key Alt+M and by a double click on the tickets; not drawn.
     cmd_editTicket = button(history, QStringLiteral("cmd_editTicket"), QStringLiteral("c&md_editTicket"));
-    cmd_editTicket->hide();
+    ctl::pressOnlyByAccessKey(*cmd_editTicket, *this);
     lbl_periphHistory = ctl::columnLabel(history, QStringLiteral("periphHistory"));
     txt_periphHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_periphHistory"));
     txt_periphHistory->setReadOnly(true);
@@ -262,8 +262,6 @@ void frm_periphDetail::wireEvents()
     connect(cmd_editTicket, &QPushButton::clicked, this, &frm_periphDetail::cmd_editTicket_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_periphDetail::cmd_spell_Click);
     connect(lst_problemHistory, &ctl::ListControl::rowDoubleClicked, this, [this] { cmd_editTicket_Click(); });
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
-            &QShortcut::activated, this, &frm_periphDetail::cmd_editTicket_Click);
 
     using bas_cvFunctions::calendarButton;
     calendarButton(m_session, *this, *cmd_periphLeaseReturnDateCal, *txt_periphLeaseReturnDate,

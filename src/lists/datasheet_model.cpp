@@ -7,6 +7,7 @@
 #include "types.h"
 
 #include <QFont>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -227,8 +228,12 @@ void DataSheetView::setDataSheet(DataSheetModel *model)
     m_model = model;
     setModel(model);
     // Each column as wide as its title and the values of its first rows, so that
-    // neither is shown cut.
+    // neither is shown cut, as far as the view's width allows.
     resizeColumnsToContents();
+    // A view not shown yet has no width of its own: it gets one, and holds its columns
+    // to it, when it is laid out.
+    if (isVisible())
+        holdColumnsToView();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (!m_model || !previous.isValid() || previous.row() != m_model->pendingRow())
@@ -245,6 +250,20 @@ void DataSheetView::setDataSheet(DataSheetModel *model)
                         setCurrentIndex(m_model->index(m_model->pendingRow(), qMax(0, currentIndex().column())));
                 });
             });
+}
+
+void DataSheetView::holdColumnsToView()
+{
+    const int room = viewport()->width();
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        if (columnWidth(column) > room)
+            setColumnWidth(column, room);
+}
+
+void DataSheetView::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    holdColumnsToView();
 }
 
 void DataSheetView::finishEditing()

@@ -105,12 +105,17 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // A commit or close that comes for an editor already closed has nothing left to
     // do: the grid committed its text when it closed it.
     void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // No column is wider than the view: a long value (a note of thousands of letters)
+    // would otherwise push every other column out of sight.
+    void holdColumnsToView();
+
     DataSheetModel *m_model = nullptr;
     DataSheetDelegate *m_delegate;
 };

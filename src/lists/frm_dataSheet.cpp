@@ -5,6 +5,7 @@
 #include "datasheet_model.h"
 #include "frm_control.h"
 #include "message_service.h"
+#include "window_keys.h"
 #include "window_size.h"
 #include "workspace.h"
 
@@ -34,7 +35,6 @@ frm_dataSheet::frm_dataSheet(frm_control &session, QWidget *parent) : QWidget(pa
     dg_dataSheet->setObjectName(QStringLiteral("dg_dataSheet"));
     cmd_close = new QPushButton(QStringLiteral("Close"), this);
     cmd_close->setObjectName(QStringLiteral("cmd_close"));
-    cmd_close->setDefault(true);
     lbl_cancelUpdate = new QLabel(QStringLiteral("To cancel an update on a field, press Escape.  To cancel an update for a "
                                                  "record, press Escape twice."),
                                   this);
@@ -50,6 +50,7 @@ frm_dataSheet::frm_dataSheet(frm_control &session, QWidget *parent) : QWidget(pa
     layout->addLayout(bottom);
     ctl::setDesignSize(*this, DesignTwips);
     ctl::setMinimumTwips(*this, SmallestTwips);
+    ctl::setDefaultButton(*this, cmd_close);
 
     connect(cmd_close, &QPushButton::clicked, this, &frm_dataSheet::cmd_close_Click);
 }

@@ -10,12 +10,12 @@
 #include "pictures.h"
 #include "recordset.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 #include "workspace.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -101,6 +101,9 @@ frm_fldTranslations::frm_fldTranslations(frm_control &session, QWidget *parent) 
     layout->addLayout(top);
     layout->addWidget(ctList1, 1);
     layout->addLayout(buttons);
+    // Close is both the default and the cancel button.
+    ctl::setDefaultButton(*this, cmd_close);
+    ctl::setCancelButton(*this, cmd_close);
 
     connect(cmb_table, &QComboBox::activated, this, [this] { fillList(); });
     connect(cmd_edit, &QPushButton::clicked, this, &frm_fldTranslations::cmd_edit_Click);
@@ -233,16 +236,6 @@ void frm_fldTranslations::cmd_close_Click()
 void frm_fldTranslations::cmd_help_Click()
 {
     m_session.ctx.help.showTopic(1003);
-}
-
-void frm_fldTranslations::keyPressEvent(QKeyEvent *event)
-{
-    // Close is both the default and the cancel button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
-        cmd_close->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frm_fldTranslations::closeEvent(QCloseEvent *event)

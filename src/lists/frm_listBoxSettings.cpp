@@ -10,6 +10,7 @@
 #include "pictures.h"
 #include "recordset.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 #include "workspace.h"
 
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -112,6 +112,8 @@ frm_listBoxSettings::frm_listBoxSettings(frm_control &session, QWidget *parent) 
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    ctl::setDefaultButton(*this, cmd_close);
+    ctl::setCancelButton(*this, cmd_cancel);
 
     connect(cmd_moveIn, &QToolButton::clicked, this, &frm_listBoxSettings::cmd_moveIn_Click);
     connect(cmd_moveOut, &QToolButton::clicked, this, &frm_listBoxSettings::cmd_moveOut_Click);
@@ -294,19 +296,6 @@ void frm_listBoxSettings::cmd_cancel_Click()
 void frm_listBoxSettings::cmd_help_Click()
 {
     m_session.ctx.help.showTopic(1006);
-}
-
-void frm_listBoxSettings::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        cmd_close->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        cmd_cancel->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frm_listBoxSettings::closeEvent(QCloseEvent *event)

@@ -8,6 +8,7 @@
 #include "message_service.h"
 #include "pictures.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 #include "workspace.h"
 
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -91,6 +91,8 @@ frm_preDataSheet::frm_preDataSheet(frm_control &session, QWidget *parent) : QWid
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    ctl::setDefaultButton(*this, cmd_View);
+    ctl::setCancelButton(*this, cmd_cancel);
 
     connect(cmd_View, &QPushButton::clicked, this, &frm_preDataSheet::cmd_View_Click);
     connect(cmd_cancel, &QPushButton::clicked, this, &frm_preDataSheet::cmd_cancel_Click);
@@ -158,19 +160,6 @@ void frm_preDataSheet::cmd_cancel_Click()
 void frm_preDataSheet::cmd_help_Click()
 {
     m_session.ctx.help.showTopic(1001);
-}
-
-void frm_preDataSheet::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        cmd_View->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        cmd_cancel->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void frm_preDataSheet::closeEvent(QCloseEvent *event)

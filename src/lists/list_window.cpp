@@ -14,6 +14,7 @@
 #include "list_control.h"
 #include "message_service.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_size.h"
 #include "window_registry.h"
 #include "workspace.h"
@@ -22,7 +23,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -123,6 +123,8 @@ ListWindow::ListWindow(frm_control &session, ListDefinition definition, QWidget 
         b->setVisible(recordCommands);
     }
     cmd_help->setVisible(m_definition.features.testFlag(ListDefinition::HelpButton));
+    // Close is the window's cancel button.
+    ctl::setCancelButton(*this, cmd_close);
     m_layout->addLayout(bottom);
     ctList1->setMultiSelect(m_definition.features.testFlag(ListDefinition::MultiSelect));
     ctl::setDesignSize(*this, m_definition.designTwips);
@@ -534,16 +536,6 @@ void ListWindow::closeEvent(QCloseEvent *event)
         setObjectName(QString());
     }
     event->accept();
-}
-
-void ListWindow::keyPressEvent(QKeyEvent *event)
-{
-    // Close is the window's Cancel button.
-    if (event->key() == Qt::Key_Escape && m_definition.features.testFlag(ListDefinition::RecordCommands)) {
-        cmd_close->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }

@@ -250,7 +250,6 @@ protected:
     virtual void ctList1_ColumnResized(int column, int width); // 30
 
     void closeEvent(QCloseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void cmd_configureList_Click();

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QWidget>
 
+#include <optional>
+
 namespace bas_cvSQL {
 
 namespace {
@@ -140,11 +142,13 @@ void saveFormLayout(frm_control &session, QWidget &window)
         if (s & (Qt::WindowMinimized | Qt::WindowMaximized)) {
             rs[QStringLiteral("formState")].setValue((s & Qt::WindowMinimized) ? 1 : 2);
         } else {
-            const QRect g = frame.geometry();
-            rs[QStringLiteral("formWidth")].setValue(g.width() * TwipsPerPixel);
-            rs[QStringLiteral("formHeight")].setValue(g.height() * TwipsPerPixel);
-            rs[QStringLiteral("formTop")].setValue(g.top() * TwipsPerPixel);
-            rs[QStringLiteral("formLeft")].setValue(g.left() * TwipsPerPixel);
+            // The place is that of the frame, title bar included, where loading moves it
+            // back to; the size is the inside's, which loading gives it again.
+            const QPoint place = frame.pos();
+            rs[QStringLiteral("formWidth")].setValue(frame.width() * TwipsPerPixel);
+            rs[QStringLiteral("formHeight")].setValue(frame.height() * TwipsPerPixel);
+            rs[QStringLiteral("formTop")].setValue(place.y() * TwipsPerPixel);
+            rs[QStringLiteral("formLeft")].setValue(place.x() * TwipsPerPixel);
             rs[QStringLiteral("formState")].setValue(0);
         }
         rs.update();
@@ -180,26 +184,39 @@ bool loadFormLayout(frm_control &session, QWidget &window)
         return true;
     };
     const QVariant state = rs.value(QStringLiteral("formState"));
-    int width = 0, height = 0, left = 0, top = 0;
-    // Only a window with a sizable border takes a stored size, and never one smaller
-    // than its controls need (a layout stored under a smaller font).
-    const bool sizable = frame.minimumSize() != frame.maximumSize();
-    if (sizable && number("formWidth", width) && number("formHeight", height))
-        frame.resize(QSize(width, height).expandedTo(frame.minimumSizeHint()));
-    if (number("formLeft", left) && number("formTop", top))
-        frame.move(left, top);
-    // A layout stored on a larger screen comes back wholly inside this one's room.
-    ctl::keepInside(frame);
+    const Qt::WindowStates MinimizedOrMaximized = Qt::WindowMinimized | Qt::WindowMaximized;
+    std::optional<Qt::WindowStates> stored;
     if (!db::isNull(state)) {
         const int s = state.toInt();
-        const Qt::WindowStates stored = s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
-        // Only the minimized and maximized states are stored: the others, such as being
-        // the active window, stay. A frame in the workspace whose state changes without
-        // ending minimized or maximized returns to the size and place it had before the
-        // layout was restored, mostly its smallest: a window that restores its layout at
-        // each activation would lose its stored size.
-        frame.setWindowState((frame.windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) | stored);
+        stored = s == 1 ? Qt::WindowMinimized : s == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
     }
+    // Only the minimized and maximized states are stored: the others, such as being the
+    // active window, stay. A frame in the workspace whose state changes without ending
+    // minimized or maximized returns to the size and place it had before the layout was
+    // restored, mostly its smallest: a window that restores its layout at each
+    // activation would lose its stored size.
+    const auto restoreState = [&] {
+        if (stored)
+            frame.setWindowState((frame.windowState() & ~MinimizedOrMaximized) | *stored);
+    };
+    // A window minimized or maximized already (one that restores its layout at each
+    // activation) takes a stored normal state first, then the normal size and place;
+    // otherwise the size and place would be drawn as if it were still maximized.
+    if (stored == Qt::WindowNoState)
+        restoreState();
+    if (!(frame.windowState() & MinimizedOrMaximized)) {
+        int width = 0, height = 0, left = 0, top = 0;
+        // Only a window with a sizable border takes a stored size, and never one smaller
+        // than its controls need (a layout stored under a smaller font).
+        const bool sizable = frame.minimumSize() != frame.maximumSize();
+        if (sizable && number("formWidth", width) && number("formHeight", height))
+            frame.resize(QSize(width, height).expandedTo(frame.minimumSizeHint()));
+        if (number("formLeft", left) && number("formTop", top))
+            frame.move(left, top);
+        // A layout stored on a larger screen comes back wholly inside this one's room.
+        ctl::keepInside(frame);
+    }
+    restoreState();
     return true;
 }
 

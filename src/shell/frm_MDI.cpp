@@ -12,6 +12,7 @@
 #include "toolbar_pictures.h"
 #include "update_check.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 #include "window_size.h"
 
@@ -102,6 +103,8 @@ frm_MDI::frm_MDI(frm_control &session, QWidget *parent)
     m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
+    // Alt and a letter presses the active window's button before it opens a menu.
+    ctl::letWindowAccessKeysComeFirst(*m_mdiArea);
     setGeometry(DesignGeometry);
 
     ctToolBar1 = new QToolBar(QStringLiteral("Toolbar"), this);

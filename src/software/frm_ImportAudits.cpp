@@ -10,6 +10,7 @@
 #include "recordset.h"
 #include "session_state.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 #include "workspace.h"
 
@@ -102,8 +103,6 @@ frm_ImportAudits::frm_ImportAudits(frm_control &session, QWidget *parent) : QWid
     cmd_import->setAutoDefault(false);
     cmd_close = new QPushButton(QStringLiteral("Close"), this);
     cmd_close->setObjectName(QStringLiteral("cmd_close"));
-    // Close is the window's default button: Enter in the folder box closes it.
-    cmd_close->setDefault(true);
     cmd_help = new QToolButton(this);
     cmd_help->setObjectName(QStringLiteral("cmd_help"));
     cmd_help->setIcon(ctl::helpIcon());
@@ -128,11 +127,14 @@ frm_ImportAudits::frm_ImportAudits(frm_control &session, QWidget *parent) : QWid
     layout->addLayout(middle);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Close is both the default and the cancel button: Enter (in the folder box too)
+    // and Esc close the window.
+    ctl::setDefaultButton(*this, cmd_close);
+    ctl::setCancelButton(*this, cmd_close);
 
     // The whole folder text is selected when the box receives the focus, so typing
     // replaces it; while a folder is being typed, each key adds to it.
     ctl::selectAllOnFocus(txt_path);
-    connect(txt_path, &QLineEdit::returnPressed, cmd_close, &QPushButton::click);
     connect(cmd_browse, &QPushButton::clicked, this, &frm_ImportAudits::cmd_browse_Click);
     connect(cmd_import, &QPushButton::clicked, this, &frm_ImportAudits::cmd_import_Click);
     connect(cmd_close, &QPushButton::clicked, this, [this] { lists::closeInWorkspace(*this, m_frame); });

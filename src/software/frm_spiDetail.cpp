@@ -17,6 +17,7 @@
 #include "message_service.h"
 #include "record_controls.h"
 #include "waiting.h"
+#include "window_keys.h"
 #include "window_registry.h"
 
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -79,7 +79,11 @@ void frm_spiDetail::buildPages()
     cmb_spiProduct->setLimitToList(false);
     lbl_spiLicenses = ctl::columnLabel(info, QStringLiteral("spiLicenses"));
     txt_spiLicenses = textBox(info, QStringLiteral("txt_spiLicenses"));
-    txt_spiLicenses->setToolTip(QStringLiteral("Press + or - to quickly adjust this field."));
+    // The icon beside the box tells of its keys.
+    img_spiLicenses = named(new QLabel(info), QStringLiteral("img_spiLicenses"));
+    const int iconSide = info->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    img_spiLicenses->setPixmap(info->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(iconSide, iconSide));
+    img_spiLicenses->setToolTip(QStringLiteral("Press + or - to quickly adjust this field."));
     lbl_spiManufacturer = ctl::columnLabel(info, QStringLiteral("spiManufacturer"));
     cmb_spiManufacturer = ctl::dropDown(info, QStringLiteral("cmb_spiManufacturer"));
     lbl_spiCategory = ctl::columnLabel(info, QStringLiteral("spiCategory"));
@@ -119,7 +123,7 @@ void frm_spiDetail::buildPages()
     auto *left = new QFormLayout;
     addRow(left, lbl_spiTag, txt_spiTag, cmd_suggest);
     addRow(left, lbl_spiProduct, cmb_spiProduct);
-    addRow(left, lbl_spiLicenses, txt_spiLicenses);
+    addRow(left, lbl_spiLicenses, txt_spiLicenses, img_spiLicenses);
     addRow(left, lbl_spiManufacturer, cmb_spiManufacturer);
     addRow(left, lbl_spiCategory, cmb_spiCategory);
     addRow(left, lbl_spiSN, txt_spiSN);
@@ -151,7 +155,7 @@ void frm_spiDetail::buildPages()
     lst_problemHistory = named(new ctl::ListControl(history), QStringLiteral("lst_problemHistory"));
     // Run by its access key Alt+M and by a double click on the tickets; not drawn.
     cmd_editTicket = button(history, QStringLiteral("cmd_editTicket"), QStringLiteral("c&md_editTicket"));
-    cmd_editTicket->hide();
+    ctl::pressOnlyByAccessKey(*cmd_editTicket, *this);
     lbl_spiHistory = ctl::columnLabel(history, QStringLiteral("spiHistory"));
     txt_spiHistory = named(new QPlainTextEdit(history), QStringLiteral("txt_spiHistory"));
     txt_spiHistory->setReadOnly(true);
@@ -229,8 +233,6 @@ void frm_spiDetail::wireEvents()
     connect(cmd_editTicket, &QPushButton::clicked, this, &frm_spiDetail::cmd_editTicket_Click);
     connect(cmd_spell, &QPushButton::clicked, this, &frm_spiDetail::cmd_spell_Click);
     connect(lst_problemHistory, &ctl::ListControl::rowDoubleClicked, this, [this] { cmd_editTicket_Click(); });
-    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_M), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
-            &QShortcut::activated, this, &frm_spiDetail::cmd_editTicket_Click);
 
     using bas_cvFunctions::calendarButton;
     calendarButton(m_session, *this, *cmd_spiCheckedDateCal, *txt_spiCheckedDate, QStringLiteral("spiCheckedDate"), 1);

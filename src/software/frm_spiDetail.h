@@ -53,6 +53,7 @@ public:
     ctl::DropDown *cmb_spiProduct;
     QLabel *lbl_spiLicenses;
     QLineEdit *txt_spiLicenses;
+    QLabel *img_spiLicenses;
     QLabel *lbl_spiManufacturer;
     ctl::DropDown *cmb_spiManufacturer;
     QLabel *lbl_spiCategory;

@@ -1,6 +1,8 @@
 #include "frm_MDI.h"
+#include "help_window.h"
 #include "list_control.h"
 #include "program.h"
+#include "program_services.h"
 #include "shell_fixture.h"
 #include "window_registry.h"
 #include "window_size.h"
@@ -33,6 +35,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -404,6 +407,9 @@ private slots:
     void recordKeepsItsSizeInASmallWorkspace();
     void viewersShowWhatTheyHold_data();
     void viewersShowWhatTheyHold();
+    void datasheetColumnsLieInTheView();
+    void windowsComeBackAsTheyWereLeft();
+    void helpWindowLiesInsideTheScreen();
 };
 
 // Every window the program registers, opened in the real main window at the program's
@@ -817,6 +823,125 @@ void TestWindowSizes::viewersShowWhatTheyHold()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     closeAll(mdi);
+}
+
+namespace {
+
+// The datasheet of the computer list, over every field of the table.
+QWidget *datasheetOfAllFields(MainWindowStartUp &m)
+{
+    m.s.session->openWindow(QStringLiteral("frm_compList"));
+    settle();
+    QWidget *list = ctl::findForm(QStringLiteral("frm_compList"));
+    if (!list)
+        return nullptr;
+    list->findChild<QAbstractButton *>(QStringLiteral("cmd_datasheetView"))->click();
+    QWidget *options = ctl::findForm(QStringLiteral("frm_preDataSheet"));
+    if (!options)
+        return nullptr;
+    options->findChild<QAbstractButton *>(QStringLiteral("opt_allFields"))->click();
+    options->findChild<QAbstractButton *>(QStringLiteral("cmd_View"))->click();
+    settle();
+    QMdiSubWindow *frame = m.mdi->mdiArea()->activeSubWindow();
+    return frame && frame->widget()->objectName() == QLatin1String("frm_dataSheet") ? frame->widget() : nullptr;
+}
+
+}
+
+// A computer's note of 2,300 letters: the datasheet over all fields holds each column,
+// that of the note too, within the view.
+void TestWindowSizes::datasheetColumnsLieInTheView()
+{
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
+    m.s.backEnd(QStringLiteral("UPDATE Computer SET compNotes = '%1' WHERE compTag = 'PC-0001'")
+                    .arg(QStringLiteral("The fan rattles when it starts. ").repeated(72)));
+    logIn(m);
+    QVERIFY(QTest::qWaitForWindowExposed(m.mdi.get()));
+    QWidget *sheet = datasheetOfAllFields(m);
+    QVERIFY(sheet);
+    auto *grid = sheet->findChild<QTableView *>(QStringLiteral("dg_dataSheet"));
+    const int room = grid->viewport()->width();
+    QStringList wide;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (grid->columnWidth(column) > room)
+            wide << QStringLiteral("%1: %2 px")
+                        .arg(grid->model()->headerData(column, Qt::Horizontal).toString())
+                        .arg(grid->columnWidth(column));
+    QVERIFY2(wide.isEmpty(), qPrintable(QStringLiteral("view %1 px; ").arg(room) + wide.join(QStringLiteral(", "))));
+    delete ctl::findForm(QStringLiteral("frm_preDataSheet"));
+    closeAll(*m.mdi);
+}
+
+// Closed and opened again three times, the main window comes back where it was left
+// each time, and a datasheet closed maximized opens maximized, filling the workspace.
+void TestWindowSizes::windowsComeBackAsTheyWereLeft()
+{
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
+    logIn(m);
+    QVERIFY(QTest::qWaitForWindowExposed(m.mdi.get()));
+    const QRect first = m.mdi->frameGeometry();
+    for (int start = 2; start <= 4; ++start) {
+        int cancel = -1;
+        try {
+            m.mdi->MDIForm_Unload(cancel);
+        } catch (const ctl::ProgramEnded &) {
+        }
+        QCOMPARE(cancel, 0);
+        m.mdi.reset();
+        m.mdi = std::make_unique<frm_MDI>(*m.s.session);
+        m.s.session->setMainWindow(m.mdi.get());
+        app::registerWindows(*m.s.session, *m.mdi);
+        m.login(QStringLiteral("guest"));
+        QVERIFY(QTest::qWaitForWindowExposed(m.mdi.get()));
+        QCOMPARE(m.mdi->frameGeometry(), first);
+    }
+
+    QWidget *sheet = datasheetOfAllFields(m);
+    QVERIFY(sheet);
+    sheet->parentWidget()->showMaximized();
+    settle();
+    sheet->findChild<QAbstractButton *>(QStringLiteral("cmd_close"))->click();
+    settle();
+    sheet = datasheetOfAllFields(m);
+    QVERIFY(sheet);
+    auto *frame = qobject_cast<QMdiSubWindow *>(sheet->parentWidget());
+    QVERIFY(frame->isMaximized());
+    QCOMPARE(frame->geometry(), m.mdi->mdiArea()->viewport()->rect());
+    // Activated again after the list, it stays as it is.
+    m.mdi->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(ctl::findForm(QStringLiteral("frm_compList"))->parentWidget()));
+    settle();
+    m.mdi->mdiArea()->setActiveSubWindow(frame);
+    settle();
+    QVERIFY(frame->isMaximized());
+    QCOMPARE(frame->geometry(), m.mdi->mdiArea()->viewport()->rect());
+    delete ctl::findForm(QStringLiteral("frm_preDataSheet"));
+    closeAll(*m.mdi);
+}
+
+// On a screen of 800 by 600 the Help window opens with its whole frame on the screen,
+// title bar included, also when the window system frames it only once it is shown.
+void TestWindowSizes::helpWindowLiesInsideTheScreen()
+{
+    ctl::HelpWindow help(ctl::programFolder());
+    // Shown first without a frame, as before the window system has framed it.
+    help.setWindowFlag(Qt::FramelessWindowHint);
+    help.showContents();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    const QRect screen = help.screen()->availableGeometry();
+    QVERIFY2(screen.contains(help.frameGeometry()), qPrintable(placeText(help.frameGeometry())));
+    // Then the window system frames it where it stands: its frame takes the window's
+    // place, the window moves down under the title bar.
+    QWindow *shown = help.windowHandle();
+    shown->setFlag(Qt::FramelessWindowHint, false);
+    shown->setGeometry(shown->geometry().translated(0, 1));
+    QTRY_VERIFY2(help.frameGeometry() != help.geometry(), qPrintable(placeText(help.frameGeometry())));
+    QTRY_VERIFY2(screen.contains(help.frameGeometry()), qPrintable(placeText(help.frameGeometry())));
 }
 
 QTEST_MAIN(TestWindowSizes)

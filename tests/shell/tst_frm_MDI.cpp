@@ -504,7 +504,8 @@ void TestFrmMDI::closingSavesLayoutUnloadsAndEnds()
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT * FROM tbl_formLayout WHERE formName = 'frm_MDI' AND formUserID = 'guest'"), local);
     QVERIFY(!rs.eof());
-    QCOMPARE(rs.value(QStringLiteral("formLeft")).toDouble(), 120 * 15.0);
+    // The place is the frame's, where the window is moved back to.
+    QCOMPARE(rs.value(QStringLiteral("formLeft")).toDouble(), mdi.frameGeometry().left() * 15.0);
     QCOMPARE(rs.value(QStringLiteral("formWidth")).toDouble(), 700 * 15.0);
 }
 

@@ -11,11 +11,13 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -48,6 +50,8 @@ private slots:
     void importAuditsFromTheToolsMenu();
     void typedFolderIsImported_data() { testdb::addEngineRows(); }
     void typedFolderIsImported();
+    void enterAndEscPressClose_data();
+    void enterAndEscPressClose();
     void softwareListAssignsThroughTheComputerPicker_data() { testdb::addEngineRows(); }
     void softwareListAssignsThroughTheComputerPicker();
     void computerWindowAllocatesSoftware_data() { testdb::addEngineRows(); }
@@ -136,6 +140,50 @@ void TestSoftwareMainWindow::typedFolderIsImported()
     db::Recordset local;
     local.open(QStringLiteral("SELECT CVauditPath FROM tbl_local"), m.s.session->localConn);
     QCOMPARE(local.value(QStringLiteral("CVauditPath")).toString(), typed.path() + QLatin1Char('/'));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
+}
+
+void TestSoftwareMainWindow::enterAndEscPressClose_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    for (const char *control : {"txt_path", "chk_kill", "chk_createUsers"}) {
+        QTest::addRow("Enter in %s", control) << QString::fromLatin1(control) << int(Qt::Key_Return);
+        QTest::addRow("Esc in %s", control) << QString::fromLatin1(control) << int(Qt::Key_Escape);
+    }
+}
+
+// Close is the import window's default and cancel button: Enter and Esc close the
+// window from any of its controls, and nothing else runs.
+void TestSoftwareMainWindow::enterAndEscPressClose()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
+    m.grant(QStringLiteral("mjones"), {QStringLiteral("inventory")});
+    QTemporaryDir folder;
+    m.s.setLocal(QStringLiteral("CVauditPath = '") + folder.path() + QStringLiteral("'"));
+    software::registerWindows(*m.s.session);
+    m.login(QStringLiteral("mjones"));
+    m.mdi->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m.mdi.get()));
+    m.mdi->mnu_ToolsImportAudits->trigger();
+    QPointer<frm_ImportAudits> w = qobject_cast<frm_ImportAudits *>(ctl::findForm(QStringLiteral("frm_ImportAudits")));
+    QVERIFY(w && w->isVisible());
+    auto *target = w->findChild<QWidget *>(control);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    int closings = 0;
+    connect(w->cmd_close, &QPushButton::clicked, w, [&closings] { ++closings; });
+
+    QTest::keyClick(target, Qt::Key(key));
+    QTRY_VERIFY(!ctl::isFormLoaded(QStringLiteral("frm_ImportAudits")));
+    QCOMPARE(closings, 1);
+    QTRY_COMPARE(m.mdi->mdiArea()->subWindowList().size(), 0);
     QCOMPARE(m.s.ctx.messages.texts(), QStringList{});
 }
 

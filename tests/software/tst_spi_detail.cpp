@@ -196,6 +196,17 @@ void TestSpiDetail::opensInItsModes()
     QCOMPARE(w.cmb_spiCheckedOutTo->columnText(0, 0), QString());
     QCOMPARE(w.cmb_spiMediaType->columnText(0, 0), QStringLiteral("CD-ROM"));
     QVERIFY(w.cmb_spiProduct->findRow(QStringLiteral("Contoso Image Studio")) >= 0);
+    // The hint of the licences box stands on an icon beside it, on the same line.
+    const QString hint = QStringLiteral("Press + or - to quickly adjust this field.");
+    QCOMPARE(w.txt_spiLicenses->toolTip(), QString());
+    const QLabel *icon = nullptr;
+    for (const QLabel *label : w.findChildren<QLabel *>())
+        if (label->toolTip() == hint)
+            icon = label;
+    QVERIFY(icon && icon->isVisible() && !icon->pixmap().isNull());
+    const QRect box(w.txt_spiLicenses->mapTo(&w, QPoint(0, 0)), w.txt_spiLicenses->size());
+    const QRect beside(icon->mapTo(&w, QPoint(0, 0)), icon->size());
+    QVERIFY(beside.left() >= box.right() && beside.top() < box.bottom() && beside.bottom() > box.top());
 
     w.cmd_cancel->click();
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_spiDetail")));

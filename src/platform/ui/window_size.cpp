@@ -275,7 +275,8 @@ namespace {
 // Keeps a window at least as large as its layout needs while it is open: captions,
 // a record's values or buttons set after it opened make it grow, never get cut. A
 // window on its own is kept inside its screen once shown, when the frame the window
-// system draws around it counts too.
+// system draws around it counts too, and again once the window system has framed it:
+// only then are its title bar and borders known, which may reach past the screen.
 class GrowWithContent final : public QObject {
 public:
     GrowWithContent(QWidget &window, QMdiSubWindow *frame) : QObject(&window), m_window(window), m_frame(frame)
@@ -287,20 +288,51 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &m_window && event->type() == QEvent::LayoutRequest && !m_growing) {
+        if (watched != &m_window)
+            return false;
+        if (event->type() == QEvent::LayoutRequest && !m_growing) {
             m_growing = true;
             growBeforeShowing(m_window, m_frame);
             m_growing = false;
-        } else if (watched == &m_window && event->type() == QEvent::Show && m_window.isWindow()) {
-            keepInside(m_window);
+        } else if (m_window.isWindow()) {
+            switch (event->type()) {
+            case QEvent::Show:
+                placeWithFrame();
+                break;
+            // The window system reports its frame with a move, a resize or the
+            // window's activation.
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+                if (m_window.isVisible() && frameMargins() != m_placedWith)
+                    placeWithFrame();
+                break;
+            default:
+                break;
+            }
         }
         return false;
     }
 
 private:
+    QMargins frameMargins() const
+    {
+        const QRect inner = m_window.geometry();
+        const QRect outer = m_window.frameGeometry();
+        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                outer.bottom() - inner.bottom()};
+    }
+
+    void placeWithFrame()
+    {
+        m_placedWith = frameMargins();
+        keepInside(m_window);
+    }
+
     QWidget &m_window;
     QPointer<QMdiSubWindow> m_frame;
     bool m_growing = false;
+    QMargins m_placedWith;
 };
 
 void keepGrowingWithContent(QWidget &window, QMdiSubWindow *frame)
