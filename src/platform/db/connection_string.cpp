@@ -1,4 +1,5 @@
 #include "connection_string.h"
+#include "connection_text_work.h"
 #include "error.h"
 
 #include <QHash>
@@ -8,8 +9,8 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 #include <optional>
+#include <vector>
 
 namespace db {
 
@@ -166,9 +167,10 @@ template <typename OnPair>
 QString scanPairs(QStringView text, OnPair &&onPair)
 {
     QString fault;
-    auto fail = [&](const QString &why) {
+    // The first fault is kept; the text of each is made only then.
+    auto fail = [&](auto why) {
         if (fault.isEmpty())
-            fault = why;
+            fault = why();
     };
     // Each pair is handed on once the next one begins, as the parts after it may still
     // belong to its value.
@@ -190,11 +192,13 @@ QString scanPairs(QStringView text, OnPair &&onPair)
             const Span part = trimmedSpan(text, i, end);
             if (!part.isEmpty()) {
                 if (!last) {
-                    fail(QStringLiteral("\"%1\" is not of the form name=value").arg(slice(text, part)));
+                    fail([&] { return QStringLiteral("\"%1\" is not of the form name=value").arg(slice(text, part)); });
                 } else {
-                    fail(QStringLiteral("the text after the value of \"%1\" is not of the form name=value; a value that "
-                                        "holds \";\" is written in braces, as {a;b}")
-                             .arg(slice(text, last->key)));
+                    fail([&] {
+                        return QStringLiteral("the text after the value of \"%1\" is not of the form name=value; a "
+                                              "value that holds \";\" is written in braces, as {a;b}")
+                            .arg(slice(text, last->key));
+                    });
                     last->value.written.to = end;
                 }
             }
@@ -223,7 +227,7 @@ QString scanPairs(QStringView text, OnPair &&onPair)
             }
             pair.value.content = {rest.from + 1, k};
             if (!closed) {
-                fail(QStringLiteral("the value of \"%1\" opens a brace that is not closed").arg(slice(text, key)));
+                fail([&] { return QStringLiteral("the value of \"%1\" opens a brace that is not closed").arg(slice(text, key)); });
                 pair.value.written.to = n;
                 next(pair);
                 break;
@@ -232,7 +236,7 @@ QString scanPairs(QStringView text, OnPair &&onPair)
             if (end < 0)
                 end = n;
             if (!trimmedSpan(text, k + 1, end).isEmpty())
-                fail(QStringLiteral("the value of \"%1\" goes on after its closing brace").arg(slice(text, key)));
+                fail([&] { return QStringLiteral("the value of \"%1\" goes on after its closing brace").arg(slice(text, key)); });
             pair.value.written.to = end;
         } else {
             pair.value.written = {eq + 1, end};
@@ -422,7 +426,9 @@ bool isParameterText(QStringView text)
     // A blank, then a name and "=".
     auto pairAfter = [&](qsizetype blank) {
         qsizetype k = blank + 1;
-        for (; k < n && (text[k].isLetterOrNumber() || text[k] == QLatin1Char('_')); ++k)
+        for (; k < n && ((text[k] >= QLatin1Char('a') && text[k] <= QLatin1Char('z'))
+                         || (text[k] >= QLatin1Char('A') && text[k] <= QLatin1Char('Z')) || text[k] == QLatin1Char('_'));
+             ++k)
             ++t_work;
         if (k == blank + 1)
             return false;
@@ -495,8 +501,11 @@ void passwordsInValue(QStringView value, OnPassword &&onPassword)
             found << p.value;
     };
     scanPairs(value, onPair);
+    const qsizetype asPairs = found.size();
     scanParameters(value, onPair);
-    std::sort(found.begin(), found.end(), [](const Value &a, const Value &b) { return a.written.from < b.written.from; });
+    t_work += found.size();
+    std::inplace_merge(found.begin(), found.begin() + asPairs, found.end(),
+                       [](const Value &a, const Value &b) { return a.written.from < b.written.from; });
     for (const Value &v : found)
         onPassword(v);
 }
@@ -558,20 +567,24 @@ void readingsOf(QStringView text, const Value &value, OnText &&onText)
 }
 
 // The text with each span written as "****"; spans that overlap or meet are masked
-// as one. The spans come in the order of their beginnings.
-QString maskSpans(QStringView text, const QList<Span> &spans)
+// as one. In one pass: spans mostly come in the order of the text.
+QString maskSpans(QStringView text, QList<Span> spans)
 {
+    const auto byStart = [](const Span &a, const Span &b) { return a.from < b.from; };
+    t_work += spans.size();
+    if (!std::is_sorted(spans.begin(), spans.end(), byStart))
+        std::sort(spans.begin(), spans.end(), byStart);
     QString masked;
     masked.reserve(text.size());
     qsizetype at = 0;
     for (qsizetype k = 0; k < spans.size();) {
-        const qsizetype from = std::max(spans[k].from, at);
+        const qsizetype from = spans[k].from;
         qsizetype to = spans[k].to;
         for (++k; k < spans.size() && spans[k].from <= to; ++k)
             to = std::max(to, spans[k].to);
         masked += text.sliced(at, from - at);
         masked += Mask;
-        at = std::max(to, from);
+        at = to;
     }
     masked += text.sliced(at);
     t_work += text.size();
@@ -592,9 +605,11 @@ QString replaceAll(QStringView message, QStringView what, QStringView by)
     const qsizetype m = what.size();
     if (m == 0 || message.size() < m)
         return message.toString();
-    QList<qsizetype> border(m + 1, 0);
+    // The longest border of each beginning of "what": where to go on after a mismatch.
+    // Kept in 32 bits, as no connection text comes near two thousand million characters.
+    std::vector<qint32> border(m + 1, 0);
     border[0] = -1;
-    for (qsizetype i = 1, k = -1; i <= m; ++i) {
+    for (qint32 i = 1, k = -1; i <= m; ++i) {
         while (k >= 0 && what[k] != what[i - 1]) {
             ++t_work;
             k = border[k];
@@ -652,7 +667,10 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
 {
     QString masked = message;
     // The client library repeats a URI it could not read whole.
-    for (const QString &whole : {connectionString, connectionString.trimmed()}) {
+    QStringList wholes{connectionString};
+    if (connectionString.trimmed().size() != connectionString.size())
+        wholes << connectionString.trimmed();
+    for (const QString &whole : wholes) {
         const QString shown = maskPassword(whole);
         if (!whole.isEmpty() && shown != whole)
             masked = replaceAll(masked, whole, shown);

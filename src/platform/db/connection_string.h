@@ -15,31 +15,24 @@ struct ConnectionTarget {
 
 // Reads the three forms the program writes: "provider=SQLite;Data Source=<path>",
 // "driver={PostgreSQL};server=<host>[:port];uid=…;pwd=…;database=…" and a custom
-// libpq key=value text (whatever parameter of the client library comes first) or URI.
-// In the first two forms a value in braces may hold ";" ("pwd={a;b}"), with "}}"
-// standing for "}". Throws err::Provider for anything else; the message never holds
-// the password. Reading and masking take time and memory in proportion to the text.
+// libpq key=value text or URI. In the first two forms a value in braces may hold ";"
+// ("pwd={a;b}"), with "}}" standing for "}". Throws err::Provider for anything else;
+// the message never holds the password.
 ConnectionTarget parseConnectionString(const QString &connectionString);
 
 // The connection string with the value of each secret ("pwd=", "password=",
 // "sslpassword=", or the password of a URI) replaced by "****", in every form the
 // text may be read in: as name=value;… pairs and as a libpq parameter text whichever
 // it is taken for, names in any letter case, the names of a URI's query also
-// percent-encoded, a query's value up to the next "&". A password inside another
-// value ("server={h;pwd=…}", "host='h password=…'") is masked inside it, the value's
-// braces and quotes kept. Every text that shows a connection string to a user or
-// writes it to a log goes through this.
+// percent-encoded. Every text that shows a connection string to a user or writes it
+// to a log goes through this.
 QString maskPassword(const QString &connectionString);
-
-// The characters that reading and masking connection texts have looked at on this
-// thread so far: their work, which tests compare for texts of different lengths.
-qint64 connectionTextWork();
 
 // A message about connecting with the connection string, with the password masked
 // wherever the message holds it: an echoed connection string shown masked, and each
 // quoted part of the message (the client library quotes what it could not use) that
 // is a password as written or as read, or a piece the client library cut from one at
-// a blank (also one holding a quote), replaced by "****"; inside any other quoted part (a host value holding
+// a blank, replaced by "****"; inside any other quoted part (a host value holding
 // "PASSWORD=…"), the connection's own passwords where a reader would take them.
 // Nothing else is masked: a host, user, address or the placeholder of a command the
 // message names that shares letters with a password stays whole.

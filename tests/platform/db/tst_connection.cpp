@@ -1,3 +1,4 @@
+#include "connection_text_work.h"
 #include "db_fixtures.h"
 #include "recordset.h"
 #include "savepoint.h"
@@ -346,8 +347,8 @@ private slots:
                                                     << "Tip;S3cret" << "server=dbhost;";
         QTest::newRow("keywords, key password") << "driver={PostgreSQL};server=dbhost.invalid;sslpassword=Secret"
                                                 << "Secret" << "\"dbhost.invalid\"";
-        // Parameter texts that begin with another parameter or write the names in
-        // capitals, which the program refuses or reads as a host, and URIs naming the
+        // Parameter texts that begin with another parameter, or write the names in
+        // capitals, which the program reads as a host, and URIs naming the
         // password with an encoded key; each host, user or address shares letters
         // with the password and stays whole.
         QTest::newRow("libpq, sslmode first") << "sslmode=require host=dbserver user=u password=dbserver2024 dbname=x"
