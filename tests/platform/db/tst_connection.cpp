@@ -66,6 +66,19 @@ long countRows(db::Connection &c, const QString &table)
     return rs.value(QStringLiteral("n")).toInt();
 }
 
+// The description of the error that opening a connection with the text gives; empty
+// when it opens.
+QString refusalOf(const QString &text)
+{
+    try {
+        db::Connection c;
+        c.open(text);
+    } catch (const db::Error &e) {
+        return e.description();
+    }
+    return {};
+}
+
 // The login of the password tests, made afresh on the test server and dropped again
 // when the test ends, however it ends: roles belong to the whole server.
 class PasswordLogin {
@@ -239,13 +252,7 @@ private slots:
     void errorsNeverShowThePassword()
     {
         QFETCH(QString, text);
-        db::Connection c;
-        QString description;
-        try {
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         // The description is printed only once it is known to hold no password.
         QVERIFY2(!description.contains(QLatin1String("Pa")) && !description.contains(QLatin1String("55")),
@@ -297,13 +304,7 @@ private slots:
         const QString masked = db::maskPassword(text);
         QVERIFY2(!showsPassword(masked), qPrintable(masked));
         QVERIFY(masked.contains(QLatin1String("****")));
-        QString description;
-        try {
-            db::Connection c;
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         QVERIFY2(!showsPassword(description), qPrintable(description));
     }
@@ -390,13 +391,7 @@ private slots:
         value.replace(QLatin1String("}}"), QLatin1String("}"));
         QStringList secrets{password, value};
         secrets << value.split(QRegularExpression(QStringLiteral("[;}\\x{00a0}]")), Qt::SkipEmptyParts);
-        QString description;
-        try {
-            db::Connection c;
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         const QString masked = db::maskPassword(text);
         // The masked text writes the host's words as the text does.
@@ -458,13 +453,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, masked);
         QCOMPARE(db::maskPassword(text), masked);
-        QString description;
-        try {
-            db::Connection c;
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         // Printed only once it is known to hold no piece of the password.
         for (qsizetype i = 0; i + 4 <= password.size(); ++i) {
