@@ -714,17 +714,17 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
             continue;
         }
         // A quoted secret, also one that holds quotes of its own.
-        qsizetype secretEnd = -1;
-        for (qsizetype end = close, quotes = 0; end >= 0 && quotes <= mostQuotes && end - open - 1 <= longest; ++quotes) {
-            if (isSecret(QStringView(masked).sliced(open + 1, end - open - 1))) {
-                secretEnd = end;
+        qsizetype end = -1;
+        for (qsizetype candidate = close, quotes = 0;
+             candidate >= 0 && quotes <= mostQuotes && candidate - open - 1 <= longest; ++quotes) {
+            if (isSecret(QStringView(masked).sliced(open + 1, candidate - open - 1))) {
+                end = candidate;
                 break;
             }
-            end = find(masked, QLatin1Char('"'), end + 1);
+            candidate = find(masked, QLatin1Char('"'), candidate + 1);
         }
         QString shown = Mask;
-        qsizetype end = secretEnd;
-        if (secretEnd < 0) {
+        if (end < 0) {
             end = close;
             const QStringView part = QStringView(masked).sliced(open + 1, close - open - 1);
             if (isUri(part)) {
