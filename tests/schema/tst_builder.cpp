@@ -237,14 +237,13 @@ private slots:
         QTest::newRow("URI, encoded, several hosts")
             << QStringList{"create-server", "postgres://x:Pa55%77%30rd@dbhost:1,[::1/z?sslmode=disable"}
             << "postgres://x:****@dbhost:1,[::1/z?sslmode=disable";
-        // Parameter texts the program does not take for one, and a URI naming the
-        // password with an encoded key; the host or user shares letters with the
-        // password.
+        // Parameter texts beginning with any parameter or naming them in capitals, and
+        // a URI naming the password with an encoded key; the host or user shares
+        // letters with the password.
         QTest::newRow("libpq parameters, sslmode first")
-            << QStringList{"create-server", "sslmode=require host=w0rd user=u password=Pa55w0rd dbname=x"}
-            << "host=w0rd user=u password=**** dbname=x";
+            << QStringList{"create-server", "sslmode=require host=w0rd user=u password=Pa55w0rd dbname=x"} << "\"w0rd\"";
         QTest::newRow("libpq parameters, connect_timeout first")
-            << QStringList{"create-server", "connect_timeout=3 host=w0rd password=Pa55w0rd"} << "host=w0rd password=****";
+            << QStringList{"create-server", "connect_timeout=3 host=w0rd password=Pa55w0rd"} << "\"w0rd\"";
         QTest::newRow("libpq parameters in capitals") << QStringList{"create-server", "HOST=w0rd PASSWORD=Pa55w0rd"}
                                                       << "\"w0rd PASSWORD=****\"";
         QTest::newRow("libpq parameters capitalised") << QStringList{"create-server", "Host=w0rd Password=Pa55w0rd"}

@@ -560,14 +560,15 @@ private slots:
         QTest::newRow("custom parameters, the password first")
             << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'password=Pa55word host=[::1'"
             << "\"[::1\"";
-        // Parameter texts the program does not take for one, and a URI naming the
-        // password with an encoded key; the host shares letters with the password.
+        // Parameter texts beginning with any parameter or naming them in capitals, and
+        // a URI naming the password with an encoded key; the host shares letters with
+        // the password.
         QTest::newRow("custom parameters, sslmode first")
             << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'sslmode=require host=word user=u password=Pa55word'"
-            << "host=word user=u password=****";
+            << "\"word\"";
         QTest::newRow("custom parameters, connect_timeout first")
             << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'connect_timeout=3 host=word password=Pa55word'"
-            << "host=word password=****";
+            << "\"word\"";
         QTest::newRow("custom parameters in capitals")
             << "sqlite" << "cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = 'HOST=word PASSWORD=Pa55word'"
             << "\"word PASSWORD=****\"";

@@ -1,132 +1,90 @@
 #include "connection_string.h"
+#include "connection_text_work.h"
 #include "error.h"
 
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace db {
 
 namespace {
 
-const QString Mask = QStringLiteral("****");
+// The characters this thread's reading and masking have looked at (connectionTextWork):
+// each loop over characters adds one a character, each call of the string library the
+// length it goes over.
+thread_local qint64 t_work = 0;
 
-// The names of secret values: the login's password, and the password of the client's
-// key file, which the client library takes as "sslpassword".
-bool isPasswordKey(const QString &key)
-{
-    return key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("sslpassword"), Qt::CaseInsensitive) == 0;
-}
+const QString Mask = QStringLiteral("****");
 
 // A stretch of a text, from its first character up to but not including "to".
 struct Span {
     qsizetype from = 0;
     qsizetype to = 0;
+    qsizetype size() const { return to - from; }
+    bool isEmpty() const { return to <= from; }
 };
 
-// One name=value pair as read from the text, and where its value stands in it.
-struct Pair {
-    QString key;   // as written, trimmed
-    QString value; // braces or quotes taken off
-    qsizetype from = 0; // the value's span in the text, braces, quotes and any
-    qsizetype to = 0;   // text that could not be read after it included
-    QStringList pieces; // the words the client library reads apart where the value
-                        // runs on over a blank; empty when it reads it whole
-};
-
-struct Scan {
-    QList<Pair> pairs;
-    QString fault; // the first thing that could not be read; empty when all could
-};
-
-// Reads "name=value;name=value…". A value that begins with "{" runs to the "}" that is
-// not doubled and may hold ";" and "="; "}}" inside it stands for "}". Reading goes
-// on after a fault, so that every password in the text is found: a part without a
-// name after a password most likely is the rest of a password holding ";", and is
-// counted as part of that password's value.
-Scan scanPairs(const QString &text)
+QStringView slice(QStringView text, Span span)
 {
-    Scan scan;
-    auto fault = [&](const QString &why) {
-        if (scan.fault.isEmpty())
-            scan.fault = why;
-    };
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        qsizetype end = text.indexOf(QLatin1Char(';'), i);
-        if (end < 0)
-            end = n;
-        // Looked for in this part only, so that the text is read in one pass.
-        qsizetype eq = QStringView(text).sliced(i, end - i).indexOf(QLatin1Char('='));
-        if (eq >= 0)
-            eq += i;
-        const QString key = eq >= 0 ? text.mid(i, eq - i).trimmed() : QString();
-        if (key.isEmpty()) {
-            const QString part = text.mid(i, end - i).trimmed();
-            if (!part.isEmpty()) {
-                if (scan.pairs.isEmpty()) {
-                    fault(QStringLiteral("\"%1\" is not of the form name=value").arg(part));
-                } else {
-                    Pair &last = scan.pairs.last();
-                    fault(QStringLiteral("the text after the value of \"%1\" is not of the form name=value; a value that "
-                                         "holds \";\" is written in braces, as {a;b}")
-                              .arg(last.key));
-                    last.to = end;
-                }
-            }
-            i = end + 1;
-            continue;
-        }
-        Pair pair;
-        pair.key = key;
-        qsizetype v = eq + 1;
-        while (v < end && text[v].isSpace())
-            ++v;
-        if (v < end && text[v] == QLatin1Char('{')) {
-            pair.from = v;
-            bool closed = false;
-            qsizetype k = v + 1;
-            while (k < n) {
-                if (text[k] == QLatin1Char('}')) {
-                    if (k + 1 < n && text[k + 1] == QLatin1Char('}')) {
-                        pair.value += QLatin1Char('}');
-                        k += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++k;
-                    break;
-                }
-                pair.value += text[k++];
-            }
-            if (!closed) {
-                fault(QStringLiteral("the value of \"%1\" opens a brace that is not closed").arg(key));
-                pair.to = n;
-                scan.pairs << pair;
-                break;
-            }
-            end = text.indexOf(QLatin1Char(';'), k);
-            if (end < 0)
-                end = n;
-            if (!text.mid(k, end - k).trimmed().isEmpty())
-                fault(QStringLiteral("the value of \"%1\" goes on after its closing brace").arg(key));
-            pair.to = end;
-        } else {
-            pair.from = eq + 1;
-            pair.to = end;
-            pair.value = text.mid(eq + 1, end - eq - 1).trimmed();
-        }
-        scan.pairs << pair;
-        i = end + 1;
+    return text.sliced(span.from, span.size());
+}
+
+// Where c stands in text between from and to, or -1.
+qsizetype find(QStringView text, QChar c, qsizetype from, qsizetype to = -1)
+{
+    if (to < 0)
+        to = text.size();
+    const qsizetype at = from < to ? text.sliced(from, to - from).indexOf(c) : -1;
+    t_work += at < 0 ? std::max<qsizetype>(to - from, 0) : at + 1;
+    return at < 0 ? -1 : from + at;
+}
+
+// The span of text[from, to) without the white space at its ends.
+Span trimmedSpan(QStringView text, qsizetype from, qsizetype to)
+{
+    while (from < to && text[from].isSpace()) {
+        ++t_work;
+        ++from;
     }
-    return scan;
+    while (to > from && text[to - 1].isSpace()) {
+        ++t_work;
+        --to;
+    }
+    return {from, to};
+}
+
+// The names of secret values: the login's password, and the password of the client's
+// key file, which the client library takes as "sslpassword".
+bool isPasswordKey(QStringView key)
+{
+    t_work += key.size();
+    return key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
+           || key.compare(QLatin1String("sslpassword"), Qt::CaseInsensitive) == 0;
+}
+
+// The parameter names the client library reads (those of its releases since 15), as
+// it spells them: a text that begins with one of them is a parameter text.
+bool isLibpqName(QStringView name)
+{
+    static const QSet<QString> names{
+        "application_name", "channel_binding", "client_encoding", "connect_timeout", "dbname",
+        "fallback_application_name", "gssdelegation", "gssencmode", "gsslib", "host", "hostaddr", "keepalives",
+        "keepalives_count", "keepalives_idle", "keepalives_interval", "krbsrvname", "load_balance_hosts",
+        "max_protocol_version", "min_protocol_version", "oauth_client_id", "oauth_client_secret", "oauth_issuer",
+        "oauth_scope", "options", "passfile", "password", "port", "replication", "require_auth", "requirepeer",
+        "scram_client_key", "scram_server_key", "service", "ssl_max_protocol_version", "ssl_min_protocol_version",
+        "sslcert", "sslcertmode", "sslcompression", "sslcrl", "sslcrldir", "sslkey", "sslkeylogfile", "sslmode",
+        "sslnegotiation", "sslpassword", "sslrootcert", "sslsni", "target_session_attrs", "tcp_user_timeout", "user"};
+    t_work += name.size();
+    return name.size() < 40 && names.contains(name.toString());
 }
 
 // A blank as the client library counts one: ASCII white space only (isspace in the C
@@ -136,73 +94,237 @@ bool isLibpqBlank(QChar c)
     return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
 }
 
-// Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
-// taking the next character as it is. A word without "=" after a value is counted as
-// part of that value, as a password holding a blank most likely is.
-Scan scanParameters(const QString &text)
+// How the characters of a value are written: as they are; in braces, "}}" standing for
+// "}"; as the client library writes them, a backslash taking the next character as it
+// is; or percent-encoded, in a URI.
+enum class Quoting { Plain, Braced, Backslashed, Percent };
+
+// A value as the text holds it.
+struct Value {
+    Span written;  // braces or quotes, and any text after it that could not be read, included
+    Span content;  // what the value is read from: braces or quotes taken off
+    Quoting quoting = Quoting::Plain;
+    Span runOn;    // the words without "=" after a parameter's value, which the client
+                   // library reads apart; a password holding a blank most likely
+};
+
+struct Pair {
+    Span key; // as written, trimmed
+    Value value;
+};
+
+// The value as a reader takes it.
+QString decoded(QStringView text, const Value &value)
 {
-    Scan scan;
+    const QStringView content = slice(text, value.content);
+    t_work += content.size();
+    if (value.quoting == Quoting::Plain)
+        return content.toString();
+    if (value.quoting == Quoting::Percent)
+        return QUrl::fromPercentEncoding(content.toUtf8());
+    QString out;
+    out.reserve(content.size());
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const bool escape = value.quoting == Quoting::Braced
+                                ? content[i] == QLatin1Char('}') && i + 1 < content.size() && content[i + 1] == QLatin1Char('}')
+                                : content[i] == QLatin1Char('\\') && i + 1 < content.size();
+        if (escape)
+            ++i;
+        out += content[i];
+    }
+    return out;
+}
+
+// Where the given places of a Plain, Braced or Backslashed value as read (ascending,
+// from 0 to its length) stand in the text: each at the first character written for it.
+QList<qsizetype> writtenPlaces(QStringView text, const Value &value, const QList<qsizetype> &places)
+{
+    QList<qsizetype> written;
+    written.reserve(places.size());
+    qsizetype at = value.content.from;
+    qsizetype read = 0;
+    for (const qsizetype place : places) {
+        for (; read < place && at < value.content.to; ++read) {
+            ++t_work;
+            const bool escape = at + 1 < value.content.to
+                                && (value.quoting == Quoting::Braced
+                                        ? text[at] == QLatin1Char('}') && text[at + 1] == QLatin1Char('}')
+                                        : value.quoting == Quoting::Backslashed && text[at] == QLatin1Char('\\'));
+            at += escape ? 2 : 1;
+        }
+        written << at;
+    }
+    return written;
+}
+
+// Reads "name=value;name=value…", handing each pair to onPair in the order of the text.
+// A value that begins with "{" runs to the "}" that is not doubled and may hold ";" and
+// "="; "}}" inside it stands for "}". Reading goes on after a fault, so that every
+// password in the text is found: a part without a name after a password most likely is
+// the rest of a password holding ";", and is counted as part of that password's value.
+// Returns the first thing that could not be read; empty when all could.
+template <typename OnPair>
+QString scanPairs(QStringView text, OnPair &&onPair)
+{
+    QString fault;
+    // The first fault is kept; the text of each is made only then.
+    auto fail = [&](auto why) {
+        if (fault.isEmpty())
+            fault = why();
+    };
+    // Each pair is handed on once the next one begins, as the parts after it may still
+    // belong to its value.
+    std::optional<Pair> last;
+    auto next = [&](const Pair &pair) {
+        if (last)
+            onPair(*last);
+        last = pair;
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype end = find(text, QLatin1Char(';'), i);
+        if (end < 0)
+            end = n;
+        const qsizetype eq = find(text, QLatin1Char('='), i, end);
+        const Span key = eq >= 0 ? trimmedSpan(text, i, eq) : Span{};
+        if (key.isEmpty()) {
+            const Span part = trimmedSpan(text, i, end);
+            if (!part.isEmpty()) {
+                if (!last) {
+                    fail([&] { return QStringLiteral("\"%1\" is not of the form name=value").arg(slice(text, part)); });
+                } else {
+                    fail([&] {
+                        return QStringLiteral("the text after the value of \"%1\" is not of the form name=value; a "
+                                              "value that holds \";\" is written in braces, as {a;b}")
+                            .arg(slice(text, last->key));
+                    });
+                    last->value.written.to = end;
+                }
+            }
+            i = end + 1;
+            continue;
+        }
+        Pair pair;
+        pair.key = key;
+        const Span rest = trimmedSpan(text, eq + 1, end);
+        if (rest.from < end && text[rest.from] == QLatin1Char('{')) {
+            pair.value.quoting = Quoting::Braced;
+            pair.value.written.from = rest.from;
+            bool closed = false;
+            qsizetype k = rest.from + 1;
+            while (k < n) {
+                ++t_work;
+                if (text[k] == QLatin1Char('}')) {
+                    if (k + 1 < n && text[k + 1] == QLatin1Char('}')) {
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                ++k;
+            }
+            pair.value.content = {rest.from + 1, k};
+            if (!closed) {
+                fail([&] { return QStringLiteral("the value of \"%1\" opens a brace that is not closed").arg(slice(text, key)); });
+                pair.value.written.to = n;
+                next(pair);
+                break;
+            }
+            end = find(text, QLatin1Char(';'), k + 1);
+            if (end < 0)
+                end = n;
+            if (!trimmedSpan(text, k + 1, end).isEmpty())
+                fail([&] { return QStringLiteral("the value of \"%1\" goes on after its closing brace").arg(slice(text, key)); });
+            pair.value.written.to = end;
+        } else {
+            pair.value.written = {eq + 1, end};
+            pair.value.content = rest;
+        }
+        next(pair);
+        i = end + 1;
+    }
+    if (last)
+        onPair(*last);
+    return fault;
+}
+
+// Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
+// taking the next character as it is, handing each pair to onPair in the order of the
+// text. A word without "=" after a value is counted as part of that value, as a
+// password holding a blank most likely is. Returns the first thing that could not be
+// read; empty when all could.
+template <typename OnPair>
+QString scanParameters(QStringView text, OnPair &&onPair)
+{
+    QString fault;
+    std::optional<Pair> last;
     const qsizetype n = text.size();
     qsizetype i = 0;
     auto skipBlanks = [&] {
-        while (i < n && isLibpqBlank(text[i]))
-            ++i;
+        for (; i < n && isLibpqBlank(text[i]); ++i)
+            ++t_work;
     };
     while (true) {
         skipBlanks();
         if (i >= n)
             break;
         const qsizetype keyFrom = i;
-        while (i < n && text[i] != QLatin1Char('=') && !isLibpqBlank(text[i]))
-            ++i;
-        const QString key = text.mid(keyFrom, i - keyFrom);
+        for (; i < n && text[i] != QLatin1Char('=') && !isLibpqBlank(text[i]); ++i)
+            ++t_work;
+        const Span key{keyFrom, i};
         skipBlanks();
         if (i >= n || text[i] != QLatin1Char('=')) {
-            if (scan.fault.isEmpty())
-                scan.fault = QStringLiteral("a parameter without \"=\"");
-            if (!scan.pairs.isEmpty()) {
-                Pair &last = scan.pairs.last();
-                if (last.pieces.isEmpty())
-                    last.pieces << last.value;
-                last.pieces << key;
-                last.value += QLatin1Char(' ') + key;
-                last.to = keyFrom + key.size();
+            if (fault.isEmpty())
+                fault = QStringLiteral("a parameter without \"=\"");
+            if (last) {
+                Value &value = last->value;
+                if (value.runOn.isEmpty())
+                    value.runOn.from = key.from;
+                value.runOn.to = value.written.to = key.to;
             }
             continue;
         }
         ++i;
         skipBlanks();
-        Pair pair;
+        if (last)
+            onPair(*last);
+        Pair &pair = last.emplace();
         pair.key = key;
-        pair.from = i;
+        pair.value.quoting = Quoting::Backslashed;
+        pair.value.written.from = i;
         const bool quoted = i < n && text[i] == QLatin1Char('\'');
         if (quoted)
             ++i;
+        pair.value.content.from = i;
         bool closed = !quoted;
-        while (i < n) {
+        for (; i < n; ++i) {
+            ++t_work;
             if (text[i] == QLatin1Char('\\') && i + 1 < n) {
-                pair.value += text[i + 1];
-                i += 2;
+                ++i;
                 continue;
             }
             if (quoted && text[i] == QLatin1Char('\'')) {
                 closed = true;
-                ++i;
                 break;
             }
             if (!quoted && isLibpqBlank(text[i]))
                 break;
-            pair.value += text[i++];
         }
-        if (!closed && scan.fault.isEmpty())
-            scan.fault = QStringLiteral("a quoted value that is not closed");
-        pair.to = i;
-        scan.pairs << pair;
+        pair.value.content.to = i;
+        if (quoted && closed)
+            ++i;
+        if (!closed && fault.isEmpty())
+            fault = QStringLiteral("a quoted value that is not closed");
+        pair.value.written.to = i;
     }
-    return scan;
+    if (last)
+        onPair(*last);
+    return fault;
 }
 
-bool isUri(const QString &text)
+bool isUri(QStringView text)
 {
     return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
            || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
@@ -211,42 +333,45 @@ bool isUri(const QString &text)
 // Where the password of a URI stands: after the user name's ":" up to the "@" before
 // the host, and as the value of a "password" or "sslpassword" parameter of the query,
 // its name in any letter case and percent-encoded or not (the client library decodes
-// the names of the query as it decodes their values).
+// the names of the query as it decodes their values). The query's parameters are
+// parted at "&" alone: the client library reads a "?" inside a value as part of it.
 // The client library ends the user name and password at the first "@" and wants a
 // "@", "/", "&" or "%" inside them percent-encoded; a URI that breaks that rule is
 // refused before it is used (uriFault), and for the refusal's own message the
 // password is taken widely, up to the last "@" of the text and the end of the query,
 // so that no part of it shows, however it was written.
-QList<Span> uriPasswords(const QString &text, bool wide)
+QList<Span> uriPasswords(QStringView text, bool wide)
 {
     QList<Span> spans;
+    const qsizetype n = text.size();
     const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
+    t_work += start;
     qsizetype at = -1;
     if (wide) {
         at = text.lastIndexOf(QLatin1Char('@'));
+        t_work += n - std::max<qsizetype>(at, 0);
     } else {
-        for (qsizetype i = start; i < text.size() && text[i] != QLatin1Char('/'); ++i)
+        for (qsizetype i = start; i < n && text[i] != QLatin1Char('/'); ++i) {
+            ++t_work;
             if (text[i] == QLatin1Char('@')) {
                 at = i;
                 break;
             }
+        }
     }
     if (at >= start) {
-        const qsizetype colon = text.indexOf(QLatin1Char(':'), start);
-        if (colon >= 0 && colon < at)
+        const qsizetype colon = find(text, QLatin1Char(':'), start, at);
+        if (colon >= 0)
             spans << Span{colon + 1, at};
     }
-    const qsizetype query = text.indexOf(QLatin1Char('?'), wide ? start : std::max(at + 1, start));
-    // The parameters, parted also at a "?" inside the query: a query holding one
-    // more than its first is refused, and read widely.
-    static const QRegularExpression parting(QStringLiteral("[?&]"));
-    for (qsizetype from = query + 1; query >= 0 && from <= text.size();) {
-        qsizetype next = text.indexOf(parting, from);
+    const qsizetype query = find(text, QLatin1Char('?'), wide ? start : std::max(at + 1, start));
+    for (qsizetype from = query + 1; query >= 0 && from <= n;) {
+        qsizetype next = find(text, QLatin1Char('&'), from);
         if (next < 0)
-            next = text.size();
-        const qsizetype eq = text.indexOf(QLatin1Char('='), from);
-        if (eq >= 0 && eq < next && isPasswordKey(QUrl::fromPercentEncoding(text.sliced(from, eq - from).toUtf8())))
-            spans << Span{eq + 1, wide ? text.size() : next};
+            next = n;
+        const qsizetype eq = find(text, QLatin1Char('='), from, next);
+        if (eq >= 0 && isPasswordKey(QUrl::fromPercentEncoding(text.sliced(from, eq - from).toUtf8())))
+            spans << Span{eq + 1, wide ? n : next};
         from = next + 1;
     }
     return spans;
@@ -254,47 +379,98 @@ QList<Span> uriPasswords(const QString &text, bool wide)
 
 // Why the client library would read the URI otherwise than it is written; empty when
 // it reads it as written. Nothing of a value is repeated.
-QString uriFault(const QString &text)
+QString uriFault(QStringView text)
 {
     const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
-    const qsizetype at = text.indexOf(QLatin1Char('@'), start);
-    if (at >= 0 && text.indexOf(QLatin1Char('@'), at + 1) >= 0)
+    const qsizetype at = find(text, QLatin1Char('@'), start);
+    if (at >= 0 && find(text, QLatin1Char('@'), at + 1) >= 0)
         return QStringLiteral("it holds \"@\" more than once; a \"@\" in a user name, password or other value is "
                               "written %40");
-    if (at >= 0 && text.indexOf(QLatin1Char('/'), start) >= 0 && text.indexOf(QLatin1Char('/'), start) < at)
+    if (at >= 0 && find(text, QLatin1Char('/'), start, at) >= 0)
         return QStringLiteral("a \"/\" in a user name or password is written %2F, and a \"@\" after the host %40");
     static const QRegularExpression badPercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
+    t_work += text.size();
     if (badPercent.match(text).hasMatch())
         return QStringLiteral("a \"%\" that begins no percent-encoded character is written %25");
-    const qsizetype query = text.indexOf(QLatin1Char('?'), std::max(at + 1, start));
-    if (query >= 0) {
-        for (const QString &part : text.mid(query + 1).split(QLatin1Char('&')))
-            if (part.count(QLatin1Char('=')) != 1)
-                return QStringLiteral("each parameter of its query is one name=value; a \"&\" or \"=\" in a value is "
-                                      "written %26 or %3D");
+    const qsizetype query = find(text, QLatin1Char('?'), std::max(at + 1, start));
+    for (qsizetype from = query + 1; query >= 0 && from <= text.size();) {
+        qsizetype next = find(text, QLatin1Char('&'), from);
+        if (next < 0)
+            next = text.size();
+        const qsizetype eq = find(text, QLatin1Char('='), from, next);
+        if (eq < 0 || find(text, QLatin1Char('='), eq + 1, next) >= 0)
+            return QStringLiteral("each parameter of its query is one name=value; a \"&\" or \"=\" in a value is "
+                                  "written %26 or %3D");
+        from = next + 1;
     }
     return {};
 }
 
 // A libpq parameter text ("host=… port=… dbname=…") rather than the program's
-// name=value;… form: it begins with a libpq parameter, and its pairs are parted by
-// blanks: a second pair comes before the first ";" outside quotes, or there is no
-// such ";" at all. A ";" inside a libpq value (an unquoted password "a;b") is part of
-// the value, as the client library reads it.
-bool isParameterText(const QString &text)
+// name=value;… form: it begins with a name the client library reads, and its pairs are
+// parted by blanks. A ";" outside quotes parts the program's pairs only where no second
+// parameter comes before it and a name follows it that is not the client library's,
+// after a word ("host=h;database=d", not "password=se;cret host=h"): elsewhere it is
+// part of a value, as the client library reads it.
+bool isParameterText(QStringView text)
 {
-    static const QRegularExpression libpqKey(QStringLiteral("^\\s*(host|hostaddr|port|dbname|user|password|service)\\s*="));
-    static const QRegularExpression nextPair(QStringLiteral("\\s[A-Za-z_]+\\s*="));
-    if (!libpqKey.match(text).hasMatch())
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n && text[i] != QLatin1Char('=') && !isLibpqBlank(text[i]); ++i)
+        ++t_work;
+    const QStringView first = text.first(i);
+    for (; i < n && isLibpqBlank(text[i]); ++i)
+        ++t_work;
+    if (i >= n || text[i] != QLatin1Char('=') || !isLibpqName(first))
         return false;
+    // A blank, then a name and "=".
+    auto pairAfter = [&](qsizetype blank) {
+        qsizetype k = blank + 1;
+        for (; k < n && ((text[k] >= QLatin1Char('a') && text[k] <= QLatin1Char('z'))
+                         || (text[k] >= QLatin1Char('A') && text[k] <= QLatin1Char('Z')) || text[k] == QLatin1Char('_'));
+             ++k)
+            ++t_work;
+        if (k == blank + 1)
+            return false;
+        for (; k < n && isLibpqBlank(text[k]); ++k)
+            ++t_work;
+        return k < n && text[k] == QLatin1Char('=');
+    };
+    // The name after a ";": its last word is what the client library would read as one.
+    auto pairsFollow = [&](qsizetype from) {
+        qsizetype end = from;
+        while (true) {
+            for (; end < n && text[end] != QLatin1Char('=') && text[end] != QLatin1Char(';'); ++end)
+                ++t_work;
+            // An empty part: the next one decides.
+            if (end >= n || text[end] != QLatin1Char(';') || !trimmedSpan(text, from, end).isEmpty())
+                break;
+            from = ++end;
+        }
+        if (end >= n || text[end] != QLatin1Char('='))
+            return false;
+        const Span name = trimmedSpan(text, from, end);
+        qsizetype word = name.to;
+        while (word > name.from && !isLibpqBlank(text[word - 1])) {
+            ++t_work;
+            --word;
+        }
+        return !name.isEmpty() && (word == name.from || !isLibpqName(text.sliced(word, name.to - word)));
+    };
     bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('\\'))
+    for (++i; i < n; ++i) {
+        ++t_work;
+        const QChar c = text[i];
+        if (c == QLatin1Char('\\'))
             ++i;
-        else if (text[i] == QLatin1Char('\''))
+        else if (c == QLatin1Char('\''))
             quoted = !quoted;
-        else if (text[i] == QLatin1Char(';') && !quoted)
-            return nextPair.match(text.left(i)).hasMatch();
+        else if (quoted)
+            continue;
+        else if (isLibpqBlank(c) && pairAfter(i))
+            return true;
+        else if (c == QLatin1Char(';'))
+            return !pairsFollow(i + 1);
     }
     return true;
 }
@@ -302,69 +478,102 @@ bool isParameterText(const QString &text)
 // The three forms of connection string, told apart as the connection reads them.
 enum class Form { Uri, Parameters, Pairs };
 
-Form formOf(const QString &text)
+Form formOf(QStringView text)
 {
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
+    t_work += text.size() - trimmed.size();
     if (isUri(trimmed))
         return Form::Uri;
     return isParameterText(trimmed) ? Form::Parameters : Form::Pairs;
 }
 
-// A password of a connection string: where it is written, the value a reader takes,
-// and the pieces the client library reads apart where it runs on over a blank.
-struct Password {
-    Span written;
-    QString value;
-    QStringList pieces;
-};
-
-// The passwords of a value handed on to a reader of its own: the client library is
-// handed the values of pairs, which may be parameter texts (a host "h PASSWORD=…"),
-// and the values of a parameter text may hold ";"-parted pairs ("h;pwd=…"). Read in
-// both forms.
-QList<Password> passwordsInValue(const QString &written)
+// The passwords of a value that a reader of its own is handed, read in both forms: the
+// client library is handed the values of pairs, which may be parameter texts (a host
+// "h PASSWORD=…"), and the values of a parameter text may hold ";"-parted pairs
+// ("h;pwd=…"). Names in any letter case. onPassword gets each password's value, in the
+// order of the text.
+template <typename OnPassword>
+void passwordsInValue(QStringView value, OnPassword &&onPassword)
 {
-    QList<Password> found;
-    for (const Scan &scan : {scanPairs(written), scanParameters(written)})
-        for (const Pair &p : scan.pairs)
-            if (isPasswordKey(p.key))
-                found << Password{{p.from, p.to}, p.value, p.pieces};
-    return found;
+    QList<Value> found;
+    const auto onPair = [&](const Pair &p) {
+        if (isPasswordKey(slice(value, p.key)))
+            found << p.value;
+    };
+    scanPairs(value, onPair);
+    const qsizetype asPairs = found.size();
+    scanParameters(value, onPair);
+    t_work += found.size();
+    std::inplace_merge(found.begin(), found.begin() + asPairs, found.end(),
+                       [](const Value &a, const Value &b) { return a.written.from < b.written.from; });
+    for (const Value &v : found)
+        onPassword(v);
 }
 
 // Every password of a connection string, in each form the text may be read in. A URI
-// is read only by the client library. Any other text is read in the form it is
-// taken for ("sslmode=require host=h password=…", which the program does not take for
-// a parameter text, as pairs), and each value that is no password as the value's own
-// reader reads it. Names in any letter case.
-QList<Password> passwordsOf(const QString &text)
+// is read only by the client library. Any other text is read in the form it is taken
+// for, and each value that is no password as the value's own reader reads it, the value
+// as that reader gets it (braces, quotes and escapes taken off). onPassword(written,
+// read, value) gets, in the order of the text, where the password is written in the
+// connection string and the text and value the reader takes it from.
+template <typename OnPassword>
+void passwordsOf(QStringView text, OnPassword &&onPassword)
 {
-    QList<Password> found;
     const Form form = formOf(text);
     if (form == Form::Uri) {
-        for (const Span &span : uriPasswords(text, !uriFault(text.trimmed()).isEmpty()))
-            found << Password{span, QUrl::fromPercentEncoding(text.sliced(span.from, span.to - span.from).toUtf8()), {}};
-        return found;
+        const bool wide = !uriFault(text.trimmed()).isEmpty();
+        for (const Span &span : uriPasswords(text, wide))
+            onPassword(span, text, Value{span, span, Quoting::Percent, {}});
+        return;
     }
-    for (const Pair &p : (form == Form::Parameters ? scanParameters(text) : scanPairs(text)).pairs) {
-        if (isPasswordKey(p.key)) {
-            found << Password{{p.from, p.to}, p.value, p.pieces};
-            continue;
+    const auto onPair = [&](const Pair &p) {
+        if (isPasswordKey(slice(text, p.key))) {
+            onPassword(p.value.written, text, p.value);
+            return;
         }
-        for (Password inner : passwordsInValue(text.sliced(p.from, p.to - p.from))) {
-            inner.written.from += p.from;
-            inner.written.to += p.from;
-            found << inner;
-        }
-    }
-    return found;
+        if (find(text, QLatin1Char('='), p.value.content.from, p.value.content.to) < 0)
+            return;
+        const QString read = decoded(text, p.value);
+        QList<Value> inner;
+        passwordsInValue(read, [&](const Value &v) { inner << v; });
+        QList<qsizetype> places;
+        for (const Value &v : inner)
+            places << v.written.from << v.written.to;
+        std::sort(places.begin(), places.end());
+        const QList<qsizetype> written = writtenPlaces(text, p.value, places);
+        auto writtenAt = [&](qsizetype place) { return written[std::lower_bound(places.begin(), places.end(), place) - places.begin()]; };
+        for (const Value &v : inner)
+            onPassword(Span{writtenAt(v.written.from), writtenAt(v.written.to)}, QStringView(read), v);
+    };
+    if (form == Form::Parameters)
+        scanParameters(text, onPair);
+    else
+        scanPairs(text, onPair);
+}
+
+// The texts a reader may show of a password: its value as read, as written, and the
+// words the client library reads apart where it runs on over a blank.
+template <typename OnText>
+void readingsOf(QStringView text, const Value &value, OnText &&onText)
+{
+    onText(decoded(text, value));
+    onText(slice(text, value.written).toString());
+    if (value.runOn.isEmpty())
+        return;
+    const QStringView words = slice(text, value.runOn);
+    t_work += words.size();
+    for (const QStringView word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        onText(word.toString());
 }
 
 // The text with each span written as "****"; spans that overlap or meet are masked
-// as one. In one pass, however many spans there are.
-QString maskSpans(const QString &text, QList<Span> spans)
+// as one. In one pass: spans mostly come in the order of the text.
+QString maskSpans(QStringView text, QList<Span> spans)
 {
-    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    const auto byStart = [](const Span &a, const Span &b) { return a.from < b.from; };
+    t_work += spans.size();
+    if (!std::is_sorted(spans.begin(), spans.end(), byStart))
+        std::sort(spans.begin(), spans.end(), byStart);
     QString masked;
     masked.reserve(text.size());
     qsizetype at = 0;
@@ -373,12 +582,59 @@ QString maskSpans(const QString &text, QList<Span> spans)
         qsizetype to = spans[k].to;
         for (++k; k < spans.size() && spans[k].from <= to; ++k)
             to = std::max(to, spans[k].to);
-        masked += QStringView(text).sliced(at, from - at);
+        masked += text.sliced(at, from - at);
         masked += Mask;
         at = to;
     }
-    masked += QStringView(text).sliced(at);
+    masked += text.sliced(at);
+    t_work += text.size();
     return masked;
+}
+
+QString maskPasswords(QStringView text)
+{
+    QList<Span> spans;
+    passwordsOf(text, [&](Span written, QStringView, const Value &) { spans << written; });
+    return maskSpans(text, spans);
+}
+
+// The message with each whole occurrence of "what" written as "by", in one pass
+// (Knuth, Morris and Pratt), however often and wherever "what" repeats itself.
+QString replaceAll(QStringView message, QStringView what, QStringView by)
+{
+    const qsizetype m = what.size();
+    if (m == 0 || message.size() < m)
+        return message.toString();
+    // The longest border of each beginning of "what": where to go on after a mismatch.
+    // Kept in 32 bits, as no connection text comes near two thousand million characters.
+    std::vector<qint32> border(m + 1, 0);
+    border[0] = -1;
+    for (qint32 i = 1, k = -1; i <= m; ++i) {
+        while (k >= 0 && what[k] != what[i - 1]) {
+            ++t_work;
+            k = border[k];
+        }
+        border[i] = ++k;
+        ++t_work;
+    }
+    QString out;
+    out.reserve(message.size());
+    qsizetype copied = 0;
+    for (qsizetype i = 0, k = 0; i < message.size(); ++i) {
+        ++t_work;
+        while (k >= 0 && what[k] != message[i]) {
+            ++t_work;
+            k = border[k];
+        }
+        if (++k == m) {
+            out += message.sliced(copied, i + 1 - m - copied);
+            out += by;
+            copied = i + 1;
+            k = 0;
+        }
+    }
+    out += message.sliced(copied);
+    return out;
 }
 
 QString libpqValue(const QString &value)
@@ -397,57 +653,102 @@ QString libpqValue(const QString &value)
 
 }
 
+qint64 connectionTextWork()
+{
+    return t_work;
+}
+
 QString maskPassword(const QString &connectionString)
 {
-    QList<Span> spans;
-    for (const Password &password : passwordsOf(connectionString))
-        spans << password.written;
-    return maskSpans(connectionString, spans);
+    return maskPasswords(connectionString);
 }
 
 QString maskPasswordIn(const QString &message, const QString &connectionString)
 {
     QString masked = message;
     // The client library repeats a URI it could not read whole.
-    for (const QString &whole : {connectionString, connectionString.trimmed()}) {
+    QStringList wholes{connectionString};
+    if (connectionString.trimmed().size() != connectionString.size())
+        wholes << connectionString.trimmed();
+    for (const QString &whole : wholes) {
         const QString shown = maskPassword(whole);
         if (!whole.isEmpty() && shown != whole)
-            masked.replace(whole, shown);
+            masked = replaceAll(masked, whole, shown);
     }
     // Each password as written and as read, and the pieces the client library cut
     // from one at a blank.
     QSet<QString> secrets;
-    for (const Password &password : passwordsOf(connectionString)) {
-        secrets << password.value << connectionString.sliced(password.written.from, password.written.to - password.written.from);
-        for (const QString &piece : password.pieces)
-            secrets << piece;
-    }
+    passwordsOf(connectionString, [&](Span, QStringView read, const Value &value) {
+        readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
+    });
     secrets.remove(QString());
-    // The client library quotes what it could not use: a piece of a parameter text,
-    // a password cut at a blank, or a value it was handed that is itself a connection
-    // string (a host "h PASSWORD=…"). A quoted password or piece of one is masked
-    // whole, a connection string as it is shown; a host, user or address that shares
-    // letters with a password stays whole, and so does any other password a message
-    // quotes (the "<password>" of a command it tells the user to run).
-    static const QRegularExpression quotedPart(QStringLiteral("\"([^\"]+)\""));
-    qsizetype from = 0;
-    QRegularExpressionMatch m;
-    while ((m = quotedPart.match(masked, from)).hasMatch()) {
-        const QString part = m.captured(1);
-        QString shown = Mask;
-        if (!secrets.contains(part)) {
-            QList<Span> spans;
-            for (const Password &password : passwordsInValue(part)) {
-                const Span &at = password.written;
-                if (secrets.contains(password.value) || secrets.contains(part.sliced(at.from, at.to - at.from)))
-                    spans << at;
-            }
-            shown = isUri(part) ? maskPassword(part) : maskSpans(part, spans);
-        }
-        masked.replace(m.capturedStart(1), m.capturedLength(1), shown);
-        from = m.capturedStart(1) + shown.size() + 1;
+    qsizetype longest = 0;
+    qsizetype mostQuotes = 0;
+    for (const QString &secret : secrets) {
+        t_work += secret.size();
+        longest = std::max(longest, secret.size());
+        mostQuotes = std::max(mostQuotes, secret.count(QLatin1Char('"')));
     }
-    return masked;
+    auto isSecret = [&](QStringView part) {
+        if (part.size() > longest)
+            return false;
+        t_work += part.size();
+        return secrets.contains(part.toString());
+    };
+    // The client library quotes what it could not use: a piece of a parameter text,
+    // a password cut at a blank (its own quotes kept inside the message's: "ab"""), or a
+    // value it was handed that is itself a connection string (a host "h PASSWORD=…").
+    // A quoted password or piece of one is masked whole, a connection string as it is
+    // shown; a host, user or address that shares letters with a password stays whole,
+    // and so does any other password a message quotes (the "<password>" of a command it
+    // tells the user to run). Read in one pass, the message built as it goes.
+    QString out;
+    out.reserve(masked.size());
+    qsizetype copied = 0;
+    for (qsizetype open = find(masked, QLatin1Char('"'), 0); open >= 0;) {
+        const qsizetype close = find(masked, QLatin1Char('"'), open + 1);
+        if (close < 0)
+            break;
+        if (close == open + 1) {
+            open = close;
+            continue;
+        }
+        // A quoted secret, also one that holds quotes of its own.
+        qsizetype end = -1;
+        for (qsizetype candidate = close, quotes = 0;
+             candidate >= 0 && quotes <= mostQuotes && candidate - open - 1 <= longest; ++quotes) {
+            if (isSecret(QStringView(masked).sliced(open + 1, candidate - open - 1))) {
+                end = candidate;
+                break;
+            }
+            candidate = find(masked, QLatin1Char('"'), candidate + 1);
+        }
+        QString shown = Mask;
+        if (end < 0) {
+            end = close;
+            const QStringView part = QStringView(masked).sliced(open + 1, close - open - 1);
+            if (isUri(part)) {
+                shown = maskPasswords(part);
+            } else {
+                QList<Span> spans;
+                passwordsInValue(part, [&](const Value &v) {
+                    bool secret = false;
+                    readingsOf(part, v, [&](const QString &reading) { secret = secret || secrets.contains(reading); });
+                    if (secret)
+                        spans << v.written;
+                });
+                shown = spans.isEmpty() ? QString() : maskSpans(part, spans);
+            }
+        }
+        if (!shown.isNull()) {
+            out += QStringView(masked).sliced(copied, open + 1 - copied);
+            out += shown;
+            copied = end;
+        }
+        open = find(masked, QLatin1Char('"'), end + 1);
+    }
+    out += QStringView(masked).sliced(copied);
+    return out;
 }
 
 QString connectionStringValue(const QString &value)
@@ -482,12 +783,17 @@ ConnectionTarget parseConnectionString(const QString &cs)
     if (form == Form::Parameters)
         return {Dialect::Kind::Postgres, {}, text};
 
-    const Scan scan = scanPairs(text);
-    if (!scan.fault.isEmpty())
-        malformed(cs, scan.fault);
+    // The names this form reads; the last of each name counts.
+    static const QSet<QString> known{"provider", "data source", "driver", "server", "host", "port", "uid", "user id",
+                                     "user", "pwd", "password", "database", "initial catalog"};
     QHash<QString, QString> pairs;
-    for (const Pair &p : scan.pairs)
-        pairs.insert(p.key.toLower(), p.value);
+    const QString fault = scanPairs(text, [&](const Pair &p) {
+        const QStringView key = slice(text, p.key);
+        if (key.size() <= 15 && known.contains(key.toString().toLower()))
+            pairs.insert(key.toString().toLower(), decoded(text, p.value));
+    });
+    if (!fault.isEmpty())
+        malformed(cs, fault);
 
     if (pairs.contains(QStringLiteral("provider"))) {
         const QString provider = pairs.value(QStringLiteral("provider")).trimmed();
@@ -512,7 +818,10 @@ ConnectionTarget parseConnectionString(const QString &cs)
     QStringList params;
     QString server = pairs.value(QStringLiteral("server"), pairs.value(QStringLiteral("host")));
     QString port = pairs.value(QStringLiteral("port"));
-    const int sep = server.lastIndexOf(QRegularExpression(QStringLiteral("[:,]")));
+    qsizetype sep = server.size() - 1;
+    while (sep > 0 && server[sep] != QLatin1Char(':') && server[sep] != QLatin1Char(','))
+        --sep;
+    t_work += server.size();
     if (sep > 0 && port.isEmpty()) {
         port = server.mid(sep + 1);
         server = server.left(sep);

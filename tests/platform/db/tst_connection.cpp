@@ -1,3 +1,4 @@
+#include "connection_text_work.h"
 #include "db_fixtures.h"
 #include "file_attributes.h"
 #include "other_account.h"
@@ -11,11 +12,9 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include <sys/stat.h>
@@ -69,6 +68,19 @@ long countRows(db::Connection &c, const QString &table)
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + table, c);
     return rs.value(QStringLiteral("n")).toInt();
+}
+
+// The description of the error that opening a connection with the text gives; empty
+// when it opens.
+QString refusalOf(const QString &text)
+{
+    try {
+        db::Connection c;
+        c.open(text);
+    } catch (const db::Error &e) {
+        return e.description();
+    }
+    return {};
 }
 
 // The login of the password tests, made afresh on the test server and dropped again
@@ -244,13 +256,7 @@ private slots:
     void errorsNeverShowThePassword()
     {
         QFETCH(QString, text);
-        db::Connection c;
-        QString description;
-        try {
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         // The description is printed only once it is known to hold no password.
         QVERIFY2(!description.contains(QLatin1String("Pa")) && !description.contains(QLatin1String("55")),
@@ -302,13 +308,7 @@ private slots:
         const QString masked = db::maskPassword(text);
         QVERIFY2(!showsPassword(masked), qPrintable(masked));
         QVERIFY(masked.contains(QLatin1String("****")));
-        QString description;
-        try {
-            db::Connection c;
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         QVERIFY2(!showsPassword(description), qPrintable(description));
     }
@@ -352,14 +352,14 @@ private slots:
                                                     << "Tip;S3cret" << "server=dbhost;";
         QTest::newRow("keywords, key password") << "driver={PostgreSQL};server=dbhost.invalid;sslpassword=Secret"
                                                 << "Secret" << "\"dbhost.invalid\"";
-        // Parameter texts that begin with another parameter or write the names in
-        // capitals, which the program refuses or reads as a host, and URIs naming the
+        // Parameter texts that begin with another parameter, or write the names in
+        // capitals, which the program reads as a host, and URIs naming the
         // password with an encoded key; each host, user or address shares letters
         // with the password and stays whole.
         QTest::newRow("libpq, sslmode first") << "sslmode=require host=dbserver user=u password=dbserver2024 dbname=x"
-                                              << "dbserver2024" << "host=dbserver user=u";
+                                              << "dbserver2024" << "\"dbserver\"";
         QTest::newRow("libpq, connect_timeout first") << "connect_timeout=3 host=dbserver password=dbserver2024"
-                                                      << "dbserver2024" << "host=dbserver";
+                                                      << "dbserver2024" << "\"dbserver\"";
         QTest::newRow("libpq, names in capitals") << "HOST=nohost PASSWORD=nohost2024" << "nohost2024"
                                                   << "\"nohost PASSWORD=****\"";
         QTest::newRow("libpq, names capitalised") << "Host=nohost Password=nohost2024" << "nohost2024"
@@ -395,13 +395,7 @@ private slots:
         value.replace(QLatin1String("}}"), QLatin1String("}"));
         QStringList secrets{password, value};
         secrets << value.split(QRegularExpression(QStringLiteral("[;}\\x{00a0}]")), Qt::SkipEmptyParts);
-        QString description;
-        try {
-            db::Connection c;
-            c.open(text);
-        } catch (const db::Error &e) {
-            description = e.description();
-        }
+        const QString description = refusalOf(text);
         QVERIFY(!description.isEmpty());
         const QString masked = db::maskPassword(text);
         // The masked text writes the host's words as the text does.
@@ -421,7 +415,122 @@ private slots:
             QVERIFY2(masked.contains(word), qPrintable(masked));
     }
 
-    // A long text of many ";" pieces is read, refused and masked in one pass.
+    // Passwords inside other values, in quotes, holding ";", "}", "?", a blank or a
+    // quote of their own, in texts that begin with any parameter: the masked text is
+    // the text with "****" for the password alone, its own braces and quotes kept, and
+    // neither it nor the refusal holds any four characters of the password.
+    void noPieceOfThePasswordShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("password"); // as the connection takes it
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("braced server holding pwd=")
+            << "driver={PostgreSQL};server={nohost.invalid;pwd=Secr3tPw};uid=u;database=d" << "Secr3tPw"
+            << "driver={PostgreSQL};server={nohost.invalid;pwd=****};uid=u;database=d";
+        QTest::newRow("braced server holding password=")
+            << "driver={PostgreSQL};server={nohost.invalid password=Secr3tPw};uid=u;database=d" << "Secr3tPw"
+            << "driver={PostgreSQL};server={nohost.invalid password=****};uid=u;database=d";
+        QTest::newRow("braced server, brace in the password")
+            << "driver={PostgreSQL};server={nohost.invalid;pwd=Sec}}r3t};uid=u" << "Sec}r3t"
+            << "driver={PostgreSQL};server={nohost.invalid;pwd=****};uid=u";
+        QTest::newRow("quoted host holding password=") << "host='nohost.invalid password=Secr3tPw' dbname=d" << "Secr3tPw"
+                                                       << "host='nohost.invalid password=****' dbname=d";
+        QTest::newRow("quoted host, quote in the password")
+            << "host='nohost.invalid password=Sec\\\'r3t' dbname=d" << "Sec'r3t"
+            << "host='nohost.invalid password=****' dbname=d";
+        QTest::newRow("sslmode first, ; and } in the password")
+            << "sslmode=disable host=nohost.invalid password='Tip;Sec}r3t' dbname=d" << "Tip;Sec}r3t"
+            << "sslmode=disable host=nohost.invalid password=**** dbname=d";
+        QTest::newRow("double quotes and a blank") << "host=nohost.invalid user=u password=\"glyph zz9\" dbname=d"
+                                                   << "\"glyph zz9\"" << "host=nohost.invalid user=u password=**** dbname=d";
+        QTest::newRow("URI, ? in the query password") << "postgresql://nohost.invalid/db?user=u&password=ab?Secret1"
+                                                      << "ab?Secret1" << "postgresql://nohost.invalid/db?user=u&password=****";
+        QTest::newRow("URI, ? in the key password")
+            << "postgresql://nohost.invalid/db?sslpassword=ab?Secret1&sslmode=disable" << "ab?Secret1"
+            << "postgresql://nohost.invalid/db?sslpassword=****&sslmode=disable";
+        QTest::newRow("password first, holding ;") << "password=se;cret host=nohost.invalid dbname=d" << "se;cret"
+                                                   << "password=**** host=nohost.invalid dbname=d";
+    }
+    void noPieceOfThePasswordShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, password);
+        QFETCH(QString, masked);
+        QCOMPARE(db::maskPassword(text), masked);
+        const QString description = refusalOf(text);
+        QVERIFY(!description.isEmpty());
+        // Printed only once it is known to hold no piece of the password.
+        for (qsizetype i = 0; i + 4 <= password.size(); ++i) {
+            const QString piece = password.mid(i, 4);
+            QVERIFY2(!description.contains(piece), "the refusal holds a piece of the password");
+        }
+        QVERIFY2(description.contains(QLatin1String("nohost.invalid")) || description.contains(QLatin1String("\"=\"")),
+                 qPrintable(description));
+    }
+
+    // The client library's own messages, which quote the host it was handed or the word
+    // it could not read: the password is masked there, and the host stays whole.
+    void libpqMessagesMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("braced server holding pwd=")
+            << "driver={PostgreSQL};server={nohost.invalid;pwd=Secr3tPw};uid=u;database=d"
+            << "could not translate host name \"nohost.invalid;pwd=Secr3tPw\" to address"
+            << "could not translate host name \"nohost.invalid;pwd=****\" to address";
+        QTest::newRow("quoted host holding password=") << "host='nohost.invalid password=Secr3tPw' dbname=d"
+                                                       << "could not translate host name \"nohost.invalid password=Secr3tPw\""
+                                                       << "could not translate host name \"nohost.invalid password=****\"";
+        QTest::newRow("double quotes and a blank") << "host=nohost.invalid password=\"glyph zz9\" dbname=d"
+                                                   << "missing \"=\" after \"zz9\"\" in connection info string"
+                                                   << "missing \"=\" after \"****\" in connection info string";
+    }
+    void libpqMessagesMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, masked);
+        QCOMPARE(db::maskPasswordIn(message, text), masked);
+    }
+
+    // A parameter text is read as the client library reads it, whatever parameter comes
+    // first: on the test server each connects.
+    void parameterTextBeginsWithAnyParameter_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("sslmode") << "sslmode=disable" << "";
+        QTest::newRow("connect_timeout") << "connect_timeout=3" << "";
+        QTest::newRow("application_name") << "application_name=corvane_first" << "corvane_first";
+    }
+    void parameterTextBeginsWithAnyParameter()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, setting);
+        const QString read = first + QStringLiteral(" host=h dbname=d");
+        db::ConnectionTarget t;
+        CV_CHECK(t = db::parseConnectionString(read));
+        QCOMPARE(t.conninfo, read);
+        const QString server = testdb::serverParameters();
+        if (server.isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        db::Connection c;
+        CV_CHECK(c.open(first + QLatin1Char(' ') + server));
+        if (!setting.isEmpty()) {
+            db::Recordset rs;
+            CV_CHECK(rs.open(QStringLiteral("SELECT current_setting('application_name') AS name"), c));
+            QCOMPARE(rs.value(QStringLiteral("name")).toString(), setting);
+        }
+    }
+
+    // A long text of many pieces is read, refused and masked, and a message quoting it
+    // masked, in one pass: the work, counted in characters looked at, grows as the text
+    // does, where a reading that went over the rest of the text for each piece grew as
+    // its square (four times the text, sixteen times the work).
     void longTextsReadInOnePass_data()
     {
         QTest::addColumn<QString>("start");
@@ -429,40 +538,38 @@ private slots:
         QTest::newRow("pieces without a name") << "driver={PostgreSQL};server=h;" << "x;";
         QTest::newRow("passwords") << "driver={Oracle};" << "pwd=x;";
         QTest::newRow("braced passwords") << "driver={Oracle};" << "pwd={x};";
+        QTest::newRow("servers holding passwords") << "driver={Oracle};" << "server={h;pwd=x};";
+        QTest::newRow("parameters") << "host=h " << "a=b ";
+        QTest::newRow("password of many words") << "host=h password=x " << "y ";
+        QTest::newRow("URI parameters") << "postgresql://u@h/d?sslmode=disable" << "&a=b";
+        QTest::newRow("URI passwords") << "postgresql://u@h/d?sslmode=disable" << "&password=x";
+        QTest::newRow("URI refused") << "postgresql://u:x@h/d?sslmode=disable" << "&@=x";
     }
-    // Reading and masking a text of many pieces takes time in proportion to its length:
-    // four times the text, about four times the time, where a reading that went over
-    // the rest of the text for each piece took sixteen times (and a minute for a
-    // megabyte). Each length is timed at the better of two rounds, so that the
-    // machine's other work, or a sanitized build, does not decide.
     void longTextsReadInOnePass()
     {
         QFETCH(QString, start);
         QFETCH(QString, piece);
-        const auto timeOf = [&](qsizetype length) {
+        // The message quotes the text, and the password "x" many times over.
+        const auto workOf = [&](qsizetype length) {
             const QString text = start + piece.repeated(length / piece.size());
-            qint64 best = std::numeric_limits<qint64>::max();
-            for (int round = 0; round < 2; ++round) {
-                QElapsedTimer timer;
-                timer.start();
-                QString description;
-                try {
-                    db::parseConnectionString(text);
-                } catch (const db::Error &e) {
-                    description = e.description();
-                }
-                const QString masked = db::maskPassword(text);
-                best = std::min(best, timer.nsecsElapsed());
-                if (description.isEmpty() || masked.isEmpty())
-                    return qint64(-1);
+            const QString message = QStringLiteral("invalid connection \"%1\" %2").arg(text, QStringLiteral("\"x\" ").repeated(length / 16));
+            const qint64 before = db::connectionTextWork();
+            try {
+                db::parseConnectionString(text);
+            } catch (const db::Error &) {
             }
-            return best;
+            if (db::maskPassword(text).isEmpty() || db::maskPasswordIn(message, text).isEmpty())
+                return qint64(-1);
+            return db::connectionTextWork() - before;
         };
-        const qint64 quarter = timeOf(1 << 18);
-        const qint64 whole = timeOf(1 << 20);
-        QVERIFY(quarter > 0 && whole > 0);
-        QVERIFY2(whole < 8 * quarter, qPrintable(QStringLiteral("a quarter of the text in %1 ms, all of it in %2 ms")
-                                                     .arg(quarter / 1000000).arg(whole / 1000000)));
+        const qsizetype length = 1 << 16;
+        const qint64 quarter = workOf(length);
+        const qint64 whole = workOf(4 * length);
+        const QString figures = QStringLiteral("%1 characters looked at for a text of %2, %3 for one of %4")
+                                    .arg(quarter).arg(length).arg(whole).arg(4 * length);
+        qInfo("%s", qPrintable(figures));
+        QVERIFY(quarter > 0);
+        QVERIFY2(whole < 6 * quarter && whole < 200 * 4 * length, qPrintable(figures));
     }
 
     // A URI the client library would read otherwise than it is written is refused
@@ -1164,13 +1271,16 @@ private slots:
             }
             const QString all = QStringLiteral("SELECT * FROM Computer ORDER BY compTag");
             QCOMPARE(db::textRows(c, all), (std::vector<QStringList>{{"A", "name A"}, {"B", "name B"}}));
+            // The other connection writes while this one keeps its statements. Had this
+            // one kept a lock, the other would wait for it in vain (this thread holds
+            // it) and fail: the file's wait for a lock ends in a busy error, and on the
+            // server the lock timeout does.
             std::unique_ptr<db::Connection> other = t.connect();
-            QElapsedTimer waited;
-            waited.start();
+            if (t.isPostgres())
+                other->execute(QStringLiteral("SET lock_timeout = '20s'"));
             other->beginTrans();
             other->execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('C')"));
             other->commitTrans();
-            QVERIFY2(waited.elapsed() < 1000, "the other connection waited for this one");
             c.execute(QStringLiteral("ALTER TABLE Computer ADD compRAM integer"));
             QCOMPARE(db::textRows(c, all),
                      (std::vector<QStringList>{{"A", "name A", ""}, {"B", "name B", ""}, {"C", "", ""}}));
