@@ -34,6 +34,17 @@
 
 using namespace reporting;
 
+namespace {
+
+// The percentages the zoom list offers after its first entry.
+QStringList zoomsOffered()
+{
+    return {QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
+            QStringLiteral("200%"), QStringLiteral("400%")};
+}
+
+}
+
 frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
     : QWidget(parent), m_session(session)
 {
@@ -51,8 +62,8 @@ frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
                            QStringLiteral("WholePage"), QStringLiteral("PageWidth"), QStringLiteral("Stretch")});
     cmbPercent = new QComboBox(this);
     cmbPercent->setObjectName(QStringLiteral("cmbPercent"));
-    cmbPercent->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                          QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("400%")});
+    cmbPercent->addItem(QStringLiteral("25%"));
+    cmbPercent->addItems(zoomsOffered());
     scrlPage = new QScrollBar(Qt::Horizontal, this);
     scrlPage->setObjectName(QStringLiteral("scrlPage"));
     scrlPage->setRange(1, 1);
@@ -176,8 +187,8 @@ void frm_vsPrint::showZoom()
 {
     const QString zoom = QString::number(vp->zoom()) + QLatin1Char('%');
     cmbPercent->clear();
-    cmbPercent->addItems({zoom, QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                          QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("400%")});
+    cmbPercent->addItem(zoom);
+    cmbPercent->addItems(zoomsOffered());
     cmbPercent->setCurrentIndex(0);
 }
 
@@ -225,6 +236,8 @@ void frm_vsPrint::unload()
 void frm_vsPrint::closeEvent(QCloseEvent *event)
 {
     m_runAgain = false;
+    // Gone at once for whoever looks for the preview by name, before it is deleted.
+    setObjectName(QString());
     if (vsr.isBusy()) {
         // The rendering under way still uses the report and the window: it stops, and
         // the window, hidden meanwhile, closes once it has (renderReport).
@@ -236,8 +249,6 @@ void frm_vsPrint::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Gone at once for whoever looks for the preview by name, before it is deleted.
-    setObjectName(QString());
     vsr.clear();
     if (m_filter)
         delete m_filter.data();
