@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data_control.h"
-#include "frm_exportVSR.h"
 #include "frm_control.h"
+#include "frm_exportVSR.h"
 #include "helpdesk_windows.h"
 #include "list_fixture.h"
 
