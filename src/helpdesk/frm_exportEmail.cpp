@@ -5,27 +5,19 @@
 #include "window_registry.h"
 
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVariant>
 
 namespace helpdesk {
 
 namespace {
 
 // The title the preview shows: its report's field "fTitle"; nothing when there is no
-// preview, report or field.
+// preview, or its report has no such field.
 QString previewTitle()
 {
-    QWidget *preview = ctl::findForm(QStringLiteral("frm_vsPrint"));
-    QObject *report = preview ? preview->findChild<QObject *>(QStringLiteral("vsr")) : nullptr;
-    QVariant value;
-    if (!report
-        || !QMetaObject::invokeMethod(report, "fieldValue", Qt::DirectConnection, Q_RETURN_ARG(QVariant, value),
-                                      Q_ARG(QString, QStringLiteral("fTitle"))))
-        return QString();
-    return value.toString();
+    auto *preview = dynamic_cast<lists::ReportPreview *>(ctl::findForm(QStringLiteral("frm_vsPrint")));
+    return preview ? preview->reportFieldValue(QStringLiteral("fTitle")) : QString();
 }
 
 }

@@ -6,11 +6,11 @@
 namespace helpdesk {
 
 // "E-Mail Exported Attachment": mails the file the report export has just written, as
-// an attachment. The subject is the title of the report in the preview window: the
-// value of the field "fTitle" of its report control, the object "vsr" of the window
-// "frm_vsPrint", read through its invokable fieldValue(name); without a preview, that
-// object or that field the subject stays empty. The message starts as "see attached"
-// and is sent as it stands, with nothing added.
+// an attachment. The subject is the title of the report in the preview window
+// "frm_vsPrint": the value of its report's field "fTitle", read through the preview's
+// interface (lists::ReportPreview); without a preview or that field the subject stays
+// empty. The message starts as "see attached" and is sent as it stands, with nothing
+// added.
 class frm_exportEmail : public MailWindow, public lists::ExportEmail {
     Q_OBJECT
 

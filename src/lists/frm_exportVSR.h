@@ -42,6 +42,15 @@ private:
     rpt::Report &m_report;
 };
 
+// The report preview window, as the windows that use its report read it.
+class ReportPreview {
+public:
+    virtual ~ReportPreview() = default;
+    // The value the report's field of that name printed (the report's title is the
+    // field "fTitle"); empty when the report has no such field.
+    virtual QString reportFieldValue(const QString &fieldName) = 0;
+};
+
 // The e-mail window that sends an exported file as an attachment; ShowMe returns when
 // that window has closed.
 class ExportEmail {

@@ -9,6 +9,7 @@
 #include "frm_control.h"
 #include "frm_exportVSR.h"
 #include "frm_listFilter.h"
+#include "list_window.h"
 #include "message_service.h"
 #include "preview.h"
 #include "server_login.h"
@@ -17,66 +18,124 @@
 #include "window_size.h"
 #include "workspace.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace reporting;
+
+namespace {
+
+// The percentages the zoom list offers after its first entry.
+QStringList zoomsOffered()
+{
+    return {QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"), QStringLiteral("150%"),
+            QStringLiteral("200%"), QStringLiteral("400%")};
+}
+
+}
 
 frm_vsPrint::frm_vsPrint(frm_control &session, QWidget *parent)
     : QWidget(parent), m_session(session)
 {
     setObjectName(QLatin1String(WindowName));
     setWindowTitle(QStringLiteral("Corvane Report Preview"));
-    // Room for a page at a readable zoom beside the whole button bar.
+    // Closing the window ends it, with its frame in the workspace.
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Room for a page at a readable zoom beside the command column.
     ctl::setDesignSize(*this, QSize(10500, 7800));
-    auto *bar = new QHBoxLayout;
-    cmd_addFilters = new QPushButton(QStringLiteral("Add Filters"), this);
-    cmd_removeFilters = new QPushButton(QStringLiteral("Remove Filters"), this);
-    cmd_refresh = new QPushButton(QStringLiteral("Refresh"), this);
-    cmdPrint = new QPushButton(QStringLiteral("Print"), this);
-    cmdPageSetup = new QPushButton(QStringLiteral("Page Setup"), this);
-    cmdExport = new QPushButton(QStringLiteral("Export"), this);
-    cmbPercent = new QComboBox(this);
-    cmbPercent->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-                          QStringLiteral("150%"), QStringLiteral("200%")});
+    lbl = new QLabel(QStringLiteral("Zoom"), this);
+    lbl->setObjectName(QStringLiteral("lbl"));
     cmbZoomMode = new QComboBox(this);
-    cmbZoomMode->addItems({QStringLiteral("Percentage"), QStringLiteral("Thumbnail"), QStringLiteral("Two Pages"),
-                           QStringLiteral("Whole Page"), QStringLiteral("Page Width"), QStringLiteral("Stretch")});
-    lblPage = new QLabel(this);
+    cmbZoomMode->setObjectName(QStringLiteral("cmbZoomMode"));
+    cmbZoomMode->addItems({QStringLiteral("Percentage"), QStringLiteral("Thumbnail"), QStringLiteral("TwoPages"),
+                           QStringLiteral("WholePage"), QStringLiteral("PageWidth"), QStringLiteral("Stretch")});
+    cmbPercent = new QComboBox(this);
+    cmbPercent->setObjectName(QStringLiteral("cmbPercent"));
+    cmbPercent->addItem(QStringLiteral("25%"));
+    cmbPercent->addItems(zoomsOffered());
+    scrlPage = new QScrollBar(Qt::Horizontal, this);
+    scrlPage->setObjectName(QStringLiteral("scrlPage"));
+    scrlPage->setRange(1, 1);
+    lblPage = new QLabel(QStringLiteral("1 of 1"), this);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    lblPage->setAlignment(Qt::AlignCenter);
+    using lists::buttons::commandButton;
+    cmdPageSetup = commandButton(this, "cmdPageSetup", QStringLiteral("Page Setup"));
+    cmdPrint = commandButton(this, "cmdPrint", QStringLiteral("&Print..."));
+    cmdExport = commandButton(this, "cmdExport", QStringLiteral("E&xport"));
+    cmd_addFilters = lists::buttons::pictureButton(this, "cmd_addFilters", QStringLiteral("Add Filters"),
+                                                   QStyle::SP_FileDialogContentsView);
+    cmd_removeFilters = lists::buttons::pictureButton(this, "cmd_removeFilters", QStringLiteral("Remove Filters"),
+                                                      QStyle::SP_DialogResetButton);
     cmd_removeFilters->setEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{cmd_addFilters, cmd_removeFilters, cmd_refresh, cmdPrint,
-                                                       cmdPageSetup, cmdExport, cmbPercent, cmbZoomMode, lblPage})
-        bar->addWidget(w);
-    bar->addStretch();
+    cmd_refresh = commandButton(this, "cmd_refresh", QStringLiteral("&Refresh"));
+    cmd_close = commandButton(this, "cmd_close", QStringLiteral("&Close"));
     vp = new rpt::Preview(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(vp, 1);
+    vp->setObjectName(QStringLiteral("vp"));
 
-    connect(cmd_addFilters, &QPushButton::clicked, this, [this] {
-        if (m_filter)
-            m_session.ctx.modals.runModal(*m_filter);
-    });
-    connect(cmd_removeFilters, &QPushButton::clicked, this, [this] {
-        if (m_filter)
-            m_filter->remove_filters();
-    });
-    connect(cmd_refresh, &QPushButton::clicked, this, &frm_vsPrint::Refresh_VSR);
-    connect(cmdPrint, &QPushButton::clicked, this, &frm_vsPrint::printReport);
+    // The zoom lists above the pages; the scroller, its page label and the commands in
+    // a column to their left.
+    auto *zoom = new QHBoxLayout;
+    zoom->addWidget(lbl);
+    zoom->addWidget(cmbZoomMode);
+    zoom->addWidget(cmbPercent);
+    zoom->addStretch();
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(cmd_addFilters);
+    filters->addWidget(cmd_removeFilters);
+    filters->addStretch();
+    auto *commands = new QVBoxLayout;
+    commands->addWidget(scrlPage);
+    commands->addWidget(lblPage);
+    commands->addWidget(cmdPageSetup);
+    commands->addWidget(cmdPrint);
+    commands->addWidget(cmdExport);
+    commands->addLayout(filters);
+    commands->addWidget(cmd_refresh);
+    commands->addWidget(cmd_close);
+    commands->addStretch();
+    auto *layout = new QGridLayout(this);
+    layout->addLayout(zoom, 0, 1);
+    layout->addLayout(commands, 1, 0);
+    layout->addWidget(vp, 1, 1);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(1, 1);
+
+    // The lists answer the user's choice; the program sets them without applying them.
+    connect(cmbPercent, &QComboBox::activated, this, &frm_vsPrint::cmbPercent_Click);
+    connect(cmbZoomMode, &QComboBox::activated, this, &frm_vsPrint::cmbZoomMode_Click);
+    connect(scrlPage, &QScrollBar::valueChanged, this, &frm_vsPrint::scrlPage_Change);
     connect(cmdPageSetup, &QPushButton::clicked, this, [this] {
         if (vp->pageSetupDialog())
             Refresh_VSR();
     });
+    connect(cmdPrint, &QPushButton::clicked, this, &frm_vsPrint::printReport);
     connect(cmdExport, &QPushButton::clicked, this, &frm_vsPrint::exportReport);
-    connect(cmbPercent, &QComboBox::currentIndexChanged, this, &frm_vsPrint::applyZoom);
-    connect(cmbZoomMode, &QComboBox::currentIndexChanged, this, &frm_vsPrint::applyZoom);
-    connect(vp, &rpt::Preview::pagesChanged, this, &frm_vsPrint::updatePageLabel);
+    connect(cmd_addFilters, &QToolButton::clicked, this, [this] {
+        if (m_filter)
+            m_session.ctx.modals.runModal(*m_filter);
+    });
+    connect(cmd_removeFilters, &QToolButton::clicked, this, [this] {
+        if (m_filter)
+            m_filter->remove_filters();
+    });
+    connect(cmd_refresh, &QPushButton::clicked, this, &frm_vsPrint::Refresh_VSR);
+    connect(cmd_close, &QPushButton::clicked, this, &frm_vsPrint::unload);
+    // The scroller follows the pages as the report adds them and as the user pages.
+    connect(vp, &rpt::Preview::pageAdded, this, &frm_vsPrint::UpdateScroller);
+    connect(vp, &rpt::Preview::pagesChanged, this, &frm_vsPrint::UpdateScroller);
+    connect(vp, &rpt::Preview::zoomChanged, this, &frm_vsPrint::showZoom);
     // Every character typed in the preview is swallowed; "+" and "-" resize the detail.
     connect(vp, &rpt::Preview::characterTyped, this, [this](int &character) {
         changeDetailFontSize(character);
@@ -100,17 +159,61 @@ QAbstractButton *frm_vsPrint::removeFiltersButton()
     return cmd_removeFilters;
 }
 
-void frm_vsPrint::applyZoom()
+QString frm_vsPrint::reportFieldValue(const QString &fieldName)
 {
-    if (cmbZoomMode->currentIndex() == rpt::Preview::Percentage)
-        vp->setZoom(cmbPercent->currentText().chopped(1).toDouble());
-    else
-        vp->setZoomMode(cmbZoomMode->currentIndex());
+    const rpt::Field *field = vsr.field(fieldName);
+    return field ? field->value() : QString();
 }
 
-void frm_vsPrint::updatePageLabel()
+void frm_vsPrint::cmbPercent_Click()
 {
-    lblPage->setText(QStringLiteral("Page %1 of %2").arg(vp->previewPage()).arg(vp->pageCount()));
+    // The number the entry starts with: "150%" zooms to 150.
+    vp->setZoom(cmbPercent->currentText().chopped(1).toDouble());
+}
+
+void frm_vsPrint::cmbZoomMode_Click()
+{
+    if (cmbZoomMode->currentIndex() == rpt::Preview::Percentage) {
+        cmbPercent_Click();
+        cmbPercent->setEnabled(true);
+    } else {
+        cmbPercent->setEnabled(false);
+        vp->setZoomMode(cmbZoomMode->currentIndex());
+    }
+}
+
+// The percentage list offers the preview's zoom, whatever set it, first, and selects it.
+void frm_vsPrint::showZoom()
+{
+    const QString zoom = QString::number(vp->zoom()) + QLatin1Char('%');
+    cmbPercent->clear();
+    cmbPercent->addItem(zoom);
+    cmbPercent->addItems(zoomsOffered());
+    cmbPercent->setCurrentIndex(0);
+}
+
+void frm_vsPrint::UpdateScroller()
+{
+    {
+        const QSignalBlocker quiet(scrlPage);
+        scrlPage->setRange(1, std::max(1, vp->pageCount()));
+        scrlPage->setValue(vp->previewPage());
+    }
+    scrlPage_Change();
+}
+
+// The scroller moves by the pages shown at once; the preview shows the scroller's
+// page, and the label the pages shown of the document's.
+void frm_vsPrint::scrlPage_Change()
+{
+    const int shown = vp->pagesShown();
+    scrlPage->setSingleStep(shown);
+    scrlPage->setPageStep(shown);
+    vp->setPreviewPage(scrlPage->value());
+    const int first = vp->previewPage(), count = vp->pageCount();
+    const int last = std::max(first, std::min(first + shown - 1, count));
+    lblPage->setText(first < last ? QStringLiteral("%1 - %2 of %3").arg(first).arg(last).arg(count)
+                                  : QStringLiteral("%1 of %2").arg(first).arg(count));
 }
 
 void frm_vsPrint::showError(long number, const QString &description)
@@ -127,13 +230,29 @@ void frm_vsPrint::unloadLoaded()
 
 void frm_vsPrint::unload()
 {
+    lists::closeInWorkspace(*this, m_frame);
+}
+
+void frm_vsPrint::closeEvent(QCloseEvent *event)
+{
+    m_runAgain = false;
     // Gone at once for whoever looks for the preview by name, before it is deleted.
     setObjectName(QString());
-    hide();
+    if (vsr.isBusy()) {
+        // The rendering under way still uses the report and the window: it stops, and
+        // the window, hidden meanwhile, closes once it has (renderReport).
+        vsr.cancel();
+        m_closeWhenRendered = true;
+        hide();
+        if (m_frame)
+            m_frame->hide();
+        event->ignore();
+        return;
+    }
+    vsr.clear();
     if (m_filter)
         delete m_filter.data();
-    lists::closeInWorkspace(*this, m_frame);
-    deleteLater();
+    QWidget::closeEvent(event);
 }
 
 bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
@@ -142,9 +261,9 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
     m_idNumber = IDNumber;
     vp->header = QStringLiteral("|Corvane 2003|");
     vp->documentName = QStringLiteral("Corvane Report");
-    cmbPercent->setCurrentIndex(3);
-    cmbZoomMode->setCurrentIndex(0);
-    applyZoom();
+    cmbPercent->setCurrentIndex(3); // "100%"
+    cmbZoomMode->setCurrentIndex(rpt::Preview::Percentage);
+    cmbZoomMode_Click();
 
     ReportDefinition definition;
     try {
@@ -188,6 +307,13 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
 
 void frm_vsPrint::Refresh_VSR()
 {
+    if (vsr.isBusy()) {
+        // Asked for while the report renders (a key, another window opening its
+        // document here): the rendering stops, and the report runs again once it has.
+        m_runAgain = true;
+        vsr.cancel();
+        return;
+    }
     ctl::WaitCursor wait;
     startReport(vsr, *vp);
     vsr.documentName = m_prepared.documentName;
@@ -271,18 +397,29 @@ void frm_vsPrint::Refresh_VSR()
 
 void frm_vsPrint::renderReport()
 {
-    const bool filters = m_prepared.kind == ReportKind::Stored;
-    for (QWidget *w : std::initializer_list<QWidget *>{cmd_addFilters, cmd_refresh, cmdPrint, cmdPageSetup, cmdExport})
+    // No command but Close while the report renders: the window works meanwhile, and
+    // none may start another rendering.
+    const bool removeFilters = cmd_removeFilters->isEnabled();
+    const std::initializer_list<QWidget *> commands{cmd_refresh, cmd_addFilters, cmd_removeFilters, cmbPercent,
+                                                    cmbZoomMode, cmdExport, cmdPageSetup, cmdPrint};
+    for (QWidget *w : commands)
         w->setEnabled(false);
+    vsr.setDoEvents(true);
     try {
         vsr.render(vp);
     } catch (const db::Error &e) {
         showError(e.number(), e.description());
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{cmd_refresh, cmdPrint, cmdPageSetup, cmdExport})
+    for (QWidget *w : commands)
         w->setEnabled(true);
+    const bool filters = m_prepared.kind == ReportKind::Stored;
     cmd_addFilters->setEnabled(filters);
-    updatePageLabel();
+    cmd_removeFilters->setEnabled(filters && removeFilters);
+    UpdateScroller();
+    if (std::exchange(m_closeWhenRendered, false))
+        unload();
+    else if (std::exchange(m_runAgain, false))
+        Refresh_VSR();
 }
 
 void frm_vsPrint::printReport()

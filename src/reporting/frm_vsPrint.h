@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filter_owner.h"
+#include "frm_exportVSR.h"
 #include "report.h"
 #include "report_run.h"
 
@@ -11,6 +12,8 @@ class QComboBox;
 class QLabel;
 class QMdiSubWindow;
 class QPushButton;
+class QScrollBar;
+class QToolButton;
 class frm_control;
 class frm_listFilter;
 
@@ -21,7 +24,7 @@ class Preview;
 // "Corvane Report Preview": runs a report definition of tbl_report into the report
 // component and shows its pages; prints, exports and refilters it. One exists at a
 // time; opening another report in it replaces the one shown.
-class frm_vsPrint : public QWidget, public lists::FilterOwner {
+class frm_vsPrint : public QWidget, public lists::FilterOwner, public lists::ReportPreview {
     Q_OBJECT
 
 public:
@@ -42,17 +45,24 @@ public:
     // and renders it.
     void Refresh_VSR();
 
+    // The scroller's maximum := the document's page count, its value := the displayed
+    // page, then the scroller's change routine: the page label follows.
+    void UpdateScroller();
+
     rpt::Report vsr;
     rpt::Preview *vp;
-    QPushButton *cmd_addFilters;
-    QPushButton *cmd_removeFilters;
-    QPushButton *cmd_refresh;
-    QPushButton *cmdExport;
-    QPushButton *cmdPrint;
-    QPushButton *cmdPageSetup;
-    QComboBox *cmbPercent;
+    QLabel *lbl;
     QComboBox *cmbZoomMode;
+    QComboBox *cmbPercent;
+    QScrollBar *scrlPage;
     QLabel *lblPage;
+    QPushButton *cmdPageSetup;
+    QPushButton *cmdPrint;
+    QPushButton *cmdExport;
+    QToolButton *cmd_addFilters;
+    QToolButton *cmd_removeFilters;
+    QPushButton *cmd_refresh;
+    QPushButton *cmd_close;
 
     int detailFontSize() const { return m_detailFontSize; }
     const reporting::ColumnModel &columnModel() const { return m_model; }
@@ -62,20 +72,26 @@ public:
     QAbstractButton *removeFiltersButton() override;
     void refillFromFilter() override { Refresh_VSR(); }
 
+    // ReportPreview
+    QString reportFieldValue(const QString &fieldName) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void unload();
     void showError(long number, const QString &description);
     void renderReport();
-    void updatePageLabel();
+    void scrlPage_Change();
+    void cmbPercent_Click();
+    void cmbZoomMode_Click();
+    void showZoom();
     void printReport();
     // "+" and "-" raise and lower the detail font within 4 to 8 points and rebuild;
     // false for any other character.
     bool changeDetailFontSize(int character);
     void exportReport();
-    void applyZoom();
 
     frm_control &m_session;
     QPointer<QMdiSubWindow> m_frame;
@@ -84,4 +100,8 @@ private:
     QString m_idNumber; // the purchase order's or ticket's number it was opened with
     reporting::ColumnModel m_model;
     int m_detailFontSize = 6;
+    // Asked for while the report renders: a run once the rendering has stopped, and
+    // the closing of the window.
+    bool m_runAgain = false;
+    bool m_closeWhenRendered = false;
 };

@@ -2,6 +2,7 @@
 
 #include "data_control.h"
 #include "frm_control.h"
+#include "frm_exportVSR.h"
 #include "helpdesk_windows.h"
 #include "list_fixture.h"
 
@@ -90,18 +91,10 @@ public:
     }
 };
 
-// The report control of the preview: the values of its report's fields by name.
-class ReportStandIn final : public QObject {
-    Q_OBJECT
-
+// The report preview: the values of its report's fields by name.
+class PreviewStandIn final : public QWidget, public lists::ReportPreview {
 public:
-    explicit ReportStandIn(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("vsr")); }
-    Q_INVOKABLE QVariant fieldValue(const QString &name) const { return fields.value(name); }
-    QVariantMap fields;
-};
-
-class PreviewStandIn final : public QWidget {
-public:
-    PreviewStandIn() : vsr(new ReportStandIn(this)) { setObjectName(QStringLiteral("frm_vsPrint")); }
-    ReportStandIn *vsr;
+    PreviewStandIn() { setObjectName(QStringLiteral("frm_vsPrint")); }
+    QString reportFieldValue(const QString &fieldName) override { return fields.value(fieldName); }
+    QMap<QString, QString> fields;
 };

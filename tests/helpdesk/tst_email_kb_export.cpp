@@ -154,7 +154,7 @@ void TestEmailKbExport::exportedReportMail()
     std::unique_ptr<PreviewStandIn> previewWindow;
     if (preview) {
         previewWindow = std::make_unique<PreviewStandIn>();
-        previewWindow->vsr->fields.insert(QStringLiteral("fTitle"), QStringLiteral("Open Tickets"));
+        previewWindow->fields.insert(QStringLiteral("fTitle"), QStringLiteral("Open Tickets"));
     }
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Open Tickets_export.pdf"));

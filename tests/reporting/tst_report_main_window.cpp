@@ -1,3 +1,5 @@
+#include "frm_exportEmail.h"
+#include "frm_exportVSR.h"
 #include "frm_helpDeskDetail.h"
 #include "frm_helpDeskList.h"
 #include "frm_poDetail.h"
@@ -6,7 +8,9 @@
 #include "frm_reportList.h"
 #include "frm_vsPrint.h"
 #include "helpdesk_windows.h"
+#include "frm_listFilter.h"
 #include "list_control.h"
+#include "mail_sink.h"
 #include "preview.h"
 #include "purchasing_windows.h"
 #include "reporting_fixture.h"
@@ -15,14 +19,21 @@
 #include "window_registry.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+using helpdesk::frm_exportEmail;
 using helpdesk::frm_helpDeskDetail;
 using reporting::frm_reportList;
 
@@ -95,6 +106,67 @@ void viewReport(MainWindowStartUp &m)
     list->cmd_view->click();
 }
 
+// The user with the inventory right views "Computers by Location" from the report
+// list; the preview is the main window's active window, the pages hold the focus.
+frm_vsPrint *previewFromTheReportList(MainWindowStartUp &m)
+{
+    m.prepare();
+    addStockReports(m.s.backEndConnection());
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("inventory")});
+    helpdesk::registerWindows(*m.s.session);
+    reporting::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    viewReport(m);
+    frm_vsPrint *preview = activePreview(*m.mdi);
+    if (!preview || !QTest::qWaitForWindowActive(m.mdi.get()))
+        return nullptr;
+    preview->vp->setFocus();
+    return preview;
+}
+
+// Computers enough for a report of some dozens of pages, all at one location.
+void addManyComputers(StartUp &s)
+{
+    s.backEnd(QStringLiteral("INSERT INTO Computer (compTag, compName, compLocation, compModel) "
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                             "SELECT 'BULK-' || i, 'Bulk ' || i, 'Basement', 'Bulk model' FROM n"));
+}
+
+// The values the report's detail fields printed last.
+QStringList detailValues(frm_vsPrint &preview)
+{
+    QStringList values;
+    for (const auto &field : preview.vsr.section(rpt::Report::Detail).fields)
+        if (!field->value().isEmpty())
+            values << field->value();
+    return values;
+}
+
+// The first page that prints all the texts; 0 when none does.
+int pageHolding(const frm_vsPrint &preview, const QStringList &texts)
+{
+    for (int page = 1; page <= preview.vp->pageCount(); ++page) {
+        const QStringList printed = pageTexts(preview, page);
+        if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return printed.contains(t); }))
+            return page;
+    }
+    return 0;
+}
+
+// Sets the preview's filter to the bulk computers, as the user does in Add Filters.
+void filterToTheBulkComputers(MainWindowStartUp &m, frm_vsPrint &preview)
+{
+    m.s.ctx.modals.expect([](QDialog &d) {
+        auto &f = static_cast<frm_listFilter &>(d);
+        f.cmb_field[0]->setCurrentIndex(f.cmb_field[0]->findText(QStringLiteral("Computer.Model")));
+        f.cmb_op[0]->setCurrentIndex(f.cmb_op[0]->findText(QStringLiteral("*")));
+        f.txt_val[0]->setText(QStringLiteral("Bulk"));
+        f.cmd_OK->click();
+        return d.result();
+    });
+    preview.cmd_addFilters->click();
+}
+
 }
 
 class TestReportMainWindow : public QObject {
@@ -105,6 +177,14 @@ private slots:
     void roadsToThePreview();
     void editorFromTheReportList_data();
     void editorFromTheReportList();
+    void previewCommandsAndKeys_data();
+    void previewCommandsAndKeys();
+    void longReportShowsItsFirstPageWhileItRenders_data() { testdb::addEngineRows(); }
+    void longReportShowsItsFirstPageWhileItRenders();
+    void commandsWhileTheReportRenders_data();
+    void commandsWhileTheReportRenders();
+    void exportedReportMailHasTheReportsTitle_data() { testdb::addEngineRows(); }
+    void exportedReportMailHasTheReportsTitle();
 };
 
 void TestReportMainWindow::roadsToThePreview_data()
@@ -204,6 +284,251 @@ void TestReportMainWindow::editorFromTheReportList()
     editor->cmd_cancel->click();
     QTRY_VERIFY(!ctl::findForm(QStringLiteral("frm_reportDetail")));
     QCOMPARE(m.s.ctx.messages.texts().size(), design ? 1 : 0);
+}
+
+void TestReportMainWindow::previewCommandsAndKeys_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("byKey");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, buttons clicked", qPrintable(e)) << e << false;
+        QTest::addRow("%s, access keys", qPrintable(e)) << e << true;
+    }
+}
+
+// The preview's commands, clicked or pressed by their access keys: Print shows the
+// print dialog, Export the export dialog, Refresh renders the report again, Close
+// unloads the window. The zoom lists: "400%" zooms; a fitted mode disables the
+// percentage list, which offers the fitted zoom, and "Percentage" applies it and
+// enables the list again.
+void TestReportMainWindow::previewCommandsAndKeys()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(bool, byKey);
+    QPointer<frm_vsPrint> preview = previewFromTheReportList(m);
+    QVERIFY(preview);
+    QCOMPARE(preview->lbl->text(), QStringLiteral("Zoom"));
+    QCOMPARE(entries(preview->cmbZoomMode), (QStringList{"Percentage", "Thumbnail", "TwoPages", "WholePage",
+                                                         "PageWidth", "Stretch"}));
+    QCOMPARE(entries(preview->cmbPercent), (QStringList{"25%", "50%", "75%", "100%", "150%", "200%", "400%"}));
+    QCOMPARE(preview->cmbPercent->currentText(), QStringLiteral("100%"));
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("1 of 1"));
+    QCOMPARE((QStringList{preview->cmdPageSetup->text(), preview->cmdPrint->text(), preview->cmdExport->text(),
+                          preview->cmd_refresh->text(), preview->cmd_close->text()}),
+             (QStringList{"Page Setup", "&Print...", "E&xport", "&Refresh", "&Close"}));
+
+    QVERIFY(pick(preview->cmbPercent, QStringLiteral("400%")));
+    QCOMPARE(preview->vp->zoom(), 400.0);
+    // The list offers the zoom the preview has first.
+    QCOMPARE(entries(preview->cmbPercent), (QStringList{"400%", "50%", "75%", "100%", "150%", "200%", "400%"}));
+    QVERIFY(pick(preview->cmbZoomMode, QStringLiteral("WholePage")));
+    QCOMPARE(preview->vp->zoomMode(), int(rpt::Preview::WholePage));
+    QVERIFY(!preview->cmbPercent->isEnabled());
+    const double fitted = preview->vp->zoom();
+    QVERIFY(fitted != 400);
+    QCOMPARE(preview->cmbPercent->currentText(), QString::number(fitted) + QLatin1Char('%'));
+    QVERIFY(pick(preview->cmbZoomMode, QStringLiteral("Percentage")));
+    QCOMPARE(preview->vp->zoomMode(), int(rpt::Preview::Percentage));
+    QCOMPARE(preview->vp->zoom(), fitted);
+    QVERIFY(preview->cmbPercent->isEnabled());
+    QVERIFY(pick(preview->cmbPercent, QStringLiteral("150%")));
+    QCOMPARE(preview->vp->zoom(), 150.0);
+
+    // An access key clicks its button a moment later, the press shown on the screen.
+    // The keys go to the pages, in the active main window (a scripted dialog leaves
+    // no window active behind it).
+    const auto press = [&](QAbstractButton *button, Qt::Key key) {
+        if (byKey) {
+            m.mdi->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(m.mdi.get()));
+            preview->vp->setFocus();
+            QTest::keyClick(preview->vp, key, Qt::AltModifier);
+        } else {
+            button->click();
+        }
+    };
+    int printDialogs = 0;
+    preview->vp->setDialogRunner([&printDialogs](QDialog &) {
+        ++printDialogs;
+        return int(QDialog::Rejected);
+    });
+    press(preview->cmdPrint, Qt::Key_P);
+    QTRY_COMPARE(printDialogs, 1);
+    bool exportShown = false;
+    m.s.ctx.modals.expect([&exportShown](QDialog &d) {
+        exportShown = qobject_cast<frm_exportVSR *>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    press(preview->cmdExport, Qt::Key_X);
+    QTRY_VERIFY(exportShown);
+    const auto before = preview->vsr.document();
+    press(preview->cmd_refresh, Qt::Key_R);
+    QTRY_VERIFY(preview->vsr.document() != before);
+    QCOMPARE(preview->vp->pageCount(), 1);
+    press(preview->cmd_close, Qt::Key_C);
+    QTRY_VERIFY(!preview);
+    QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
+    QVERIFY(!m.mdi->mdiArea()->activeSubWindow() || !activePreview(*m.mdi));
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+}
+
+// A report of many pages shows its first page while the later ones are still being
+// made; the scroller's maximum follows each page added. Meanwhile every command but
+// Close is disabled, Remove Filters and both zoom lists included; afterwards Remove
+// Filters is as it was. The scroller then moves the displayed pages and follows
+// PageDown, one page at a time or two in the two-page mode.
+void TestReportMainWindow::longReportShowsItsFirstPageWhileItRenders()
+{
+    CV_MAIN_WINDOW(m);
+    QPointer<frm_vsPrint> preview = previewFromTheReportList(m);
+    QVERIFY(preview);
+    addManyComputers(m.s);
+
+    QList<int> maxima;
+    bool busyMeanwhile = true;
+    QStringList madeAtFirstPage;
+    QString firstLabel;
+    int firstShown = 0;
+    QList<QWidget *> enabledMeanwhile;
+    const QList<QWidget *> commands{preview->cmdPageSetup, preview->cmdPrint,      preview->cmdExport,
+                                    preview->cmd_addFilters, preview->cmd_removeFilters, preview->cmd_refresh,
+                                    preview->cmbPercent,   preview->cmbZoomMode,   preview->cmd_close};
+    const auto watch = connect(preview->vp, &rpt::Preview::pageAdded, preview, [&] {
+        maxima << preview->scrlPage->maximum();
+        busyMeanwhile = busyMeanwhile && preview->vsr.isBusy();
+        if (maxima.size() > 1)
+            return;
+        madeAtFirstPage = detailValues(*preview);
+        firstLabel = preview->lblPage->text();
+        firstShown = preview->vp->page(preview->vp->previewPage()) ? preview->vp->previewPage() : 0;
+        for (QWidget *w : commands)
+            if (w->isEnabled())
+                enabledMeanwhile << w;
+    });
+    filterToTheBulkComputers(m, *preview);
+    disconnect(watch);
+    QVERIFY(preview);
+
+    const int pages = preview->vp->pageCount();
+    QVERIFY2(pages > 20, qPrintable(QString::number(pages)));
+    QCOMPARE(maxima.size(), pages);
+    QVERIFY(busyMeanwhile);
+    for (int i = 0; i < maxima.size(); ++i)
+        QCOMPARE(maxima[i], i + 1);
+    QCOMPARE(firstShown, 1);
+    QCOMPARE(firstLabel, QStringLiteral("1 of 1"));
+    // When the first page came, the lines made last were those of the first two pages.
+    const int madeOn = pageHolding(*preview, madeAtFirstPage);
+    QVERIFY2(madeOn >= 1 && madeOn <= 2, qPrintable(madeAtFirstPage.join(u'|') + QStringLiteral(" on page ")
+                                                     + QString::number(madeOn)));
+    QCOMPARE(enabledMeanwhile, QList<QWidget *>{preview->cmd_close});
+    for (QWidget *w : commands)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Corvane Report Preview (Filtered)"));
+    QCOMPARE(preview->scrlPage->maximum(), pages);
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("1 of %1").arg(pages));
+
+    preview->scrlPage->setValue(3);
+    QCOMPARE(preview->vp->previewPage(), 3);
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("3 of %1").arg(pages));
+    QTest::keyClick(preview->vp, Qt::Key_PageDown);
+    QCOMPARE(preview->scrlPage->value(), 4);
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("4 of %1").arg(pages));
+    QVERIFY(pick(preview->cmbZoomMode, QStringLiteral("TwoPages")));
+    QCOMPARE(preview->scrlPage->pageStep(), 2);
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("4 - 5 of %1").arg(pages));
+    QTest::keyClick(preview->vp, Qt::Key_PageDown);
+    QCOMPARE(preview->scrlPage->value(), 6);
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("6 - 7 of %1").arg(pages));
+    preview->scrlPage->setValue(pages);
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("%1 of %1").arg(pages));
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+}
+
+void TestReportMainWindow::commandsWhileTheReportRenders_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("command");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, Close", qPrintable(e)) << e << "Close";
+        QTest::addRow("%s, +", qPrintable(e)) << e << "+";
+    }
+}
+
+// Commands given while a long report renders: Close stops the rendering and unloads
+// the window; "+" stops it and runs the report again, once, with the larger detail.
+void TestReportMainWindow::commandsWhileTheReportRenders()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, command);
+    QPointer<frm_vsPrint> preview = previewFromTheReportList(m);
+    QVERIFY(preview);
+    addManyComputers(m.s);
+    int added = 0, started = 0;
+    connect(preview->vp, &rpt::Preview::pageAdded, preview, [&] {
+        ++added;
+        if (preview->vp->pageCount() == 1)
+            ++started;
+        if (added != 2)
+            return;
+        if (command == QLatin1String("Close"))
+            preview->cmd_close->click();
+        else
+            QTest::keyClick(preview->vp, Qt::Key_Plus);
+    });
+    preview->cmd_refresh->click();
+    if (command == QLatin1String("Close")) {
+        QTRY_VERIFY(!preview);
+        QCOMPARE(added, 2);
+        QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
+    } else {
+        QCOMPARE(started, 2);
+        QCOMPARE(preview->detailFontSize(), 7);
+        QVERIFY(!preview->vsr.document()->cancelled);
+        QCOMPARE(preview->vp->pageCount(), int(preview->vsr.document()->pages.size()));
+        QVERIFY(preview->vp->pageCount() > 20);
+        QVERIFY(preview->cmd_refresh->isEnabled());
+    }
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+}
+
+// The report export's e-mail button, pressed in the preview's export: the mail's
+// subject is the title of the report previewed.
+void TestReportMainWindow::exportedReportMailHasTheReportsTitle()
+{
+    CV_OPEN_MAIL_SINK(sink);
+    CV_MAIN_WINDOW(m);
+    frm_vsPrint *preview = previewFromTheReportList(m);
+    QVERIFY(preview);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Computers by Location_export.pdf"));
+    const QString to = mailsink::Sink::uniqueAddress(QStringLiteral("manager"));
+    m.s.ctx.messages.answerFile(path);
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    m.s.ctx.modals.expect([](QDialog &d) {
+        auto &dialog = static_cast<frm_exportVSR &>(d);
+        dialog.opt_PDF->setChecked(true);
+        dialog.chk_openFile->setChecked(false);
+        dialog.cmd_sendEmail->click();
+        return d.result();
+    });
+    QString subject;
+    m.s.ctx.modals.expect([&](QDialog &d) {
+        auto &mail = static_cast<frm_exportEmail &>(d);
+        subject = mail.txt_subject->text();
+        mail.cmb_to->setEditText(to);
+        mail.cmd_send->click();
+        return d.result();
+    });
+    preview->cmdExport->click();
+    QVERIFY(m.s.ctx.modals.verifyAllUsed());
+    QCOMPARE(subject, QStringLiteral("Computers by Location"));
+    const std::optional<mailsink::ReceivedMail> mail = sink.waitFor(to);
+    QVERIFY(mail);
+    QCOMPARE(mail->subject, QStringLiteral("Computers by Location"));
+    QCOMPARE(mail->attachments.size(), 1);
 }
 
 QTEST_MAIN(TestReportMainWindow)

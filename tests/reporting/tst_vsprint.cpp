@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -351,7 +352,7 @@ void TestVsPrint::groupedReportShowsItsPages()
     QVERIFY(preview);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Corvane Report Preview"));
     QCOMPARE(preview->vp->pageCount(), 1);
-    QCOMPARE(preview->lblPage->text(), QStringLiteral("Page 1 of 1"));
+    QCOMPARE(preview->lblPage->text(), QStringLiteral("1 of 1"));
     QVERIFY(preview->cmd_addFilters->isEnabled());
     QVERIFY(!preview->cmd_removeFilters->isEnabled());
     QVERIFY(preview->vsr.group(QStringLiteral("grp0")));

@@ -1,5 +1,7 @@
-// Lays a report out: reads the rows, sorts them by the group keys, makes every band
-// in the order the report prints them, then fills pages with them.
+// Lays a report out: reads the rows, sorts them by the group keys, finds where each
+// group begins and ends, then fills pages with the bands in the order the report
+// prints them, making each band as the pages reach it, so that the first pages are
+// shown while the later ones are still being made.
 
 #include "error.h"
 #include "expression.h"
@@ -145,7 +147,10 @@ private:
     void compile();
     CompiledSection compileSection(const Section &s, const QString &where);
     void sortRows();
-    void buildBands();
+    void planBands();
+    bool makeBands();
+    bool haveBand(size_t index);
+    double groupHeight(size_t header, double limit);
     Band makeBand(Band::Kind kind, int level, const CompiledSection &cs, const EvalContext &ctx);
     void paginate();
     void startPage();
@@ -163,6 +168,15 @@ private:
     std::vector<CompiledSection> m_groupHeaders, m_groupFooters;
     std::vector<std::shared_ptr<const Expression>> m_groupKeys;
     std::vector<int> m_groupEnd; // per flow band: for a group header, the index after its group
+    std::vector<double> m_prefix{0}; // per flow band: the heights of the bands before it
+
+    // Band making: the level at which each row starts new groups, and where each group
+    // that starts at a row ends; the next row to make bands for (-1: the report header,
+    // the row count: the closing footers); per group, its first row and its header band.
+    std::vector<int> m_breakLevel;
+    std::vector<std::vector<int>> m_groupRowEnd;
+    int m_nextRow = -1;
+    std::vector<int> m_groupStart, m_headerBand;
     std::vector<Deferred> m_deferred;
 
     // Page state
@@ -189,7 +203,7 @@ std::shared_ptr<Document> Renderer::run()
                       .read();
     compile();
     sortRows();
-    buildBands();
+    planBands();
     paginate();
     return m_doc;
 }
@@ -364,82 +378,113 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
     return band;
 }
 
-void Renderer::buildBands()
+void Renderer::planBands()
 {
     const int n = int(m_table.rows.size());
     const int groups = int(m_groupKeys.size());
-    auto &bands = m_doc->bands;
-    const auto visible = [](const CompiledSection &cs) { return cs.section->visible; };
-
-    if (visible(m_sections[Report::Header]))
-        bands.push_back(makeBand(Band::ReportHeader, -1, m_sections[Report::Header], {&m_table, n ? 0 : -1, 0, n, 0}));
-
-    // The level at which each row starts new groups (groups of that level and inside it).
     std::vector<QVariant> previous(groups), current(groups);
-    std::vector<int> breakLevel(n, groups);
+    m_breakLevel.assign(n, groups);
     for (int r = 0; r < n; ++r) {
         EvalContext ctx{&m_table, r, r, r + 1};
         for (int g = 0; g < groups; ++g)
             current[g] = m_groupKeys[g]->evaluate(ctx, m_locale);
         if (r == 0) {
-            breakLevel[r] = 0;
+            m_breakLevel[r] = 0;
         } else {
             for (int g = 0; g < groups; ++g)
                 if (compareValues(current[g], previous[g]) != 0) {
-                    breakLevel[r] = g;
+                    m_breakLevel[r] = g;
                     break;
                 }
         }
         previous.swap(current);
     }
-    // Where each group that starts at a row ends.
-    std::vector<std::vector<int>> groupEnd(groups, std::vector<int>(n, n));
+    m_groupRowEnd.assign(groups, std::vector<int>(n, n));
     for (int g = 0; g < groups; ++g) {
         int end = n;
         for (int r = n - 1; r >= 0; --r)
-            if (breakLevel[r] <= g) {
-                groupEnd[g][r] = end;
+            if (m_breakLevel[r] <= g) {
+                m_groupRowEnd[g][r] = end;
                 end = r;
             }
     }
+    m_groupStart.assign(groups, 0);
+    m_headerBand.assign(groups, -1);
+}
 
-    std::vector<int> start(groups, 0), headerBand(groups, -1);
-    m_groupEnd.assign(bands.size(), -1);
+// Makes the next bands in print order: the report header; then per row the footers of
+// the groups it closes, the headers of the groups it opens and its detail; at the end
+// the last footers and the report footer. False when every band is made.
+bool Renderer::makeBands()
+{
+    const int n = int(m_table.rows.size());
+    const int groups = int(m_groupKeys.size());
+    if (m_nextRow > n)
+        return false;
+    auto &bands = m_doc->bands;
+    const auto visible = [](const CompiledSection &cs) { return cs.section->visible; };
     const auto push = [&](Band b) {
+        m_prefix.push_back(m_prefix.back() + b.height);
         bands.push_back(std::move(b));
         m_groupEnd.push_back(-1);
     };
     const auto closeGroup = [&](int g, int end) {
         if (visible(m_groupFooters[g]))
-            push(makeBand(Band::GroupFooter, g, m_groupFooters[g], {&m_table, end - 1, start[g], end, 0}));
-        if (headerBand[g] >= 0)
-            m_groupEnd[headerBand[g]] = int(bands.size());
-        headerBand[g] = -1;
+            push(makeBand(Band::GroupFooter, g, m_groupFooters[g], {&m_table, end - 1, m_groupStart[g], end, 0}));
+        if (m_headerBand[g] >= 0)
+            m_groupEnd[m_headerBand[g]] = int(bands.size());
+        m_headerBand[g] = -1;
     };
-    for (int r = 0; r < n; ++r) {
-        if (m_report.m_cancel)
-            break;
-        if (r > 0)
-            for (int g = groups - 1; g >= breakLevel[r]; --g)
-                closeGroup(g, r);
-        for (int g = breakLevel[r]; g < groups; ++g) {
-            start[g] = r;
-            if (visible(m_groupHeaders[g])) {
-                headerBand[g] = int(bands.size());
-                push(makeBand(Band::GroupHeader, g, m_groupHeaders[g], {&m_table, r, r, groupEnd[g][r], 0}));
-            }
-        }
-        if (visible(m_sections[Report::Detail])) {
-            Band b = makeBand(Band::Detail, groups, m_sections[Report::Detail], {&m_table, r, r, r + 1, 0});
-            b.page = r; // the row, until the band is placed
-            push(std::move(b));
+    const int r = m_nextRow++;
+    if (r < 0) {
+        if (visible(m_sections[Report::Header]))
+            push(makeBand(Band::ReportHeader, -1, m_sections[Report::Header], {&m_table, n ? 0 : -1, 0, n, 0}));
+        return true;
+    }
+    if (r == n) {
+        if (n > 0)
+            for (int g = groups - 1; g >= 0; --g)
+                closeGroup(g, n);
+        if (visible(m_sections[Report::Footer]))
+            push(makeBand(Band::ReportFooter, -1, m_sections[Report::Footer], {&m_table, n - 1, 0, n, 0}));
+        return true;
+    }
+    if (r > 0)
+        for (int g = groups - 1; g >= m_breakLevel[r]; --g)
+            closeGroup(g, r);
+    for (int g = m_breakLevel[r]; g < groups; ++g) {
+        m_groupStart[g] = r;
+        if (visible(m_groupHeaders[g])) {
+            m_headerBand[g] = int(bands.size());
+            push(makeBand(Band::GroupHeader, g, m_groupHeaders[g], {&m_table, r, r, m_groupRowEnd[g][r], 0}));
         }
     }
-    if (n > 0)
-        for (int g = groups - 1; g >= 0; --g)
-            closeGroup(g, n);
-    if (visible(m_sections[Report::Footer]))
-        push(makeBand(Band::ReportFooter, -1, m_sections[Report::Footer], {&m_table, n - 1, 0, n, 0}));
+    if (visible(m_sections[Report::Detail])) {
+        Band b = makeBand(Band::Detail, groups, m_sections[Report::Detail], {&m_table, r, r, r + 1, 0});
+        b.page = r; // the row, until the band is placed
+        push(std::move(b));
+    }
+    return true;
+}
+
+// Whether the report has a band of that index, making bands up to it.
+bool Renderer::haveBand(size_t index)
+{
+    while (m_doc->bands.size() <= index)
+        if (!makeBands())
+            return false;
+    return true;
+}
+
+// The height of the group a header band opens, its bands made as far as needed; once
+// it exceeds the limit, the height so far.
+double Renderer::groupHeight(size_t header, double limit)
+{
+    size_t end = header + 1; // the bands from the header up to this one are counted
+    while (!(m_groupEnd[header] >= 0 && end >= size_t(m_groupEnd[header]))
+           && m_prefix[end] - m_prefix[header] <= limit && haveBand(end))
+        ++end;
+    return m_prefix[end] - m_prefix[header];
 }
 
 void Renderer::startPage()
@@ -581,12 +626,9 @@ void Renderer::paginate()
         startPage();
         return true;
     };
-    std::vector<double> prefix(bands.size() + 1, 0);
-    for (size_t i = 0; i < bands.size(); ++i)
-        prefix[i + 1] = prefix[i] + bands[i].height;
-
+    haveBand(0); // a report header opens the first page above the page header
     startPage();
-    for (size_t i = 0; i < bands.size(); ++i) {
+    for (size_t i = 0; haveBand(i); ++i) {
         if (m_report.m_cancel) {
             bands.resize(i);
             m_doc->cancelled = true;
@@ -595,14 +637,14 @@ void Renderer::paginate()
         Band band = bands[i];
         int startedOn = -1;
         const bool fresh = m_y <= m_bodyTop;
-        if (band.kind == Band::GroupHeader && m_report.m_groups[band.level]->keepTogether && !fresh
-            && m_groupEnd[i] > int(i)) {
-            const double whole = prefix[m_groupEnd[i]] - prefix[i];
+        if (band.kind == Band::GroupHeader && m_report.m_groups[band.level]->keepTogether && !fresh) {
+            // Measured as far as a whole page: a longer group never fits on one.
+            const double whole = groupHeight(i, fullBody);
             const double avail = m_bodyBottom - m_y;
             if (whole > avail) {
                 // The whole group on one page when it fits on one; else at least the
                 // header with the band after it.
-                const double start = band.height + (i + 1 < bands.size() ? bands[i + 1].height : 0);
+                const double start = band.height + (haveBand(i + 1) ? bands[i + 1].height : 0);
                 if (whole <= fullBody || (start > avail && start <= fullBody)) {
                     if (!nextPage()) {
                         bands.resize(i);

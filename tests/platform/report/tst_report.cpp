@@ -54,6 +54,8 @@ private slots:
     void badLayoutGivesAClearErrorAndRendersNothing_data();
     void badLayoutGivesAClearErrorAndRendersNothing();
     void renderingAddsPagesAndCanBeCancelled();
+    void firstPageComesBeforeTheLaterLinesAreMade_data();
+    void firstPageComesBeforeTheLaterLinesAreMade();
     void exportCannotWriteGivesError64();
     void exportOnAFullDiskGivesError64_data();
     void exportOnAFullDiskGivesError64();
@@ -793,6 +795,48 @@ void TestReport::renderingAddsPagesAndCanBeCancelled()
     QVERIFY(!r.isBusy());
     QCOMPARE(preview.pageCount(), 1);
     QVERIFY(r.section(Report::Detail).fields.empty() && r.section(Report::PageFooter).fields.empty());
+}
+
+void TestReport::firstPageComesBeforeTheLaterLinesAreMade_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("plain") << false;
+    // A group kept together looks ahead for its height, but no further than a page.
+    QTest::newRow("groups kept together") << true;
+}
+
+// The first page of a long report reaches the preview once its own lines are made:
+// the line last made then is one of the first pages', not the report's last line.
+void TestReport::firstPageComesBeforeTheLaterLinesAreMade()
+{
+    QFETCH(bool, grouped);
+    constexpr int Rows = 10000;
+    Report r;
+    pagedReport(r, Rows, 300);
+    if (grouped) {
+        // Blocks of 50 lines in parts of 10, each kept together.
+        rpt::Table t;
+        t.fields = {{"Line", 3, 4}, {"Block", 3, 4}, {"Part", 3, 4}};
+        for (int i = 1; i <= Rows; ++i)
+            t.rows.push_back({i, i / 50, i / 10});
+        r.setSource(std::make_unique<rpt::MemorySource>(t));
+        for (const char *level : {"Block", "Part"}) {
+            rpt::Group &g = r.addGroup(QLatin1String(level), QLatin1String(level));
+            g.keepTogether = true;
+            g.header.height = 300;
+            g.header.add(QLatin1String(level), QLatin1String(level), 0, 0, 2000, 300).calculated = true;
+        }
+    }
+    rpt::Preview preview;
+    QString lastMade;
+    connect(&preview, &rpt::Preview::pageAdded, this, [&] {
+        if (lastMade.isEmpty())
+            lastMade = r.field(QStringLiteral("Line"))->value();
+    });
+    r.render(&preview);
+    QVERIFY(preview.pageCount() > 100);
+    const int made = lastMade.mid(QStringLiteral("Line ").size()).toInt();
+    QVERIFY2(made > 0 && made < 200, qPrintable(lastMade));
 }
 
 void TestReport::exportCannotWriteGivesError64()
