@@ -700,7 +700,7 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     // value it was handed that is itself a connection string (a host "h PASSWORD=…").
     // A quoted password or piece of one is masked whole, a connection string as it is
     // shown; a host, user or address that shares letters with a password stays whole,
-    // and so does any other password a message quotes (the "<password>" of a command it
+    // and so does any other password a message quotes (a placeholder in a command it
     // tells the user to run). Read in one pass, the message built as it goes.
     QString out;
     out.reserve(masked.size());
