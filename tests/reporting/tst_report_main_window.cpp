@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using helpdesk::frm_exportEmail;
@@ -106,13 +107,14 @@ void viewReport(MainWindowStartUp &m)
     list->cmd_view->click();
 }
 
-// The user with the inventory right views "Computers by Location" from the report
-// list; the preview is the main window's active window, the pages hold the focus.
-frm_vsPrint *previewFromTheReportList(MainWindowStartUp &m)
+// The user with the inventory right (and any others named) views "Computers by Location"
+// from the report list; the preview is the main window's active window, the pages hold
+// the focus.
+frm_vsPrint *previewFromTheReportList(MainWindowStartUp &m, const QStringList &moreRights = {})
 {
     m.prepare();
     addStockReports(m.s.backEndConnection());
-    m.grant(QStringLiteral("jsmith"), {QStringLiteral("inventory")});
+    m.grant(QStringLiteral("jsmith"), QStringList{QStringLiteral("inventory")} + moreRights);
     helpdesk::registerWindows(*m.s.session);
     reporting::registerWindows(*m.s.session);
     m.login(QStringLiteral("jsmith"));
@@ -183,6 +185,8 @@ private slots:
     void longReportShowsItsFirstPageWhileItRenders();
     void commandsWhileTheReportRenders_data();
     void commandsWhileTheReportRenders();
+    void sessionRestartWhileTheReportRenders_data();
+    void sessionRestartWhileTheReportRenders();
     void exportedReportMailHasTheReportsTitle_data() { testdb::addEngineRows(); }
     void exportedReportMailHasTheReportsTitle();
 };
@@ -491,6 +495,67 @@ void TestReportMainWindow::commandsWhileTheReportRenders()
         QVERIFY(preview->cmd_refresh->isEnabled());
     }
     QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+}
+
+void TestReportMainWindow::sessionRestartWhileTheReportRenders_data()
+{
+    QTest::addColumn<QString>("engine");
+    // Backup copies the back-end's file; a server has none.
+    if (testdb::engines().contains(QLatin1String("sqlite")))
+        QTest::addRow("sqlite, backup cancelled") << QStringLiteral("sqlite");
+}
+
+// The main window's Backup, chosen while a long report renders and cancelled at its file
+// dialog, closes every window and restarts the session from within the rendering: the
+// rendering stops, the preview goes once it has, leaving no frame and no name behind,
+// and the new session views the report again.
+void TestReportMainWindow::sessionRestartWhileTheReportRenders()
+{
+    CV_MAIN_WINDOW(m);
+    QPointer<frm_vsPrint> preview = previewFromTheReportList(m, {QStringLiteral("administrator")});
+    QVERIFY(preview);
+    addManyComputers(m.s);
+    QPointer<QMdiSubWindow> frame = m.mdi->mdiArea()->activeSubWindow();
+    QVERIFY(frame && frame->widget() == preview);
+
+    int added = 0, addedAtRestart = 0;
+    bool restarted = false;
+    connect(preview->vp, &rpt::Preview::pageAdded, preview, [&] {
+        if (++added != 2)
+            return;
+        // Chosen from the menu while the rendering lets the window's events through.
+        QTimer::singleShot(0, m.mdi.get(), [&] {
+            addedAtRestart = added;
+            m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
+            // Backup needs the file to itself: the fixture lets go of it.
+            m.s.backEndConnection().close();
+            m.s.ctx.messages.answerFile(std::nullopt);
+            m.s.loginWith(QStringLiteral("jsmith"), QString());
+            m.mdi->mnu_ToolsBackupDatabase->trigger();
+            restarted = true;
+        });
+    });
+    preview->cmd_refresh->click();
+    QVERIFY(restarted);
+    QVERIFY2(added - addedAtRestart <= 1, qPrintable(QStringLiteral("%1 pages, %2 at the restart")
+                                                          .arg(added).arg(addedAtRestart)));
+    QTRY_VERIFY(!preview);
+    QTRY_VERIFY(!frame);
+    QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
+    QCOMPARE(m.mdi->mdiArea()->subWindowList(), QList<QMdiSubWindow *>{});
+
+    viewReport(m);
+    preview = activePreview(*m.mdi);
+    QVERIFY(preview);
+    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
+    QVERIFY(!preview->vsr.document()->cancelled);
+    QVERIFY(preview->vp->pageCount() > 20);
+    QCOMPARE(m.mdi->mdiArea()->subWindowList().size(), 2); // the report list and the preview
+    // The backup asked its question only and came to its file dialog.
+    QVERIFY(m.s.ctx.messages.verifyAllUsed());
+    const QStringList texts = m.s.ctx.messages.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(QLatin1String("To backup the database")), qPrintable(texts[0]));
 }
 
 // The report export's e-mail button, pressed in the preview's export: the mail's
