@@ -500,45 +500,59 @@ void TestReportMainWindow::commandsWhileTheReportRenders()
 void TestReportMainWindow::sessionRestartWhileTheReportRenders_data()
 {
     QTest::addColumn<QString>("engine");
-    // Backup copies the back-end's file; a server has none.
-    if (testdb::engines().contains(QLatin1String("sqlite")))
-        QTest::addRow("sqlite, backup cancelled") << QStringLiteral("sqlite");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question"); // how the command's question begins
+    for (const QString &e : testdb::engines()) {
+        // Backup copies the back-end's file; a server has none.
+        if (e == QLatin1String("sqlite"))
+            QTest::addRow("%s, backup cancelled", qPrintable(e))
+                << e << "mnu_ToolsBackupDatabase" << "To backup the database";
+        QTest::addRow("%s, connection wizard left", qPrintable(e))
+            << e << "mnu_FileDatabaseConnectionSettings" << "To change the datbase connection settings";
+    }
 }
 
-// The main window's Backup, chosen while a long report renders and cancelled at its file
-// dialog, closes every window and restarts the session from within the rendering: the
+// A command of the main window that closes every window, chosen while a long report
+// renders: Backup, cancelled at its file dialog, restarts the session with a login; the
+// connection wizard is left at its first page. It runs from within the rendering: the
 // rendering stops, the preview goes once it has, leaving no frame and no name behind,
-// and the new session views the report again.
+// and the session views the report again.
 void TestReportMainWindow::sessionRestartWhileTheReportRenders()
 {
     CV_MAIN_WINDOW(m);
+    QFETCH(QString, command);
+    QFETCH(QString, question);
     QPointer<frm_vsPrint> preview = previewFromTheReportList(m, {QStringLiteral("administrator")});
     QVERIFY(preview);
     addManyComputers(m.s);
     QPointer<QMdiSubWindow> frame = m.mdi->mdiArea()->activeSubWindow();
     QVERIFY(frame && frame->widget() == preview);
+    auto *menu = m.mdi->findChild<QAction *>(command);
+    QVERIFY(menu && menu->isVisible() && menu->isEnabled());
 
-    int added = 0, addedAtRestart = 0;
-    bool restarted = false;
+    int added = 0, addedAtCommand = 0;
+    bool ran = false;
     connect(preview->vp, &rpt::Preview::pageAdded, preview, [&] {
         if (++added != 2)
             return;
         // Chosen from the menu while the rendering lets the window's events through.
         QTimer::singleShot(0, m.mdi.get(), [&] {
-            addedAtRestart = added;
+            addedAtCommand = added;
             m.s.ctx.messages.expect(ctl::MsgAnswer::Yes);
-            // Backup needs the file to itself: the fixture lets go of it.
-            m.s.backEndConnection().close();
-            m.s.ctx.messages.answerFile(std::nullopt);
-            m.s.loginWith(QStringLiteral("jsmith"), QString());
-            m.mdi->mnu_ToolsBackupDatabase->trigger();
-            restarted = true;
+            if (command == QLatin1String("mnu_ToolsBackupDatabase")) {
+                // Backup needs the file to itself: the fixture lets go of it.
+                m.s.backEndConnection().close();
+                m.s.ctx.messages.answerFile(std::nullopt);
+                m.s.loginWith(QStringLiteral("jsmith"), QString());
+            }
+            menu->trigger();
+            ran = true;
         });
     });
     preview->cmd_refresh->click();
-    QVERIFY(restarted);
-    QVERIFY2(added - addedAtRestart <= 1, qPrintable(QStringLiteral("%1 pages, %2 at the restart")
-                                                          .arg(added).arg(addedAtRestart)));
+    QVERIFY(ran);
+    QVERIFY2(added - addedAtCommand <= 1, qPrintable(QStringLiteral("%1 pages, %2 when the command ran")
+                                                         .arg(added).arg(addedAtCommand)));
     QTRY_VERIFY(!preview);
     QTRY_VERIFY(!frame);
     QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
@@ -551,11 +565,11 @@ void TestReportMainWindow::sessionRestartWhileTheReportRenders()
     QVERIFY(!preview->vsr.document()->cancelled);
     QVERIFY(preview->vp->pageCount() > 20);
     QCOMPARE(m.mdi->mdiArea()->subWindowList().size(), 2); // the report list and the preview
-    // The backup asked its question only and came to its file dialog.
+    // The command asked its question only and went on as scripted.
     QVERIFY(m.s.ctx.messages.verifyAllUsed());
     const QStringList texts = m.s.ctx.messages.texts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts[0].startsWith(QLatin1String("To backup the database")), qPrintable(texts[0]));
+    QVERIFY2(texts[0].startsWith(question), qPrintable(texts[0]));
 }
 
 // The report export's e-mail button, pressed in the preview's export: the mail's
