@@ -4,7 +4,9 @@
 #include "bas_maintenance.h"
 #include "file_attributes.h"
 #include "file_size_limit.h"
+#include "file_system_stand_in.h"
 #include "folder_watch.h"
+#include "other_account.h"
 #include "frm_prune.h"
 #include "umask_scope.h"
 #include "window_registry.h"
@@ -257,6 +259,27 @@ int workAsAnotherAccount(const QStringList &args)
     return 0;
 }
 
+// The part of the program's process run on a file system without unnamed temporary
+// files (the stand-in): a backup of the back-end, a restore over it, its compaction.
+int workWithoutUnnamedFiles(const QStringList &args)
+{
+    try {
+        bas_maintenance::backupFile(args.at(0), args.at(1));
+        bas_maintenance::copyFileReplacing(args.at(2), args.at(0));
+        bas_maintenance::compactFile(args.at(0));
+    } catch (const db::Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        return 1;
+    }
+    return 0;
+}
+
+// Everything in a folder, hidden names included.
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -297,6 +320,11 @@ private slots:
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
     void aSecondCopyThatCannotBeWrittenKeepsTheWorkFile();
+    void linksBesideTheBackEndAreNeverFollowed_data();
+    void linksBesideTheBackEndAreNeverFollowed();
+    void withoutUnnamedFilesNoCopyIsEverReadableByOthers();
+    void aRestoreKilledLeavesNothingAfterTheNextCommand_data();
+    void aRestoreKilledLeavesNothingAfterTheNextCommand();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -931,11 +959,189 @@ void TestMaintenance::aSecondCopyThatCannotBeWrittenKeepsTheWorkFile()
     QCOMPARE(f.a.s.main.loads, 2);
 }
 
+void TestMaintenance::linksBesideTheBackEndAreNeverFollowed_data()
+{
+    QTest::addColumn<Command>("command");
+    // The name planted, in the back-end's folder.
+    QTest::addColumn<QString>("name");
+    // Whether the command then does its work: it writes under the name, never
+    // through it; or it is refused.
+    QTest::addColumn<bool>("succeeds");
+    const Command compaction = &bas_maintenance::compactRepairDataFiles;
+    QTest::newRow("compaction's work file") << compaction << "CorvanBE_wrk.mdb" << false;
+    QTest::newRow("compaction's second copy") << compaction << "CorvanBE.mdb_lgbe" << true;
+    QTest::newRow("second copy's temporary name") << compaction << "CorvanBE.mdb_lgbe.partial" << true;
+    QTest::newRow("backup's temporary name") << Command(&bas_maintenance::backupDatabase) << "monday.mdb.partial" << true;
+    QTest::newRow("restore's temporary name") << Command(&bas_maintenance::restoreDatabase) << "CorvanBE.mdb.partial" << true;
+}
+
+// Another account of the back-end's group puts, in the folder they share, a link to
+// this account's private file under a name the command makes or replaces there. The
+// private file keeps its bytes, mode, owner and group; the command either writes
+// under the name itself (the link goes) or is refused, never told successful.
+void TestMaintenance::linksBesideTheBackEndAreNeverFollowed()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, name);
+    QFETCH(bool, succeeds);
+    FileSession f;
+    QVERIFY(f.start());
+    const QString folder = QFileInfo(f.path).absolutePath();
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    }
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private"));
+    writeFile(victim, "this account's own");
+    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const Attributes victimBefore = attributesOf(victim);
+    const QString planted = QDir(folder).filePath(name);
+    {
+        // Where this process may, the link is the other account's.
+        OtherAccount other(Worker, WorkersGroup, {SharedGroup});
+        QCOMPARE(other.ready(), root);
+        QVERIFY(QFile::link(victim, planted));
+    }
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("friday.mdb"));
+    QVERIFY(QFile::copy(f.path, chosen));
+
+    f.messages().expect(MsgAnswer::Yes);
+    if (command == &bas_maintenance::backupDatabase)
+        f.messages().answerFile(QDir(folder).filePath(QStringLiteral("monday.mdb")));
+    if (command == &bas_maintenance::restoreDatabase) {
+        f.messages().answerFile(chosen);
+        f.messages().expect(MsgAnswer::Yes);
+        f.messages().answerInput(QStringLiteral("yes"));
+    }
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    const QString told = f.messages().texts().last();
+
+    QCOMPARE(bytesOf(victim), QByteArray("this account's own"));
+    QCOMPARE(attributesOf(victim), victimBefore);
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    const bool success = told == QLatin1String("Compact & Repair was successful") || told.startsWith(QLatin1String("Successfully"));
+    QVERIFY2(success == succeeds, qPrintable(told));
+    if (!succeeds) {
+        QVERIFY(QFileInfo(planted).isSymLink());
+    } else if (name.endsWith(QLatin1String(".partial"))) {
+        QVERIFY2(!QFileInfo(planted).isSymLink() && !QFileInfo::exists(planted), qPrintable(planted));
+    } else {
+        QVERIFY(!QFileInfo(planted).isSymLink());
+        QCOMPARE(bytesOf(planted), bytesOf(f.path));
+    }
+}
+
+// On a file system without unnamed temporary files (a network or FUSE share, played
+// by the stand-in), beside a back-end only its owner may read: every file a backup, a
+// restore or a compaction makes is its owner's alone from the moment it is made, as
+// the stand-in saw it then, and after every mode it is given; whatever the umask.
+void TestMaintenance::withoutUnnamedFilesNoCopyIsEverReadableByOthers()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0600), 0);
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("friday.mdb"));
+    QVERIFY(QFile::copy(f.path, chosen));
+    FileSystemStandIn standIn;
+    standIn.noTmpFile = true;
+    standIn.log = elsewhere.filePath(QStringLiteral("files.log"));
+
+    const UmaskScope umask(022);
+    QProcess worker;
+    worker.setProcessEnvironment(standIn.environment());
+    worker.setProcessChannelMode(QProcess::ForwardedChannels);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--work-without-unnamed-files"), f.path, QDir(folder).filePath(QStringLiteral("monday.mdb")), chosen});
+    QVERIFY(worker.waitForFinished(60000));
+    QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(worker.exitCode(), 0);
+    const QStringList logged = standIn.logged(folder);
+    QVERIFY2(logged.filter(QStringLiteral("/monday.mdb")).size() > 0 && logged.filter(QStringLiteral("_lgbe")).size() > 0,
+             qPrintable(logged.join(QStringLiteral(", "))));
+    for (const QString &line : logged)
+        QVERIFY2((line.section(QLatin1Char(' '), 1, 1).toUInt(nullptr, 8) & 077) == 0, qPrintable(line));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("a backup, its file dialog cancelled") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("a compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+}
+
+// A restore killed while it writes, on a file system without unnamed temporary files,
+// leaves its copy beside the back-end; the next maintenance command, which has the
+// back-end to itself, removes it.
+void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("friday.mdb"));
+    QVERIFY(QFile::copy(f.path, chosen));
+    QVERIFY(QFileInfo(chosen).size() > 3 * 65536);
+    const QStringList before = namesIn(folder);
+    const QByteArray backEnd = bytesOf(f.path);
+
+    FileSystemStandIn standIn;
+    standIn.noTmpFile = true;
+    standIn.killAtWrite = 2;
+    QProcess restore;
+    restore.setProcessEnvironment(standIn.environment());
+    restore.setProcessChannelMode(QProcess::ForwardedChannels);
+    restore.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-replacing"), chosen, f.path});
+    QVERIFY(restore.waitForFinished(60000));
+    QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(bytesOf(f.path), backEnd);
+    QVERIFY2(namesIn(folder) != before, "the killed restore left nothing to remove");
+
+    f.messages().expect(MsgAnswer::Yes);
+    if (command == &bas_maintenance::backupDatabase)
+        f.messages().answerFile(std::nullopt);
+    else
+        f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    QStringList left = namesIn(folder);
+    left.removeOne(QFileInfo(bas_maintenance::secondCopyPath(f.path)).fileName());
+    QCOMPARE(left, before);
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 5 && std::strcmp(argv[1], "--work-as-another-account") == 0) {
         QCoreApplication app(argc, argv);
         return workAsAnotherAccount(app.arguments().mid(2));
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--work-without-unnamed-files") == 0) {
+        QCoreApplication app(argc, argv);
+        return workWithoutUnnamedFiles(app.arguments().mid(2));
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--copy-replacing") == 0) {
+        QCoreApplication app(argc, argv);
+        try {
+            bas_maintenance::copyFileReplacing(app.arguments().at(2), app.arguments().at(3));
+        } catch (const db::Error &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+            return 1;
+        }
+        return 0;
     }
     QApplication app(argc, argv);
     TestMaintenance test;

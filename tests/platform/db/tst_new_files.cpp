@@ -1,0 +1,156 @@
+#include "file_attributes.h"
+#include "file_system_stand_in.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The copy of the child process: the source's attributes, as the copy before an
+// upgrade takes them. Exits with the system's error number.
+int copyInChild(const char *source, const char *target)
+{
+    const std::optional<db::FileAttributes> attributes = db::fileAttributes(QFile::decodeName(source));
+    if (!attributes)
+        return 255;
+    return db::copyToNewFile(QFile::decodeName(source), QFile::decodeName(target), *attributes);
+}
+
+}
+
+class TestNewFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aCopyKilledAtAnyWriteIsWholeOrAbsent_data();
+    void aCopyKilledAtAnyWriteIsWholeOrAbsent();
+    void aCopyNeverTakesTheNameOfAnotherFile_data();
+    void aCopyNeverTakesTheNameOfAnotherFile();
+};
+
+void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
+{
+    QTest::addColumn<bool>("noTmpFile");
+    QTest::newRow("a local disk") << false;
+    QTest::newRow("a share without unnamed files") << true;
+}
+
+// A copy killed at its n-th write, for every n until one that is not killed: after
+// each, the copy's name holds either nothing or the whole copy, and no moment gave
+// any account but its owner a look at it. The copy that ends whole leaves nothing
+// else behind.
+void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent()
+{
+    QFETCH(bool, noTmpFile);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    QRandomGenerator generator(72);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / int(sizeof(quint32)));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0600), 0);
+    QTemporaryDir logDir;
+    FileSystemStandIn standIn;
+    standIn.noTmpFile = noTmpFile;
+    standIn.log = logDir.filePath(QStringLiteral("files.log"));
+
+    int killed = 0;
+    bool whole = false;
+    for (int write = 1; !whole && write < 1000; ++write) {
+        standIn.killAtWrite = write;
+        QProcess child;
+        child.setProcessEnvironment(standIn.environment());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-to-new-file"), source, target});
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitStatus() == QProcess::CrashExit) {
+            ++killed;
+            QVERIFY2(!QFileInfo::exists(target) || bytesOf(target) == bytes,
+                     qPrintable(QStringLiteral("killed at write %1: a copy of %2 bytes").arg(write).arg(QFileInfo(target).size())));
+        } else {
+            QCOMPARE(child.exitCode(), 0);
+            QCOMPARE(bytesOf(target), bytes);
+            whole = true;
+        }
+        QFile::remove(target);
+    }
+    QVERIFY(whole);
+    QVERIFY2(killed > 4, "the copy was not killed while it wrote");
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("CorvanBE.mdb")});
+    const QStringList logged = standIn.logged(dir.path());
+    QVERIFY(!logged.isEmpty());
+    for (const QString &line : logged)
+        QVERIFY2((line.section(QLatin1Char(' '), 1, 1).toUInt(nullptr, 8) & 077) == 0, qPrintable(line));
+}
+
+void TestNewFiles::aCopyNeverTakesTheNameOfAnotherFile_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a link to no file") << "dangling";
+}
+
+// The copy is made only where no name is: one that is there, a link among them, is
+// neither followed nor replaced.
+void TestNewFiles::aCopyNeverTakesTheNameOfAnotherFile()
+{
+    QFETCH(QString, there);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
+    const QString victim = elsewhere.filePath(QStringLiteral("private"));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the back-end");
+    }
+    if (there != QLatin1String("dangling")) {
+        QFile f(there == QLatin1String("file") ? target : victim);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("someone's own");
+    }
+    if (there != QLatin1String("file"))
+        QVERIFY(QFile::link(victim, target));
+
+    QCOMPARE(db::copyToNewFile(source, target, {0600, uid_t(-1), gid_t(-1)}), EEXIST);
+    QCOMPARE(QFileInfo(target).isSymLink(), there != QLatin1String("file"));
+    if (there == QLatin1String("dangling"))
+        QVERIFY(!QFileInfo::exists(victim));
+    else
+        QCOMPARE(bytesOf(there == QLatin1String("file") ? target : victim), QByteArray("someone's own"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv")}));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--copy-to-new-file") == 0)
+        return copyInChild(argv[2], argv[3]);
+    QCoreApplication app(argc, argv);
+    TestNewFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_new_files.moc"

@@ -1,0 +1,201 @@
+// Loaded with LD_PRELOAD into a test's child process, this library stands in for a
+// file system and a moment the tests cannot otherwise choose:
+//   CORVANE_TEST_NO_TMPFILE=1      opening with O_TMPFILE fails with EOPNOTSUPP, as on
+//                                  network and FUSE shares that make no unnamed files;
+//   CORVANE_TEST_FILE_LOG=<path>   each file opened with O_CREAT is written down with
+//                                  the mode it has right then ("made 0600 /path"), and
+//                                  each mode given afterwards ("mode 0640 /path");
+//   CORVANE_TEST_KILL_AT_WRITE=<n> the process is killed at its n-th write into a
+//                                  regular file, before the write.
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+template <typename Function>
+Function real(const char *name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+using OpenAt = int (*)(int, const char *, int, ...);
+using Write = ssize_t (*)(int, const void *, size_t);
+using ChangeMode = int (*)(int, mode_t);
+using ChangePathMode = int (*)(const char *, mode_t);
+
+bool refuseTmpFile()
+{
+    const char *value = std::getenv("CORVANE_TEST_NO_TMPFILE");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+void writeDown(const char *what, mode_t mode, const char *path)
+{
+    const char *log = std::getenv("CORVANE_TEST_FILE_LOG");
+    if (!log || !*log)
+        return;
+    static const OpenAt openAt = real<OpenAt>("openat");
+    static const Write write = real<Write>("write");
+    char line[4200];
+    const int length = std::snprintf(line, sizeof line, "%s %04o %s\n", what, unsigned(mode & 07777), path);
+    if (length <= 0)
+        return;
+    const int saved = errno;
+    const int fd = openAt(AT_FDCWD, log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        write(fd, line, size_t(length) < sizeof line ? size_t(length) : sizeof line - 1);
+        ::close(fd);
+    }
+    errno = saved;
+}
+
+void writeDownMode(const char *what, int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    char link[64];
+    char path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return;
+    path[n] = '\0';
+    writeDown(what, status.st_mode, path);
+}
+
+int openFile(int directory, const char *path, int flags, mode_t mode)
+{
+    static const OpenAt openAt = real<OpenAt>("openat");
+    if ((flags & O_TMPFILE) == O_TMPFILE && refuseTmpFile()) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = openAt(directory, path, flags, mode);
+    if (fd >= 0 && (flags & O_CREAT))
+        writeDownMode("made", fd);
+    return fd;
+}
+
+mode_t modeArgument(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int)) : 0;
+}
+
+}
+
+extern "C" {
+
+int open(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openFile(AT_FDCWD, path, flags, mode);
+}
+
+int open64(const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openFile(AT_FDCWD, path, flags, mode);
+}
+
+int openat(int directory, const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openFile(directory, path, flags, mode);
+}
+
+int openat64(int directory, const char *path, int flags, ...)
+{
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return openFile(directory, path, flags, mode);
+}
+
+// The checked forms the compiler calls where it can see the arguments.
+int __open_2(const char *path, int flags)
+{
+    return openFile(AT_FDCWD, path, flags, 0);
+}
+
+int __open64_2(const char *path, int flags)
+{
+    return openFile(AT_FDCWD, path, flags, 0);
+}
+
+int __openat_2(int directory, const char *path, int flags)
+{
+    return openFile(directory, path, flags, 0);
+}
+
+int __openat64_2(int directory, const char *path, int flags)
+{
+    return openFile(directory, path, flags, 0);
+}
+
+int creat(const char *path, mode_t mode)
+{
+    return openFile(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+}
+
+int creat64(const char *path, mode_t mode)
+{
+    return openFile(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, mode);
+}
+
+ssize_t write(int fd, const void *bytes, size_t size)
+{
+    static const Write realWrite = real<Write>("write");
+    static long left = [] {
+        const char *value = std::getenv("CORVANE_TEST_KILL_AT_WRITE");
+        return value && *value ? std::atol(value) : 0L;
+    }();
+    if (left > 0) {
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && --left == 0)
+            ::kill(::getpid(), SIGKILL);
+    }
+    return realWrite(fd, bytes, size);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    static const ChangeMode realChangeMode = real<ChangeMode>("fchmod");
+    const int result = realChangeMode(fd, mode);
+    if (result == 0)
+        writeDownMode("mode", fd);
+    return result;
+}
+
+int chmod(const char *path, mode_t mode)
+{
+    static const ChangePathMode realChangeMode = real<ChangePathMode>("chmod");
+    const int result = realChangeMode(path, mode);
+    if (result == 0) {
+        struct stat status {};
+        if (::stat(path, &status) == 0 && S_ISREG(status.st_mode))
+            writeDown("mode", status.st_mode, path);
+    }
+    return result;
+}
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The environment of a child process that runs with the file-system stand-in
+// (file_system_stand_in.cpp, built beside the test programs): each of the settings it
+// reads is given only when asked for.
+struct FileSystemStandIn {
+    bool noTmpFile = false;  // O_TMPFILE refused, as on network and FUSE shares
+    QString log;             // where every file made and every mode given is written down
+    int killAtWrite = 0;     // the child is killed at its n-th write into a file
+
+    static QString library()
+    {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libcorvane_file_system_stand_in.so"));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), library());
+        // A build with the sanitizers wants its runtime first; the stand-in goes before it.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+        env.insert(QStringLiteral("CORVANE_TEST_NO_TMPFILE"), noTmpFile ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("CORVANE_TEST_FILE_LOG"), log);
+        env.insert(QStringLiteral("CORVANE_TEST_KILL_AT_WRITE"), QString::number(killAtWrite));
+        return env;
+    }
+
+    // The lines written down about files in `folder`: "made 0644 /folder/name" or
+    // "mode 0600 /folder/name".
+    QStringList logged(const QString &folder) const
+    {
+        QFile file(log);
+        QStringList lines;
+        if (!file.open(QIODevice::ReadOnly))
+            return lines;
+        const QString prefix = QDir(folder).absolutePath() + QLatin1Char('/');
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (const QString text = QString::fromUtf8(line); text.section(QLatin1Char(' '), 2).startsWith(prefix))
+                lines << text;
+        return lines;
+    }
+};
