@@ -185,9 +185,15 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
                 throw StepFailed{};
         }
         // The copy of the first attempt is the one to go back to, so it is never
-        // replaced. It is the back-end's, for the accounts that share it and no others.
+        // replaced. It is the back-end's, for the accounts that share it and no others,
+        // and has its name only once it is whole. A link under its name is no copy
+        // to go back to: it is neither followed nor replaced, and the step goes no
+        // further without a copy.
         step.run([&] {
-            if (QFileInfo::exists(step.backupPath))
+            const QFileInfo there(step.backupPath);
+            if (there.isSymLink())
+                throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
+            if (there.exists())
                 return;
             const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.path);
             if (!backEnd || db::copyToNewFile(step.path, step.backupPath, *backEnd) != 0)

@@ -8,7 +8,6 @@
 #include "message_service.h"
 #include "recordset.h"
 #include "waiting.h"
-#include "whole_file.h"
 #include "window_registry.h"
 
 #include <QDir>
@@ -20,7 +19,9 @@
 #include <cstring>
 #include <optional>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace bas_maintenance {
 
@@ -38,15 +39,23 @@ QString fileConnectionString(const QString &path)
     return QStringLiteral("provider=SQLite;Data Source=") + path;
 }
 
+QString fileBehind(const QString &path);
+
 // The back-end file held for this program alone for as long as the object lives:
 // another copy of the program cannot open it meanwhile, and it cannot be had while
-// another copy holds it open (err::ExclusiveRefused).
+// another copy holds it open (err::ExclusiveRefused). Holding it, no other run can be
+// writing a copy beside it: what a killed run left under the names the copies are
+// written under goes.
 class ExclusiveUse {
 public:
     explicit ExclusiveUse(const QString &path)
     {
         m_connection.setMode(db::adModeShareExclusive);
         m_connection.open(fileConnectionString(path));
+        const QString file = fileBehind(path);
+        // The names themselves: a link there goes, never what it names.
+        for (const QString &left : {db::partialPath(file), db::partialPath(secondCopyPath(file))})
+            ::unlink(QFile::encodeName(left).constData());
     }
     db::Connection &connection() { return m_connection; }
 
@@ -120,15 +129,12 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
 // command and whatever that account's umask.
 using db::FileAttributes;
 
-void giveAttributes(int descriptor, const FileAttributes &attributes, const QString &path)
+// The attributes of a file that is new to a name, or replaces what is not a file there.
+FileAttributes newFileAttributes()
 {
-    if (const int error = db::giveFileAttributes(descriptor, attributes))
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not set the permissions of '%1'.").arg(path),
-                  QString::fromLocal8Bit(std::strerror(error)));
+    return FileAttributes{db::newFileMode(), uid_t(-1), gid_t(-1)};
 }
 
-// The file a path names, following symbolic links: a back-end reached through a link
-// is compacted where it lies, and the link is left as it is.
 QString fileBehind(const QString &path)
 {
     QFileInfo info(path);
@@ -137,11 +143,10 @@ QString fileBehind(const QString &path)
     return info.filePath();
 }
 
-// Copies as copyFileReplacing does. The copy takes the given attributes; where none
-// are given, those it was made with, as a file made from `database` takes them
-// (db::madeFrom); all before anything is written into it.
-void copyFile(const QString &source, const QString &target, const std::optional<FileAttributes> &attributes,
-              const std::optional<FileAttributes> &database = std::nullopt)
+// Copies `source` to `target` as a db::PartialFile: written under its partial name,
+// given `attributes` before its first byte, and put in place of `target` (the name: a
+// link there is replaced, never written through) only when it is whole.
+void copyFile(const QString &source, const QString &target, const FileAttributes &attributes)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -151,25 +156,20 @@ void copyFile(const QString &source, const QString &target, const std::optional<
     }
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
-    ctl::WholeFile out(target);
-    if (!out.open())
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(target), out.errorString());
-    std::optional<FileAttributes> given = attributes ? attributes : db::fileAttributes(out.handle());
-    if (given && !attributes && database)
-        given = db::madeFrom(*database, given->mode);
-    if (given)
-        giveAttributes(out.handle(), *given, target);
+    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    db::PartialFile out(target);
+    if (const int error = out.open(attributes))
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
+                  reason(error));
     const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
     QByteArray piece;
-    while (!(piece = in.read(1 << 20)).isEmpty())
-        if (!out.write(piece))
-            fileError(bas_blob::fileErr::DeviceIO, copyFailed, out.errorString());
+    while (!(piece = in.read(1 << 16)).isEmpty())
+        if (const int error = out.write(piece.constData(), size_t(piece.size())))
+            fileError(bas_blob::fileErr::DeviceIO, copyFailed, reason(error));
     if (in.error() != QFileDevice::NoError)
         fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
-    if (!out.flush())
-        fileError(bas_blob::fileErr::DeviceIO, copyFailed, out.errorString());
-    if (!out.commit())
-        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, out.errorString());
+    if (const int error = out.publish(true))
+        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reason(error));
 }
 
 void replaceFile(const QString &replacement, const QString &target)
@@ -180,7 +180,6 @@ void replaceFile(const QString &replacement, const QString &target)
                   QStringLiteral("Could not replace '%1' with '%2'.").arg(target, replacement),
                   QString::fromLocal8Bit(std::strerror(errno)));
 }
-
 }
 
 QString backEndPath(frm_control &session)
@@ -207,12 +206,20 @@ QString secondCopyPath(const QString &backEndPath)
 
 void backupFile(const QString &backEndPath, const QString &target)
 {
-    copyFile(backEndPath, target, std::nullopt, db::fileAttributes(backEndPath));
+    // The mode of the file it replaces, or of a new file; of that, only what the
+    // back-end grants too.
+    struct stat replaced {};
+    const mode_t mode = ::lstat(QFile::encodeName(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)
+                            ? mode_t(replaced.st_mode & 0777)
+                            : db::newFileMode();
+    const std::optional<FileAttributes> database = db::fileAttributes(backEndPath);
+    copyFile(backEndPath, target, database ? db::madeFrom(*database, mode) : FileAttributes{mode, uid_t(-1), gid_t(-1)});
 }
 
 void copyFileReplacing(const QString &source, const QString &target)
 {
-    copyFile(source, target, db::fileAttributes(target));
+    const QString file = fileBehind(target);
+    copyFile(source, file, db::fileAttributes(file).value_or(newFileAttributes()));
 }
 
 void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)
@@ -225,7 +232,7 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
     const QString work = workFilePath(file);
     step(CompactStep::Exclusive);
     ExclusiveUse exclusive(path);
-    const std::optional<FileAttributes> attributes = db::fileAttributes(file);
+    const FileAttributes attributes = db::fileAttributes(file).value_or(newFileAttributes());
 
     // A work file that is already there (an earlier run's) is refused and left to
     // the user; one begun and not finished in this run is gone again.

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -636,6 +637,7 @@ private slots:
         QTest::newRow("a backup copy of an earlier attempt") << "backup there";
         QTest::newRow("a file of an older format") << "older format";
         QTest::newRow("a work file left over") << "work file there";
+        QTest::newRow("a link under the backup copy's name") << "link as backup";
     }
     void upgrade400TakesCareOfTheFile()
     {
@@ -660,6 +662,14 @@ private slots:
             QVERIFY(writeFile(backupPath, "the first attempt's copy"));
         if (situation == QLatin1String("work file there"))
             QVERIFY(writeFile(work, "left over"));
+        // Another account of the folder's group points the copy's name at a file of
+        // this account's own.
+        QTemporaryDir own;
+        const QString linked = own.filePath(QStringLiteral("private"));
+        if (situation == QLatin1String("link as backup")) {
+            QVERIFY(writeFile(linked, "this account's own"));
+            QVERIFY(QFile::link(linked, backupPath));
+        }
         if (situation == QLatin1String("older format") || situation == QLatin1String("work file there")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -705,14 +715,15 @@ private slots:
         s.ctx.messages.expect(MsgAnswer::Yes);
         if (situation.startsWith(QLatin1String("held")))
             s.ctx.messages.expect(situation.endsWith(QLatin1String("retry")) ? MsgAnswer::Retry : MsgAnswer::Cancel);
-        const bool completes = situation != QLatin1String("held, cancel") && situation != QLatin1String("work file there");
+        const bool refused = situation == QLatin1String("work file there") || situation == QLatin1String("link as backup");
+        const bool completes = situation != QLatin1String("held, cancel") && !refused;
         QList<bool> finished;
         if (completes) {
             s.ctx.messages.expect(MsgAnswer::Ok); // the addresses not carried over
             closeProgressWindow(s, finished);
             s.ctx.messages.expect(MsgAnswer::No); // the question of 5.00
             s.ctx.messages.expect(MsgAnswer::Ok);
-        } else if (situation == QLatin1String("work file there")) {
+        } else if (refused) {
             s.ctx.messages.expect(MsgAnswer::Ok);
             s.ctx.messages.expect(MsgAnswer::Ok);
         }
@@ -743,6 +754,13 @@ private slots:
             QVERIFY2(texts.value(1).startsWith(QLatin1String("-2147467259\n\n")), qPrintable(texts.value(1)));
             QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
             QVERIFY(QFile::exists(work));
+        } else if (situation == QLatin1String("link as backup")) {
+            QCOMPARE(texts.value(1), QStringLiteral("75\n\nPath/File access error: ") + backupPath);
+            QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
+            QVERIFY(QFileInfo(backupPath).isSymLink());
+            QFile kept(linked);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("this account's own"));
         } else {
             QVERIFY(texts.last().startsWith(QLatin1String("Database was not upgraded.")));
         }

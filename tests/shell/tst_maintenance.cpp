@@ -1099,7 +1099,7 @@ void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
 
     FileSystemStandIn standIn;
     standIn.noTmpFile = true;
-    standIn.killAtWrite = 2;
+    standIn.killAtWrite = 1;
     QProcess restore;
     restore.setProcessEnvironment(standIn.environment());
     restore.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -123,45 +124,141 @@ FileAttributes madeFrom(const FileAttributes &database, mode_t mode)
     return FileAttributes{mode_t(mode & database.mode), uid_t(-1), database.group};
 }
 
+mode_t newFileMode()
+{
+    // Read where the system shows it rather than set and set back: another thread may
+    // make a file in between.
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    bool read = false;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                mask = mode_t(line.mid(6).trimmed().toUInt(&read, 8));
+    if (!read) {
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    return 0666 & ~mask;
+}
+
+QString partialPath(const QString &target)
+{
+    return target + QStringLiteral(".partial");
+}
+
+PartialFile::PartialFile(const QString &target)
+    : m_target(QFile::encodeName(target)), m_partial(QFile::encodeName(partialPath(target)))
+{
+}
+
+PartialFile::~PartialFile()
+{
+    if (m_descriptor < 0)
+        return;
+    if (!m_published && stillMine())
+        ::unlink(m_partial.constData());
+    ::close(m_descriptor);
+}
+
+bool PartialFile::stillMine() const
+{
+    struct stat named {};
+    struct stat made {};
+    return ::lstat(m_partial.constData(), &named) == 0 && ::fstat(m_descriptor, &made) == 0 && named.st_dev == made.st_dev
+           && named.st_ino == made.st_ino;
+}
+
+int PartialFile::open(const FileAttributes &attributes)
+{
+    if (m_descriptor >= 0)
+        return EBUSY;
+    if (::unlink(m_partial.constData()) != 0 && errno != ENOENT)
+        return errno;
+    // O_EXCL refuses any name made there since, a link included, and follows none.
+    m_descriptor = ::open(m_partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_descriptor < 0)
+        return errno;
+    struct stat status {};
+    if (::fstat(m_descriptor, &status) != 0)
+        return errno;
+    if (!S_ISREG(status.st_mode))
+        return EINVAL;
+    return giveFileAttributes(m_descriptor, attributes);
+}
+
+int PartialFile::write(const char *bytes, size_t size)
+{
+    if (m_descriptor < 0)
+        return EBADF;
+    for (size_t done = 0; done < size;) {
+        const ssize_t written = ::write(m_descriptor, bytes + done, size - done);
+        if (written >= 0)
+            done += size_t(written);
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+int PartialFile::publish(bool replace)
+{
+    if (m_descriptor < 0)
+        return EBADF;
+    if (::fsync(m_descriptor) != 0)
+        return errno;
+    // Another account of the folder may have put something else under the partial
+    // name meanwhile: that is never given the target's name.
+    if (!stillMine())
+        return ENOENT;
+    int result = 0;
+    if (replace) {
+        result = ::rename(m_partial.constData(), m_target.constData());
+    } else {
+        result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE);
+        // A file system that cannot rename without replacing: a second name, which
+        // is refused where a name is, then the partial one goes.
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+            result = ::link(m_partial.constData(), m_target.constData());
+            if (result == 0)
+                ::unlink(m_partial.constData());
+        }
+    }
+    if (result != 0)
+        return errno;
+    m_published = true;
+    // The new name is on the disk too.
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
+    if (const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+    return 0;
+}
+
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes)
 {
+    // A name already there is refused before anything is copied, as it would be at the end.
+    struct stat existing {};
+    if (::lstat(QFile::encodeName(target).constData(), &existing) == 0)
+        return EEXIST;
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    // Made for this account alone, and given its attributes before anything is in it.
-    const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
-    int error = giveFileAttributes(out, attributes);
+    PartialFile out(target);
+    int error = out.open(attributes);
     char buffer[1 << 16];
     while (!error) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n == 0)
             break;
-        if (n < 0) {
-            if (errno != EINTR)
-                error = errno;
-            continue;
-        }
-        for (ssize_t done = 0; !error && done < n;) {
-            const ssize_t written = ::write(out, buffer + done, size_t(n - done));
-            if (written >= 0)
-                done += written;
-            else if (errno != EINTR)
-                error = errno;
-        }
+        if (n > 0)
+            error = out.write(buffer, size_t(n));
+        else if (errno != EINTR)
+            error = errno;
     }
-    if (!error && ::fsync(out) != 0)
-        error = errno;
-    if (::close(out) != 0 && !error)
-        error = errno;
     ::close(in);
-    if (error)
-        QFile::remove(target);
-    return error;
+    return error ? error : out.publish(false);
 }
 
 void compactInto(Connection &connection, const QString &target)

@@ -37,10 +37,56 @@ int giveFileAttributes(const QString &path, const FileAttributes &attributes);
 // the bits the database has too. The owner is this account.
 FileAttributes madeFrom(const FileAttributes &database, mode_t mode);
 
-// Copies the file at `source` into a new file at `target`, which has `attributes`
-// (as giveFileAttributes gives them) before its first byte. A file already at
-// `target` is refused (EEXIST); a copy that fails leaves none. Returns 0, or the
-// system's error number.
+// The mode a file this account makes has by default: 0666 less the umask.
+mode_t newFileMode();
+
+// The name under which a file that is to take the name `target` is written until it
+// is whole: `target` followed by ".partial". The program knows it, so that what a
+// killed run left there is removed by the next run that writes the same file.
+QString partialPath(const QString &target);
+
+// A file for a name in a folder that other accounts may write (a back-end's folder,
+// shared by its group), written under partialPath(target) and given the target's name
+// only once it is whole. No name there is ever followed as a link: the file is made
+// exclusively, for this account alone, and checked on its descriptor, whatever the
+// file system offers; it takes its attributes before its first byte; and it takes
+// the target's name as a name, never writing through what stands there. Closed and,
+// unless it was given its name, removed when the object goes.
+class PartialFile {
+public:
+    explicit PartialFile(const QString &target);
+    ~PartialFile();
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    // Removes what a killed run left under the partial name (the name: a link there
+    // goes, never what it names), makes the file there with mode 0600, refusing any
+    // name made there meanwhile, checks that it is a regular file, and gives it
+    // `attributes` (as giveFileAttributes gives them). Returns 0, or the system's
+    // error number.
+    int open(const FileAttributes &attributes);
+    // Writes every byte. Returns 0, or the system's error number.
+    int write(const char *bytes, size_t size);
+    // Puts the file, once it is on the disk, under the target's name: with `replace`
+    // in one rename over that name (what stood there, a link too, is replaced, never
+    // written through; the name holds the old file or the new one, never neither);
+    // otherwise only where no name is (EEXIST). Returns 0, or the system's error number.
+    int publish(bool replace);
+
+private:
+    // Whether the partial name still names the file made here.
+    bool stillMine() const;
+
+    QByteArray m_target;
+    QByteArray m_partial;
+    int m_descriptor = -1;
+    bool m_published = false;
+};
+
+// Copies the file at `source` into a new file at `target` through a PartialFile, which
+// has `attributes` before its first byte. A name already at `target` (a file or a
+// link) is refused (EEXIST) and left as it is; a copy that fails or is killed never
+// has the name. Returns 0, or the system's error number.
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes);
 
 class Connection;
