@@ -274,6 +274,23 @@ int workWithoutUnnamedFiles(const QStringList &args)
     return 0;
 }
 
+// SQLite's file system as the compaction uses it, with another account of the folder's
+// group swapping the work file for a link at the worst moment: after it was made,
+// right before SQLite looks up the name to write the compacted database into.
+sqlite3_vfs *plainFiles = nullptr;
+sqlite3_vfs swappingFiles;
+QString swappedName;
+QString swappedIn;
+
+int fullPathSwapping(sqlite3_vfs *, const char *name, int size, char *out)
+{
+    if (!swappedName.isEmpty() && QFile::decodeName(name) == swappedName) {
+        ::rename(QFile::encodeName(swappedIn).constData(), QFile::encodeName(swappedName).constData());
+        swappedName.clear();
+    }
+    return plainFiles->xFullPathname(plainFiles, name, size, out);
+}
+
 // Everything in a folder, hidden names included.
 QStringList namesIn(const QString &folder)
 {
@@ -322,6 +339,7 @@ private slots:
     void aSecondCopyThatCannotBeWrittenKeepsTheWorkFile();
     void linksBesideTheBackEndAreNeverFollowed_data();
     void linksBesideTheBackEndAreNeverFollowed();
+    void aWorkFileSwappedForALinkIsNeverWrittenThrough();
     void withoutUnnamedFilesNoCopyIsEverReadableByOthers();
     void aRestoreKilledLeavesNothingAfterTheNextCommand_data();
     void aRestoreKilledLeavesNothingAfterTheNextCommand();
@@ -1035,6 +1053,46 @@ void TestMaintenance::linksBesideTheBackEndAreNeverFollowed()
         QVERIFY(!QFileInfo(planted).isSymLink());
         QCOMPARE(bytesOf(planted), bytesOf(f.path));
     }
+}
+
+// The work file, made by the compaction, is swapped for a link to an empty file of
+// this account's own before the database engine writes into it: the engine writes
+// only into the file the compaction made, or nowhere; the linked file stays empty,
+// the back-end stays a file with its bytes, and the compaction fails.
+void TestMaintenance::aWorkFileSwappedForALinkIsNeverWrittenThrough()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    const QByteArray before = bytesOf(f.path);
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private"));
+    writeFile(victim, QByteArray());
+    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    swappedIn = QDir(QFileInfo(f.path).absolutePath()).filePath(QStringLiteral("planted"));
+    QVERIFY(QFile::link(victim, swappedIn));
+    swappedName = bas_maintenance::workFilePath(f.path);
+
+    plainFiles = sqlite3_vfs_find(nullptr);
+    swappingFiles = *plainFiles;
+    swappingFiles.zName = "swapping";
+    swappingFiles.xFullPathname = fullPathSwapping;
+    QCOMPARE(sqlite3_vfs_register(&swappingFiles, 1), SQLITE_OK);
+    QString failure;
+    try {
+        bas_maintenance::compactFile(f.path);
+    } catch (const db::Error &e) {
+        failure = e.description();
+    }
+    sqlite3_vfs_unregister(&swappingFiles);
+    sqlite3_vfs_register(plainFiles, 1);
+    QVERIFY2(swappedName.isEmpty(), "the work file was not swapped");
+    QCOMPARE(bytesOf(victim), QByteArray());
+    QVERIFY(!QFileInfo(f.path).isSymLink());
+    QCOMPARE(bytesOf(f.path), before);
+    QVERIFY2(!failure.isEmpty(), "the compaction was told successful");
+    QVERIFY2(failure.contains(bas_maintenance::workFilePath(f.path)), qPrintable(failure));
 }
 
 // On a file system without unnamed temporary files (a network or FUSE share, played

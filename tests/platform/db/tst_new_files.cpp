@@ -1,3 +1,5 @@
+#include "connection.h"
+#include "error.h"
 #include "file_attributes.h"
 #include "file_system_stand_in.h"
 
@@ -41,6 +43,7 @@ private slots:
     void aCopyKilledAtAnyWriteIsWholeOrAbsent();
     void aCopyNeverTakesTheNameOfAnotherFile_data();
     void aCopyNeverTakesTheNameOfAnotherFile();
+    void aJournalThatIsALinkIsNeverWrittenThrough();
 };
 
 void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
@@ -143,6 +146,33 @@ void TestNewFiles::aCopyNeverTakesTheNameOfAnotherFile()
         QCOMPARE(bytesOf(there == QLatin1String("file") ? target : victim), QByteArray("someone's own"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv")}));
+}
+
+// Another account of a shared folder puts a link to an empty file of this account's
+// own where SQLite makes the database's journal: the write that needs the journal
+// fails, and the linked file stays empty.
+void TestNewFiles::aJournalThatIsALinkIsNeverWrittenThrough()
+{
+    QTemporaryDir dir;
+    QTemporaryDir own;
+    const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString victim = own.filePath(QStringLiteral("private"));
+    for (const QString &empty : {path, victim}) {
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    db::Connection c;
+    c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+    c.execute(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    QVERIFY(QFile::link(victim, path + QStringLiteral("-journal")));
+    bool refused = false;
+    try {
+        c.execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+    } catch (const db::Error &) {
+        refused = true;
+    }
+    QCOMPARE(bytesOf(victim), QByteArray());
+    QVERIFY(refused);
 }
 
 int main(int argc, char **argv)
