@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -34,15 +35,35 @@ FileAttributes attributesOf(const struct stat &status)
 thread_local int madeJournal = -1;
 thread_local mode_t madeJournalMode = 0;
 
+// The file a compaction made (compactInto), handed to SQLite when it opens that file's
+// name: the engine writes into the file made there, whatever another account of the
+// folder puts under the name meanwhile. While it is handed SQLite makes no other
+// database file, so a name it resolved through a link put there is refused.
+thread_local const char *handedPath = nullptr;
+thread_local int handedDescriptor = -1;
+
+constexpr std::string_view JournalEnding("-journal");
+
 // SQLite's open. A journal it makes is made here for this account alone and given
 // its database's attributes before SQLite writes into it.
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
-    constexpr std::string_view ending("-journal");
     const std::string_view name(path);
-    const std::string database(name.size() > ending.size() && name.ends_with(ending) ? name.substr(0, name.size() - ending.size())
-                                                                                    : std::string_view());
+    if (handedPath) {
+        const std::string_view handed(handedPath);
+        if (name == handed)
+            return ::fcntl(handedDescriptor, F_DUPFD_CLOEXEC, 3);
+        const bool handedsJournal = name.size() == handed.size() + JournalEnding.size() && name.starts_with(handed)
+                                    && name.ends_with(JournalEnding);
+        if ((flags & O_CREAT) && !(flags & O_EXCL) && !handedsJournal) {
+            errno = EACCES;
+            return -1;
+        }
+    }
+    const std::string database(name.size() > JournalEnding.size() && name.ends_with(JournalEnding)
+                                   ? name.substr(0, name.size() - JournalEnding.size())
+                                   : std::string_view());
     struct stat status {};
     if (!(flags & O_CREAT) || database.empty() || ::stat(database.c_str(), &status) != 0)
         return ::open(path, flags, mode);
@@ -263,25 +284,51 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
 
 void compactInto(Connection &connection, const QString &target)
 {
+    makeJournalsLikeTheirDatabases();
     const std::optional<FileAttributes> database =
         fileAttributes(parseConnectionString(connection.connectionString()).path);
-    const int made = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(target);
+    const int made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made < 0)
         throw Error(err::Provider, QStringLiteral("Could not create '%1': %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    const int error = database ? giveFileAttributes(made, *database) : 0;
-    ::close(made);
-    if (error) {
-        QFile::remove(target);
+    // Only the file made here goes again, never what another account put under its name.
+    const auto mine = [&] {
+        struct stat named {};
+        struct stat opened {};
+        return ::lstat(name.constData(), &named) == 0 && ::fstat(made, &opened) == 0 && named.st_dev == opened.st_dev
+               && named.st_ino == opened.st_ino;
+    };
+    const auto giveUp = [&] {
+        if (mine())
+            ::unlink(name.constData());
+        ::close(made);
+    };
+    if (const int error = database ? giveFileAttributes(made, *database) : 0) {
+        giveUp();
         throw Error(err::Provider, QStringLiteral("Could not set the permissions of '%1': %2").arg(target, QString::fromLocal8Bit(std::strerror(error))));
     }
     // The engine writes into an empty file that is there as it would into a new one.
-    // What it could not finish goes again: the file was made here.
+    // It opens the name as it stands, its folder's links resolved.
+    const QFileInfo info(target);
+    const QByteArray looked = QFile::encodeName(QDir(info.absolutePath()).canonicalPath() + QLatin1Char('/') + info.fileName());
+    struct Handed {
+        Handed(const char *path, int descriptor) { handedPath = path, handedDescriptor = descriptor; }
+        ~Handed() { handedPath = nullptr, handedDescriptor = -1; }
+    };
     try {
+        const Handed handed(looked.constData(), made);
         connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(target));
     } catch (...) {
-        QFile::remove(target);
+        giveUp();
         throw;
     }
+    struct stat written {};
+    const bool whole = mine() && ::fstat(made, &written) == 0 && written.st_size > 0;
+    if (!whole) {
+        giveUp();
+        throw Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written").arg(target));
+    }
+    ::close(made);
 }
 
 QString lockFilePath(const QString &databasePath)
