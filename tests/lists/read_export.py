@@ -1,12 +1,13 @@
 """Reads an exported list back the way another program would, and prints it as JSON.
 
     read_export.py csv FILE   -> {"rows": [[cell, ...], ...]}
-    read_export.py tsv FILE   -> {"rows": [[cell, ...], ...]}, cells between tabs, unquoted
+    read_export.py tsv FILE   -> {"rows": [[cell, ...], ...]}, cells between tabs
     read_export.py html FILE  -> {"title": text, "rows": [[cell, ...], ...], "tags": [tag, ...]}
 
-The CSV is read with the standard csv module in strict mode, so a stray quote is an
-error rather than a silently different row. In the HTML, a <BR> inside a cell reads as
-a line break; "tags" lists every element the parser met, so markup that came from the
+The CSV and the tab-delimited text are read with the standard csv module in strict
+mode, so a stray quote is an error rather than a silently different row; as in a
+spreadsheet, a cell that begins with a quote is quoted, its inner quotes doubled. In
+the HTML, a <BR> inside a cell reads as a line break; "tags" lists every element the parser met, so markup that came from the
 data shows up there.
 """
 
@@ -57,7 +58,7 @@ def main():
             result = {"rows": [row for row in csv.reader(f, strict=True)]}
     elif kind == "tsv":
         with open(path, newline="", encoding="utf-8") as f:
-            result = {"rows": [row for row in csv.reader(f, delimiter="\t", quoting=csv.QUOTE_NONE, strict=True)]}
+            result = {"rows": [row for row in csv.reader(f, delimiter="\t", strict=True)]}
     else:
         reader = TableReader()
         with open(path, encoding="utf-8") as f:

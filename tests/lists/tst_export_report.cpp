@@ -1,3 +1,4 @@
+#include "db_fixtures.h"
 #include "error.h"
 #include "file_size_limit.h"
 #include "frm_control.h"
@@ -9,8 +10,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +111,8 @@ private slots:
     void engineReportWritesTheChosenFile();
     void emptyCellsKeepTheirColumns_data();
     void emptyCellsKeepTheirColumns();
+    void cellsHoldWholeValues_data();
+    void cellsHoldWholeValues();
     void fileThatCannotBeOpenedIsNamed();
 };
 
@@ -419,6 +424,115 @@ void TestExportReport::emptyCellsKeepTheirColumns()
     QList<QStringList> expected{{"Computers"}, headings};
     expected << values;
     QCOMPARE(read, expected);
+}
+
+void TestExportReport::cellsHoldWholeValues_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("canGrow");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("fileName");
+    for (const QString &engine : testdb::engines())
+        for (const bool canGrow : {true, false})
+            for (const auto &[option, fileName] : {std::pair("opt_Text", "Wide_export.txt"),
+                                                  std::pair("opt_Excel", "Wide_export.xls")})
+                QTest::addRow("%s, %s fields, %s", qPrintable(engine), canGrow ? "growing" : "fixed", option)
+                    << engine << canGrow << QString::fromLatin1(option) << QString::fromLatin1(fileName);
+}
+
+// A report over the back-end whose values, headings and page number are wider than
+// their fields, exported as text through the dialog and read back as a spreadsheet
+// reads it (tabs between cells, a quoted cell with its quotes doubled): each cell
+// holds its field's whole formatted value, whether the field grew and wrapped its
+// text on the page or was cut to its width; only a tab, CR or LF became a blank.
+void TestExportReport::cellsHoldWholeValues()
+{
+    QFETCH(bool, canGrow);
+    QFETCH(QString, option);
+    QFETCH(QString, fileName);
+    CV_OPEN_TEST_DB(t);
+    const QLocale regional;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(regional); });
+
+    CV_CHECK(t.createTable("Wide", {{"wTag", db::ColumnType::Text, 10},
+                                    {"wText", db::ColumnType::Text, 100},
+                                    {"wNumber", db::ColumnType::Real},
+                                    {"wDate", db::ColumnType::Date},
+                                    {"wAmount", db::ColumnType::Money}}));
+    const char *rows[][5] = {
+        {"A", "Lenovo ThinkCentre M93p  Tiny Desktop", "3.14159265358979", "2015-03-19 00:54:39", "1234567.89"},
+        {"B", "1000\u00a0km of Cat\u00a06 cable", "-0.000123456789012", "2004-06-07 13:05:00", "-0.05"},
+        {"C", "First line\r\nSecond line\tand a tab", "123456789012345", "1999-12-31 23:59:59", "999999999.99"},
+        {"D", "   Indented, with \"quotes\" and a '", "1e-20", "2026-01-02 00:00:00", "0"},
+        {"E", "\"Quoted\" at the start", "1234567.125", "2001-10-20 10:20:30", "42"},
+    };
+    for (const auto &r : rows)
+        CV_CHECK(t.exec(QStringLiteral("INSERT INTO Wide (wTag, wText, wNumber, wDate, wAmount) VALUES ('%1', '%2', "
+                                       "%3, '%4', %5)")
+                            .arg(QLatin1String(r[0]), QString::fromUtf8(r[1]).replace(u'\'', QLatin1String("''")),
+                                 QLatin1String(r[2]), QLatin1String(r[3]), QLatin1String(r[4]))));
+    const QStringList headings{"Tag", "Description of the item", "Measured number", "Manufacture date and time",
+                               "Value in dollars"};
+    const QList<QStringList> values{
+        {"A", "Lenovo ThinkCentre M93p  Tiny Desktop", "3.14159265358979", "3/19/2015 12:54:39 AM", "$1,234,567.89"},
+        {"B", "1000\u00a0km of Cat\u00a06 cable", "-0.000123456789012", "6/7/2004 1:05:00 PM", "($0.05)"},
+        {"C", "First line  Second line and a tab", "123456789012345", "12/31/1999 11:59:59 PM", "$999,999,999.99"},
+        {"D", "   Indented, with \"quotes\" and a '", "1E-20", "1/2/2026", "$0.00"},
+        {"E", "\"Quoted\" at the start", "1234567.125", "10/20/2001 10:20:30 AM", "$42.00"},
+    };
+
+    rpt::Report report;
+    report.connectionString = t.connectionString();
+    report.recordSource = QStringLiteral("SELECT wTag, wText, wNumber, wDate, wAmount FROM Wide ORDER BY wTag");
+    rpt::Field &title = report.section(rpt::Report::Header).add("fTitle", "Wide values, each exported whole", 0, 0, 900, 300);
+    title.canGrow = canGrow;
+    const QStringList fields{"wTag", "wText", "wNumber", "wDate", "wAmount"};
+    const QStringList formats{"", "", "General Number", "", "Currency"};
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const QString n = QString::number(i);
+        report.section(rpt::Report::PageHeader).add("lblFld " + n, headings[i], i * 720, 0, 700, 300).canGrow = canGrow;
+        rpt::Field &f = report.section(rpt::Report::Detail).add("Fld " + n, fields[i], i * 720, 0, 700, 300);
+        f.calculated = true;
+        f.format = formats[i];
+        f.canGrow = canGrow;
+    }
+    // The page number, known once the pages are counted.
+    rpt::Field &page = report.section(rpt::Report::PageHeader)
+                           .add("FldPage", "\"Page \" & Page & \" of \" & Pages", 0, 600, 500, 300);
+    page.calculated = true;
+    page.canGrow = canGrow;
+    lists::EngineReport vsr(report);
+
+    Fixture f;
+    frm_exportVSR d(f.session, vsr, &f.email);
+    const QString path = QDir(f.folder.path()).filePath(fileName);
+    f.ctx.messages.answerFile(path);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.run(d, [&](frm_exportVSR &e) {
+        e.findChild<QRadioButton *>(option)->setChecked(true);
+        e.chk_openFile->setChecked(false);
+        e.cmd_export->click();
+    });
+    QVERIFY(f.ctx.messages.verifyAllUsed());
+    QCOMPARE(f.ctx.messages.texts().last(), path + QStringLiteral(" was created successfully"));
+
+    QList<QStringList> expected{{"Wide values, each exported whole"}, headings, {"Page 1 of 1"}};
+    expected << values;
+    // The fields are narrower than their values: each row has values that the page
+    // shows wrapped or cut.
+    int row = 0;
+    for (const rpt::Band &band : report.document()->bands) {
+        if (band.kind != rpt::Band::Detail)
+            continue;
+        QStringList printed;
+        for (const rpt::Placed &p : band.items)
+            printed << p.text();
+        QVERIFY2(printed != values.value(row++), qPrintable(printed.join(u'|')));
+    }
+    QCOMPARE(row, int(values.size()));
+
+    QCOMPARE(rowsOf(readBack(QStringLiteral("tsv"), path)), expected);
 }
 
 QTEST_MAIN(TestExportReport)

@@ -44,6 +44,9 @@ struct Placed {
     std::shared_ptr<const Style> style;
     QRectF rect;
     QStringList lines;
+    // The field's whole text as its format made it, before it was wrapped into lines
+    // or cut to the field's width: what the text exports write as the field's value.
+    QString value;
     int deferred = -1; // the page-number expression filled in once the pages are counted
     bool textField = false; // a field of text, printed or empty (no rule, picture or background)
     QString text() const { return lines.join(u' '); }

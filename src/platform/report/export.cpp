@@ -118,6 +118,21 @@ QString head(const Document &doc)
         .arg(doc.name.toHtmlEscaped());
 }
 
+// A field's cell in the delimited text: its whole text as its format made it, never
+// the lines it was wrapped or cut into on the page, which a spreadsheet would read as
+// another value. A tab, CR or LF becomes a blank, so that no cell breaks the file's
+// rows or columns. A spreadsheet takes a quote at the start of a cell for the start
+// of a quoted cell: a text holding a quote is written quoted, its quotes doubled, so
+// that it reads back as it stands.
+QString delimitedCell(const QString &value)
+{
+    QString cell = value;
+    cell.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    if (cell.contains(u'"'))
+        cell = u'"' + cell.replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+    return cell;
+}
+
 }
 
 QString htmlOf(const Document &doc, int formatCode)
@@ -189,11 +204,8 @@ QString delimitedTextOf(const Document &doc)
             std::stable_sort(items.begin(), items.end(),
                              [](const Placed *a, const Placed *b) { return a->rect.left() < b->rect.left(); });
             QStringList cells;
-            for (const Placed *p : items) {
-                QString cell = p->text();
-                cell.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
-                cells << cell;
-            }
+            for (const Placed *p : items)
+                cells << delimitedCell(p->value);
             out += cells.join(u'\t') + u'\n';
         }
     };

@@ -326,6 +326,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         }
         f.m_value = text;
         f.m_printed = true;
+        p.value = text;
         if (!f.picture.isNull()) {
             if (f.canGrow && f.picture.width() > 0)
                 p.rect.setHeight(f.width * f.picture.height() / f.picture.width());
@@ -714,7 +715,8 @@ void Renderer::fillDeferred(std::vector<Placed> &items, int page)
         if (ctx.page == 0) // a band of the body: the page it landed on
             ctx.page = page + 1;
         ctx.pages = int(m_doc->pages.size());
-        p.lines = QStringList{formatValue(d.expr->evaluate(ctx, m_locale), d.format, m_locale)};
+        p.value = formatValue(d.expr->evaluate(ctx, m_locale), d.format, m_locale);
+        p.lines = QStringList{p.value};
     }
 }
 
