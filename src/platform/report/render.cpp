@@ -53,7 +53,9 @@ public:
 
     // Breaks a text into the lines that fit the width: at a blank or another place
     // where a line may break, and inside a word only where a word is wider than the
-    // field. A line holds at least one character, however narrow the field.
+    // field. A line holds at least one character, however narrow the field. A
+    // paragraph's first line holds its first word: after the paragraph's indent, or in
+    // its place when the word fits a line only without it.
     QStringList wrap(const QString &text) const
     {
         QStringList out;
@@ -62,26 +64,40 @@ public:
             if (paragraph.isEmpty())
                 out << paragraph;
             QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+            // The indent: the blanks and tabs before the first word. Blanks before a
+            // lone CR are no indent: a first line that breaks loses them with the CR,
+            // as a line loses the blanks at its break.
+            qsizetype indent = 0;
+            while (indent < paragraph.size() && isIndentBlank(paragraph[indent]))
+                ++indent;
+            if (indent == paragraph.size() || isBreakingBlank(paragraph[indent]))
+                indent = 0;
             for (qsizetype at = 0; at < paragraph.size();) {
-                qsizetype end = at + fittingLength(paragraph, at);
-                if (end == at)
-                    end = at + (paragraph[at].isHighSurrogate() && at + 1 < paragraph.size() ? 2 : 1);
-                qsizetype next = end;
-                if (end < paragraph.size() && !paragraph[end].isSpace()) {
-                    // Back to the last place in the line where it may break; none
-                    // there: the word is cut where the width ends.
-                    for (qsizetype b = end; b > at; --b) {
-                        breaks.setPosition(b);
-                        if (breaks.isAtBoundary()) {
-                            end = next = b;
-                            break;
-                        }
+                Line line = lineFrom(paragraph, breaks, at);
+                if (at == 0 && indent > 0 && line.end <= indent) {
+                    // The indent alone would make the first line. A first word that
+                    // fits a line of its own takes the indent's place, as does any
+                    // word when the indent fills the line; one wider than the field
+                    // is cut anyway, so it starts after the indent.
+                    const Line word = lineFrom(paragraph, breaks, indent);
+                    if (word.cut && line.fits > indent) {
+                        line = {line.fits, line.fits, true, line.fits};
+                    } else {
+                        line = word;
+                        at = indent;
                     }
                 }
                 // A paragraph on one line prints as it stands; broken, its lines
-                // lose the blanks at the break.
-                out << (at == 0 && end == paragraph.size() ? paragraph : paragraph.mid(at, end - at).trimmed());
-                while (next < paragraph.size() && paragraph[next].isSpace())
+                // lose the blanks at the break, and its first line keeps the indent.
+                qsizetype start = at, end = line.end;
+                if (at == 0 && indent == 0)
+                    while (start < end && isBreakingBlank(paragraph[start]))
+                        ++start;
+                while (end > start && isBreakingBlank(paragraph[end - 1]))
+                    --end;
+                out << (at == 0 && line.end == paragraph.size() ? paragraph : paragraph.mid(start, end - start));
+                qsizetype next = line.next;
+                while (next < paragraph.size() && isBreakingBlank(paragraph[next]))
                     ++next;
                 at = next;
             }
@@ -90,6 +106,47 @@ public:
     }
 
 private:
+    // A line of a paragraph: its text ends at `end`, the next line starts at `next`
+    // (the blanks between still to be passed over); `cut` when it ends inside a word
+    // that is wider than the field; `fits`: the end of all that fits the width.
+    struct Line {
+        qsizetype end, next;
+        bool cut;
+        qsizetype fits;
+    };
+
+    // A blank where a line may break. The no-break spaces (U+00A0, the narrow one of
+    // U+202F, the figure space of U+2007) hold their neighbours together, a number
+    // and its unit or the groups of a number, and print as any other character.
+    static bool isBreakingBlank(QChar c)
+    {
+        return c.isSpace() && c != QChar(0x00A0) && c != QChar(0x202F) && c != QChar(0x2007);
+    }
+
+    // A blank that indents a paragraph: blanks and tabs, not a lone CR or another
+    // character that ends a line.
+    static bool isIndentBlank(QChar c)
+    {
+        return c == u'\t' || (c.category() == QChar::Separator_Space && isBreakingBlank(c));
+    }
+
+    Line lineFrom(const QString &paragraph, QTextBoundaryFinder &breaks, qsizetype at) const
+    {
+        qsizetype end = at + fittingLength(paragraph, at);
+        if (end == at)
+            end = at + (paragraph[at].isHighSurrogate() && at + 1 < paragraph.size() ? 2 : 1);
+        if (end == paragraph.size() || isBreakingBlank(paragraph[end]))
+            return {end, end, false, end};
+        // Back to the last place in the line where it may break; none there: the
+        // word is cut where the width ends.
+        for (qsizetype b = end; b > at; --b) {
+            breaks.setPosition(b);
+            if (breaks.isAtBoundary())
+                return {b, b, false, end};
+        }
+        return {end, end, true, end};
+    }
+
     double advance(const QString &text, qsizetype from, qsizetype length) const
     {
         m_measured += length;

@@ -41,6 +41,8 @@ private slots:
     void longOneLineTextIsFittedByThePartShown();
     void longGrowingTextIsWrappedInWorkOfItsLength_data();
     void longGrowingTextIsWrappedInWorkOfItsLength();
+    void wrappedParagraphKeepsItsFirstLineAndItsWords_data();
+    void wrappedParagraphKeepsItsFirstLineAndItsWords();
     void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
@@ -99,9 +101,9 @@ std::optional<QVariant> valueOver(const QString &expression, int type, const QVa
     return e->evaluate({&t, 0, 0, int(t.rows.size())});
 }
 
-// A report of one row whose text prints in the field "Notes", 2200 twips wide, of the
-// given section.
-rpt::Field &notesReport(Report &r, const QString &text, int section)
+// A report of one row whose text prints in the field "Notes", 2200 twips wide unless
+// given, of the given section.
+rpt::Field &notesReport(Report &r, const QString &text, int section, double width = 2200)
 {
     rpt::Table t;
     t.fields = {{"Notes", 203, 536870910}};
@@ -109,7 +111,7 @@ rpt::Field &notesReport(Report &r, const QString &text, int section)
     r.setSource(std::make_unique<rpt::MemorySource>(t));
     r.layout.orientation = 1;
     r.section(section).height = 300;
-    rpt::Field &f = r.section(section).add("Notes", "Notes", 0, 0, 2200, 300);
+    rpt::Field &f = r.section(section).add("Notes", "Notes", 0, 0, width, 300);
     f.calculated = true;
     return f;
 }
@@ -377,6 +379,99 @@ void TestReport::longGrowingTextIsWrappedInWorkOfItsLength()
                             .arg(r.measuredCharacters())
                             .arg(text.size())
                             .arg(layouts)));
+}
+
+void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the field is as wide as this text, and a twip
+    QTest::addColumn<QStringList>("lines");
+    const QString word = QStringLiteral("Extraordinarily");
+    QTest::newRow("indented, first word wider than its field")
+        << QStringLiteral("    Extraordinarily widened") << QStringLiteral("    Extraord")
+        << QStringList{"    Extraord", "inarily", "widened"};
+    QTest::newRow("indented by blanks and a tab, first word wider than its field")
+        << QStringLiteral("  \t  Extraordinarily widened") << QStringLiteral("  \t  Extraord")
+        << QStringList{"  \t  Extraord", "inarily", "widened"};
+    QTest::newRow("indented, first word as wide as its field")
+        << QStringLiteral("    Extraordinarily wide") << word << QStringList{word, "wide"};
+    QTest::newRow("indent wider than its field")
+        << QStringLiteral("%1Extraordinarily wide").arg(QString(40, u' ')) << word << QStringList{word, "wide"};
+    QTest::newRow("indented, wraps at a blank")
+        << QStringLiteral("  indented words wrap here") << QStringLiteral("  indented words")
+        << QStringList{"  indented words", "wrap here"};
+    QTest::newRow("indented, fits")
+        << QStringLiteral("  indented and fits  ") << QStringLiteral("  indented and fits  ")
+        << QStringList{"  indented and fits  "};
+    QTest::newRow("first word wider than its field")
+        << QStringLiteral("Extraordinarily wide") << QStringLiteral("Extraord")
+        << QStringList{"Extraord", "inarily", "wide"};
+    QTest::newRow("no-break space") << QStringLiteral("Distance 1000\u00A0km") << QStringLiteral("Distance 1000")
+                                    << QStringList{"Distance", "1000\u00A0km"};
+    QTest::newRow("two no-break spaces")
+        << QStringLiteral("Distance 1000\u00A0\u00A0km") << QStringLiteral("Distance 1000\u00A0")
+        << QStringList{"Distance", "1000\u00A0\u00A0km"};
+    QTest::newRow("narrow no-break space") << QStringLiteral("Rate of 20\u202F%") << QStringLiteral("Rate of 20")
+                                           << QStringList{"Rate of", "20\u202F%"};
+    QTest::newRow("figure space") << QStringLiteral("Count 1\u2007000") << QStringLiteral("Count 1")
+                                  << QStringList{"Count", "1\u2007000"};
+    QTest::newRow("no-break space after a break")
+        << QStringLiteral("Distance \u00A0km") << QStringLiteral("Distance") << QStringList{"Distance", "\u00A0km"};
+    QTest::newRow("combining marks") << QStringLiteral("Cafe\u0301 re\u0301sume\u0301 cafe\u0301")
+                                     << QStringLiteral("Cafe\u0301 re\u0301sume\u0301")
+                                     << QStringList{"Cafe\u0301 re\u0301sume\u0301", "cafe\u0301"};
+    QTest::newRow("surrogate pairs") << QStringLiteral("Smile \U0001F600\U0001F600 faces")
+                                     << QStringLiteral("Smile \U0001F600\U0001F600")
+                                     << QStringList{"Smile \U0001F600\U0001F600", "faces"};
+    QTest::newRow("surrogate pairs wider than the field")
+        << QString("\U0001F600").repeated(5) << QStringLiteral("\U0001F600\U0001F600")
+        << QStringList{"\U0001F600\U0001F600", "\U0001F600\U0001F600", "\U0001F600"};
+    QTest::newRow("tabs") << QStringLiteral("Tab\there\tand\tthere") << QStringLiteral("Tab\there\tand")
+                          << QStringList{"Tab\there\tand", "there"};
+    QTest::newRow("lone CR") << QStringLiteral("Lone\rCR here and") << QStringLiteral("Lone\rCR here")
+                             << QStringList{"Lone\rCR here", "and"};
+    QTest::newRow("CR LF") << QStringLiteral("first\r\nsecond line") << QStringLiteral("second line")
+                           << QStringList{"first", "second line"};
+    QTest::newRow("hyphens") << QStringLiteral("well-known long-standing") << QStringLiteral("well-known long-")
+                             << QStringList{"well-known long-", "standing"};
+    QTest::newRow("double blanks") << QStringLiteral("double  blanks  here") << QStringLiteral("double  blanks")
+                                   << QStringList{"double  blanks", "here"};
+}
+
+// A field that grows breaks its text at blanks and other places where a line may
+// break, never at a no-break space, and inside a word only where the word is wider
+// than the field; the blanks at a break go. The first line of an indented paragraph
+// holds its first word: after the indent where a word wider than the field is cut
+// anyway, in place of the indent where the word fits a line only without it. Every
+// character but a blank prints once, in order, and no line is wider than the field.
+void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(QStringList, lines);
+    Report r;
+    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
+    const double width = metrics.horizontalAdvance(widthOf) + 1;
+    notesReport(r, text, Report::Detail, width).canGrow = true;
+    r.render();
+    const auto doc = r.document();
+    const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
+                                     [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
+    QVERIFY(detail != doc->bands.end());
+    QCOMPARE(detail->items.size(), size_t(1));
+    const rpt::Placed &p = detail->items.front();
+    QCOMPARE(p.style->font, rpt::twipsFont(r.fontName, r.fontSize, false));
+    QCOMPARE(p.lines, lines);
+    for (const QString &line : p.lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+    const auto ink = [](const QString &s) {
+        QString out;
+        for (QChar c : s)
+            if (!c.isSpace())
+                out += c;
+        return out;
+    };
+    QCOMPARE(ink(p.lines.join(QString())), ink(text));
 }
 
 // A field that grows to its text pushes the fields placed below it down by as much,
