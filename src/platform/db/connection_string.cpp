@@ -252,9 +252,9 @@ QString scanPairs(QStringView text, OnPair &&onPair)
 
 // Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
 // taking the next character as it is, handing each pair to onPair in the order of the
-// text. A word without "=" after a value is counted as part of that value, as a
-// password holding a blank most likely is. Returns the first thing that could not be
-// read; empty when all could.
+// text. A word without "=", or with a name that no reader knows, after a value is
+// counted as part of that value, as a password holding a blank most likely is. Returns
+// the first thing that could not be read; empty when all could.
 template <typename OnPair>
 QString scanParameters(QStringView text, OnPair &&onPair)
 {
@@ -288,9 +288,7 @@ QString scanParameters(QStringView text, OnPair &&onPair)
         }
         ++i;
         skipBlanks();
-        if (last)
-            onPair(*last);
-        Pair &pair = last.emplace();
+        Pair pair;
         pair.key = key;
         pair.value.quoting = Quoting::Backslashed;
         pair.value.written.from = i;
@@ -318,14 +316,40 @@ QString scanParameters(QStringView text, OnPair &&onPair)
         if (!closed && fault.isEmpty())
             fault = QStringLiteral("a quoted value that is not closed");
         pair.value.written.to = i;
+        // A name no reader knows after a value most likely is a word of that value, a
+        // password holding a blank and "=".
+        const QStringView name = slice(text, key);
+        if (last && !isLibpqName(name.toString().toLower()) && !isPasswordKey(name)) {
+            if (fault.isEmpty())
+                fault = QStringLiteral("a parameter the client library does not know");
+            Value &value = last->value;
+            if (value.runOn.isEmpty())
+                value.runOn.from = key.from;
+            value.runOn.to = value.written.to = pair.value.written.to;
+            continue;
+        }
+        if (last)
+            onPair(*last);
+        last = pair;
     }
     if (last)
         onPair(*last);
     return fault;
 }
 
+// A URI as the client library tells one: its scheme in small letters, as written here.
 bool isUri(QStringView text)
 {
+    t_work += std::min<qsizetype>(text.size(), 13);
+    return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
+}
+
+// A text meant for a URI: its scheme in any letter case. The client library reads one
+// in capitals as a parameter text, which it cannot be; such a text is refused
+// (uriFault), and masked as the URI it was meant for.
+bool isMeantForUri(QStringView text)
+{
+    t_work += std::min<qsizetype>(text.size(), 13);
     return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
            || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
@@ -381,12 +405,20 @@ QList<Span> uriPasswords(QStringView text, bool wide)
 // it reads it as written. Nothing of a value is repeated.
 QString uriFault(QStringView text)
 {
+    if (!isUri(text))
+        return QStringLiteral("the client library reads a URI only where it begins with \"postgresql://\" or "
+                              "\"postgres://\" in small letters");
     const qsizetype start = text.indexOf(QLatin1String("://")) + 3;
     const qsizetype at = find(text, QLatin1Char('@'), start);
     if (at >= 0 && find(text, QLatin1Char('@'), at + 1) >= 0)
         return QStringLiteral("it holds \"@\" more than once; a \"@\" in a user name, password or other value is "
                               "written %40");
-    if (at >= 0 && find(text, QLatin1Char('/'), start, at) >= 0)
+    // The client library takes a "@" for the end of the user name and password only
+    // before the first "/"; after it, the "@" stands in the path or in the query.
+    const qsizetype slash = at >= 0 ? find(text, QLatin1Char('/'), start, at) : -1;
+    if (slash >= 0 && find(text, QLatin1Char('?'), slash, at) >= 0)
+        return QStringLiteral("a \"@\" in a value of its query is written %40");
+    if (slash >= 0)
         return QStringLiteral("a \"/\" in a user name or password is written %2F, and a \"@\" after the host %40");
     static const QRegularExpression badPercent(QStringLiteral("%(?![0-9A-Fa-f]{2})"));
     t_work += text.size();
@@ -406,23 +438,124 @@ QString uriFault(QStringView text)
     return {};
 }
 
-// A libpq parameter text ("host=… port=… dbname=…") rather than the program's
-// name=value;… form: it begins with a name the client library reads, and its pairs are
-// parted by blanks. A ";" outside quotes parts the program's pairs only where no second
-// parameter comes before it and a name follows it that is not the client library's,
-// after a word ("host=h;database=d", not "password=se;cret host=h"): elsewhere it is
-// part of a value, as the client library reads it.
-bool isParameterText(QStringView text)
+QString libpqValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
+// A text read as the program's name=value;… pairs: what it names, or why it cannot be
+// used (fault, empty when it can), and how many pairs it holds.
+struct PairsReading {
+    ConnectionTarget target;
+    QString fault;
+    qsizetype pairs = 0;
+    bool namesAreWords = true; // each name one the form reads or a single word
+};
+
+PairsReading readPairs(QStringView text)
+{
+    PairsReading reading;
+    // The names this form reads; the last of each name counts.
+    static const QSet<QString> known{"provider", "data source", "driver", "server", "host", "port", "uid", "user id",
+                                     "user", "pwd", "password", "database", "initial catalog"};
+    QHash<QString, QString> pairs;
+    reading.fault = scanPairs(text, [&](const Pair &p) {
+        ++reading.pairs;
+        const QStringView key = slice(text, p.key);
+        if (key.size() <= 15 && known.contains(key.toString().toLower())) {
+            pairs.insert(key.toString().toLower(), decoded(text, p.value));
+        } else {
+            for (const QChar c : key) {
+                ++t_work;
+                reading.namesAreWords = reading.namesAreWords && !isLibpqBlank(c);
+            }
+        }
+    });
+    if (!reading.fault.isEmpty())
+        return reading;
+    auto fail = [&](const QString &fault) {
+        reading.fault = fault;
+        return reading;
+    };
+
+    if (pairs.contains(QStringLiteral("provider"))) {
+        const QString provider = pairs.value(QStringLiteral("provider")).trimmed();
+        if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0
+            && !provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive))
+            return fail(QStringLiteral("the provider \"%1\" is not known").arg(provider));
+        const QString path = pairs.value(QStringLiteral("data source")).trimmed();
+        if (path.isEmpty())
+            return fail(QStringLiteral("it names no Data Source"));
+        reading.target = {Dialect::Kind::Sqlite, path, {}};
+        return reading;
+    }
+
+    const QString driver = pairs.value(QStringLiteral("driver")).trimmed();
+    const bool serverKeys = pairs.contains(QStringLiteral("server")) || pairs.contains(QStringLiteral("host"))
+                            || pairs.contains(QStringLiteral("database"));
+    if (!driver.isEmpty() && driver.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0
+        && driver.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("the driver \"%1\" is not known").arg(driver));
+    if (driver.isEmpty() && !serverKeys)
+        return fail(QStringLiteral("it names neither a provider nor a driver"));
+
+    QStringList params;
+    QString server = pairs.value(QStringLiteral("server"), pairs.value(QStringLiteral("host")));
+    QString port = pairs.value(QStringLiteral("port"));
+    qsizetype sep = server.size() - 1;
+    while (sep > 0 && server[sep] != QLatin1Char(':') && server[sep] != QLatin1Char(','))
+        --sep;
+    t_work += server.size();
+    if (sep > 0 && port.isEmpty()) {
+        port = server.mid(sep + 1);
+        server = server.left(sep);
+    }
+    if (server.isEmpty())
+        return fail(QStringLiteral("it names no server"));
+    params << QStringLiteral("host=") + libpqValue(server);
+    if (!port.isEmpty())
+        params << QStringLiteral("port=") + libpqValue(port);
+    const QString user = pairs.value(QStringLiteral("uid"), pairs.value(QStringLiteral("user id"), pairs.value(QStringLiteral("user"))));
+    if (!user.isEmpty())
+        params << QStringLiteral("user=") + libpqValue(user);
+    const QString password = pairs.value(QStringLiteral("pwd"), pairs.value(QStringLiteral("password")));
+    if (!password.isEmpty())
+        params << QStringLiteral("password=") + libpqValue(password);
+    const QString database = pairs.value(QStringLiteral("database"), pairs.value(QStringLiteral("initial catalog")));
+    if (!database.isEmpty())
+        params << QStringLiteral("dbname=") + libpqValue(database);
+    params << QStringLiteral("connect_timeout=10");
+    reading.target = {Dialect::Kind::Postgres, {}, params.join(QLatin1Char(' '))};
+    return reading;
+}
+
+// Whether the client library reads the text whole as its own parameters: each a name
+// it knows with "=" and a value, parted by blanks, every quote closed.
+bool readsAsParameters(QStringView text)
+{
+    qsizetype parameters = 0;
+    bool known = true;
+    const QString fault = scanParameters(text, [&](const Pair &p) {
+        ++parameters;
+        known = known && isLibpqName(slice(text, p.key));
+    });
+    return fault.isEmpty() && known && parameters >= 1;
+}
+
+// Where the text's first value is read both ways, whether it reads as a libpq parameter
+// text: its pairs parted by blanks. The first value is read as the client library reads
+// it (a quote opens a value only at its start, a backslash takes the next character as
+// it is), and a value that begins with "{" as the program's form reads it, up to its
+// closing brace. A ";" after it parts the program's pairs only where no second parameter
+// comes before it and a name follows it that is not the client library's, after a word
+// ("host=h;database=d", not "password=se;cret host=h"): elsewhere it is part of a value,
+// as the client library reads it.
+bool looksLikeParameters(QStringView text, qsizetype i)
 {
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (; i < n && text[i] != QLatin1Char('=') && !isLibpqBlank(text[i]); ++i)
-        ++t_work;
-    const QStringView first = text.first(i);
-    for (; i < n && isLibpqBlank(text[i]); ++i)
-        ++t_work;
-    if (i >= n || text[i] != QLatin1Char('=') || !isLibpqName(first))
-        return false;
     // A blank, then a name and "=".
     auto pairAfter = [&](qsizetype blank) {
         qsizetype k = blank + 1;
@@ -457,22 +590,65 @@ bool isParameterText(QStringView text)
         }
         return !name.isEmpty() && (word == name.from || !isLibpqName(text.sliced(word, name.to - word)));
     };
-    bool quoted = false;
-    for (++i; i < n; ++i) {
+    // The value's start: a quote or a brace.
+    for (++i; i < n && isLibpqBlank(text[i]); ++i)
+        ++t_work;
+    const QChar opening = i < n ? text[i] : QChar();
+    if (opening == QLatin1Char('\'') || opening == QLatin1Char('{')) {
+        qsizetype k = i + 1;
+        for (; k < n; ++k) {
+            ++t_work;
+            if (opening == QLatin1Char('\'') && text[k] == QLatin1Char('\\'))
+                ++k;
+            else if (opening == QLatin1Char('{') && text[k] == QLatin1Char('}') && k + 1 < n && text[k + 1] == QLatin1Char('}'))
+                ++k;
+            else if (text[k] == (opening == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char('\'')))
+                break;
+        }
+        // A quote that is not closed is read on as the rest of the value; a brace that
+        // is not closed is no brace the program's form reads.
+        if (k < n || opening == QLatin1Char('\''))
+            i = k + 1;
+    }
+    for (; i < n; ++i) {
         ++t_work;
         const QChar c = text[i];
         if (c == QLatin1Char('\\'))
             ++i;
-        else if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (quoted)
-            continue;
         else if (isLibpqBlank(c) && pairAfter(i))
             return true;
         else if (c == QLatin1Char(';'))
             return !pairsFollow(i + 1);
     }
     return true;
+}
+
+// A libpq parameter text ("host=… port=… dbname=…") rather than the program's
+// name=value;… form. It begins with a name the client library reads. A text that reads
+// whole in one form and not in the other is of the form it reads in: the client
+// library's when it reads the text and the program's pairs name no connection or cannot
+// be read ("password=se;cret=x host=h"); the program's when the client library cannot
+// read it and it names one in two or more pairs, each name one the form reads or a
+// single word ("user={a b};driver={PostgreSQL};server=h"). A text that reads in both
+// forms ("host=h;database=d"), or in neither, is of the form its first value tells
+// (looksLikeParameters).
+bool isParameterText(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i < n && text[i] != QLatin1Char('=') && !isLibpqBlank(text[i]); ++i)
+        ++t_work;
+    const QStringView first = text.first(i);
+    for (; i < n && isLibpqBlank(text[i]); ++i)
+        ++t_work;
+    if (i >= n || text[i] != QLatin1Char('=') || !isLibpqName(first))
+        return false;
+    const bool asParameters = readsAsParameters(text);
+    const PairsReading pairs = readPairs(text);
+    const bool asPairs = pairs.fault.isEmpty() && pairs.pairs >= 2 && pairs.namesAreWords;
+    if (asParameters != asPairs)
+        return asParameters;
+    return looksLikeParameters(text, i);
 }
 
 // The three forms of connection string, told apart as the connection reads them.
@@ -482,7 +658,7 @@ Form formOf(QStringView text)
 {
     const QStringView trimmed = text.trimmed();
     t_work += text.size() - trimmed.size();
-    if (isUri(trimmed))
+    if (isMeantForUri(trimmed))
         return Form::Uri;
     return isParameterText(trimmed) ? Form::Parameters : Form::Pairs;
 }
@@ -544,6 +720,11 @@ void passwordsOf(QStringView text, OnPassword &&onPassword)
         auto writtenAt = [&](qsizetype place) { return written[std::lower_bound(places.begin(), places.end(), place) - places.begin()]; };
         for (const Value &v : inner)
             onPassword(Span{writtenAt(v.written.from), writtenAt(v.written.to)}, QStringView(read), v);
+        // The words without "=" after a value that ends in a password most likely are
+        // more of that password.
+        if (!p.value.runOn.isEmpty() && !inner.isEmpty() && inner.constLast().written.to == read.size())
+            onPassword(Span{writtenAt(inner.constLast().written.from), p.value.runOn.to}, text,
+                       Value{p.value.runOn, p.value.runOn, Quoting::Plain, p.value.runOn});
     };
     if (form == Form::Parameters)
         scanParameters(text, onPair);
@@ -552,7 +733,9 @@ void passwordsOf(QStringView text, OnPassword &&onPassword)
 }
 
 // The texts a reader may show of a password: its value as read, as written, and the
-// words the client library reads apart where it runs on over a blank.
+// words the client library reads apart where it runs on over a blank (any white space
+// the client library counts: blank, tab, new line, carriage return, form feed or
+// vertical tab).
 template <typename OnText>
 void readingsOf(QStringView text, const Value &value, OnText &&onText)
 {
@@ -561,9 +744,19 @@ void readingsOf(QStringView text, const Value &value, OnText &&onText)
     if (value.runOn.isEmpty())
         return;
     const QStringView words = slice(text, value.runOn);
-    t_work += words.size();
-    for (const QStringView word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        onText(word.toString());
+    for (qsizetype i = 0; i < words.size();) {
+        qsizetype end = i;
+        for (; end < words.size() && !isLibpqBlank(words[end]); ++end)
+            ++t_work;
+        if (end > i)
+            onText(words.sliced(i, end - i).toString());
+        // The client library names a word holding "=" by what comes before it.
+        const qsizetype eq = end > i ? find(words, QLatin1Char('='), i, end) : -1;
+        if (eq > i)
+            onText(words.sliced(i, eq - i).toString());
+        for (i = end; i < words.size() && isLibpqBlank(words[i]); ++i)
+            ++t_work;
+    }
 }
 
 // The text with each span written as "****"; spans that overlap or meet are masked
@@ -637,13 +830,96 @@ QString replaceAll(QStringView message, QStringView what, QStringView by)
     return out;
 }
 
-QString libpqValue(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
+// The secrets a message quotes: for each place of the message, the shortest secret
+// that begins there and is followed by a '"', found in one pass over the message
+// however many secrets there are and however they overlap (Aho and Corasick's
+// automaton over the secrets, each with its closing quote, read backwards from the end
+// of the message).
+class QuotedSecrets {
+public:
+    explicit QuotedSecrets(const QSet<QString> &secrets)
+    {
+        m_nodes.push_back({});
+        for (const QString &secret : secrets) {
+            // The secret and its closing quote, backwards.
+            qint32 node = 0;
+            for (qsizetype k = secret.size(); k >= 0; --k) {
+                ++t_work;
+                const QChar c = k == secret.size() ? QLatin1Char('"') : secret[k];
+                qint32 child = next(node, c);
+                if (child < 0) {
+                    child = qint32(m_nodes.size());
+                    m_nodes.push_back({node, 0, m_nodes[node].depth + 1, -1, c});
+                    m_edges.insert(key(node, c), child);
+                }
+                node = child;
+            }
+            m_nodes[node].shortest = m_nodes[node].depth;
+        }
+        // Each node's fall-back, the longest end of its text that is the beginning of
+        // another's, set in the order of depth; then the shortest secret each node's
+        // text ends with.
+        std::vector<qint32> byDepth(m_nodes.size());
+        std::vector<qint32> starts(m_nodes.size() + 1, 0);
+        for (const Node &node : m_nodes)
+            ++starts[node.depth + 1];
+        for (size_t d = 1; d < starts.size(); ++d)
+            starts[d] += starts[d - 1];
+        for (qint32 v = 0; v < qint32(m_nodes.size()); ++v)
+            byDepth[starts[m_nodes[v].depth]++] = v;
+        for (const qint32 v : byDepth) {
+            ++t_work;
+            Node &node = m_nodes[v];
+            if (node.depth <= 1)
+                continue;
+            qint32 f = m_nodes[node.parent].fail;
+            qint32 to = next(f, node.c);
+            while (to < 0 && f != 0) {
+                ++t_work;
+                f = m_nodes[f].fail;
+                to = next(f, node.c);
+            }
+            node.fail = std::max<qint32>(to, 0);
+            const qint32 inherited = m_nodes[node.fail].shortest;
+            if (inherited > 0 && (node.shortest < 0 || inherited < node.shortest))
+                node.shortest = inherited;
+        }
+    }
+
+    // For each place of the message, the length of the shortest secret that begins
+    // there, its closing quote included; -1 where none does.
+    std::vector<qint32> at(QStringView message) const
+    {
+        std::vector<qint32> lengths(message.size(), -1);
+        qint32 node = 0;
+        for (qsizetype k = message.size() - 1; k >= 0; --k) {
+            ++t_work;
+            qint32 to = next(node, message[k]);
+            while (to < 0 && node != 0) {
+                ++t_work;
+                node = m_nodes[node].fail;
+                to = next(node, message[k]);
+            }
+            node = std::max<qint32>(to, 0);
+            lengths[k] = m_nodes[node].shortest;
+        }
+        return lengths;
+    }
+
+private:
+    struct Node {
+        qint32 parent = 0;
+        qint32 fail = 0;
+        qint32 depth = 0;
+        qint32 shortest = -1; // the shortest secret the node's text ends with, its quote included
+        QChar c;              // the character from the parent
+    };
+    static quint64 key(qint32 node, QChar c) { return (quint64(quint32(node)) << 16) | c.unicode(); }
+    qint32 next(qint32 node, QChar c) const { return m_edges.value(key(node, c), -1); }
+
+    std::vector<Node> m_nodes;
+    QHash<quint64, qint32> m_edges;
+};
 
 [[noreturn]] void malformed(const QString &connectionString, const QString &why)
 {
@@ -682,26 +958,15 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
     });
     secrets.remove(QString());
-    qsizetype longest = 0;
-    qsizetype mostQuotes = 0;
-    for (const QString &secret : secrets) {
-        t_work += secret.size();
-        longest = std::max(longest, secret.size());
-        mostQuotes = std::max(mostQuotes, secret.count(QLatin1Char('"')));
-    }
-    auto isSecret = [&](QStringView part) {
-        if (part.size() > longest)
-            return false;
-        t_work += part.size();
-        return secrets.contains(part.toString());
-    };
+    const std::vector<qint32> quotedSecretAt = QuotedSecrets(secrets).at(masked);
     // The client library quotes what it could not use: a piece of a parameter text,
-    // a password cut at a blank (its own quotes kept inside the message's: "ab"""), or a
-    // value it was handed that is itself a connection string (a host "h PASSWORD=…").
-    // A quoted password or piece of one is masked whole, a connection string as it is
-    // shown; a host, user or address that shares letters with a password stays whole,
-    // and so does any other password a message quotes (a placeholder in a command it
-    // tells the user to run). Read in one pass, the message built as it goes.
+    // a password cut at a blank (its own quotes kept inside the message's: "ab""", or
+    // ""ab" for a word that begins with one), or a value it was handed that is itself a
+    // connection string (a host "h PASSWORD=…"). A quoted password or piece of one is
+    // masked whole, a connection string as it is shown; a host, user or address that
+    // shares letters with a password stays whole, and so does any other password a
+    // message quotes (a placeholder in a command it tells the user to run). Read in one
+    // pass, the message built as it goes.
     QString out;
     out.reserve(masked.size());
     qsizetype copied = 0;
@@ -709,25 +974,18 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         const qsizetype close = find(masked, QLatin1Char('"'), open + 1);
         if (close < 0)
             break;
-        if (close == open + 1) {
+        // A quoted secret, also one that holds quotes of its own or begins with one.
+        const qint32 secret = quotedSecretAt[open + 1];
+        qsizetype end = secret > 0 ? open + secret : -1;
+        if (end < 0 && close == open + 1) {
             open = close;
             continue;
-        }
-        // A quoted secret, also one that holds quotes of its own.
-        qsizetype end = -1;
-        for (qsizetype candidate = close, quotes = 0;
-             candidate >= 0 && quotes <= mostQuotes && candidate - open - 1 <= longest; ++quotes) {
-            if (isSecret(QStringView(masked).sliced(open + 1, candidate - open - 1))) {
-                end = candidate;
-                break;
-            }
-            candidate = find(masked, QLatin1Char('"'), candidate + 1);
         }
         QString shown = Mask;
         if (end < 0) {
             end = close;
             const QStringView part = QStringView(masked).sliced(open + 1, close - open - 1);
-            if (isUri(part)) {
+            if (isMeantForUri(part)) {
                 shown = maskPasswords(part);
             } else {
                 QList<Span> spans;
@@ -782,66 +1040,10 @@ ConnectionTarget parseConnectionString(const QString &cs)
     }
     if (form == Form::Parameters)
         return {Dialect::Kind::Postgres, {}, text};
-
-    // The names this form reads; the last of each name counts.
-    static const QSet<QString> known{"provider", "data source", "driver", "server", "host", "port", "uid", "user id",
-                                     "user", "pwd", "password", "database", "initial catalog"};
-    QHash<QString, QString> pairs;
-    const QString fault = scanPairs(text, [&](const Pair &p) {
-        const QStringView key = slice(text, p.key);
-        if (key.size() <= 15 && known.contains(key.toString().toLower()))
-            pairs.insert(key.toString().toLower(), decoded(text, p.value));
-    });
-    if (!fault.isEmpty())
-        malformed(cs, fault);
-
-    if (pairs.contains(QStringLiteral("provider"))) {
-        const QString provider = pairs.value(QStringLiteral("provider")).trimmed();
-        if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0
-            && !provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive))
-            malformed(cs, QStringLiteral("the provider \"%1\" is not known").arg(provider));
-        const QString path = pairs.value(QStringLiteral("data source")).trimmed();
-        if (path.isEmpty())
-            malformed(cs, QStringLiteral("it names no Data Source"));
-        return {Dialect::Kind::Sqlite, path, {}};
-    }
-
-    const QString driver = pairs.value(QStringLiteral("driver")).trimmed();
-    const bool serverKeys = pairs.contains(QStringLiteral("server")) || pairs.contains(QStringLiteral("host"))
-                            || pairs.contains(QStringLiteral("database"));
-    if (!driver.isEmpty() && driver.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0
-        && driver.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) != 0)
-        malformed(cs, QStringLiteral("the driver \"%1\" is not known").arg(driver));
-    if (driver.isEmpty() && !serverKeys)
-        malformed(cs, QStringLiteral("it names neither a provider nor a driver"));
-
-    QStringList params;
-    QString server = pairs.value(QStringLiteral("server"), pairs.value(QStringLiteral("host")));
-    QString port = pairs.value(QStringLiteral("port"));
-    qsizetype sep = server.size() - 1;
-    while (sep > 0 && server[sep] != QLatin1Char(':') && server[sep] != QLatin1Char(','))
-        --sep;
-    t_work += server.size();
-    if (sep > 0 && port.isEmpty()) {
-        port = server.mid(sep + 1);
-        server = server.left(sep);
-    }
-    if (server.isEmpty())
-        malformed(cs, QStringLiteral("it names no server"));
-    params << QStringLiteral("host=") + libpqValue(server);
-    if (!port.isEmpty())
-        params << QStringLiteral("port=") + libpqValue(port);
-    const QString user = pairs.value(QStringLiteral("uid"), pairs.value(QStringLiteral("user id"), pairs.value(QStringLiteral("user"))));
-    if (!user.isEmpty())
-        params << QStringLiteral("user=") + libpqValue(user);
-    const QString password = pairs.value(QStringLiteral("pwd"), pairs.value(QStringLiteral("password")));
-    if (!password.isEmpty())
-        params << QStringLiteral("password=") + libpqValue(password);
-    const QString database = pairs.value(QStringLiteral("database"), pairs.value(QStringLiteral("initial catalog")));
-    if (!database.isEmpty())
-        params << QStringLiteral("dbname=") + libpqValue(database);
-    params << QStringLiteral("connect_timeout=10");
-    return {Dialect::Kind::Postgres, {}, params.join(QLatin1Char(' '))};
+    const PairsReading pairs = readPairs(text);
+    if (!pairs.fault.isEmpty())
+        malformed(cs, pairs.fault);
+    return pairs.target;
 }
 
 }

@@ -16,8 +16,12 @@ struct ConnectionTarget {
 // Reads the three forms the program writes: "provider=SQLite;Data Source=<path>",
 // "driver={PostgreSQL};server=<host>[:port];uid=…;pwd=…;database=…" and a custom
 // libpq key=value text or URI. In the first two forms a value in braces may hold ";"
-// ("pwd={a;b}"), with "}}" standing for "}". Throws err::Provider for anything else;
-// the message never holds the password.
+// ("pwd={a;b}"), with "}}" standing for "}". A text is taken for the form it will be
+// read in: one the client library reads whole as its own parameters and that names no
+// connection as name=value;… pairs is the client library's ("password=se;cret=x
+// host=h"), and a URI is one as the client library tells it, its scheme in small
+// letters. Throws err::Provider for anything else; the message never holds the
+// password.
 ConnectionTarget parseConnectionString(const QString &connectionString);
 
 // The connection string with the value of each secret ("pwd=", "password=",

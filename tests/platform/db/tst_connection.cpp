@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <optional>
 
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
 using db::ColumnType;
@@ -81,6 +83,46 @@ QString refusalOf(const QString &text)
         return e.description();
     }
     return {};
+}
+
+// How the client library's own parser reads a connection text: whether it can, its
+// parameters as "name=value" (sorted), and its message where it cannot.
+struct LibpqReading {
+    bool read = false;
+    QStringList values;
+    QString message;
+};
+
+LibpqReading libpqReading(const QString &text)
+{
+    LibpqReading reading;
+    char *error = nullptr;
+    const QByteArray utf8 = text.toUtf8();
+    PQconninfoOption *options = PQconninfoParse(utf8.constData(), &error);
+    if (!options) {
+        reading.message = QString::fromUtf8(error).trimmed();
+        PQfreemem(error);
+        return reading;
+    }
+    reading.read = true;
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (o->val)
+            reading.values << QString::fromUtf8(o->keyword) + QLatin1Char('=') + QString::fromUtf8(o->val);
+    }
+    PQconninfoFree(options);
+    reading.values.sort();
+    return reading;
+}
+
+// The pieces of four characters of a password that a text shows.
+QStringList piecesShown(const QString &shown, const QString &password)
+{
+    QStringList pieces;
+    for (qsizetype i = 0; i + 4 <= password.size(); ++i) {
+        if (shown.contains(password.mid(i, 4)))
+            pieces << password.mid(i, 4);
+    }
+    return pieces;
 }
 
 // The login of the password tests, made afresh on the test server and dropped again
@@ -232,6 +274,14 @@ private slots:
         QTest::newRow("libpq, no-break space") << "host=h password=se\u00a0c=ret" << "host=h password=****";
         QTest::newRow("URI, encoded name") << "postgresql://h/db?pass%77ord=s3cret&sslmode=off"
                                            << "postgresql://h/db?pass%77ord=****&sslmode=off";
+        // Read as the client library reads the text: a ";" inside a parameter's value
+        // parts nothing, and a value in braces may hold one.
+        QTest::newRow("libpq, ;name= in the password") << "password=se;cret=x host=h" << "password=**** host=h";
+        QTest::newRow("libpq, ;pwd= in the application name") << "application_name=inv;pwd=1 host=nohost.invalid"
+                                                               << "application_name=inv;pwd=**** host=nohost.invalid";
+        QTest::newRow("braced user holding ;") << "user={a;b};driver={PostgreSQL};server=h;pwd= {Sec ret};database=d"
+                                               << "user={a;b};driver={PostgreSQL};server=h;pwd= ****;database=d";
+        QTest::newRow("URI, scheme in capitals") << "PostgreSQL://u:Se\"cret@h/db" << "PostgreSQL://u:****@h/db";
     }
     void masksThePassword()
     {
@@ -450,6 +500,25 @@ private slots:
             << "postgresql://nohost.invalid/db?sslpassword=****&sslmode=disable";
         QTest::newRow("password first, holding ;") << "password=se;cret host=nohost.invalid dbname=d" << "se;cret"
                                                    << "password=**** host=nohost.invalid dbname=d";
+        // Words parted at any blank the client library counts, and a word that begins
+        // with a double quote, which the client library's message quotes again.
+        QTest::newRow("tabs between the password's words")
+            << "host=nohost.invalid password=Secr3t\tPw2xq\tTail9zz dbname=d" << "Secr3t\tPw2xq\tTail9zz"
+            << "host=nohost.invalid password=**** dbname=d";
+        QTest::newRow("new lines between the password's words")
+            << "host=nohost.invalid password=Secr3t\nPw2xq\r\nTail9zz dbname=d" << "Secr3t\nPw2xq\r\nTail9zz"
+            << "host=nohost.invalid password=**** dbname=d";
+        QTest::newRow("a word of the password led by \"") << "host=nohost.invalid password=gKq7 \"40?gZq9 dbname=d"
+                                                          << "gKq7 \"40?gZq9" << "host=nohost.invalid password=**** dbname=d";
+        // The client library's own texts, a ";" inside a value.
+        QTest::newRow("libpq, ;name= in the password")
+            << "password=Se;cret= host=nohost.invalid user=u dbname=d" << "Se;cret="
+            << "password=**** host=nohost.invalid user=u dbname=d";
+        QTest::newRow("libpq, ; after a value, quoted password")
+            << "user=u; host=nohost.invalid password='se;cret'" << "se;cret"
+            << "user=u; host=nohost.invalid password=****";
+        QTest::newRow("libpq, ;name=x in the password") << "password=se;cret=x host=nohost.invalid" << "se;cret=x"
+                                                        << "password=**** host=nohost.invalid";
     }
     void noPieceOfThePasswordShown()
     {
@@ -485,6 +554,21 @@ private slots:
         QTest::newRow("double quotes and a blank") << "host=nohost.invalid password=\"glyph zz9\" dbname=d"
                                                    << "missing \"=\" after \"zz9\"\" in connection info string"
                                                    << "missing \"=\" after \"****\" in connection info string";
+        QTest::newRow("tab between the password's words")
+            << "host=nohost.invalid password=Secr3t\tPw2xq\tTail9zz dbname=d"
+            << "missing \"=\" after \"Pw2xq\" in connection info string"
+            << "missing \"=\" after \"****\" in connection info string";
+        QTest::newRow("new line between the password's words")
+            << "host=nohost.invalid password=Secr3t\nPw2xq\nTail9zz dbname=d"
+            << "missing \"=\" after \"Pw2xq\" in connection info string"
+            << "missing \"=\" after \"****\" in connection info string";
+        QTest::newRow("a word led by \"") << "host=nohost.invalid password=gKq7 \"40?gZq9"
+                                          << "missing \"=\" after \"\"40?gZq9\" in connection info string"
+                                          << "missing \"=\" after \"****\" in connection info string";
+        QTest::newRow("no password in the application name")
+            << "application_name=inv;pwd=1 host=nohost.invalid"
+            << "could not translate host name \"nohost.invalid\" to address: Name or service not known"
+            << "could not translate host name \"nohost.invalid\" to address: Name or service not known";
     }
     void libpqMessagesMasked()
     {
@@ -492,6 +576,185 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, masked);
         QCOMPARE(db::maskPasswordIn(message, text), masked);
+        // The message of a text the client library cannot read is its own.
+        const LibpqReading reading = libpqReading(text);
+        if (!reading.read && message.contains(QLatin1String("connection info string")))
+            QCOMPARE(reading.message, message);
+    }
+
+    // A text is taken for the program's name=value;… pairs or the client library's own
+    // parameters as it will be read: what the connection is handed, read by the client
+    // library's own parser, holds the values the text was written with; a text that
+    // cannot be read so is refused, and neither the refusal nor the masked text shows
+    // any piece of its password.
+    void textsReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("read"); // as the client library reads what it is handed; empty: refused
+        QTest::addColumn<QString>("password");
+        QTest::newRow("braced user holding ;")
+            << "user={a;b};driver={PostgreSQL};server=h;pwd=Secret;database=d"
+            << QStringList{"connect_timeout=10", "dbname=d", "host=h", "password=Secret", "user=a;b"} << "Secret";
+        QTest::newRow("braced user holding ;, braced password holding a blank")
+            << "user={a;b};driver={PostgreSQL};server=h;pwd= {Sec ret};database=d"
+            << QStringList{"connect_timeout=10", "dbname=d", "host=h", "password=Sec ret", "user=a;b"} << "Sec ret";
+        QTest::newRow("apostrophe in a braced password")
+            << "password={it's};server=h;database=d"
+            << QStringList{"connect_timeout=10", "dbname=d", "host=h", "password=it's"} << "it's";
+        QTest::newRow("apostrophe inside the user")
+            << "user=o'neil;pwd= {Sec ret};server=h;database=d"
+            << QStringList{"connect_timeout=10", "dbname=d", "host=h", "password=Sec ret", "user=o'neil"} << "Sec ret";
+        QTest::newRow("pairs parted by ;") << "host=h;database=d;pwd=Secret"
+                                           << QStringList{"connect_timeout=10", "dbname=d", "host=h", "password=Secret"}
+                                           << "Secret";
+        QTest::newRow("libpq, ;name= in the password")
+            << "password=Se;cret= host=h user=u dbname=d"
+            << QStringList{"dbname=d", "host=h", "password=Se;cret=", "user=u"} << "Se;cret=";
+        QTest::newRow("libpq, ; after a value, quoted password")
+            << "user=u; host=h password='se;cret'" << QStringList{"host=h", "password=se;cret", "user=u;"} << "se;cret";
+        QTest::newRow("libpq, ;name=x in the password") << "password=se;cret=x host=h"
+                                                        << QStringList{"host=h", "password=se;cret=x"} << "se;cret=x";
+        QTest::newRow("libpq, ;pwd= in the application name")
+            << "application_name=inv;pwd=1 host=nohost.invalid"
+            << QStringList{"application_name=inv;pwd=1", "host=nohost.invalid"} << "";
+        QTest::newRow("libpq, quoted ; and a blank") << "host=h password='a;b c' dbname=cv"
+                                                     << QStringList{"dbname=cv", "host=h", "password=a;b c"} << "a;b c";
+        QTest::newRow("URI, scheme in capitals, \" in the password") << "PostgreSQL://u:Se\"cret@h/db" << QStringList{}
+                                                                     << "Se\"cret";
+        QTest::newRow("URI, scheme in capitals, = in the password") << "POSTGRES://u:Se=cret@h/db" << QStringList{}
+                                                                   << "Se=cret";
+    }
+    void textsReadAsWritten()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, read);
+        QFETCH(QString, password);
+        std::optional<db::ConnectionTarget> target;
+        QString refusal;
+        try {
+            target = db::parseConnectionString(text);
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+        const QString masked = db::maskPassword(text);
+        // Printed only once they are known to hold no piece of the password.
+        QVERIFY2(piecesShown(refusal, password).isEmpty(), "the refusal shows a piece of the password");
+        QVERIFY2(piecesShown(masked, password).isEmpty(), "the masked text shows a piece of the password");
+        if (read.isEmpty()) {
+            QVERIFY2(!target, qPrintable(target ? target->conninfo : QString()));
+            QVERIFY(!refusal.isEmpty());
+            return;
+        }
+        QVERIFY2(target, qPrintable(refusal));
+        const LibpqReading handed = libpqReading(target->conninfo);
+        QVERIFY2(handed.read, qPrintable(handed.message));
+        QCOMPARE(handed.values, read);
+    }
+
+    // Texts of both forms, their values holding the pieces that part values in one form
+    // or the other (";", blanks of every kind, "=", quotes, braces, backslashes), each
+    // value marked by words of its own, judged by the client library's own parser: the
+    // passwords it finds in what the connection is handed (or in the text, where that is
+    // refused) are masked and shown nowhere, and every other value the connection is
+    // handed stays in sight, unless it names a password itself. Where the client library
+    // cannot read a text it is handed, its message shows nothing written as a password.
+    void generatedTextsMaskedAsRead()
+    {
+        QRandomGenerator random(73);
+        // The client library's parameters, parted by blanks of every kind (now and then
+        // by a ";" as well), a value quoted or not; and the program's pairs, parted by
+        // ";", a value in braces or not.
+        const QStringList libpqNames{"host", "user", "dbname", "application_name", "password", "sslpassword"};
+        const QStringList libpqSeparators{" ", "\t", "\n", "\r\n", "\f", "\v", "  ", "; ", ";"};
+        const QStringList pairNames{"driver", "server", "uid", "pwd", "PWD", "Password", "database", "host", "user"};
+        const QStringList pairSeparators{";", "; ", ";;"};
+        const QStringList noises{";", "=", "'", "\"", "{", "}", " ", "\t", "\n", "\\", "@", ";pwd=", ";x=", " \""};
+        const QRegularExpression namesPassword(QStringLiteral("(pwd|password)\\s*="),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression marker(QStringLiteral("Zq[a-z][a-z]"));
+        auto markersOf = [&](const QString &value) {
+            QStringList found;
+            for (const auto &m : marker.globalMatch(value))
+                found << m.captured();
+            return found;
+        };
+        int readByLibpq = 0;
+        for (int n = 0; n < 3000; ++n) {
+            const bool libpqForm = n % 2 == 0;
+            const QStringList &names = libpqForm ? libpqNames : pairNames;
+            const QStringList &separators = libpqForm ? libpqSeparators : pairSeparators;
+            QString text;
+            QStringList meant; // the marks of the values written after a password's name
+            int marks = 0;
+            auto mark = [&] {
+                const QString m = QStringLiteral("Zq") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
+                ++marks;
+                return m;
+            };
+            const int parameters = 1 + random.bounded(4);
+            for (int p = 0; p < parameters; ++p) {
+                const QString name = names.at(random.bounded(names.size()));
+                QString value = mark();
+                for (int k = random.bounded(3); k > 0; --k)
+                    value += noises.at(random.bounded(noises.size())) + mark();
+                if (name.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
+                    || name.compare(QLatin1String("sslpassword"), Qt::CaseInsensitive) == 0
+                    || name.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0)
+                    meant << markersOf(value);
+                if (random.bounded(2) == 0) {
+                    if (libpqForm) {
+                        value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+                        value = QLatin1Char('\'') + value + QLatin1Char('\'');
+                    } else {
+                        value = QLatin1Char('{') + value.replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+                    }
+                }
+                if (p > 0)
+                    text += separators.at(random.bounded(separators.size()));
+                text += name + (random.bounded(4) == 0 ? QStringLiteral("= ") : QStringLiteral("=")) + value;
+            }
+            const LibpqReading asWritten = libpqReading(text);
+            readByLibpq += asWritten.read;
+            std::optional<db::ConnectionTarget> target;
+            QString refusal;
+            try {
+                target = db::parseConnectionString(text);
+            } catch (const db::Error &e) {
+                refusal = e.description();
+            }
+            const bool handedAsWritten = target && target->conninfo == text.trimmed();
+            // The reading that judges: the client library's of what the connection is
+            // handed, or of the text where it is refused.
+            const LibpqReading judged = target && !handedAsWritten ? libpqReading(target->conninfo) : asWritten;
+            QStringList hidden;
+            QStringList shown;
+            for (const QString &value : judged.values) {
+                const QString name = value.section(QLatin1Char('='), 0, 0);
+                const QString held = value.section(QLatin1Char('='), 1);
+                if (name == QLatin1String("password") || name == QLatin1String("sslpassword"))
+                    hidden << markersOf(held);
+                else if (target && !namesPassword.match(held).hasMatch())
+                    shown << markersOf(held);
+            }
+            const QString masked = db::maskPassword(text);
+            const QString row = QStringLiteral("text %1: %2").arg(n).arg(text);
+            for (const QString &m : hidden) {
+                QVERIFY2(!masked.contains(m), qPrintable(row + QStringLiteral("\nmasked as ") + masked));
+                QVERIFY2(!refusal.contains(m), qPrintable(row + QStringLiteral("\nrefused: ") + refusal));
+            }
+            for (const QString &m : shown)
+                QVERIFY2(masked.contains(m), qPrintable(row + QStringLiteral("\nmasked as ") + masked));
+            // Where the client library is handed a text it cannot read, its message shows
+            // nothing of what was written as a password.
+            if (handedAsWritten && !asWritten.read) {
+                const QString message = db::maskPasswordIn(asWritten.message, text);
+                for (const QString &m : meant)
+                    QVERIFY2(!message.contains(m), qPrintable(row + QStringLiteral("\nlibpq's message: ") + message));
+            }
+        }
+        // The texts are of both kinds: the client library reads many and refuses many.
+        qInfo("%d of 3000 texts read by the client library", readByLibpq);
+        QVERIFY(readByLibpq > 300 && readByLibpq < 2700);
     }
 
     // A parameter text is read as the client library reads it, whatever parameter comes
@@ -541,6 +804,7 @@ private slots:
         QTest::newRow("servers holding passwords") << "driver={Oracle};" << "server={h;pwd=x};";
         QTest::newRow("parameters") << "host=h " << "a=b ";
         QTest::newRow("password of many words") << "host=h password=x " << "y ";
+        QTest::newRow("password of many words led by \"") << "host=h password=\"" << " \"y";
         QTest::newRow("URI parameters") << "postgresql://u@h/d?sslmode=disable" << "&a=b";
         QTest::newRow("URI passwords") << "postgresql://u@h/d?sslmode=disable" << "&password=x";
         QTest::newRow("URI refused") << "postgresql://u:x@h/d?sslmode=disable" << "&@=x";
@@ -580,7 +844,7 @@ private slots:
         QTest::addColumn<QString>("refusal");
         QTest::newRow("@ in the password") << "postgresql://u:a@b@h/d" << "%40";
         QTest::newRow("/ in the password") << "postgresql://u:a/b@h/d" << "%2F";
-        QTest::newRow("@ in the query") << "postgresql://h/d?application_name=a@b" << "%40";
+        QTest::newRow("@ in the query") << "postgresql://h/d?application_name=a@b" << "a \"@\" in a value of its query is written %40";
         QTest::newRow("lone %") << "postgresql://u:50%off@h/d" << "%25";
         QTest::newRow("& in a parameter") << "postgresql://h/d?password=a&b" << "%26";
         QTest::newRow("= in a parameter") << "postgresql://h/d?password=a=b" << "%3D";
