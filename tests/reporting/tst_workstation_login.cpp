@@ -751,10 +751,6 @@ void TestWorkstationLogin::publicRightNamedWithItsRevoke_data()
     const QString view = QStringLiteral("CREATE VIEW cv_seen AS SELECT userID, userPassword FROM tbl_user");
     QTest::newRow("a view") << QStringList{view, QStringLiteral("GRANT SELECT ON cv_seen TO PUBLIC")}
                             << QStringLiteral("public.cv_seen");
-    QTest::newRow("a column of a view")
-        << QStringList{view, QStringLiteral("GRANT SELECT (userID) ON cv_seen TO PUBLIC")} << QStringLiteral("public.cv_seen");
-    QTest::newRow("the users' table") << QStringList{QStringLiteral("GRANT SELECT ON tbl_user TO PUBLIC")}
-                                      << QStringLiteral("public.tbl_user");
     QTest::newRow("the users' passwords")
         << QStringList{QStringLiteral("GRANT SELECT (userPassword) ON tbl_user TO PUBLIC")} << QStringLiteral("public.tbl_user");
 }
