@@ -95,8 +95,9 @@ void bas_upgrade::refuse()
 void bas_upgrade::abandon()
 {
     // Nothing of the step stays: its transaction goes, and with it every change.
-    // The program ends right after, so the exclusive connection and the progress
-    // window go too.
+    // The program ends at once, unwinding nothing, so the step lets go of the file
+    // here: a transaction left open would leave its journal beside the back-end, and
+    // the exclusive connection its hold. The progress window goes too.
     try {
         if (m_upgradeConn.inTransaction())
             m_upgradeConn.rollbackTrans();
@@ -236,7 +237,7 @@ bool bas_upgrade::handleStep400Error(const db::Error &e, const QString &backupPa
                                 ctl::MsgButtons::RetryCancel, ctl::MsgIcon::Question)
             == ctl::MsgAnswer::Retry)
             return true;
-        ctx.programExit.endNow(0);
+        abandon();
     }
     if (e.number() == db::err::FieldExists) {
         ctx.messages.msgBox(paragraphs({QStringLiteral("This database can't be upgraded."),
@@ -246,7 +247,7 @@ bool bas_upgrade::handleStep400Error(const db::Error &e, const QString &backupPa
                                             + QStringLiteral("' was automatically created as a backup copy.  This file can "
                                                              "be renamed to corvanbe.mdb if you wish to try the upgrade again.")}),
                             ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
-        ctx.programExit.endNow(0);
+        abandon();
     }
     ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description(), ctl::MsgButtons::OkOnly,
                         ctl::MsgIcon::Critical);

@@ -92,7 +92,8 @@ public:
     void showFileStepError(const db::Error &e, bool relationsCanBeMissing);
     // The 4.00 step's handler: true when the user asks to try the statement again;
     // false after the general box (the step then returns false). Cancel and the
-    // "can't be upgraded" box end the program.
+    // "can't be upgraded" box end the program, the step's work rolled back and its
+    // file let go first.
     bool handleStep400Error(const db::Error &e, const QString &backupPath);
     // The error file upgrade_err.txt in the program folder, listing the keys that
     // could not be made; returns its path.
@@ -120,6 +121,7 @@ private:
     // window; a refusal ends the program.
     void enterStep(const QStringList &prompt, bool closeUpgradeConn);
     void refuse();
+    // Rolls the step's work back, lets go of the file and ends the program.
     void abandon();
     void openUpgradeConn();
     void finishStep(const QString &version);

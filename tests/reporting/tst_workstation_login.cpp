@@ -273,6 +273,8 @@ private slots:
     void viewsOutOfTheRolesReach();
     void hardenedSchemaKeepsTheReports_data();
     void hardenedSchemaKeepsTheReports();
+    void publicRightNamedWithItsRevoke_data();
+    void publicRightNamedWithItsRevoke();
     void toolPasswordOffTheCommandLine_data();
     void toolPasswordOffTheCommandLine();
 
@@ -740,6 +742,63 @@ void TestWorkstationLogin::hardenedSchemaKeepsTheReports()
     startAs(s, *backEnd, clerk, 0);
     QCOMPARE(s.ctx.messages.texts(), QStringList());
     QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+}
+
+void TestWorkstationLogin::publicRightNamedWithItsRevoke_data()
+{
+    QTest::addColumn<QStringList>("grants"); // what the owner runs on the back-end
+    QTest::addColumn<QString>("relation");   // the relation the right is on, as it is named
+    const QString view = QStringLiteral("CREATE VIEW cv_seen AS SELECT userID, userPassword FROM tbl_user");
+    QTest::newRow("a view") << QStringList{view, QStringLiteral("GRANT SELECT ON cv_seen TO PUBLIC")}
+                            << QStringLiteral("public.cv_seen");
+    QTest::newRow("the users' passwords")
+        << QStringList{QStringLiteral("GRANT SELECT (userPassword) ON tbl_user TO PUBLIC")} << QStringLiteral("public.tbl_user");
+}
+
+// A right PUBLIC holds on a relation of the program's schema, which the role of
+// report queries may not have, cannot be taken back from that role alone:
+// prepare-reports, after its work, names the relation and the REVOKE that ends the
+// right, and fails; the owner's start-up says the same. After that REVOKE,
+// prepare-reports succeeds and the start-up says nothing.
+void TestWorkstationLogin::publicRightNamedWithItsRevoke()
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QString, relation);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    db::Connection owner;
+    CV_CHECK(owner.open(backEnd->connectionString(backEnd->owner())));
+    for (const QString &sql : grants)
+        CV_CHECK(owner.execute(sql));
+    const QStringList prepare{QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())};
+    const QString revoke = QStringLiteral("REVOKE SELECT ON %1 FROM PUBLIC;").arg(relation);
+
+    const ToolRun refused = runTool(prepare);
+    QCOMPARE(refused.exitCode, 1);
+    const QString head = QStringLiteral("corvane-dbtool: ");
+    const QString tail = QStringLiteral("\nThen run corvane-dbtool prepare-reports again.\n");
+    QVERIFY2(refused.err.startsWith(head) && refused.err.endsWith(tail), qPrintable(refused.err));
+    const QString finding = refused.err.mid(head.size()).chopped(tail.size());
+    QVERIFY2(finding.startsWith(QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: ")
+                                    .arg(backEnd->reportRole())),
+             qPrintable(finding));
+    QVERIFY2(finding.contains(relation + QLatin1Char(' ')), qPrintable(finding));
+    QVERIFY2(finding.endsWith(QStringLiteral(":\n  ") + revoke), qPrintable(finding));
+    QVERIFY2(!finding.contains(QLatin1String("prepare-reports")), qPrintable(finding));
+    {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, backEnd->owner(), 1);
+        QCOMPARE(s.main.loads, 1);
+        QCOMPARE(s.ctx.messages.texts(), QStringList{finding + QStringLiteral("\n\nThen start Corvane again.")});
+    }
+
+    CV_CHECK(owner.execute(revoke));
+    const ToolRun ready = runTool(prepare);
+    QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
+    CV_SERVER_START_UP(s);
+    startAs(s, *backEnd, backEnd->owner(), 0);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY(reporting::testCustomSql(s.session->dbConn, QStringLiteral("SELECT userID FROM tbl_user"), s.ctx.messages));
 }
 
 void TestWorkstationLogin::toolPasswordOffTheCommandLine_data()

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -625,6 +626,73 @@ private slots:
             const QString backup = QDir(QFileInfo(filePath(c.connectionString())).path()).filePath(QStringLiteral("CorvanBE_before_upg.cv"));
             QVERIFY2(text.contains(QLatin1String("and renaming ") + backup + QLatin1String(" to corvanbe.mdb.\r\n\r\n")), qPrintable(text));
         }
+    }
+
+    // A step to 4.00 that ends the program, refused or failed, has let go of the file
+    // by then: the program ends at once (nothing is unwound after it), so a
+    // transaction still open would leave its journal beside the back-end.
+    void endedStepLeavesNoJournal_data()
+    {
+        QTest::addColumn<QString>("change"); // what makes the step end
+        QTest::addColumn<QStringList>("boxes"); // the start of the boxes after the question
+        QTest::newRow("a column the step adds is there already")
+            << "ALTER TABLE Computer ADD COLUMN CompOSsn varchar(50)" << QStringList{"This database can't be upgraded."};
+        QTest::newRow("a web address too long for its new column")
+            << "UPDATE Vendor SET VendWebAddress = 'http://www.example.com/" + QString(260, QLatin1Char('x')) + "'"
+            << QStringList{"-2147217887\n\n", "Error upgrading database to version 2002."};
+        QTest::newRow("a line of an order that is gone")
+            << "INSERT INTO POLine (LinePONumber, LineItemDesc) VALUES ('GONE', 'Stray line')"
+            << QStringList{"Critical errors occurred during the upgrade!"};
+    }
+    void endedStepLeavesNoJournal()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, boxes);
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        oldbackend::installProgramFiles(s.folder());
+        db::Connection &c = s.backEndConnection();
+        CV_CHECK(copyLegacy(s, Legacy::V300));
+        CV_CHECK(c.execute(QStringLiteral("PRAGMA foreign_keys=OFF")));
+        CV_CHECK(c.execute(change));
+        s.configure();
+        const QStringList before = oldbackend::describeDatabase(c);
+        c.close();
+        const QString path = filePath(c.connectionString());
+
+        // The files beside the back-end at the moment the program ends.
+        struct Watching final : ctl::ProgramExit {
+            QString folder;
+            std::optional<QStringList> left;
+            [[noreturn]] void endNow(int exitCode) override
+            {
+                left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                throw ctl::ProgramEnded{exitCode};
+            }
+        } exit;
+        exit.folder = QFileInfo(path).path();
+        ctl::AppContext app{s.ctx.messages, exit, s.ctx.keys, s.ctx.modals, s.ctx.pauser, s.ctx.help, s.ctx.updates, s.folder()};
+        frm_control session(app);
+        session.setWizard(&s.wizard);
+        session.setMainWindow(&s.main);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        for (int i = 0; i < boxes.size(); ++i)
+            s.ctx.messages.expect(MsgAnswer::Ok);
+        m_opened.files.clear();
+        QVERIFY(ended(session));
+        const QStringList texts = s.ctx.messages.texts().mid(1);
+        QCOMPARE(texts.size(), boxes.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            QVERIFY2(texts[i].startsWith(boxes[i]), qPrintable(texts[i]));
+
+        QVERIFY(exit.left);
+        const QString name = QFileInfo(path).fileName();
+        QVERIFY2(exit.left->contains(name), qPrintable(exit.left->join(QLatin1String(", "))));
+        for (const QString &file : *exit.left)
+            QVERIFY2(!file.endsWith(QLatin1String("-journal")) && !file.endsWith(QLatin1String("-wal")),
+                     qPrintable(exit.left->join(QLatin1String(", "))));
+        CV_CHECK(c.open());
+        QCOMPARE(oldbackend::describeDatabase(c), before);
     }
 
     // The 4.00 step's own care for the file: nobody else may have it open, the first

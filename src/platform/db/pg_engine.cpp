@@ -89,7 +89,11 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 
 // One row: the function (schema-qualified; Null when there is none), its owner, what
 // makes that role unfit to run a user query (empty when nothing does), the owner's
-// name quoted, and whether the login may take the role on and run the function. The
+// name quoted, whether the login may take the role on and run the function, and the
+// relations of the schema that PUBLIC may read where the role may not (the users'
+// passwords, a view or other relation beside the tables: Null when there is none)
+// with the statements that take that right back from PUBLIC. A right of PUBLIC is
+// every role's and cannot be taken back from the role alone. The
 // role must be one that cannot signal the workstations' sessions, read server files
 // or become another role: not the login, no superuser, no login of its own (another
 // session of that role could be signalled), no further rights, a member of no role
@@ -108,7 +112,8 @@ constexpr const char *UserQueryCheck =
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
     "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
     "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
-    "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT')), "
+    "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') "
+    "AND NOT has_column_privilege('public', u.oid, a.attnum, 'SELECT')), "
     "(SELECT 'it may not read every other column of tbl_user' FROM pg_attribute a WHERE a.attrelid = u.oid "
     "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
     "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1), "
@@ -123,15 +128,24 @@ constexpr const char *UserQueryCheck =
     "(SELECT 'it may read views or other relations beside the program''s tables (' "
     "|| string_agg(c.relname, ', ' ORDER BY c.relname) || ')' "
     "FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('v', 'm', 'f') "
-    "AND has_any_column_privilege(r.oid, c.oid, 'SELECT')), "
+    "AND has_any_column_privilege(r.oid, c.oid, 'SELECT') AND NOT has_any_column_privilege('public', c.oid, 'SELECT')), "
     "(SELECT 'it is given every table and view made from now on' FROM pg_default_acl d "
     "CROSS JOIN LATERAL aclexplode(d.defaclacl) a WHERE d.defaclobjtype = 'r' AND a.grantee = r.oid LIMIT 1)), "
     "quote_ident(r.rolname), "
-    "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE') "
+    "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE'), "
+    "pub.names, pub.revokes "
     "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
-    "CROSS JOIN (SELECT to_regclass(quote_ident(current_schema()) || '.tbl_user') AS oid) u";
+    "CROSS JOIN (SELECT to_regclass(quote_ident(current_schema()) || '.tbl_user') AS oid) u "
+    "CROSS JOIN LATERAL (SELECT string_agg(CASE WHEN c.oid = u.oid "
+    "THEN format('the users'' passwords in %I.%I', n.nspname, c.relname) "
+    "ELSE format('%I.%I', n.nspname, c.relname) END, ', ' ORDER BY c.relname) AS names, "
+    "string_agg(format('  REVOKE SELECT ON %I.%I FROM PUBLIC;', n.nspname, c.relname), E'\\n' ORDER BY c.relname) "
+    "AS revokes FROM pg_class c WHERE c.relnamespace = n.oid AND CASE WHEN c.oid = u.oid "
+    "THEN EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = u.oid AND a.attname = 'userpassword' "
+    "AND NOT a.attisdropped AND has_column_privilege('public', u.oid, a.attnum, 'SELECT')) "
+    "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub";
 
 // The rights of a login (the session's own when $1 is empty) that a report's author
 // could turn against the server, one a row: being a superuser; making roles, which on
@@ -922,10 +936,29 @@ public:
                    + prepare;
         const QString role = QString::fromUtf8(PQgetvalue(res.get(), 0, 1));
         const QString problem = QString::fromUtf8(PQgetvalue(res.get(), 0, 2));
-        if (!problem.isEmpty())
-            return QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
-                       .arg(role, problem)
-                   + prepare;
+        // What PUBLIC may read is said with the statement that ends it: neither the
+        // tool nor the owner's start can take it from the role alone, and taking it
+        // from PUBLIC takes it from every other role too, which is the relation
+        // owner's choice.
+        const QString publicReads = QString::fromUtf8(PQgetvalue(res.get(), 0, 5));
+        if (!problem.isEmpty() || !publicReads.isEmpty()) {
+            QStringList findings;
+            if (!problem.isEmpty())
+                findings << problem;
+            if (!publicReads.isEmpty())
+                findings << QStringLiteral("it may read %1 by a right that PUBLIC holds, which every role has and which "
+                                           "cannot be taken back from this role alone")
+                                .arg(publicReads);
+            QString text = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
+                               .arg(role, findings.join(QLatin1String("; ")));
+            if (!problem.isEmpty())
+                text += prepare;
+            if (!publicReads.isEmpty())
+                text += QStringLiteral(" Ask the database's administrator to take that right back from PUBLIC, as the "
+                                       "owner of the relation or a superuser:\n")
+                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 6));
+            return text;
+        }
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
             const QString login = QString::fromUtf8(PQuser(m_conn));
             return QStringLiteral("The login %1 may run no report: it is not a member of the role %2, under which a "
@@ -980,8 +1013,11 @@ public:
                                  + QStringLiteral("  GRANT \"%1\" TO \"%2\";").arg(role, login),
                              e.busy());
         }
-        m_userQueryRole.clear();
-        m_userQueryFunction.clear();
+        // Checked as the start-up checks it: what the work could not mend is said,
+        // with what ends it, and is no success.
+        const QString problem = userQueryProblem();
+        if (!problem.isEmpty())
+            throw SetupError(err::Provider, problem);
     }
 
     // The role of user queries, or every role while there is none yet, may run none
