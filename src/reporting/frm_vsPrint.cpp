@@ -233,11 +233,32 @@ void frm_vsPrint::unload()
     lists::closeInWorkspace(*this, m_frame);
 }
 
+// The user's layout of the preview is kept as a normal window's: a maximised one is
+// set back to normal first, hidden so that it is not seen shrinking as it goes. A
+// preview never shown (its report could not be opened) has no layout of the user's.
+void frm_vsPrint::saveLayout()
+{
+    if (!m_shown)
+        return;
+    QWidget &outer = m_frame ? static_cast<QWidget &>(*m_frame) : *this;
+    if (outer.isMaximized()) {
+        outer.showNormal();
+        outer.hide();
+    }
+    bas_cvSQL::saveFormLayout(m_session, *this);
+}
+
 void frm_vsPrint::closeEvent(QCloseEvent *event)
 {
     m_runAgain = false;
-    // Gone at once for whoever looks for the preview by name, before it is deleted.
-    setObjectName(QString());
+    // At the first close only: the layout is saved under the window's name for the user
+    // who closes it, also when the window goes only once a rendering has stopped (the
+    // session may have ended by then). Then the name goes at once for whoever looks
+    // for the preview by it, before the window is deleted.
+    if (!objectName().isEmpty()) {
+        saveLayout();
+        setObjectName(QString());
+    }
     if (vsr.isBusy()) {
         // The rendering under way still uses the report and the window: it stops, and
         // the window, hidden meanwhile, closes once it has (renderReport).
@@ -257,6 +278,10 @@ void frm_vsPrint::closeEvent(QCloseEvent *event)
 
 bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
 {
+    // The layout its user left it at, given to its frame in the workspace before it is
+    // shown.
+    lists::placeInWorkspace(m_session, *this, m_frame, true);
+    bas_cvSQL::loadFormLayout(m_session, *this);
     m_detailFontSize = 6;
     m_idNumber = IDNumber;
     vp->header = QStringLiteral("|Corvane 2003|");
@@ -301,6 +326,7 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
         vp->header.clear();
     vp->documentName = m_prepared.documentName;
     lists::showInWorkspace(m_session, *this, m_frame, true);
+    m_shown = true;
     Refresh_VSR();
     return true;
 }

@@ -81,6 +81,7 @@ protected:
 
 private:
     void unload();
+    void saveLayout();
     void showError(long number, const QString &description);
     void renderReport();
     void scrlPage_Change();
@@ -104,4 +105,6 @@ private:
     // the closing of the window.
     bool m_runAgain = false;
     bool m_closeWhenRendered = false;
+    // Shown in the workspace at least once: it has a layout to keep.
+    bool m_shown = false;
 };

@@ -527,6 +527,9 @@ void TestWindowSizes::layoutOfALargerScreenComesBackInside_data()
                                                   << QRect(1500, 900, 700, 400);
         row("list larger than the workspace") << QStringLiteral("frm_compList") << QStringList()
                                               << QRect(-200, -100, 1900, 1050);
+        // Smaller than it opens without a layout, not smaller than its controls need.
+        row("list smaller than it opens") << QStringLiteral("frm_compList") << QStringList()
+                                          << QRect(40, 30, 560, 260);
         row("chart past the right") << QStringLiteral("frm_teeChart") << QStringList{QStringLiteral("Computers by Location")}
                                     << QRect(1100, 20, 1100, 600);
     }
@@ -535,7 +538,7 @@ void TestWindowSizes::layoutOfALargerScreenComesBackInside_data()
 // A layout saved on a larger screen (its place and size kept in twips) comes back on
 // this workstation's smaller one wholly inside: the main window inside the screen's
 // work area, a window of the workspace inside the workspace, each held to that room
-// where it was larger.
+// where it was larger. A window left smaller than it opens comes back at that size.
 void TestWindowSizes::layoutOfALargerScreenComesBackInside()
 {
     QFETCH(QString, window);

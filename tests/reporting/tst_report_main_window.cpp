@@ -169,6 +169,25 @@ void filterToTheBulkComputers(MainWindowStartUp &m, frm_vsPrint &preview)
     preview.cmd_addFilters->click();
 }
 
+// The rows of the preview's layout kept for the user on this workstation: its state,
+// and its left, top, width and height in twips.
+QList<QVariantList> previewLayoutRows(MainWindowStartUp &m, const QString &user)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT formState, formLeft, formTop, formWidth, formHeight FROM tbl_formLayout "
+                           "WHERE formName = 'frm_vsPrint' AND formUserID = %1")
+                .arg(db::Dialect::textLiteral(user)),
+            m.s.session->localConn, db::adOpenForwardOnly, db::adLockReadOnly);
+    QList<QVariantList> rows;
+    for (; !rs.eof(); rs.moveNext()) {
+        QVariantList row;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            row << (db::isNull(rs.field(i).value()) ? QVariant() : QVariant(rs.field(i).value().toInt()));
+        rows << row;
+    }
+    return rows;
+}
+
 }
 
 class TestReportMainWindow : public QObject {
@@ -187,6 +206,8 @@ private slots:
     void commandsWhileTheReportRenders();
     void sessionRestartWhileTheReportRenders_data();
     void sessionRestartWhileTheReportRenders();
+    void previewComesBackAsItWasLeft_data();
+    void previewComesBackAsItWasLeft();
     void exportedReportMailHasTheReportsTitle_data() { testdb::addEngineRows(); }
     void exportedReportMailHasTheReportsTitle();
 };
@@ -570,6 +591,75 @@ void TestReportMainWindow::sessionRestartWhileTheReportRenders()
     const QStringList texts = m.s.ctx.messages.texts();
     QCOMPARE(texts.size(), 1);
     QVERIFY2(texts[0].startsWith(question), qPrintable(texts[0]));
+}
+
+void TestReportMainWindow::previewComesBackAsItWasLeft_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<bool>("rendering"); // closed while a long report renders
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, moved and resized", qPrintable(e)) << e << false << false;
+        QTest::addRow("%s, maximised", qPrintable(e)) << e << true << false;
+        QTest::addRow("%s, moved and resized, closed while rendering", qPrintable(e)) << e << false << true;
+        QTest::addRow("%s, maximised, closed while rendering", qPrintable(e)) << e << true << true;
+    }
+}
+
+// The preview viewed from the report list, moved and resized in the workspace (and
+// then maximised), closed, and viewed again: it comes back at the place and size it
+// was given, in its normal state: a maximised preview is saved as the normal window it
+// was before. So also when it is closed while a long report renders, which stops the
+// rendering.
+void TestReportMainWindow::previewComesBackAsItWasLeft()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(bool, maximised);
+    QFETCH(bool, rendering);
+    QPointer<frm_vsPrint> preview = previewFromTheReportList(m);
+    QVERIFY(preview);
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(preview->parentWidget());
+    QVERIFY(frame && frame == m.mdi->mdiArea()->activeSubWindow());
+    QCOMPARE(previewLayoutRows(m, QStringLiteral("jsmith")), QList<QVariantList>{});
+
+    // Somewhere else than where it opened, a little larger than its smallest.
+    const QRect left(QPoint(37, 23), frame->minimumSizeHint() + QSize(41, 29));
+    QVERIFY(m.mdi->mdiArea()->viewport()->rect().contains(left));
+    QVERIFY(frame->geometry() != left);
+    frame->setGeometry(left);
+    QCOMPARE(frame->geometry(), left);
+    if (maximised) {
+        frame->showMaximized();
+        QTRY_VERIFY(frame->isMaximized());
+        QVERIFY(frame->geometry() != left);
+    }
+
+    if (rendering) {
+        addManyComputers(m.s);
+        int added = 0;
+        connect(preview->vp, &rpt::Preview::pageAdded, preview, [&] {
+            if (++added == 2)
+                preview->cmd_close->click();
+        });
+        preview->cmd_refresh->click();
+        QCOMPARE(added, 2);
+    } else {
+        preview->cmd_close->click();
+    }
+    QTRY_VERIFY(!preview);
+    QTRY_VERIFY(!frame);
+    QCOMPARE(previewLayoutRows(m, QStringLiteral("jsmith")),
+             (QList<QVariantList>{{0, left.left() * 15, left.top() * 15, left.width() * 15, left.height() * 15}}));
+
+    viewReport(m);
+    preview = activePreview(*m.mdi);
+    QVERIFY(preview);
+    frame = qobject_cast<QMdiSubWindow *>(preview->parentWidget());
+    QVERIFY(frame && frame->isVisible());
+    QVERIFY(!frame->isMaximized() && !frame->isMinimized());
+    QCOMPARE(frame->geometry(), left);
+    QVERIFY(preview->vp->pageCount() >= 1);
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
 }
 
 // The report export's e-mail button, pressed in the preview's export: the mail's

@@ -507,6 +507,11 @@ void growBeforeShowing(QWidget &window, QMdiSubWindow *frame)
 {
     QWidget &outer = frame ? static_cast<QWidget &>(*frame) : window;
     const QSize before = outer.size();
+    // A sizable window takes the inside of its frame, as the frame gives it once shown:
+    // a frame sized while hidden (a restored layout) is not grown back to the size the
+    // window had before.
+    if (frame && !keepsItsSize(window) && !(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        window.resize(frame->size().shrunkBy(frame->contentsMargins()));
     growToContent(window);
     // A window of fixed size has its frame fit it exactly; a sizable one keeps the
     // larger size its user gave it.
