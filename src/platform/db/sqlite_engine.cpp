@@ -568,6 +568,11 @@ LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &
         struct stat status {};
         if (error == ELOOP && ::lstat(native.constData(), &status) == 0 && S_ISLNK(status.st_mode))
             refuseUnfitLockFile(name, QStringLiteral("a link"));
+        // Nothing can be changed on read-only media: there it must be readable as it is.
+        if (lock.readOnlyMedium)
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. On read-only media it must "
+                                                      "be readable for every account that uses the database.")
+                                           .arg(name, systemError(error)));
         throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It needs the group and mode of "
                                                   "its database: have the account that owns it open the database once, "
                                                   "or give it the database's group and mode.")

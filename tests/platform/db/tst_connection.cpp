@@ -1519,15 +1519,21 @@ private slots:
     void aLinkBesideTheDatabaseIsNotFollowed_data()
     {
         QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("secondName");
         QTest::addColumn<bool>("asRoot");
         for (const char *ending : {".lck", "-journal", "-wal"}) {
-            QTest::addRow("%s, as root", ending) << QString::fromLatin1(ending) << true;
-            QTest::addRow("%s, as another account", ending) << QString::fromLatin1(ending) << false;
+            QTest::addRow("%s, as root", ending) << QString::fromLatin1(ending) << false << true;
+            QTest::addRow("%s, as another account", ending) << QString::fromLatin1(ending) << false << false;
         }
+        // A second name of the file, as root may make one anywhere and an account of
+        // a file it may write.
+        QTest::newRow(".lck, a second name, as root") << QStringLiteral(".lck") << true << true;
+        QTest::newRow(".lck, a second name, as another account") << QStringLiteral(".lck") << true << false;
     }
     void aLinkBesideTheDatabaseIsNotFollowed()
     {
         QFETCH(QString, ending);
+        QFETCH(bool, secondName);
         QFETCH(bool, asRoot);
         if (::geteuid() != 0)
             QSKIP("taking another account's part needs root");
@@ -1546,7 +1552,10 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
         QCOMPARE(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
         const QString link = QFileInfo(path).canonicalFilePath() + ending;
-        QCOMPARE(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+        else
+            QCOMPARE(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
         const QString before = fileState(secret);
 
         for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
@@ -1560,7 +1569,7 @@ private slots:
             QVERIFY2(refusal.contains(QLatin1Char('\'') + link + QLatin1Char('\'')), qPrintable(refusal));
             QCOMPARE(fileState(secret), before);
         }
-        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(secondName ? QFileInfo(link).isFile() : QFileInfo(link).isSymLink());
     }
 
     // A back-end copied to a CD, an image or a read-only share, with or without the
