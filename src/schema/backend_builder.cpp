@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -275,6 +276,14 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
 
 void copyFileBackEndToServer(const QString &path, const QString &connectionString)
 {
+    // The file is only read: a lock file made for this copy goes with it, whether the
+    // copy is made or not, once the file is closed (the guard goes after `from`).
+    const QFileInfo lockFile(db::lockFilePath(path));
+    const bool lockFileThere = lockFile.exists() || lockFile.isSymLink();
+    const auto removeLockFile = qScopeGuard([&] {
+        if (!lockFileThere)
+            db::removeUnusedLockFile(path);
+    });
     db::Connection from;
     from.setNameSpellings(nameSpellings());
     from.open(fileConnectionString(path));

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 using testdb::TestDatabase;
@@ -108,6 +110,43 @@ private slots:
                  1L);
         // The settings counter goes on after the copied row.
         CV_CHECK(target.connection().execute(QStringLiteral("INSERT INTO CVInit (CVdbVersion) VALUES ('x')")));
+    }
+
+    // copy-to-server only reads the back-end file: whether the copy is made or
+    // refused, nothing stays beside the file, no lock file either.
+    void copyToServerLeavesNothingBeside_data()
+    {
+        QTest::addColumn<bool>("toServer");
+        QTest::newRow("copied") << true;
+        QTest::newRow("server unreachable") << false;
+    }
+    void copyToServerLeavesNothingBeside()
+    {
+        QFETCH(bool, toServer);
+        std::optional<TestDatabase> target;
+        QString server = QStringLiteral("driver={PostgreSQL};server=127.0.0.1:1;uid=x;pwd=y;database=z");
+        if (toServer) {
+            if (serverOrSkip().isEmpty()) {
+                if (testdb::serverRequired())
+                    QFAIL("the test run started PostgreSQL but gave no address");
+                QSKIP("no PostgreSQL server was started for this run");
+            }
+            target.emplace(QStringLiteral("postgres"));
+            QVERIFY2(target->ready(), qPrintable(target->failReason()));
+            server = target->connectionString();
+        }
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(QFile::copy(QDir(programFolder()).filePath(QStringLiteral("samdb2000")), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QProcess tool;
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")),
+                   {QStringLiteral("copy-to-server"), file, server});
+        QVERIFY(tool.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2(tool.exitCode() == (toServer ? 0 : 1), qPrintable(err));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{QStringLiteral("CorvanBE.mdb")});
     }
 
     // The tool refuses bad input with a message and a non-zero exit, and leaves nothing half-made.

@@ -110,4 +110,8 @@ void makeJournalsLikeTheirDatabases();
 // reach one file by different names (a symbolic link, a linked folder) share it.
 QString lockFilePath(const QString &databasePath);
 
+// Removes the lock file of an SQLite database while no connection uses it: after a
+// command that opened the database only for itself, which leaves nothing beside it.
+void removeUnusedLockFile(const QString &databasePath);
+
 }

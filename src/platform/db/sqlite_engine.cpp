@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db::detail {
@@ -447,45 +448,220 @@ TypeInfo computedType(int storageClass)
     }
 }
 
+// The lock side file beside a database, as a connection holds it.
+struct LockFile {
+    int fd = -1;              // -1 where there is none: read-only media that had none
+    bool readOnlyMedium = false; // on read-only media, opened for reading: never had alone
+};
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What makes a file found beside a database unfit to be used there, described; empty
+// for a plain file of its own. The folder is writable by every account of the
+// database's group, so any of them may put there a link (or a second name of a file,
+// where the system lets it) to a file of the account that opens the database next:
+// opened, written or given attributes through such a name, that file would be
+// handed to the group.
+QString unfitFile(const struct stat &status)
+{
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("a link");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("not a plain file");
+    if (status.st_nlink > 1)
+        return QStringLiteral("a file with other names");
+    return {};
+}
+
+[[noreturn]] void refuseUnfitLockFile(const QString &name, const QString &what)
+{
+    throw Error(err::Provider, QStringLiteral("The lock file '%1' is %2, which the program does not use: whoever put it "
+                                              "there may mean another file to be changed through it. Remove it; the "
+                                              "next opening of the database makes the lock file anew.")
+                                   .arg(name, what));
+}
+
+// A lock file that another account has just made is that account's alone until it
+// has been given its database's mode, a moment later (as made, its mode is 0600).
+// Another workstation opening the database in that moment waits for that moment, a
+// while at most: one left so by a maker that was stopped is refused as any other.
+// True when the lock file may be opened now: it has another mode, or is gone.
+bool waitForLockFileBeingMade(const QByteArray &native)
+{
+    constexpr qint64 MakerWaitMs = 2000;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        struct stat status {};
+        if (::lstat(native.constData(), &status) != 0)
+            return true;
+        if (!S_ISREG(status.st_mode))
+            return false;
+        if ((status.st_mode & 07777) != 0600)
+            return true;
+        if (waited.elapsed() >= MakerWaitMs)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+// Whether the name still names the file open on the descriptor: a lock file removed
+// (removeUnusedLockFile) after it was opened and before it was locked locks no one out.
+bool stillNamed(int fd, const QByteArray &native)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(native.constData(), &named) == 0 && open.st_dev == named.st_dev
+        && open.st_ino == named.st_ino;
+}
+
 // Opens the lock side file of a database, made when missing. A new one takes the
 // database's mode (without execution), owner and group before anyone may open it,
 // as its journal does: every account that may use the database may open it to lock,
 // and it grants no one more than the database does. One that is there follows the
 // database whenever the account that owns it opens the database: a database shared
 // among accounts after its lock file was made is shared with its lock file.
-// Returns -1 only on read-only media, where no one can make it. A lock file that is
-// there and cannot be opened, or cannot be made, is refused: going on without it
-// would use the database unseen by the workstations that hold it, and by a command
-// that needs it alone.
-int openLockFile(const QString &name, const std::optional<FileAttributes> &database)
+// The name is never followed as a link, and only a plain file of its own, checked on
+// its descriptor, is used and given attributes: anything else there is refused with
+// its name. On read-only media the lock file is opened for reading, or, where there
+// is none, none is had: no one can make it there. A lock file that is there and
+// cannot be opened, or cannot be made, is refused: going on without it would use the
+// database unseen by the workstations that hold it, and by a command that needs it
+// alone. So is a folder where this account may not make files: its first save would
+// fail, unable to make its journal there.
+LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &database)
 {
     const QByteArray native = QFile::encodeName(name);
+    const QString folder = QFileInfo(name).absolutePath();
     const mode_t mode = database ? database->mode & 0666 : 0666;
-    int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        giveFileAttributes(fd, database ? FileAttributes{mode, database->owner, database->group}
-                                        : FileAttributes{mode, uid_t(-1), gid_t(-1)});
-        return fd;
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; // a FIFO put there would hold the open
+    LockFile lock;
+    lock.fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | Flags, 0600);
+    if (lock.fd >= 0) {
+        giveFileAttributes(lock.fd, database ? FileAttributes{mode, database->owner, database->group}
+                                             : FileAttributes{mode, uid_t(-1), gid_t(-1)});
+        return lock;
     }
-    if (errno == EROFS)
-        return -1;
+    if (errno == EROFS) {
+        lock.readOnlyMedium = true;
+        return lock;
+    }
     if (errno != EEXIST)
-        throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be made: %2. The database's folder must be "
-                                                  "writable for every account that uses the database.")
-                                       .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-    fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+        throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be made: %2. The database's folder '%3' "
+                                                  "must be writable for every account that uses the database.")
+                                       .arg(name, systemError(errno), folder));
+    int error = 0;
+    for (bool waited = false;;) {
+        lock.fd = ::open(native.constData(), O_RDWR | Flags);
+        if (lock.fd < 0 && (errno == EACCES || errno == EROFS)) {
+            lock.readOnlyMedium = errno == EROFS;
+            lock.fd = ::open(native.constData(), O_RDONLY | Flags);
+        }
+        error = errno;
+        if (lock.fd >= 0 || error != EACCES || waited || !waitForLockFileBeingMade(native))
+            break;
+        waited = true;
+    }
+    if (lock.fd < 0) {
+        struct stat status {};
+        if (error == ELOOP && ::lstat(native.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+            refuseUnfitLockFile(name, QStringLiteral("a link"));
+        // Nothing can be changed on read-only media: there it must be readable as it is.
+        if (lock.readOnlyMedium)
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. On read-only media it must "
+                                                      "be readable for every account that uses the database.")
+                                           .arg(name, systemError(error)));
         throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It needs the group and mode of "
                                                   "its database: have the account that owns it open the database once, "
                                                   "or give it the database's group and mode.")
-                                       .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
-    const std::optional<FileAttributes> lock = fileAttributes(fd);
-    if (database && lock && (lock->owner == ::geteuid() || ::geteuid() == 0)
-        && (lock->mode != mode || lock->group != database->group))
-        giveFileAttributes(fd, {mode, ::geteuid() == 0 ? database->owner : uid_t(-1), database->group});
-    return fd;
+                                       .arg(name, systemError(error)));
+    }
+    struct stat status {};
+    if (::fstat(lock.fd, &status) != 0 || !unfitFile(status).isEmpty()) {
+        const QString what = unfitFile(status);
+        ::close(lock.fd);
+        refuseUnfitLockFile(name, what.isEmpty() ? QStringLiteral("unreadable") : what);
+    }
+    ::fcntl(lock.fd, F_SETFL, ::fcntl(lock.fd, F_GETFL) & ~O_NONBLOCK);
+    if (!lock.readOnlyMedium) {
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        const int refused = ::faccessat(AT_FDCWD, nativeFolder.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
+        // A lock file this account may only read tells no read-only medium; its folder does.
+        if (refused == EROFS) {
+            lock.readOnlyMedium = true;
+        } else if (refused != 0) {
+            ::close(lock.fd);
+            throw Error(err::Provider, QStringLiteral("The database's folder '%1' is not writable for this account: %2. It "
+                                                      "must be writable for every account that uses the database, whose "
+                                                      "saves make their journal there.")
+                                           .arg(folder, systemError(refused)));
+        }
+    }
+    if (database && !lock.readOnlyMedium && (status.st_uid == ::geteuid() || ::geteuid() == 0)
+        && ((status.st_mode & 07777) != mode || status.st_gid != database->group))
+        giveFileAttributes(lock.fd, {mode, ::geteuid() == 0 ? database->owner : uid_t(-1), database->group});
+    return lock;
+}
+
+// Refuses a database beside which one of SQLite's journals is a link, with its name.
+// SQLite opens its journals without following a link and would fail on one, but
+// without naming it.
+void refuseLinkedJournals(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    for (const char *ending : {"-journal", "-wal", "-shm"}) {
+        const QString name = file + QLatin1String(ending);
+        struct stat status {};
+        if (::lstat(QFile::encodeName(name).constData(), &status) == 0 && S_ISLNK(status.st_mode))
+            throw Error(err::Provider, QStringLiteral("'%1' beside the database is a link, which the program does not "
+                                                      "follow: whoever put it there may mean another file to be written "
+                                                      "through it. Remove it.")
+                                           .arg(name));
+    }
+}
+
+// Opens the database's lock file and locks it, shared or exclusively, for the
+// connection's whole life; -1 on read-only media that have none, where the database
+// is read but never had alone: others may be using it just as unseen.
+int lockDatabase(const QString &path, bool exclusive)
+{
+    const QString name = lockFilePath(path);
+    const QByteArray native = QFile::encodeName(name);
+    for (int attempt = 0;; ++attempt) {
+        const LockFile lock = openLockFile(name, fileAttributes(path));
+        if (exclusive && (lock.fd < 0 || lock.readOnlyMedium)) {
+            if (lock.fd >= 0)
+                ::close(lock.fd);
+            throw Error(err::ExclusiveRefused,
+                        lock.fd < 0 ? QStringLiteral("Could not use '%1' alone: its lock file cannot be made, so no one can "
+                                                     "tell who else uses it.")
+                                          .arg(path)
+                                    : QStringLiteral("Could not use '%1' alone: it is on a read-only medium, where no one "
+                                                     "can tell who else uses it.")
+                                          .arg(path),
+                        Error::Busy::Yes);
+        }
+        if (lock.fd < 0)
+            return -1;
+        const bool locked = ::flock(lock.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
+        // A lock file removed after it was opened here (by a command that made it
+        // for itself alone, removeUnusedLockFile) is made anew.
+        if (attempt < 10 && !stillNamed(lock.fd, native)) {
+            ::close(lock.fd);
+            continue;
+        }
+        if (locked)
+            return lock.fd;
+        ::close(lock.fd);
+        if (exclusive)
+            throw Error(err::ExclusiveRefused,
+                        QStringLiteral("Could not use '%1'; the database is in use by another user.").arg(path),
+                        Error::Busy::Yes);
+        throw Error(err::Provider, QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path),
+                    Error::Busy::Yes);
+    }
 }
 
 // The user version of a file whose NOCASE indexes are ordered by the collation above.
@@ -502,27 +678,10 @@ public:
         // connection an exclusive one: SQLite itself locks only while a statement
         // runs, and exclusive use must keep other copies of the program out. The lock
         // is taken on a side file: closing a descriptor of the database file itself
-        // would drop the locks SQLite holds on it. A folder where the side file
-        // cannot be made (read-only media) goes without, but is never had alone:
-        // others may be using it just as unseen.
+        // would drop the locks SQLite holds on it.
         makeJournalsLikeTheirDatabases();
-        m_lockFd = openLockFile(lockFilePath(path), fileAttributes(path));
-        if (m_lockFd < 0 && exclusive)
-            throw Error(err::ExclusiveRefused,
-                        QStringLiteral("Could not use '%1' alone: its lock file cannot be made, so no one can tell "
-                                       "who else uses it.")
-                            .arg(path),
-                        Error::Busy::Yes);
-        if (m_lockFd >= 0 && ::flock(m_lockFd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-            ::close(m_lockFd);
-            m_lockFd = -1;
-            if (exclusive)
-                throw Error(err::ExclusiveRefused,
-                            QStringLiteral("Could not use '%1'; the database is in use by another user.").arg(path),
-                            Error::Busy::Yes);
-            throw Error(err::Provider, QStringLiteral("The database '%1' is opened exclusively by another user.").arg(path),
-                        Error::Busy::Yes);
-        }
+        refuseLinkedJournals(path);
+        m_lockFd = lockDatabase(path, exclusive);
         const int rc = sqlite3_open_v2(native.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -1232,6 +1391,25 @@ void SqliteResult::fetchAll()
 std::unique_ptr<Engine> openSqlite(const QString &path, bool exclusive)
 {
     return std::make_unique<SqliteEngine>(path, exclusive);
+}
+
+}
+
+namespace db {
+
+void removeUnusedLockFile(const QString &databasePath)
+{
+    const QByteArray native = QFile::encodeName(lockFilePath(databasePath));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Held exclusively, it is in use by no connection, and one that opens it from now
+    // on finds it gone once it has its lock, and makes it anew (lockDatabase).
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && detail::unfitFile(status).isEmpty() && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && detail::stillNamed(fd, native))
+        ::unlink(native.constData());
+    ::close(fd);
 }
 
 }

@@ -15,10 +15,14 @@
 #include <QUrl>
 #include <QTest>
 
+#include <barrier>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 #include <libpq-fe.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using db::ColumnType;
@@ -175,6 +179,60 @@ int saveLoop(const QString &connectionString, const QString &stopFile)
         std::fprintf(stderr, "%ld %s\n", e.number(), qPrintable(e.description()));
         return 1;
     }
+}
+
+// A back-end shared by a group, as a site shares one: a database with one row,
+// `owner`'s, of the group `group`, readable and writable by its group only, in a
+// folder with `folderMode`. No lock file beside it yet.
+QString makeSharedDatabase(const QTemporaryDir &dir, uid_t owner, gid_t group, mode_t folderMode)
+{
+    const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    if (!QFile(path).open(QIODevice::WriteOnly))
+        return {};
+    try {
+        db::Connection c;
+        c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+        c.execute(QStringLiteral("CREATE TABLE Computer (compTag TEXT)"));
+        c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-1')"));
+    } catch (const db::Error &e) {
+        qWarning("%s", qPrintable(e.description()));
+        return {};
+    }
+    QFile::remove(db::lockFilePath(path));
+    if (::chown(QFile::encodeName(path).constData(), owner, group) != 0
+        || ::chmod(QFile::encodeName(path).constData(), 0660) != 0
+        || ::chmod(QFile::encodeName(dir.path()).constData(), folderMode) != 0)
+        return {};
+    return path;
+}
+
+// The bytes, mode, owner and group of a file, links not followed.
+QString fileState(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("none");
+    QFile f(path);
+    const QByteArray bytes = S_ISREG(status.st_mode) && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?");
+    return QStringLiteral("%1 %2 %3:%4")
+        .arg(QString::fromLatin1(bytes))
+        .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'))
+        .arg(status.st_uid)
+        .arg(status.st_gid);
+}
+
+// The description of the error that opening the file back-end at `path` gives;
+// empty when it opens.
+QString openingRefusal(const QString &path, db::ConnectMode mode = db::adModeUnknown)
+{
+    try {
+        db::Connection c;
+        c.setMode(mode);
+        c.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+    } catch (const db::Error &e) {
+        return e.description();
+    }
+    return {};
 }
 
 }
@@ -1715,6 +1773,185 @@ private slots:
             QVERIFY2(e.description().startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be made")),
                      qPrintable(e.description()));
         }
+    }
+
+    // Any account of the group may put a link in the shared folder under a name the
+    // program opens there, pointing at a file of the account that opens the back-end
+    // next (its settings file with the server password, or, for root, a file of the
+    // system). The back-end is refused with the link named, and the file it points at
+    // keeps its bytes, mode, owner and group.
+    void aLinkBesideTheDatabaseIsNotFollowed_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("secondName");
+        QTest::addColumn<bool>("asRoot");
+        for (const char *ending : {".lck", "-journal", "-wal"}) {
+            QTest::addRow("%s, as root", ending) << QString::fromLatin1(ending) << false << true;
+            QTest::addRow("%s, as another account", ending) << QString::fromLatin1(ending) << false << false;
+        }
+        // A second name of the file, as root may make one anywhere and an account of
+        // a file it may write.
+        QTest::newRow(".lck, a second name, as root") << QStringLiteral(".lck") << true << true;
+        QTest::newRow(".lck, a second name, as another account") << QStringLiteral(".lck") << true << false;
+    }
+    void aLinkBesideTheDatabaseIsNotFollowed()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, secondName);
+        QFETCH(bool, asRoot);
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
+        QTemporaryDir dir, elsewhere;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0777);
+        QVERIFY(!path.isEmpty());
+        const QString secret = elsewhere.filePath(QStringLiteral("cv_ini.mdb"));
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the server password");
+        f.close();
+        const uid_t victim = asRoot ? 0 : other;
+        QCOMPARE(::chown(QFile::encodeName(secret).constData(), victim, asRoot ? 0 : othersGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+        QCOMPARE(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
+        const QString link = QFileInfo(path).canonicalFilePath() + ending;
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+        else
+            QCOMPARE(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()), 0);
+        const QString before = fileState(secret);
+
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            std::optional<OtherAccount> account;
+            if (!asRoot) {
+                account.emplace(other, othersGroup, std::vector<gid_t>{sharedGroup});
+                QVERIFY(account->ready());
+            }
+            const QString refusal = openingRefusal(path, mode);
+            account.reset();
+            QVERIFY2(refusal.contains(QLatin1Char('\'') + link + QLatin1Char('\'')), qPrintable(refusal));
+            QCOMPARE(fileState(secret), before);
+        }
+        QVERIFY(secondName ? QFileInfo(link).isFile() : QFileInfo(link).isSymLink());
+    }
+
+    // A back-end copied to a CD, an image or a read-only share, with or without the
+    // lock file it had: read, and never had alone, since no one can be seen using it.
+    void readOnlyMediaAreRead_data()
+    {
+        QTest::addColumn<bool>("withLockFile");
+        QTest::newRow("with its lock file") << true;
+        QTest::newRow("without a lock file") << false;
+    }
+    void readOnlyMediaAreRead()
+    {
+        QFETCH(bool, withLockFile);
+        // The medium is the test's folder mounted read-only over itself, seen by this
+        // thread alone.
+        if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("mounting a read-only medium needs root");
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, 0, 0, 0755);
+        QVERIFY(!path.isEmpty());
+        if (withLockFile)
+            CV_CHECK(db::Connection().open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        QCOMPARE(QFileInfo::exists(db::lockFilePath(path)), withLockFile);
+        const QByteArray folder = QFile::encodeName(dir.path());
+        QCOMPARE(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
+        const auto unmount = qScopeGuard([&] { ::umount2(folder.constData(), MNT_DETACH); });
+        QCOMPARE(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+
+        db::Connection c;
+        CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        QCOMPARE(countRows(c, QStringLiteral("Computer")), 1L);
+        {
+            db::Connection second;
+            CV_CHECK(second.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        }
+        c.close();
+        db::Connection exclusive;
+        exclusive.setMode(db::adModeShareExclusive);
+        CV_EXPECT_ERROR(exclusive.open(QStringLiteral("provider=SQLite;Data Source=") + path), db::err::ExclusiveRefused);
+    }
+
+    // A workstation account that may not make files in the back-end's folder could
+    // not save (its journal is made there): refused at the start with the folder's
+    // name, whether or not the lock file is there already.
+    void aFolderThatMayNotBeWrittenIsRefused_data()
+    {
+        QTest::addColumn<bool>("lockFileThere");
+        QTest::newRow("lock file there") << true;
+        QTest::newRow("no lock file") << false;
+    }
+    void aFolderThatMayNotBeWrittenIsRefused()
+    {
+        QFETCH(bool, lockFileThere);
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0755);
+        QVERIFY(!path.isEmpty());
+        if (lockFileThere)
+            CV_CHECK(db::Connection().open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        QCOMPARE(QFileInfo::exists(db::lockFilePath(path)), lockFileThere);
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            const OtherAccount account(other, othersGroup, {sharedGroup});
+            QVERIFY(account.ready());
+            const QString refusal = openingRefusal(path, mode);
+            QVERIFY2(refusal.contains(QLatin1Char('\'') + folder + QLatin1Char('\'')), qPrintable(refusal));
+        }
+        // The folder made writable for the group lets the account in.
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), owner, sharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
+        const OtherAccount account(other, othersGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        QCOMPARE(openingRefusal(path), QString());
+    }
+
+    // Two workstation accounts of the group open a back-end that has no lock file yet
+    // at the same moment, over and over: the lock file one of them makes is its own
+    // until it has the back-end's mode, and the other, opening it meanwhile, still
+    // gets in.
+    void twoAccountsOpenANewDatabaseAtOnce()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t first = 4311, second = 4312;
+        const gid_t sharedGroup = 4302;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, first, sharedGroup, 0777);
+        QVERIFY(!path.isEmpty());
+        // Both accounts are of the shared group alone; each thread takes one's part.
+        const OtherAccount groups(0, 0, {sharedGroup});
+        QVERIFY(groups.ready());
+        constexpr int Rounds = 300;
+        QStringList refusals;
+        for (int round = 0; round < Rounds; ++round) {
+            QFile::remove(db::lockFilePath(path));
+            std::barrier start(2);
+            QString refused[2];
+            auto open = [&](int i, uid_t user) {
+                ::setfsgid(sharedGroup);
+                ::setfsuid(user);
+                start.arrive_and_wait();
+                refused[i] = openingRefusal(path);
+            };
+            std::thread a(open, 0, first), b(open, 1, second);
+            a.join();
+            b.join();
+            for (const QString &r : refused)
+                if (!r.isEmpty())
+                    refusals << QStringLiteral("round %1: %2").arg(round).arg(r);
+        }
+        QVERIFY2(refusals.isEmpty(), qPrintable(QStringLiteral("%1 of %2 rounds refused an account, first: ")
+                                                    .arg(refusals.size())
+                                                    .arg(Rounds)
+                                                + refusals.value(0)));
     }
 
     // A client that is no workstation of the program keeps exclusive use out as well:
