@@ -47,18 +47,17 @@ void buildNewFile(const QString &path, mode_t mode, Work work)
     if (made < 0)
         throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     ::close(made);
-    const QString lockFile = db::lockFilePath(path);
     try {
         db::Connection connection;
         connection.setNameSpellings(nameSpellings());
         connection.open(fileConnectionString(path));
         work(connection);
     } catch (...) {
+        db::removeUnusedLockFile(path);
         QFile::remove(path);
-        QFile::remove(lockFile);
         throw;
     }
-    QFile::remove(lockFile);
+    db::removeUnusedLockFile(path);
 }
 
 // A database on a PostgreSQL server.

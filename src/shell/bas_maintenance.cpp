@@ -115,7 +115,7 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
         refusal = e.description();
     }
     if (!lockExisted)
-        QFile::remove(lockFile);
+        db::removeUnusedLockFile(chosen);
     if (!refusal.isEmpty()) {
         session.ctx.messages.msgBox(QLatin1Char('\'') + chosen + QStringLiteral("' is not a Corvane database and was not restored.")
                                         + BlankLine + refusal,
