@@ -1,6 +1,7 @@
 #include "db_fixtures.h"
 #include "forward_reader.h"
 #include "recordset.h"
+#include "savepoint.h"
 
 #include <QTest>
 #include <atomic>
@@ -278,6 +279,47 @@ private slots:
         db::Recordset again;
         CV_CHECK(again.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
         check(again);
+    }
+
+    // A text value holding the character 0 is refused alike on both engines, as a
+    // value the statement may not hold, before anything of the statement runs: the
+    // server's client library would cut the value there unseen, the file would keep a
+    // key no lookup finds. The refusal is the statement's own: the transaction goes on.
+    void textWithNulRefused_data() { testdb::addEngineRows(); }
+    void textWithNulRefused()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        db::Connection &c = t.connection();
+        const QString insert =
+            QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES (%1, %2)")
+                .arg(c.dialect().placeholder(1), c.dialect().placeholder(2));
+        const QString nul = QStringLiteral("N") + QChar(0) + QStringLiteral("UL");
+        for (const std::vector<QVariant> &values : {std::vector<QVariant>{nul, QStringLiteral("key")},
+                                                    std::vector<QVariant>{QStringLiteral("K"), nul}}) {
+            const std::vector<db::Write> alone{{insert, values}};
+            const std::optional<db::WriteFailure> failure = db::executeUntilFailure(c, alone);
+            QVERIFY(failure);
+            QCOMPARE(failure->error.number(), db::err::MultipleStep);
+        }
+        try {
+            db::Transaction transaction(c);
+            const std::vector<db::Write> writes{{insert, {QStringLiteral("A"), QStringLiteral("a")}},
+                                                {insert, {QStringLiteral("B"), nul}},
+                                                {insert, {QStringLiteral("C"), QStringLiteral("c")}}};
+            const std::optional<db::WriteFailure> failure = db::executeUntilFailure(c, writes);
+            QVERIFY(failure);
+            QCOMPARE(failure->index, size_t(1));
+            QCOMPARE(failure->error.number(), db::err::MultipleStep);
+            QVERIFY(c.inTransaction());
+            const std::vector<db::Write> after{{insert, {QStringLiteral("D"), QStringLiteral("d")}}};
+            QVERIFY(!db::executeUntilFailure(c, after));
+            transaction.commit();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT sTag, sName FROM Sample ORDER BY sTag")),
+                 (std::vector<QStringList>{{"A", "a"}, {"D", "d"}}));
     }
 
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
