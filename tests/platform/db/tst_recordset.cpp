@@ -3,6 +3,7 @@
 #include "recordset.h"
 #include "savepoint.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <cmath>
@@ -1590,13 +1591,22 @@ private slots:
         CV_CHECK(first.open(QStringLiteral("SELECT * FROM EventNo"), t.connection(), db::adOpenDynamic, db::adLockPessimistic));
         const int seen = first.value(QStringLiteral("eventNo")).toInt();
 
-        // The second reader of the counter waits until the first has raised it.
+        // The second reader of the counter waits until the first has raised it: its
+        // reading ends only after the first's save. On the server, the second is seen
+        // waiting for the first's lock before the first saves.
+        const QString otherSession =
+            t.isPostgres() ? db::textRows(*other, QStringLiteral("SELECT pg_backend_pid()")).at(0).at(0) : QString();
         std::atomic<int> secondSaw{0};
         std::atomic<bool> failed{false};
+        std::atomic<bool> reading{false};
+        std::atomic<bool> firstSaving{false};
+        std::atomic<bool> readAfterTheSave{false};
         std::thread second([&] {
             try {
                 db::Recordset rs;
+                reading = true;
                 rs.open(QStringLiteral("SELECT * FROM EventNo"), *other, db::adOpenDynamic, db::adLockPessimistic);
+                readAfterTheSave = firstSaving.load();
                 const int n = rs.value(QStringLiteral("eventNo")).toInt();
                 rs[QStringLiteral("eventNo")].setValue(n + 1);
                 rs.update();
@@ -1605,12 +1615,29 @@ private slots:
                 failed = true;
             }
         });
-        QTest::qWait(400);
+        // Should a check fail on the way, the first lets go, so that the second ends.
+        auto endSecond = qScopeGuard([&] {
+            if (second.joinable()) {
+                first.close();
+                second.join();
+            }
+        });
+        QTRY_VERIFY(reading);
+        if (t.isPostgres()) {
+            auto watcher = t.connect();
+            QTRY_COMPARE(db::textRows(*watcher, QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = ")
+                                                    + otherSession)
+                             .at(0)
+                             .at(0),
+                         QStringLiteral("1"));
+        }
         QCOMPARE(secondSaw.load(), 0);
+        firstSaving = true;
         CV_CHECK(first[QStringLiteral("eventNo")].setValue(seen + 1));
         CV_CHECK(first.update());
         second.join();
         QVERIFY(!failed);
+        QVERIFY(readAfterTheSave);
         QCOMPARE(secondSaw.load(), 1001);
         first.close();
         db::Recordset check;
