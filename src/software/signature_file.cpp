@@ -3,6 +3,7 @@
 #include "bas_cvFunctions.h"
 #include "connection.h"
 #include "error.h"
+#include "savepoint.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,8 +174,16 @@ SignatureLines readSignatureFile(const QString &path, const std::function<void(c
 SignatureImport importSignatureFile(db::Connection &connection, const QString &path,
                                     const std::function<void(int linesDone)> &progress)
 {
-    using bas_cvFunctions::fixQuotes;
     const db::Dialect &d = connection.dialect();
+    // What is left are the protected signatures and those of earlier lines, which a
+    // line with their key (as the back-end compares keys) does not replace. The values
+    // are bound: whatever a line holds, it is never read as part of the statement.
+    QStringList placeholders;
+    for (int i = 1; i <= 6; ++i)
+        placeholders << d.placeholder(i);
+    const QString insert = QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsProtect, dsIgnore, "
+                                          "dsOverride, dsFlag) VALUES (%1) ON CONFLICT DO NOTHING")
+                               .arg(placeholders.join(QLatin1Char(',')));
     SignatureImport result;
     // A file that cannot be opened is told before the table is touched; one that fails
     // later is rolled back with the rest.
@@ -183,20 +192,24 @@ SignatureImport importSignatureFile(db::Connection &connection, const QString &p
     db::Transaction transaction(connection);
     connection.execute(QStringLiteral("DELETE From DetectableSoftware WHERE (dsProtect IN(0))"));
     const SignatureLines lines = readSignatureLines(file, [&](const Signature &s) {
-        // What is left are the protected signatures and those of earlier lines, which
-        // a line with their key (as the back-end compares keys) does not replace.
-        const QString key = QLatin1Char('\'') + fixQuotes(s.exe) + QLatin1Char('\'');
-        const QString product = s.product.isEmpty() ? QStringLiteral("Null")
-                                                    : QLatin1Char('\'') + fixQuotes(s.product) + QLatin1Char('\'');
         long long inserted = 0;
-        connection.execute(QStringLiteral("INSERT INTO DetectableSoftware (dsEXE, dsProduct, dsProtect, dsIgnore, "
-                                          "dsOverride, dsFlag) SELECT ")
-                               + key + QLatin1Char(',') + product + QLatin1Char(',') + d.flagLiteral(s.protect)
-                               + QLatin1Char(',') + d.flagLiteral(s.ignore) + QLatin1Char(',')
-                               + d.flagLiteral(s.overrideProduct) + QLatin1Char(',') + d.flagLiteral(false)
-                               + QStringLiteral(" WHERE NOT EXISTS (SELECT dsEXE FROM DetectableSoftware WHERE dsEXE = ")
-                               + key + QLatin1Char(')'),
-                           &inserted);
+        // A line the back-end refuses is undone alone and skipped; the lines before
+        // and after it stay. A failure that is not the line's own (the connection
+        // lost, the disk full, the transaction ended) ends the import, and the
+        // transaction takes the whole file back.
+        db::Savepoint line(connection);
+        try {
+            connection.execute(insert,
+                               {s.exe, s.product.isEmpty() ? QVariant() : QVariant(s.product), s.protect, s.ignore,
+                                s.overrideProduct, false},
+                               &inserted);
+            line.release();
+        } catch (const db::Error &e) {
+            if (!e.isStatementRefused() || !connection.inTransaction())
+                throw;
+            line.rollback();
+            inserted = 0;
+        }
         if (inserted > 0)
             ++result.imported;
         else

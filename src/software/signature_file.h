@@ -52,8 +52,11 @@ struct SignatureImport {
 // its key, or with the key of an earlier line (keys compared as the back-end compares
 // them), is not imported. When nothing would be imported the transaction is rolled
 // back, so the table is exactly as it was; so it is when the file cannot be read to
-// its end. A file that cannot be opened is an error before the table is touched. Any
-// refusal of the back-end rolls everything back and is thrown as db::Error. After each
+// its end. A file that cannot be opened is an error before the table is touched. A
+// line whose insert the back-end refuses (a value it cannot store, a check or trigger
+// that turns the row away) is undone alone, under a savepoint of its own, and skipped;
+// any other failure (the connection lost, the disk full) rolls everything back and is
+// thrown as db::Error. After each
 // signature, imported or not, `progress` is told the number of the file's signature
 // lines dealt with so far (its line).
 SignatureImport importSignatureFile(db::Connection &connection, const QString &path,

@@ -6,6 +6,7 @@
 #include "frm_poDetail.h"
 #include "hardware_windows.h"
 #include "list_control.h"
+#include "pending_events.h"
 #include "purchasing_windows.h"
 #include "recordset.h"
 #include "shell_fixture.h"
@@ -210,8 +211,10 @@ void TestCompWindowsMainWindow::keyboardRoadThroughTheWindow()
     }
     QTRY_VERIFY(computerWindow());
     QPointer<frm_compDetail> w = computerWindow();
-    // Whatever the window and the workspace still do with the focus once it is shown.
-    QTest::qWait(50);
+    // The key box has the focus, and keeps it through whatever the window and the
+    // workspace still had to do once it was shown.
+    QTRY_COMPARE(QApplication::focusWidget(), w->txt_compTag);
+    testsupport::runPendingEvents();
     QCOMPARE(QApplication::focusWidget(), w->txt_compTag);
     auto *serial = w->findChild<QLineEdit *>(QStringLiteral("txt_compSN"));
     QVERIFY(serial);

@@ -1,6 +1,7 @@
 #include "comp_detail_fixture.h"
 #include "frm_listFilter.h"
 #include "regional.h"
+#include "pending_events.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -130,7 +131,7 @@ void TestTypedDates::typedDates()
     } else {
         // One box for one mistake: the check's message, and the click goes no further.
         QTRY_COMPARE(QApplication::focusWidget(), w->txt_compMfgDate);
-        QTest::qWait(0);
+        testsupport::runPendingEvents();
         QCOMPARE(s.ctx.messages.texts(), QStringList{NoDate});
         QVERIFY(w->isVisible());
         QCOMPARE(w->txt_compMfgDate->selectedText(), typed);

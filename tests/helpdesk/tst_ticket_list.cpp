@@ -2,6 +2,7 @@
 #include "frm_helpDeskList.h"
 #include "list_control.h"
 #include "list_fixture.h"
+#include "pending_events.h"
 #include "record_window.h"
 
 #include <QLabel>
@@ -223,7 +224,9 @@ void TestTicketList::autoRefreshRefillsWhileOn()
     QCOMPARE(w.cmd_autoRefresh->toolTip(), QStringLiteral("Auto Refresh is Off"));
     QCOMPARE(s.session->state.txt_autoRefreshState, QStringLiteral("OFF"));
     addTicket(s, 2011, Today);
-    QTest::qWait(100);
+    // Its timer stopped, nothing the event loop holds refills the list.
+    QVERIFY(!w.Timer1->isActive());
+    testsupport::runPendingEvents();
     QVERIFY(!shownKeys(w).contains(QStringLiteral("2011")));
     QCOMPARE(s.ctx.messages.texts(), QStringList());
 }

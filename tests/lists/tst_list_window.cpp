@@ -5,6 +5,7 @@
 #include "list_fixture.h"
 #include "window_size.h"
 #include "window_registry.h"
+#include "pending_events.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -565,11 +566,8 @@ void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
             return false;
         }
     } counter;
-    const auto settle = [] {
-        // The event loop runs until nothing is left to do, timers of 0 ms included.
-        for (int i = 0; i < 5; ++i)
-            QTest::qWait(5);
-    };
+    // The event loop runs until nothing is left to do, timers of 0 ms included.
+    const auto settle = [] { testsupport::runPendingEvents(); };
     if (step != QLatin1String("first open")) {
         w.ShowMe();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -594,6 +592,7 @@ void TestListWindow_::everyFillPaintsTheListAsOftenAsItMust()
     }
     QCOMPARE(w.ctList1->rowCount(), computers);
     QCOMPARE(counter.paints, paintsDuring);
+    QTRY_VERIFY(counter.paints > paintsDuring);
     settle();
     QCOMPARE(counter.paints, paintsDuring + 1);
     const QRect selected = w.ctList1->visualRect(w.ctList1->model()->index(w.ctList1->selectedRow(), 0));

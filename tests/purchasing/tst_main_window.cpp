@@ -2,6 +2,7 @@
 #include "frm_poLineDetail.h"
 #include "frm_poList.h"
 #include "list_control.h"
+#include "pending_events.h"
 #include "purchasing_windows.h"
 #include "shell_fixture.h"
 #include "tab_walk.h"
@@ -96,7 +97,10 @@ void TestPurchasingMainWindow::tabWalksTheOrderToItsButtons()
     }
     QTRY_VERIFY(frm_poDetail::loaded());
     QPointer<frm_poDetail> order = frm_poDetail::loaded();
-    QTest::qWait(50);
+    // The number box has the focus, and keeps it through whatever the window and the
+    // workspace still had to do once it was shown.
+    QTRY_COMPARE(QApplication::focusWidget(), order->txt_poNumber);
+    testsupport::runPendingEvents();
     QCOMPARE(QApplication::focusWidget(), order->txt_poNumber);
 
     const QList<QWidget *> expected = tabwalk::reachable(*order);

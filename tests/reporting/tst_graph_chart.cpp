@@ -2,6 +2,7 @@
 #include "drawn_categories.h"
 #include "frm_listFilter.h"
 #include "graph_fixture.h"
+#include "pending_events.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -221,7 +222,7 @@ void TestGraphChart::filterGoesBeforeGroupBy()
 
     // A closed chart window goes with its filter; the next graph gets a fresh one.
     w->cmd_close->click();
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     QVERIFY(!GraphSession::chart());
     QCOMPARE(s.ctx.messages.texts(), QStringList{});
 }
@@ -279,7 +280,7 @@ void TestGraphChart::incompleteDefinitionIsRefused()
     g.store(graph);
     s.ctx.messages.expect(MsgAnswer::Ok);
     s.session->openWindow(QStringLiteral("frm_teeChart"), {title});
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     const ctl::Prompt shown = s.ctx.messages.prompts().value(0);
     if (message.isEmpty()) {
         QCOMPARE(shown.icon, ctl::MsgIcon::None);
@@ -358,7 +359,7 @@ void TestGraphChart::storedQueryOnlyReads()
     const QString computers = db::textRows(other, QStringLiteral("SELECT count(*) FROM Computer")).front().front();
     s.ctx.messages.expect(MsgAnswer::Ok);
     s.session->openWindow(QStringLiteral("frm_teeChart"), {graph.title});
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     const QString shown = s.ctx.messages.prompts().value(0).text;
     QVERIFY2(shown.contains(refusal), qPrintable(shown));
     QVERIFY(GraphSession::chart());
@@ -406,7 +407,7 @@ void TestGraphChart::passwordsAreNoGroups()
     if (!refusal.isEmpty())
         s.ctx.messages.expect(MsgAnswer::Ok);
     s.session->openWindow(QStringLiteral("frm_teeChart"), {graph.title});
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     const QString shown = s.ctx.messages.prompts().value(0).text;
     QVERIFY2(refusal.isEmpty() ? shown.isEmpty() : shown.contains(refusal), qPrintable(shown));
     QVERIFY(GraphSession::chart());

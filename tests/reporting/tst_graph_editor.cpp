@@ -1,4 +1,5 @@
 #include "graph_fixture.h"
+#include "pending_events.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -220,7 +221,7 @@ void TestGraphEditor::builtInGraphAsksFirst()
     frm_graphList &list = g.list(title);
     s.ctx.messages.expect(edit ? MsgAnswer::Yes : MsgAnswer::No);
     list.cmd_edit->click();
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     const ctl::Prompt asked = s.ctx.messages.prompts().value(0);
     QCOMPARE(asked.text, QStringLiteral("'Computer Value by Location' is a built-in Corvane graph.  Any changes made to "
                                         "this graph will be permanent.\r\n\r\nAre you sure you want to edit this graph?"));
@@ -273,7 +274,7 @@ void TestGraphEditor::saveChecks()
         s.ctx.messages.expect(answer == QLatin1String("Yes") ? MsgAnswer::Yes : MsgAnswer::No);
     }
     w.cmd_close->click();
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     const QStringList texts = s.ctx.messages.texts();
     if (title.isEmpty()) {
         QCOMPARE(texts, QStringList{"Graph Title is a required field."});

@@ -9,6 +9,7 @@
 #include "reporting_fixture.h"
 #include "reporting_windows.h"
 #include "window_registry.h"
+#include "pending_events.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -416,7 +417,7 @@ void TestReportEditor::saveChecks()
     for (const QString &answer : answers)
         s.ctx.messages.expect(answer == "Ok" ? MsgAnswer::Ok : answer == "Yes" ? MsgAnswer::Yes : MsgAnswer::No);
     w.cmd_close->click();
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
 
     const QStringList texts = s.ctx.messages.texts();
     QCOMPARE(texts.size(), boxes.size());
@@ -464,7 +465,7 @@ void TestReportEditor::failedQueryWriterStopsTheSave()
     QVERIFY(addReportField(w, "tbl_user.Department"));
     s.ctx.messages.expect(giveUp ? MsgAnswer::Yes : MsgAnswer::No);
     w.cmd_close->click();
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     QCOMPARE(s.ctx.messages.texts(),
              QStringList{"5\n\nThe report has no source table.\n\nDo you wish to cancel this update and close the form?"});
     QCOMPARE(s.ctx.messages.prompts().last().icon, ctl::MsgIcon::Exclamation);

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 
 using ctl::MsgAnswer;
 
@@ -511,12 +510,11 @@ private slots:
             if (s.isPostgres()) {
                 db::Connection admin;
                 admin.open(testdb::serverParameters());
-                for (int i = 0; i < 100; ++i) {
-                    if (value(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1'").arg(database))
-                        == QLatin1String("0"))
-                        break;
-                    QThread::msleep(50);
-                }
+                QVERIFY(QTest::qWaitFor([&] {
+                    return value(admin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1'")
+                                            .arg(database))
+                           == QLatin1String("0");
+                }, 5000));
             }
         };
         ctl::AppContext app{messages, s.ctx.programExit, s.ctx.keys, s.ctx.modals, s.ctx.pauser, s.ctx.help, s.ctx.updates, s.folder()};

@@ -5,6 +5,7 @@
 #include "frm_control.h"
 #include "record_window.h"
 #include "test_context.h"
+#include "pending_events.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -496,7 +497,7 @@ private slots:
         if (!message.isEmpty())
             s.ctx.messages.expect(ctl::MsgAnswer::Ok);
         QTest::keyClick(target, Qt::Key_Tab);
-        QTest::qWait(0);
+        testsupport::runPendingEvents();
         if (message.isEmpty()) {
             QCOMPARE(s.ctx.messages.texts(), QStringList{});
             QVERIFY(QApplication::focusWidget() != target);

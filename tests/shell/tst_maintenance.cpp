@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -126,15 +125,11 @@ public:
         if (!m_process.waitForStarted())
             return QStringLiteral("the program did not start: ") + m_process.errorString();
         const QString target = QFileInfo(backEnd).canonicalFilePath();
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 30000) {
-            if (m_process.state() != QProcess::Running)
-                return QStringLiteral("the program ended before it opened the back-end");
-            if (holds(target))
-                return {};
-            QTest::qWait(50);
-        }
+        if (QTest::qWaitFor([&] { return m_process.state() != QProcess::Running || holds(target); }, 30000)
+            && holds(target))
+            return {};
+        if (m_process.state() != QProcess::Running)
+            return QStringLiteral("the program ended before it opened the back-end");
         return QStringLiteral("the program did not open the back-end within 30 seconds");
     }
 

@@ -5,6 +5,7 @@
 #include "frm_prune.h"
 #include "recordset.h"
 #include "window_registry.h"
+#include "pending_events.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -380,7 +381,7 @@ void TestPrune::resetOfTheLoggedInUserRestarts()
     QCOMPARE(count(a.session().localConn, QStringLiteral("SELECT * FROM tbl_formLayout WHERE formName = 'frm_compList'")), 0L);
     // The window unloaded at the end of the restart.
     QVERIFY(!ctl::isFormLoaded(QStringLiteral("frm_prune")));
-    QTest::qWait(0);
+    testsupport::runPendingEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window);
 }

@@ -169,8 +169,10 @@ class TestSignatures : public QObject {
 private slots:
     void importReplacesUnprotectedSignatures_data();
     void importReplacesUnprotectedSignatures();
-    void refusalMidImportRollsBack_data() { testdb::addEngineRows(); }
-    void refusalMidImportRollsBack();
+    void refusedLineCostsOnlyItself_data();
+    void refusedLineCostsOnlyItself();
+    void failureNotOfALineRollsBack_data() { testdb::addEngineRows(); }
+    void failureNotOfALineRollsBack();
     void progressCountsTheLines_data() { testdb::addEngineRows(); }
     void progressCountsTheLines();
     void deleteRemovesEverySelectedSignature_data();
@@ -278,14 +280,71 @@ void TestSignatures::importReplacesUnprotectedSignatures()
     QCOMPARE(list.pubNeedRequery, after != Before);
 }
 
-// The back-end refuses the second of three new signatures: nothing of the import
-// stays, the unprotected signatures are all there again, and the refusal is shown.
-void TestSignatures::refusalMidImportRollsBack()
+void TestSignatures::refusedLineCostsOnlyItself_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("line"); // the signature line between A.EXE's and C.EXE's
+    QTest::addColumn<bool>("trigger");    // the back-end refuses the insert of B.EXE
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, refused by the back-end", qPrintable(e)) << e << QByteArray("B.EXE::B::0::0::0") << true;
+        QTest::addRow("%s, NUL in the key", qPrintable(e)) << e << QByteArray("B\0X.EXE::B::0::0::0", 19) << false;
+        QTest::addRow("%s, NUL in the product", qPrintable(e)) << e << QByteArray("B.EXE::B\0X::0::0::0", 19) << false;
+    }
+}
+
+// A line whose insert the back-end refuses, or whose key or product holds a NUL
+// byte, is skipped and counted; every other line of the file is imported, and the
+// import ends as any other does.
+void TestSignatures::refusedLineCostsOnlyItself()
+{
+    CV_START_UP(s);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, trigger);
+    frm_dsList &list = openList(s);
+    if (trigger)
+        refuseInsertOf(s, QStringLiteral("B.EXE"));
+    const QString path = writeFile(s.folder(), Header + "A.EXE::A::0::0::0\r\n" + line + "\r\nC.EXE::C::0::1::0\r\n\r\n");
+    s.ctx.messages.answerFile(path);
+    s.ctx.messages.expect(MsgAnswer::Yes);
+    s.ctx.messages.expect(MsgAnswer::Ok);
+    list.cmd_updateSigs->click();
+
+    QVERIFY(s.ctx.messages.verifyAllUsed());
+    QCOMPARE(s.ctx.messages.texts().last(), QStringLiteral("Updated database with signatures from %1\n\n"
+                                                           "2 signature(s) imported, 1 line(s) skipped.")
+                                                .arg(path));
+    const QStringList after{"A.EXE|A|0|0|0|0", "C.EXE|C|0|1|0|0", "GAMES.EXE|Unlicensed Games Pack|1|0|0|1",
+                            "WINWORD.EXE|Contoso Office Writer|1|0|0|0"};
+    QCOMPARE(rows(s), after);
+    QCOMPARE(shown(list), keysOf(after));
+    QVERIFY(list.pubNeedRequery);
+}
+
+// A failure that is no line's own ends the import with its error, and the whole file
+// is taken back: the unprotected signatures are there again. On the file back-end the
+// file may grow no further (the disk full, as the engine tells it), on the server the
+// session ends under the import (the connection lost).
+void TestSignatures::failureNotOfALineRollsBack()
 {
     CV_START_UP(s);
     frm_dsList &list = openList(s);
-    refuseInsertOf(s, QStringLiteral("B.EXE"));
-    const QString path = writeFile(s.folder(), Header + "A.EXE::A::0::0::0\r\nB.EXE::B::0::0::0\r\nC.EXE::C::0::0::0\r\n");
+    QByteArray content = Header;
+    for (int n = 1; n <= 3000; ++n)
+        content += "K" + QByteArray::number(n) + ".EXE::" + QByteArray("Product ").repeated(8) + "::0::0::0\r\n";
+    content += "\r\n";
+    if (s.isPostgres()) {
+        s.backEnd(QStringLiteral("CREATE FUNCTION end_session_for_test() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$ BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$"));
+        s.backEnd(QStringLiteral("CREATE TRIGGER end_session_for_test BEFORE INSERT ON DetectableSoftware FOR EACH ROW "
+                                 "WHEN (NEW.dsEXE = 'K2000.EXE') EXECUTE FUNCTION end_session_for_test()"));
+    } else {
+        // The file may not grow beyond the pages it has: the signatures of the file
+        // need many more than the deleted ones leave free.
+        db::Connection &c = s.session->dbConn;
+        const QString pages = db::textRows(c, QStringLiteral("PRAGMA page_count")).at(0).at(0);
+        c.execute(QStringLiteral("PRAGMA max_page_count = ") + pages);
+    }
+    const QString path = writeFile(s.folder(), content);
     s.ctx.messages.answerFile(path);
     s.ctx.messages.expect(MsgAnswer::Yes);
     s.ctx.messages.expect(MsgAnswer::Ok);
@@ -293,8 +352,7 @@ void TestSignatures::refusalMidImportRollsBack()
 
     QVERIFY(s.ctx.messages.verifyAllUsed());
     const QString shownText = s.ctx.messages.texts().last();
-    QVERIFY2(shownText.contains(Refused), qPrintable(shownText));
-    QVERIFY(shownText.startsWith(QString::number(db::err::Provider) + QLatin1Char(' ')));
+    QVERIFY2(shownText.startsWith(QString::number(db::err::Provider) + QLatin1Char(' ')), qPrintable(shownText));
     QCOMPARE(rows(s), Before);
     QCOMPARE(shown(list), keysOf(Before));
     QCOMPARE(list.lbl_listInfo->text(), QStringLiteral("4 record(s)"));

@@ -2,11 +2,10 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTest>
 
 #include <vmime/vmime.hpp>
 
@@ -164,14 +163,10 @@ bool Sink::received(const QString &recipient) const
 
 std::optional<ReceivedMail> Sink::waitFor(const QString &recipient, int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (std::optional<ReceivedMail> mail = find(recipient))
-            return mail;
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QThread::msleep(50);
-    }
+    std::optional<ReceivedMail> mail;
+    if (!QTest::qWaitFor([&] { return (mail = find(recipient)).has_value(); }, timeoutMs))
+        return std::nullopt;
+    return mail;
 }
 
 }

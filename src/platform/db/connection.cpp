@@ -69,6 +69,13 @@ void Connection::execute(const QString &sql, long long *rowsAffected)
         *rowsAffected = r.rowsAffected;
 }
 
+void Connection::execute(const QString &sql, const std::vector<QVariant> &params, long long *rowsAffected)
+{
+    const detail::Result r = engine().run(sql, params);
+    if (rowsAffected)
+        *rowsAffected = r.rowsAffected;
+}
+
 void Connection::beginTrans()
 {
     if (engine().inTransaction())
@@ -250,6 +257,32 @@ std::optional<WriteFailure> detail::Engine::runUntilFailure(std::span<const Writ
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+bool storable(const std::vector<QVariant> &params)
+{
+    for (const QVariant &p : params)
+        if (p.typeId() == QMetaType::QString && p.toString().contains(QChar(0)))
+            return false;
+    return true;
+}
+
+}
+
+void detail::requireStorable(const std::vector<QVariant> &params)
+{
+    if (!storable(params))
+        throw textWithNul();
+}
+
+std::ptrdiff_t detail::firstUnstorable(std::span<const Write> writes)
+{
+    for (size_t i = 0; i < writes.size(); ++i)
+        if (!storable(writes[i].params))
+            return std::ptrdiff_t(i);
+    return -1;
 }
 
 Error detail::rowNotLocatedForUpdate()

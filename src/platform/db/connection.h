@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -41,6 +42,9 @@ public:
     // Runs one statement that returns no rows to the caller; the count is that of
     // the rows the statement itself changed (not those changed by cascades).
     void execute(const QString &sql, long long *rowsAffected = nullptr);
+    // The same with values for the dialect's numbered placeholders (Dialect::placeholder),
+    // handed to the engine as values, never written into the statement's text.
+    void execute(const QString &sql, const std::vector<QVariant> &params, long long *rowsAffected = nullptr);
 
     // One level of transaction, as the program has always used them.
     void beginTrans();

@@ -241,6 +241,12 @@ void requireOneQuery(const QString &sql, Dialect::Kind kind);
 // spaces, comments and further ";" follow, the whole text otherwise (a text of several
 // statements is left for the engine to refuse).
 qsizetype queryLength(const QString &sql, Dialect::Kind kind);
+// Refuses (textWithNul) a statement whose text parameters hold the character 0, before
+// anything of it runs: the server's client library would end the value there unseen,
+// and the file back-end would store a key that no lookup finds. The index of the
+// first parameter list that does, among the writes; -1 for none.
+void requireStorable(const std::vector<QVariant> &params);
+std::ptrdiff_t firstUnstorable(std::span<const Write> writes);
 // The refusal of a text that holds more than one statement.
 Error severalStatements();
 // The refusal of a save whose row another workstation changed or deleted meanwhile.

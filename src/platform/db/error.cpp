@@ -6,8 +6,8 @@
 
 namespace db {
 
-Error::Error(long number, QString description, Busy busy)
-    : m_number(number), m_busy(busy), m_description(std::move(description)),
+Error::Error(long number, QString description, Busy busy, Scope scope)
+    : m_number(number), m_busy(busy), m_scope(scope), m_description(std::move(description)),
       m_what((QString::number(number) + QLatin1String(": ") + m_description).toUtf8())
 {
 }
@@ -81,6 +81,43 @@ Error::Busy postgresBusy(const QByteArray &sqlState)
         if (sqlState == state)
             return Error::Busy::Yes;
     return Error::Busy::No;
+}
+
+Error::Scope sqliteScope(int extendedCode)
+{
+    // A constraint, a value of the wrong kind or size, a fault of the statement's
+    // text: the engine undoes that statement alone. A lock, a read or write of the
+    // file, memory, a damaged file or an interruption is the database's failure.
+    switch (extendedCode & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_ERROR:
+        return Error::Scope::Statement;
+    default:
+        return Error::Scope::Other;
+    }
+}
+
+Error::Scope postgresScope(const QByteArray &sqlState)
+{
+    // The classes of a data exception (22), an integrity constraint (23), a fault of
+    // the text or a right refused (42) and an exception raised by a function or
+    // trigger (P0); every other class (a connection, resources such as the disk,
+    // an operator's intervention, a transaction rolled back or aborted, the system)
+    // is not the statement's alone.
+    for (const char *cls : {"22", "23", "42", "P0"})
+        if (sqlState.startsWith(cls))
+            return Error::Scope::Statement;
+    return Error::Scope::Other;
+}
+
+Error textWithNul()
+{
+    return Error(err::MultipleStep,
+                 QStringLiteral("The text holds the character 0 (NUL), which no field can store. Enter the text without it."),
+                 Error::Busy::No, Error::Scope::Statement);
 }
 
 long mapPostgresError(const QByteArray &sqlState, const QString &sql, const QString &message)

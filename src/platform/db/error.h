@@ -43,18 +43,26 @@ public:
     // (locked for a long change, or opened exclusively), so trying again later can
     // succeed. It keeps the number the program has always seen for it.
     enum class Busy { No, Yes };
+    // What failed: the statement, which the engine refused for what it says or the
+    // values it was given (a key taken, a text too long, a check or a trigger that
+    // turned the row away), leaving the connection and its transaction as they were
+    // before it; or anything else (a connection lost, a full disk, a lock not granted,
+    // a transaction the engine ended), which the next statement would not escape.
+    enum class Scope { Other, Statement };
 
-    Error(long number, QString description, Busy busy = Busy::No);
+    Error(long number, QString description, Busy busy = Busy::No, Scope scope = Scope::Other);
 
     long number() const { return m_number; }
     const QString &description() const { return m_description; }
     Busy busy() const { return m_busy; }
     bool isBusy() const { return m_busy == Busy::Yes; }
+    bool isStatementRefused() const { return m_scope == Scope::Statement; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     long m_number;
     Busy m_busy;
+    Scope m_scope;
     QString m_description;
     QByteArray m_what;
 };
@@ -70,6 +78,12 @@ bool isMissingIndex(const QString &serverMessage);
 // (a lock not granted in time, no connection slot free): a busy error.
 Error::Busy sqliteBusy(int extendedCode);
 Error::Busy postgresBusy(const QByteArray &sqlState);
+// Whether an engine's error refuses the statement alone (Error::Scope).
+Error::Scope sqliteScope(int extendedCode);
+Error::Scope postgresScope(const QByteArray &sqlState);
+// The refusal of a text value holding the character 0, which the server cannot store
+// and the file back-end would store where no lookup finds it: both refuse it alike.
+Error textWithNul();
 
 // The descriptions of the errors mapped above, the same whichever engine raised them,
 // each naming what the engine tells of the table, field or value concerned. Tables

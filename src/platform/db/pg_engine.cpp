@@ -809,6 +809,7 @@ public:
 
     Result run(const QString &sql, const std::vector<QVariant> &params = {}) override
     {
+        requireStorable(params);
         finishStream();
         // Inside a transaction each statement runs under a savepoint, so a failing
         // statement is undone alone and the transaction goes on, as on the file
@@ -1301,6 +1302,12 @@ public:
     {
         if (!m_inTransaction || writes.empty())
             return Engine::runUntilFailure(writes);
+        // The writes before one that cannot be sent run as a list of their own.
+        if (const std::ptrdiff_t unstorable = firstUnstorable(writes); unstorable >= 0) {
+            if (std::optional<WriteFailure> failure = runUntilFailure(writes.first(size_t(unstorable))))
+                return failure;
+            return WriteFailure{size_t(unstorable), textWithNul()};
+        }
         finishStream();
         struct Encoded {
             QByteArray text;
@@ -1500,7 +1507,8 @@ private:
 
     Error errorOf(const Refusal &r, const QString &sql)
     {
-        return Error(mapPostgresError(r.state, sql, r.message), describeRefusal(r, sql), postgresBusy(r.state));
+        return Error(mapPostgresError(r.state, sql, r.message), describeRefusal(r, sql), postgresBusy(r.state),
+                     postgresScope(r.state));
     }
 
     // What a user query's refusal says: a query stopped at its time limit or refused

@@ -1107,6 +1107,7 @@ private:
     // leaves its statement stepping for finishStream.
     Result query(const QString &sql, const std::vector<QVariant> &params, int firstRows)
     {
+        requireStorable(params);
         finishStream();
         try {
             return runStatement(sql, params, firstRows);
@@ -1118,7 +1119,8 @@ private:
 
     Error errorOf(const Refusal &r, const QString &sql, const std::vector<QVariant> &params)
     {
-        return Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params), sqliteBusy(r.code));
+        return Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params), sqliteBusy(r.code),
+                     sqliteScope(r.code));
     }
 
     [[noreturn]] void fail(const QByteArray &text) { throw refusal(text); }

@@ -1,7 +1,9 @@
 #include "db_fixtures.h"
 #include "forward_reader.h"
 #include "recordset.h"
+#include "savepoint.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <cmath>
@@ -278,6 +280,47 @@ private slots:
         db::Recordset again;
         CV_CHECK(again.open(sql, t.connection(), db::adOpenKeyset, db::adLockReadOnly));
         check(again);
+    }
+
+    // A text value holding the character 0 is refused alike on both engines, as a
+    // value the statement may not hold, before anything of the statement runs: the
+    // server's client library would cut the value there unseen, the file would keep a
+    // key no lookup finds. The refusal is the statement's own: the transaction goes on.
+    void textWithNulRefused_data() { testdb::addEngineRows(); }
+    void textWithNulRefused()
+    {
+        CV_OPEN_TEST_DB(t);
+        createSample(t);
+        db::Connection &c = t.connection();
+        const QString insert =
+            QStringLiteral("INSERT INTO Sample (sTag, sName) VALUES (%1, %2)")
+                .arg(c.dialect().placeholder(1), c.dialect().placeholder(2));
+        const QString nul = QStringLiteral("N") + QChar(0) + QStringLiteral("UL");
+        for (const std::vector<QVariant> &values : {std::vector<QVariant>{nul, QStringLiteral("key")},
+                                                    std::vector<QVariant>{QStringLiteral("K"), nul}}) {
+            const std::vector<db::Write> alone{{insert, values}};
+            const std::optional<db::WriteFailure> failure = db::executeUntilFailure(c, alone);
+            QVERIFY(failure);
+            QCOMPARE(failure->error.number(), db::err::MultipleStep);
+        }
+        try {
+            db::Transaction transaction(c);
+            const std::vector<db::Write> writes{{insert, {QStringLiteral("A"), QStringLiteral("a")}},
+                                                {insert, {QStringLiteral("B"), nul}},
+                                                {insert, {QStringLiteral("C"), QStringLiteral("c")}}};
+            const std::optional<db::WriteFailure> failure = db::executeUntilFailure(c, writes);
+            QVERIFY(failure);
+            QCOMPARE(failure->index, size_t(1));
+            QCOMPARE(failure->error.number(), db::err::MultipleStep);
+            QVERIFY(c.inTransaction());
+            const std::vector<db::Write> after{{insert, {QStringLiteral("D"), QStringLiteral("d")}}};
+            QVERIFY(!db::executeUntilFailure(c, after));
+            transaction.commit();
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 %2").arg(e.number()).arg(e.description())));
+        }
+        QCOMPARE(db::textRows(c, QStringLiteral("SELECT sTag, sName FROM Sample ORDER BY sTag")),
+                 (std::vector<QStringList>{{"A", "a"}, {"D", "d"}}));
     }
 
     void caseInsensitiveText_data() { testdb::addEngineRows(); }
@@ -1548,13 +1591,22 @@ private slots:
         CV_CHECK(first.open(QStringLiteral("SELECT * FROM EventNo"), t.connection(), db::adOpenDynamic, db::adLockPessimistic));
         const int seen = first.value(QStringLiteral("eventNo")).toInt();
 
-        // The second reader of the counter waits until the first has raised it.
+        // The second reader of the counter waits until the first has raised it: its
+        // reading ends only after the first's save. On the server, the second is seen
+        // waiting for the first's lock before the first saves.
+        const QString otherSession =
+            t.isPostgres() ? db::textRows(*other, QStringLiteral("SELECT pg_backend_pid()")).at(0).at(0) : QString();
         std::atomic<int> secondSaw{0};
         std::atomic<bool> failed{false};
+        std::atomic<bool> reading{false};
+        std::atomic<bool> firstSaving{false};
+        std::atomic<bool> readAfterTheSave{false};
         std::thread second([&] {
             try {
                 db::Recordset rs;
+                reading = true;
                 rs.open(QStringLiteral("SELECT * FROM EventNo"), *other, db::adOpenDynamic, db::adLockPessimistic);
+                readAfterTheSave = firstSaving.load();
                 const int n = rs.value(QStringLiteral("eventNo")).toInt();
                 rs[QStringLiteral("eventNo")].setValue(n + 1);
                 rs.update();
@@ -1563,12 +1615,29 @@ private slots:
                 failed = true;
             }
         });
-        QTest::qWait(400);
+        // Should a check fail on the way, the first lets go, so that the second ends.
+        auto endSecond = qScopeGuard([&] {
+            if (second.joinable()) {
+                first.close();
+                second.join();
+            }
+        });
+        QTRY_VERIFY(reading);
+        if (t.isPostgres()) {
+            auto watcher = t.connect();
+            QTRY_COMPARE(db::textRows(*watcher, QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = ")
+                                                    + otherSession)
+                             .at(0)
+                             .at(0),
+                         QStringLiteral("1"));
+        }
         QCOMPARE(secondSaw.load(), 0);
+        firstSaving = true;
         CV_CHECK(first[QStringLiteral("eventNo")].setValue(seen + 1));
         CV_CHECK(first.update());
         second.join();
         QVERIFY(!failed);
+        QVERIFY(readAfterTheSave);
         QCOMPARE(secondSaw.load(), 1001);
         first.close();
         db::Recordset check;

@@ -1,5 +1,6 @@
 #include "list_control.h"
 #include "list_model.h"
+#include "pending_events.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -249,7 +250,7 @@ void TestListControl::refillingColumnsOverOldRows()
     // The header and the scroll bars are placed for the new columns by the time the
     // list is painted again.
     defineColumns(list, {"Tag", "Name", "User"}, 300);
-    QTest::qWait(1);
+    testsupport::runPendingEvents();
     QCOMPARE(list.header()->geometry().bottom() + 1, list.viewport()->geometry().top());
     QCOMPARE(list.header()->height(), list.header()->sizeHint().height());
     QCOMPARE(list.horizontalScrollBar()->maximum(), list.header()->length() - list.viewport()->width());
@@ -1070,7 +1071,7 @@ void TestListControl::rowsAddedAfterAPaintAreShown()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     const auto onScreen = [&list] {
-        QTest::qWait(10);
+        testsupport::runPendingEvents();
         return list.screen()->grabWindow(list.winId()).toImage();
     };
     const auto add = [&list](int from, int count) {
