@@ -94,6 +94,23 @@ struct Fixture {
         });
         d.ShowMe(QStringLiteral("Open Tickets"));
     }
+
+    // Exports `vsr` in the format of the option button named `option` to `fileName` in
+    // the folder, not opened afterwards, and returns the file's path.
+    QString exportTo(lists::ReportRenderer &vsr, const QString &option, const QString &fileName)
+    {
+        frm_exportVSR d(session, vsr, &email);
+        const QString path = QDir(folder.path()).filePath(fileName);
+        ctx.messages.answerFile(path);
+        ctx.messages.expect(MsgAnswer::Ok);
+        run(d, [&](frm_exportVSR &e) {
+            e.findChild<QRadioButton *>(option)->setChecked(true);
+            e.chk_openFile->setChecked(false);
+            e.cmd_export->click();
+        });
+        dialog = nullptr;
+        return path;
+    }
 };
 
 }
@@ -410,15 +427,7 @@ void TestExportReport::emptyCellsKeepTheirColumns()
     lists::EngineReport vsr(report);
 
     Fixture f;
-    frm_exportVSR d(f.session, vsr, &f.email);
-    const QString path = QDir(f.folder.path()).filePath(fileName);
-    f.ctx.messages.answerFile(path);
-    f.ctx.messages.expect(MsgAnswer::Ok);
-    f.run(d, [&](frm_exportVSR &e) {
-        e.findChild<QRadioButton *>(option)->setChecked(true);
-        e.chk_openFile->setChecked(false);
-        e.cmd_export->click();
-    });
+    const QString path = f.exportTo(vsr, option, fileName);
     QVERIFY(f.ctx.messages.verifyAllUsed());
     const QList<QStringList> read = rowsOf(readBack(QStringLiteral("tsv"), path));
     QList<QStringList> expected{{"Computers"}, headings};
@@ -505,15 +514,7 @@ void TestExportReport::cellsHoldWholeValues()
     lists::EngineReport vsr(report);
 
     Fixture f;
-    frm_exportVSR d(f.session, vsr, &f.email);
-    const QString path = QDir(f.folder.path()).filePath(fileName);
-    f.ctx.messages.answerFile(path);
-    f.ctx.messages.expect(MsgAnswer::Ok);
-    f.run(d, [&](frm_exportVSR &e) {
-        e.findChild<QRadioButton *>(option)->setChecked(true);
-        e.chk_openFile->setChecked(false);
-        e.cmd_export->click();
-    });
+    const QString path = f.exportTo(vsr, option, fileName);
     QVERIFY(f.ctx.messages.verifyAllUsed());
     QCOMPARE(f.ctx.messages.texts().last(), path + QStringLiteral(" was created successfully"));
 
