@@ -62,26 +62,6 @@ QString firstValue(db::Connection &c, const QString &sql)
     return rows.empty() || rows.front().isEmpty() ? QString() : rows.front().front();
 }
 
-// Whether the server asks the login for a password: a null text when it lets the
-// login in without one, an empty one when it refuses it for want of one, else what
-// went wrong otherwise. No password is given, not even one from the environment or a
-// password file.
-QString passwordAskedOf(const QString &login)
-{
-    QTemporaryDir folder;
-    db::Connection c;
-    try {
-        c.open(testdb::serverParameters()
-               + QStringLiteral(" user=%1 dbname=postgres password='' passfile='%2'")
-                     .arg(login, folder.filePath(QStringLiteral("none"))));
-    } catch (const db::Error &e) {
-        if (e.description().contains(QLatin1String("no password supplied")))
-            return QLatin1String("");
-        return QStringLiteral("connecting as %1 without a password failed otherwise: %2").arg(login, e.description());
-    }
-    return QString();
-}
-
 // A database of its own on the test server, and the logins and roles made for it,
 // all dropped again by the superuser.
 class RecipeBackEnd {
@@ -857,13 +837,7 @@ void TestWorkstationLogin::toolPasswordOffTheCommandLine()
     // What the server asks of the login decides whether there is a password to keep
     // off the command line at all: one that trusts it asks none, and the tool then
     // neither asks on the terminal nor fails for want of one.
-    const QString asked = passwordAskedOf(admin);
-    if (!asked.isEmpty())
-        QFAIL(qPrintable(asked));
-    if (asked.isNull())
-        QSKIP(qPrintable(QStringLiteral("the server asks the login %1 for no password (its pg_hba.conf trusts it), "
-                                        "so no password is given anywhere; scripts/test.sh sets it to scram-sha-256")
-                             .arg(admin)));
+    CV_REQUIRE_PASSWORD_ASKED(admin);
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
     const QString parameters = testdb::serverParameters();
     const QString host = QRegularExpression(QStringLiteral("host=(\\S+)")).match(parameters).captured(1);

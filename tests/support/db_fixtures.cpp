@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <mutex>
@@ -369,6 +370,22 @@ void TestDatabase::createTable(const QString &table, const std::vector<ColumnSpe
         defs << QStringLiteral("CONSTRAINT %1_PK PRIMARY KEY (%2)").arg(table, columns.front().name);
     defs << constraints;
     exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, defs.join(QLatin1String(", "))));
+}
+
+QString passwordAskedOf(const QString &login)
+{
+    QTemporaryDir folder;
+    db::Connection c;
+    try {
+        c.open(serverParameters()
+               + QStringLiteral(" user=%1 dbname=postgres password='' passfile='%2'")
+                     .arg(login, folder.filePath(QStringLiteral("none"))));
+    } catch (const db::Error &e) {
+        if (e.description().contains(QLatin1String("no password supplied")))
+            return QLatin1String("");
+        return QStringLiteral("connecting as %1 without a password failed otherwise: %2").arg(login, e.description());
+    }
+    return QString();
 }
 
 }

@@ -21,6 +21,19 @@
         }                                                                                                      \
     } while (0)
 
+// A test of passwords needs a server that asks `login` for one: scripts/test.sh makes
+// it ask; one that trusts the login is told as the reason to skip.
+#define CV_REQUIRE_PASSWORD_ASKED(login)                                                                        \
+    do {                                                                                                       \
+        const QString cvAsked = testdb::passwordAskedOf(login);                                                \
+        if (!cvAsked.isEmpty())                                                                                \
+            QFAIL(qPrintable(cvAsked));                                                                        \
+        if (cvAsked.isNull())                                                                                  \
+            QSKIP(qPrintable(QStringLiteral("the server asks the login %1 for no password (its pg_hba.conf "   \
+                                            "trusts it); scripts/test.sh sets it to scram-sha-256")            \
+                                 .arg(login)));                                                                \
+    } while (0)
+
 // Expects the statement to raise the database error of the given number.
 #define CV_EXPECT_ERROR(statement, expectedNumber)                                                             \
     do {                                                                                                       \
@@ -120,6 +133,12 @@ QString superuserParameters();
 // serverParameters() when the run names none.
 QString workstationParameters();
 bool serverRequired();
+
+// Whether the test server asks `login` for a password: a null text when it lets the
+// login in without one, an empty one when it refuses it for want of one, else what
+// went wrong otherwise. No password is given, not even one from the environment or a
+// password file.
+QString passwordAskedOf(const QString &login);
 // Drops a database of the test server that a test made, ending the sessions left on
 // it and trying again for a while when the server refuses (see the definition).
 void dropServerDatabase(const QString &database);

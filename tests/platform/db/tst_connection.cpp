@@ -992,6 +992,7 @@ private slots:
         // The test server asks this one role for its password (see scripts/test.sh).
         std::optional<PasswordLogin> login;
         CV_CHECK(login.emplace(server, QStringLiteral("right")));
+        CV_REQUIRE_PASSWORD_ASKED(QStringLiteral("corvane_pw"));
         db::Connection c;
         CV_EXPECT_ERROR(c.open(server + QStringLiteral(" user=corvane_pw password=wrong")), db::err::Provider);
         CV_CHECK(c.open(server + QStringLiteral(" user=corvane_pw password=right")));
@@ -1019,6 +1020,7 @@ private slots:
         const QString password = QStringLiteral("a;b}c{d=e");
         std::optional<PasswordLogin> login;
         CV_CHECK(login.emplace(server, password));
+        CV_REQUIRE_PASSWORD_ASKED(QStringLiteral("corvane_pw"));
         auto withPassword = [&](const QString &pwd) {
             return db::serverConnectionString(QStringLiteral("{PostgreSQL}"), host + QLatin1Char(':') + port,
                                               QStringLiteral("corvane_pw"), pwd, database);
