@@ -103,6 +103,15 @@ std::optional<QVariant> valueOver(const QString &expression, int type, const QVa
 
 // A report of one row whose text prints in the field "Notes", 2200 twips wide unless
 // given, of the given section.
+// The one field the detail band of a rendered notes report holds; null when the band
+// is missing or holds another number of fields.
+const rpt::Placed *onlyDetailItem(const rpt::Document &doc)
+{
+    const auto detail = std::find_if(doc.bands.begin(), doc.bands.end(),
+                                     [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
+    return detail != doc.bands.end() && detail->items.size() == 1 ? &detail->items.front() : nullptr;
+}
+
 rpt::Field &notesReport(Report &r, const QString &text, int section, double width = 2200)
 {
     rpt::Table t;
@@ -314,12 +323,9 @@ void TestReport::longOneLineTextIsFittedByThePartShown()
     Report r;
     notesReport(r, text, Report::Detail);
     r.render();
-    const auto doc = r.document();
-    const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
-                                     [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
-    QVERIFY(detail != doc->bands.end());
-    QCOMPARE(detail->items.size(), size_t(1));
-    const rpt::Placed &p = detail->items.front();
+    const rpt::Placed *only = onlyDetailItem(*r.document());
+    QVERIFY2(only, "the detail band holds one field");
+    const rpt::Placed &p = *only;
     QCOMPARE(p.lines.size(), 1);
     const QString line = p.lines.front();
     QVERIFY(!line.isEmpty());
@@ -454,12 +460,9 @@ void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
     const double width = metrics.horizontalAdvance(widthOf) + 1;
     notesReport(r, text, Report::Detail, width).canGrow = true;
     r.render();
-    const auto doc = r.document();
-    const auto detail = std::find_if(doc->bands.begin(), doc->bands.end(),
-                                     [](const rpt::Band &b) { return b.kind == rpt::Band::Detail; });
-    QVERIFY(detail != doc->bands.end());
-    QCOMPARE(detail->items.size(), size_t(1));
-    const rpt::Placed &p = detail->items.front();
+    const rpt::Placed *only = onlyDetailItem(*r.document());
+    QVERIFY2(only, "the detail band holds one field");
+    const rpt::Placed &p = *only;
     QCOMPARE(p.style->font, rpt::twipsFont(r.fontName, r.fontSize, false));
     QCOMPARE(p.lines, lines);
     for (const QString &line : p.lines)
