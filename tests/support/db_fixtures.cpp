@@ -160,6 +160,7 @@ public:
     void dropServerDatabase(const QString &database)
     {
         std::lock_guard lock(m_mutex);
+        endSessions(database);
         for (int attempt = 1;; ++attempt) {
             try {
                 admin().execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
@@ -175,6 +176,30 @@ public:
     }
 
 private:
+    // A DROP that finds a session still on the database, even one whose client has
+    // just closed it and that is only exiting, waits for it in steps of 100 ms: almost
+    // every drop would wait so. The sessions this login may end are ended here, and the
+    // drop waits, in short steps, until the server no longer lists them; a session it
+    // may not end is left to the drop.
+    void endSessions(const QString &database)
+    {
+        const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = '%1' AND pid <> pg_backend_pid()"
+                                              " AND pg_has_role(usesysid, 'USAGE')")
+                                   .arg(database);
+        try {
+            admin().execute(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
+            for (int poll = 0; poll < 2000; ++poll) {
+                db::Recordset sessions;
+                sessions.open(QStringLiteral("SELECT 1 ") + others, admin());
+                if (sessions.eof())
+                    return;
+                QThread::usleep(500);
+            }
+        } catch (const db::Error &) {
+            // The drop below reports what matters.
+        }
+    }
+
     // One session on the server's maintenance database serves every CREATE and DROP
     // of the program; it is never on a template.
     db::Connection &admin()
