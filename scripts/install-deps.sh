@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need (as root).
 set -euo pipefail
-packages=(g++ binutils cmake ninja-build pkgconf qt6-base-dev libqt6opengl6-dev qt6-charts-dev
+packages=(g++ binutils lld cmake ninja-build pkgconf qt6-base-dev libqt6opengl6-dev qt6-charts-dev
           libsqlite3-dev libpq-dev libhunspell-dev hunspell-en-us postgresql postgresql-contrib
           xvfb xauth xdotool poppler-utils fonts-dejavu-core libldap-dev slapd python3
           libvmime-dev msmtp libsasl2-dev)
