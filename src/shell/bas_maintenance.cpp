@@ -39,7 +39,15 @@ QString fileConnectionString(const QString &path)
     return QStringLiteral("provider=SQLite;Data Source=") + path;
 }
 
-QString fileBehind(const QString &path);
+// The file a path names, following symbolic links: a back-end reached through a link
+// is compacted where it lies, and the link is left as it is.
+QString fileBehind(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
 
 // The back-end file held for this program alone for as long as the object lives:
 // another copy of the program cannot open it meanwhile, and it cannot be had while
@@ -135,14 +143,6 @@ FileAttributes newFileAttributes()
     return FileAttributes{db::newFileMode(), uid_t(-1), gid_t(-1)};
 }
 
-QString fileBehind(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
-
 // Copies `source` to `target` as a db::PartialFile: written under its partial name,
 // given `attributes` before its first byte, and put in place of `target` (the name: a
 // link there is replaced, never written through) only when it is whole.
@@ -180,6 +180,7 @@ void replaceFile(const QString &replacement, const QString &target)
                   QStringLiteral("Could not replace '%1' with '%2'.").arg(target, replacement),
                   QString::fromLocal8Bit(std::strerror(errno)));
 }
+
 }
 
 QString backEndPath(frm_control &session)

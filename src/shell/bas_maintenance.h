@@ -14,9 +14,10 @@ class frm_control;
 // use while it works (another running copy of the program on the file refuses it),
 // and restarts the session, login included. Holding it, each command first removes
 // what a killed run left beside it under the names its copies are written under
-// (db::partialPath of the back-end and of its second copy). When a window refuses to close (its
-// change kept), the command stops there with nothing done and the session as it was. A server back-end has no file; the main
-// window offers these commands only for the file back-end.
+// (db::partialPath of the back-end and of its second copy). When a window refuses to
+// close (its change kept), the command stops there with nothing done and the session
+// as it was. A server back-end has no file; the main window offers these commands
+// only for the file back-end.
 namespace bas_maintenance {
 
 // The commands of the Tools menu.
@@ -43,28 +44,26 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 // mode, and its owner and group as far as the process may set them, before anything
 // is written into it. The second copy is written as a db::PartialFile: no name beside
 // the back-end is followed as a link, and a link under the second copy's name is
-// replaced, never written through. A path that is a symbolic link
-// compacts the file the link names, the work file and second copy beside that file;
-// the link stays. The back-end is replaced only by a
-// complete compacted copy; every failure leaves it as it was, and names the work
-// file in its description when that file is involved. An existing work file (left by
+// replaced, never written through. A path that is a symbolic link compacts the file
+// the link names, the work file and second copy beside that file; the link stays. The
+// back-end is replaced only by a complete compacted copy; every failure leaves it as
+// it was, and names the work file in its description when that file is involved. An existing work file (left by
 // a failed run) is refused by the engine and left alone.
 // `beforeStep` is called before each step; tests throw from it to fail that step.
 void compactFile(const QString &backEndPath, const std::function<void(CompactStep)> &beforeStep = {});
 
 // Copies the back-end to a backup file as a db::PartialFile (a link under the chosen
-// name is replaced, never written through); the backup is for
-// the accounts that share the back-end and grants no one more, whatever the umask,
-// the mode of a file it replaces or the group of the account that makes it
-// (db::madeFrom).
+// name is replaced, never written through); the backup is for the accounts that
+// share the back-end and grants no one more, whatever the umask, the mode of a file
+// it replaces or the group of the account that makes it (db::madeFrom).
 void backupFile(const QString &backEndPath, const QString &target);
 
 // Copies a file over another (made when missing). The copy is written as a
 // db::PartialFile beside the file the target names, and replaces it only once it is
-// complete, so a failed copy leaves it as it was; a target that existed
-// keeps its mode, and its owner and group as far as the process may set them, and a
-// symbolic link stays a link to the file written. Failures are thrown as
-// db::Error with the runtime's file error numbers, naming both files.
+// complete, so a failed copy leaves it as it was; a target that existed keeps its
+// mode, and its owner and group as far as the process may set them, and a symbolic
+// link stays a link to the file written. Failures are thrown as db::Error with the
+// runtime's file error numbers, naming both files.
 void copyFileReplacing(const QString &source, const QString &target);
 
 }

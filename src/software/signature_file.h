@@ -56,9 +56,8 @@ struct SignatureImport {
 // line whose insert the back-end refuses (a value it cannot store, a check or trigger
 // that turns the row away) is undone alone, under a savepoint of its own, and skipped;
 // any other failure (the connection lost, the disk full) rolls everything back and is
-// thrown as db::Error. After each
-// signature, imported or not, `progress` is told the number of the file's signature
-// lines dealt with so far (its line).
+// thrown as db::Error. After each signature, imported or not, `progress` is told the
+// number of the file's signature lines dealt with so far (its line).
 SignatureImport importSignatureFile(db::Connection &connection, const QString &path,
                                     const std::function<void(int linesDone)> &progress = {});
 
