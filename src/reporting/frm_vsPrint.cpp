@@ -302,8 +302,10 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
     }
     applyPageSetup(*vp, definition);
     if (reportKindOf(definition.repType) == ReportKind::Unknown) {
+        // Framed already, the window goes with its frame, as on every other refusal.
         m_session.ctx.messages.msgBox(QLatin1Char('\'') + definition.repType +
                                       QStringLiteral("' is not a valid report record."));
+        unload();
         return false;
     }
     try {

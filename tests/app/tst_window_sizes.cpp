@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -405,6 +406,8 @@ private slots:
     void designSizesFollowTheFont();
     void recordKeepsItsSizeInASmallWorkspace_data();
     void recordKeepsItsSizeInASmallWorkspace();
+    void tallRecordKeepsItsCloseButtonClear_data();
+    void tallRecordKeepsItsCloseButtonClear();
     void viewersShowWhatTheyHold_data();
     void viewersShowWhatTheyHold();
     void datasheetColumnsLieInTheView();
@@ -735,6 +738,105 @@ void TestWindowSizes::recordKeepsItsSizeInASmallWorkspace()
         bar->setValue(bar->minimum());
     settle();
     QVERIFY2(area.viewport()->rect().contains(frame->geometry().topLeft()), qPrintable(placeText(frame->geometry())));
+    m.s.ctx.modals.answerEveryDialog({});
+    closeAll(mdi);
+}
+
+void TestWindowSizes::tallRecordKeepsItsCloseButtonClear_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QSize>("mainWindow"); // bounded by the screen
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, purchase order", qPrintable(e)) << e << QStringLiteral("mnu_dataPurchaseOrders")
+                                                            << QStringLiteral("frm_poList") << QStringLiteral("frm_poDetail")
+                                                            << QSize(800, 600);
+        QTest::addRow("%s, computer", qPrintable(e)) << e << QStringLiteral("mnu_dataComputers")
+                                                     << QStringLiteral("frm_compList") << QStringLiteral("frm_compDetail")
+                                                     << QSize(800, 600);
+        // As wide as the order window needs, still too low for it.
+        QTest::addRow("%s, purchase order, 1024 by 600", qPrintable(e))
+            << e << QStringLiteral("mnu_dataPurchaseOrders") << QStringLiteral("frm_poList")
+            << QStringLiteral("frm_poDetail") << QSize(1024, 600);
+    }
+}
+
+// In a main window of 800 by 600 (and on a screen of that size), a record window taller
+// than the workspace, opened at its first opening from its list, which the Data menu
+// opened, stands beside the workspace's vertical scroll bar that its height brings, not
+// under it: the frame, its title bar and its close button lie wholly inside the room
+// the workspace shows once the bar is there. A window wider than that room as well
+// shows its top left edges, and the workspace scrolled to its far side shows its
+// close button beside the bar.
+void TestWindowSizes::tallRecordKeepsItsCloseButtonClear()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, list);
+    QFETCH(QString, record);
+    QFETCH(QSize, mainWindow);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    mdi.resize(mainWindow.boundedTo(mdi.screen()->availableGeometry().size()));
+    settle();
+    QMdiArea &area = *mdi.mdiArea();
+
+    auto *command = mdi.findChild<QAction *>(menu);
+    QVERIFY(command && command->isEnabled());
+    command->trigger();
+    settle();
+    QWidget *listWindow = ctl::findForm(list);
+    QVERIFY(listWindow && listWindow->isVisible());
+    auto *rows = listWindow->findChild<ctl::ListControl *>(QStringLiteral("ctList1"));
+    QVERIFY(rows && rows->rowCount() > 0);
+    rows->setSelectedRow(0);
+    auto *edit = listWindow->findChild<QPushButton *>(QStringLiteral("cmd_edit"));
+    QVERIFY(edit);
+    edit->click();
+    settle();
+    QWidget *window = ctl::findForm(record);
+    QVERIFY(window && window->isVisible());
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+
+    const QRect room = area.viewport()->rect();
+    QRect at = frame->geometry();
+    QVERIFY2(at.height() > area.maximumViewportSize().height(),
+             qPrintable(QStringLiteral("%1 fits in a workspace of %2").arg(placeText(at), placeText(room))));
+    QVERIFY(area.verticalScrollBar()->isVisible());
+    QVERIFY2(at.top() == room.top() && at.left() >= room.left(),
+             qPrintable(QStringLiteral("%1 in a room of %2").arg(placeText(at), placeText(room))));
+    const bool wide = at.width() > room.width();
+    if (wide) {
+        QVERIFY2(at.left() == room.left(), qPrintable(placeText(at)));
+        area.horizontalScrollBar()->setValue(area.horizontalScrollBar()->maximum());
+        settle();
+        at = frame->geometry();
+    }
+    QVERIFY2(at.right() <= room.right(), qPrintable(QStringLiteral("%1 in a room of %2").arg(placeText(at), placeText(room))));
+
+    // The title bar as the frame's style draws it, and its close button.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame->windowFlags();
+    bar.titleBarState = int(frame->windowState());
+    bar.text = frame->windowTitle();
+    const int border = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
+    const int height = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame);
+    bar.rect = QRect(border, border, frame->width() - 2 * border, height);
+    QRect title = bar.rect.translated(at.topLeft());
+    const QRect close =
+        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame).translated(at.topLeft());
+    QVERIFY(close.isValid());
+    if (wide) // its left part lies beyond the room's left edge now
+        title.setLeft(room.left());
+    QVERIFY2(room.contains(title), qPrintable(QStringLiteral("title bar %1 in %2").arg(placeText(title), placeText(room))));
+    QVERIFY2(room.contains(close), qPrintable(QStringLiteral("close button %1 in %2").arg(placeText(close), placeText(room))));
     m.s.ctx.modals.answerEveryDialog({});
     closeAll(mdi);
 }

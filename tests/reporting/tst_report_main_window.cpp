@@ -210,6 +210,8 @@ private slots:
     void previewComesBackAsItWasLeft();
     void exportedReportMailHasTheReportsTitle_data() { testdb::addEngineRows(); }
     void exportedReportMailHasTheReportsTitle();
+    void refusedReportLeavesNoFrame_data() { testdb::addEngineRows(); }
+    void refusedReportLeavesNoFrame();
 };
 
 void TestReportMainWindow::roadsToThePreview_data()
@@ -698,6 +700,47 @@ void TestReportMainWindow::exportedReportMailHasTheReportsTitle()
     QVERIFY(mail);
     QCOMPARE(mail->subject, QStringLiteral("Computers by Location"));
     QCOMPARE(mail->attachments.size(), 1);
+}
+
+// A report row of a type the program does not know, viewed from the report list, is
+// refused with its message, and nothing of the preview stays: the workspace holds the
+// report list alone, no frame of the preview shown or hidden, and no window goes by
+// the preview's name. Refused again, still nothing stays; with its type mended the
+// report is viewed as any other.
+void TestReportMainWindow::refusedReportLeavesNoFrame()
+{
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    addStockReports(m.s.backEndConnection());
+    m.s.backEnd(QStringLiteral("UPDATE tbl_report SET repType = 'Pivot' WHERE repTitle = 'Computers by Location'"));
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("inventory")});
+    reporting::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    QMdiArea &area = *m.mdi->mdiArea();
+    const QString refusal = QStringLiteral("'Pivot' is not a valid report record.");
+    for (int time = 1; time <= 2; ++time) {
+        m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+        viewReport(m);
+        QCOMPARE(m.s.ctx.messages.texts(), QStringList(time, refusal));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QMdiSubWindow *> frames = area.subWindowList();
+        QStringList held;
+        for (const QMdiSubWindow *frame : frames)
+            held << (frame->widget() ? frame->widget()->objectName() : QStringLiteral("(empty)"))
+                        + (frame->isVisible() ? QString() : QStringLiteral(" (hidden)"));
+        QVERIFY2(frames.size() == 1 && qobject_cast<frm_reportList *>(frames.front()->widget()),
+                 qPrintable(held.join(QStringLiteral(", "))));
+        QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
+    }
+    QVERIFY(m.s.ctx.messages.verifyAllUsed());
+
+    m.s.backEnd(QStringLiteral("UPDATE tbl_report SET repType = 'SINGLE' WHERE repTitle = 'Computers by Location'"));
+    viewReport(m);
+    frm_vsPrint *preview = activePreview(*m.mdi);
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(preview->vp->pageCount() >= 1);
+    QCOMPARE(area.subWindowList().size(), 2); // the report list and the preview
+    QCOMPARE(m.s.ctx.messages.texts().size(), 2);
 }
 
 QTEST_MAIN(TestReportMainWindow)

@@ -6,6 +6,7 @@
 #include "report_fixture.h"
 #include "reporting_fixture.h"
 #include "reporting_windows.h"
+#include "window_registry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -388,6 +389,8 @@ void TestVsPrint::refusedDefinitionsUnloadThePreview_data()
                               "operation requires a current record.");
         QTest::addRow("%s, no chosen field", qPrintable(engine))
             << engine << QStringLiteral("Half Made") << QStringLiteral("Report definition is incomplete!");
+        QTest::addRow("%s, unknown type", qPrintable(engine))
+            << engine << QStringLiteral("Pivot Made") << QStringLiteral("'Pivot' is not a valid report record.");
     }
 }
 
@@ -399,11 +402,15 @@ void TestVsPrint::refusedDefinitionsUnloadThePreview()
     openSession(s);
     s.backEnd(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repMarginLeft, repMarginRight, repMarginTop, "
                              "repMarginBottom, repOrientation) VALUES ('Half Made', 'SINGLE', 720, 720, 720, 720, 0)"));
+    s.backEnd(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repMarginLeft, repMarginRight, repMarginTop, "
+                             "repMarginBottom, repOrientation) VALUES ('Pivot Made', 'Pivot', 720, 720, 720, 720, 0)"));
     s.ctx.messages.expect(ctl::MsgAnswer::Ok);
     QVERIFY(s.session->openWindow(QStringLiteral("frm_vsPrint"), {title}));
     QCOMPARE(s.ctx.messages.texts(), QStringList{message});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!openPreview());
+    // Nothing of it waits hidden either.
+    QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
 }
 
 QTEST_MAIN(TestVsPrint)

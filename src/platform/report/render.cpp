@@ -48,14 +48,18 @@ class TextFit {
 public:
     TextFit(const QFont &font, double width, qint64 &measured) : m_metrics(font), m_width(width), m_measured(measured) {}
 
-    // The part of a one-line text that fits the width.
-    QString fitted(const QString &text) const { return text.left(fittingLength(text, 0)); }
+    // The part of a one-line text that fits the width, in whole letters.
+    QString fitted(const QString &text) const
+    {
+        Letters letters(text, 0);
+        return text.left(fittingLength(text, 0, letters));
+    }
 
     // Breaks a text into the lines that fit the width: at a blank or another place
     // where a line may break, and inside a word only where a word is wider than the
-    // field. A line holds at least one character, however narrow the field. A
-    // paragraph's first line holds its first word: after the paragraph's indent, or in
-    // its place when the word fits a line only without it.
+    // field, between two of its letters. A line holds at least one letter, however
+    // narrow the field. A paragraph's first line holds its first word: after the
+    // paragraph's indent, or in its place when the word fits a line only without it.
     QStringList wrap(const QString &text) const
     {
         QStringList out;
@@ -106,6 +110,67 @@ public:
     }
 
 private:
+    // Where the letters a reader sees begin in a text, from a place where one begins
+    // on: a letter with the accents written after it, or a Devanagari consonant with
+    // its virama or vowel sign, is one letter that a line never splits (the text's
+    // grapheme clusters). It reads the text only as far as it is asked, so that
+    // fitting a huge text stays within the part shown.
+    class Letters {
+    public:
+        Letters(const QString &text, qsizetype from) : m_text(text), m_from(from) {}
+
+        // Whether a letter begins `n` characters on.
+        bool beginsAt(qsizetype n)
+        {
+            cover(n);
+            m_finder.setPosition(n);
+            return m_finder.isAtBoundary();
+        }
+
+        // Where the last letter begins that begins at most `n` characters on.
+        qsizetype lastFrom(qsizetype n)
+        {
+            if (beginsAt(n))
+                return n;
+            return std::max<qsizetype>(0, m_finder.toPreviousBoundary());
+        }
+
+        // The length of the first letter.
+        qsizetype first()
+        {
+            for (qsizetype n = 8;; n *= 2) {
+                cover(n);
+                m_finder.setPosition(0);
+                const qsizetype end = m_finder.toNextBoundary();
+                // The end of the part read is no letter's end unless the text ends there.
+                if (end > 0 && (end < m_covered || m_covered == rest()))
+                    return end;
+            }
+        }
+
+    private:
+        qsizetype rest() const { return m_text.size() - m_from; }
+
+        // Reads the text up to the character `n` on, that one included: whether a
+        // letter begins there depends on it and on what comes before, never on what
+        // follows.
+        void cover(qsizetype n)
+        {
+            const qsizetype wanted = std::min(rest(), n + 1);
+            if (m_read && m_covered >= wanted)
+                return;
+            m_covered = std::min(rest(), std::max(wanted, 2 * m_covered));
+            m_finder = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, m_text.constData() + m_from, m_covered);
+            m_read = true;
+        }
+
+        const QString &m_text;
+        const qsizetype m_from;
+        qsizetype m_covered = 0;
+        bool m_read = false;
+        QTextBoundaryFinder m_finder;
+    };
+
     // A line of a paragraph: its text ends at `end`, the next line starts at `next`
     // (the blanks between still to be passed over); `cut` when it ends inside a word
     // that is wider than the field; `fits`: the end of all that fits the width.
@@ -132,16 +197,17 @@ private:
 
     Line lineFrom(const QString &paragraph, QTextBoundaryFinder &breaks, qsizetype at) const
     {
-        qsizetype end = at + fittingLength(paragraph, at);
+        Letters letters(paragraph, at);
+        qsizetype end = at + fittingLength(paragraph, at, letters);
         if (end == at)
-            end = at + (paragraph[at].isHighSurrogate() && at + 1 < paragraph.size() ? 2 : 1);
+            end = at + letters.first();
         if (end == paragraph.size() || isBreakingBlank(paragraph[end]))
             return {end, end, false, end};
         // Back to the last place in the line where it may break; none there: the
-        // word is cut where the width ends.
+        // word is cut where the width ends, between two letters.
         for (qsizetype b = end; b > at; --b) {
             breaks.setPosition(b);
-            if (breaks.isAtBoundary())
+            if (breaks.isAtBoundary() && letters.beginsAt(b - at))
                 return {b, b, false, end};
         }
         return {end, end, true, end};
@@ -153,12 +219,13 @@ private:
         return m_metrics.horizontalAdvance(text.mid(from, length));
     }
 
-    // How many characters from `from` fit the width. The stretch measured doubles
-    // until it is wider than the width, and the end is then sought inside it: the
-    // cost follows the part that fits, and no measurement is much longer than a line,
-    // so none overflows the font engine's fixed-point widths as the whole of a text
-    // of some hundred thousand characters does.
-    qsizetype fittingLength(const QString &text, qsizetype from) const
+    // How many characters from `from` fit the width, in whole letters (`letters`
+    // reads the text from `from`). The stretch measured doubles until it is wider
+    // than the width, and the end is then sought inside it: the cost follows the part
+    // that fits, and no measurement is much longer than a line, so none overflows the
+    // font engine's fixed-point widths as the whole of a text of some hundred
+    // thousand characters does.
+    qsizetype fittingLength(const QString &text, qsizetype from, Letters &letters) const
     {
         const qsizetype rest = text.size() - from;
         const auto whole = [&](qsizetype n) { // a character of two code units stays whole
@@ -183,9 +250,9 @@ private:
             else
                 hi = mid - 1;
         }
-        if (lo > 0 && text[from + lo - 1].isHighSurrogate())
-            --lo;
-        return lo;
+        // The end found may fall inside a letter, between the halves of a character
+        // of two code units or before an accent: the letter goes to the next line.
+        return letters.lastFrom(lo);
     }
 
     QFontMetricsF m_metrics;

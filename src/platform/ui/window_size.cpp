@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVariant>
 #include <QWidget>
@@ -177,6 +178,59 @@ QSize roomFor(const QWidget &window, QSize decoration)
     return (room - decoration).expandedTo(QSize(0, 0));
 }
 
+namespace {
+
+// What a scroll bar of the workspace takes off the room where it shows.
+int scrollBarExtent(const QMdiArea &area, Qt::Orientation orientation)
+{
+    const QScrollBar *bar = orientation == Qt::Vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
+    const QSize hint = bar->sizeHint();
+    int extent = orientation == Qt::Vertical ? hint.width() : hint.height();
+    if (area.style()->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, &area))
+        extent += area.style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, &area);
+    return std::max(0, extent - area.style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar));
+}
+
+// The room the workspace shows the frame in once its scroll bars are as the frame,
+// held to that room but never below `least`, brings them: a frame taller than the
+// room, or another window reaching past it, shows the vertical bar, which takes its
+// width off the room; one wider shows the horizontal bar, which takes its height;
+// each bar may bring the other. Measured before the bars appear, the room would let
+// the frame stand under the bar its own height brings, its right edge and close
+// button covered.
+QRect workspaceRoom(const QMdiArea &area, const QWidget &frame, QSize least)
+{
+    const QSize whole = area.maximumViewportSize();
+    QRect others;
+    for (const QMdiSubWindow *w : area.subWindowList())
+        if (w != &frame && w->isVisible())
+            others |= w->geometry();
+    const auto needed = [&](Qt::Orientation o, QSize room) {
+        const Qt::ScrollBarPolicy policy =
+            o == Qt::Vertical ? area.verticalScrollBarPolicy() : area.horizontalScrollBarPolicy();
+        if (policy != Qt::ScrollBarAsNeeded) // one always shown is outside the whole room already
+            return false;
+        const QSize size = frame.size().boundedTo(room).expandedTo(least);
+        if (o == Qt::Vertical)
+            return size.height() > room.height() || (others.isValid() && (others.top() < 0 || others.bottom() >= room.height()));
+        return size.width() > room.width() || (others.isValid() && (others.left() < 0 || others.right() >= room.width()));
+    };
+    QSize room = whole;
+    bool vertical = false, horizontal = false;
+    // A bar once needed stays, so the room only narrows: two rounds settle both bars.
+    for (int round = 0; round < 2; ++round) {
+        vertical = vertical || needed(Qt::Vertical, room);
+        if (vertical)
+            room.setWidth(whole.width() - scrollBarExtent(area, Qt::Vertical));
+        horizontal = horizontal || needed(Qt::Horizontal, room);
+        if (horizontal)
+            room.setHeight(whole.height() - scrollBarExtent(area, Qt::Horizontal));
+    }
+    return QRect(QPoint(0, 0), room.expandedTo(QSize(0, 0)));
+}
+
+}
+
 void keepInside(QWidget &outer)
 {
     if (outer.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
@@ -186,7 +240,7 @@ void keepInside(QWidget &outer)
         const QMdiArea *area = shownWorkspaceOf(outer);
         if (!area)
             return;
-        room = area->viewport()->rect();
+        room = workspaceRoom(*area, outer, leastSize(outer));
     } else {
         if (!outer.isWindow() || (!outer.isVisible() && !outer.testAttribute(Qt::WA_Moved)))
             return;

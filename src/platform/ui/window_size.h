@@ -44,11 +44,11 @@ QSize openingSize(const QWidget &window, QSize room);
 // geometry of the screen that shows its owner (or itself).
 QSize roomFor(const QWidget &window, QSize decoration = {});
 
-// Moves `outer` (a window's frame in the workspace, or a window on its own) so that
-// it lies wholly inside its room, the workspace's area or its screen's available
-// geometry, held to that room first where it is larger, but never below what its
-// layout needs: a window that needs more than its room keeps that size, its top left
-// edges shown, and the workspace scrolls to the rest. A minimized or maximized
+// Moves `outer` (a window's frame in the workspace, or a window on its own) inside its
+// room: the workspace's area beside the scroll bars its size brings, or its screen's
+// available geometry; held to that room first where it is larger, but never below
+// what its layout needs: a window that needs more keeps that size, its top left edges
+// shown, and the workspace scrolls to the rest. A minimized or maximized
 // window, one in a workspace not shown yet, and one on its own that the window system
 // has yet to place are left where they are.
 void keepInside(QWidget &outer);

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <limits>
 #include <optional>
@@ -43,6 +44,8 @@ private slots:
     void longGrowingTextIsWrappedInWorkOfItsLength();
     void wrappedParagraphKeepsItsFirstLineAndItsWords_data();
     void wrappedParagraphKeepsItsFirstLineAndItsWords();
+    void wordWiderThanItsFieldIsCutBetweenLetters_data();
+    void wordWiderThanItsFieldIsCutBetweenLetters();
     void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
@@ -475,6 +478,99 @@ void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
         return out;
     };
     QCOMPARE(ink(p.lines.join(QString())), ink(text));
+}
+
+void TestReport::wordWiderThanItsFieldIsCutBetweenLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widthOf"); // the field is as wide as this text times `share`, and a twip
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("grows");
+    const QString kshatriya = QStringLiteral("\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F");
+    const QString namaste = QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947");
+    QTest::newRow("letter and its accent written apart, narrower than the letter")
+        << QStringLiteral("e\u0301") << QStringLiteral("e") << 0.5 << true;
+    QTest::newRow("words of accents written apart, narrower than a letter")
+        << QStringLiteral("Cafe\u0301 re\u0301sume\u0301") << QStringLiteral("i") << 0.5 << true;
+    QTest::newRow("letter with two accents, narrower than the letter")
+        << QStringLiteral("o\u0302\u0323x") << QStringLiteral("o") << 0.5 << true;
+    QTest::newRow("Devanagari word, as wide as its first letter")
+        << kshatriya << QStringLiteral("\u0915") << 1.0 << true;
+    QTest::newRow("Devanagari word, as wide as its first two letters")
+        << kshatriya << QStringLiteral("\u0915\u094D\u0937") << 1.0 << true;
+    QTest::newRow("Devanagari word, narrower than a letter") << namaste << QStringLiteral("\u0928") << 0.5 << true;
+    QTest::newRow("Devanagari words wider than the field")
+        << namaste + QLatin1Char(' ') + kshatriya << QStringLiteral("\u0928\u092E") << 1.0 << true;
+    QTest::newRow("one line, Devanagari word, as wide as its first letter")
+        << kshatriya << QStringLiteral("\u0915") << 1.0 << false;
+    QTest::newRow("one line, Devanagari word, as wide as its first two letters")
+        << kshatriya << QStringLiteral("\u0915\u094D\u0937") << 1.0 << false;
+    QTest::newRow("one line, letter and its accents written apart, as wide as the letter")
+        << QStringLiteral("o\u0302\u0323x") << QStringLiteral("o") << 1.0 << false;
+}
+
+// A word wider than its field is cut between the letters the reader sees, never
+// inside one: a letter and the accents written after it, or a Devanagari consonant
+// and the virama or vowel sign that follow it, stay on one line, however narrow the
+// field, and a line holds at least one whole letter. No line starts with a combining
+// mark, every cut is a letter's boundary, and the lines hold the text in order. A
+// field of one line prints whole letters only.
+void TestReport::wordWiderThanItsFieldIsCutBetweenLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widthOf);
+    QFETCH(double, share);
+    QFETCH(bool, grows);
+    Report r;
+    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
+    const double width = metrics.horizontalAdvance(widthOf) * share + 1;
+    notesReport(r, text, Report::Detail, width).canGrow = grows;
+    r.render();
+    const rpt::Placed *only = onlyDetailItem(*r.document());
+    QVERIFY2(only, "the detail band holds one field");
+    const QStringList lines = only->lines;
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(grows || lines.size() == 1);
+
+    // Where the letters the reader sees begin and end.
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    const auto isLetterBoundary = [&](qsizetype at) {
+        letters.setPosition(at);
+        return letters.isAtBoundary();
+    };
+    const auto letterCount = [](const QString &s) {
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, s);
+        int n = 0;
+        while (f.toNextBoundary() != -1)
+            ++n;
+        return n;
+    };
+    const auto isMark = [](QChar c) {
+        return c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining
+               || c.category() == QChar::Mark_Enclosing;
+    };
+    qsizetype at = 0;
+    QString ink;
+    for (const QString &line : lines) {
+        const QString shown = QStringLiteral("line \"%1\" of \"%2\"").arg(line, lines.join(u'|'));
+        if (grows)
+            QVERIFY2(!line.isEmpty(), qPrintable(shown));
+        if (line.isEmpty())
+            continue;
+        QVERIFY2(!isMark(line.front()), qPrintable(shown));
+        const qsizetype start = text.indexOf(line, at);
+        QVERIFY2(start >= 0, qPrintable(shown));
+        QVERIFY2(isLetterBoundary(start) && isLetterBoundary(start + line.size()), qPrintable(shown));
+        // Wider than the field only where the line is one letter.
+        QVERIFY2(metrics.horizontalAdvance(line) <= width || letterCount(line) == 1, qPrintable(shown));
+        at = start + line.size();
+        ink += line;
+    }
+    ink.remove(u' ');
+    if (grows)
+        QCOMPARE(ink, QString(text).remove(u' '));
+    else
+        QVERIFY(text.startsWith(lines.front()));
 }
 
 // A field that grows to its text pushes the fields placed below it down by as much,
