@@ -196,7 +196,7 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
             if (there.exists())
                 return;
-            const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.path);
+            const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.dao.connection());
             if (!backEnd || db::copyOpenDatabase(step.dao.connection(), step.backupPath, *backEnd, false) != 0)
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
         });

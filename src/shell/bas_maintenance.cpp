@@ -197,10 +197,11 @@ void backupHeld(db::Connection &held, const QString &backEndPath, const QString 
                             : db::newFileMode();
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
-    const std::optional<FileAttributes> database = db::fileAttributes(backEndPath);
-    const int error = db::copyOpenDatabase(held, target,
-                                           database ? db::madeFrom(*database, mode) : FileAttributes{mode, uid_t(-1), gid_t(-1)},
-                                           true);
+    // Where the back-end's name no longer names the file held, the copy is this
+    // account's alone.
+    const std::optional<FileAttributes> database = db::fileAttributes(held);
+    const int error = db::copyOpenDatabase(
+        held, target, database ? db::madeFrom(*database, mode) : FileAttributes{mode_t(mode & 0600), uid_t(-1), gid_t(-1)}, true);
     if (error)
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(backEndPath, target),
                   error == ESTALE ? QStringLiteral("'%1' was replaced by %2 before it took its name")
@@ -254,7 +255,9 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
     const QString work = workFilePath(file);
     step(CompactStep::Exclusive);
     ExclusiveUse exclusive(path);
-    const FileAttributes attributes = db::fileAttributes(file).value_or(newFileAttributes());
+    // The held file's; this account's alone where the back-end's name names another.
+    const FileAttributes attributes =
+        db::fileAttributes(exclusive.connection()).value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)});
 
     // The work file is held from the moment it is made until it has the back-end's
     // name: the second copy is read from it, and it takes the back-end's place only

@@ -1307,7 +1307,8 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes_data()
 
 // Once the command holds the back-end, another account of the folder puts another
 // database under the back-end's name. The copy the command makes (the backup, the
-// second copy) holds the back-end's rows only, read from the file the command holds.
+// second copy) holds the back-end's rows only, read from the file the command holds,
+// and grants no one more than the back-end does.
 void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
 {
     QFETCH(Command, command);
@@ -1323,6 +1324,10 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
         c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('SOMEONE-ELSES')"));
     }
     db::removeUnusedLockFile(other);
+    // The back-end is its owner's alone; the other file grants everyone everything.
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0600), 0);
+    QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0666), 0);
+    const UmaskScope umask(0);
     QTemporaryDir elsewhere;
     const QString backup = elsewhere.filePath(QStringLiteral("monday.mdb"));
     const QString backEnd = QFileInfo(f.path).canonicalFilePath();
@@ -1362,6 +1367,7 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
     QVERIFY2(swapOnOpen.isEmpty(), "the back-end's name was not swapped");
     const QString copy = command == &bas_maintenance::backupDatabase ? backup : bas_maintenance::secondCopyPath(f.path);
     QCOMPARE(computers(copy), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(attributesOf(copy).mode & 077, mode_t(0));
     if (command == &bas_maintenance::backupDatabase)
         QCOMPARE(bytesOf(backup), bytesOf(f.path + QStringLiteral(".moved")));
 }

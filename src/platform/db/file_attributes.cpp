@@ -79,8 +79,24 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
     }
 }
 
+// cv_held_file_moved(): whether the name of the database of the connection it runs on
+// names another file than the one that connection holds open (or none), as SQLite
+// sees it; into heldFileMoved.
+thread_local int heldFileMoved = -1;
+
+void askHeldFileMoved(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
+    int moved = -1;
+    if (sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        moved = -1;
+    heldFileMoved = moved;
+}
+
 int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
 {
+    sqlite3_create_function_v2(connection, "cv_held_file_moved", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               askHeldFileMoved, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "cv_copy_held_file", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copyHeldFile,
                                nullptr, nullptr, nullptr);
     return SQLITE_OK;
@@ -158,6 +174,22 @@ std::optional<FileAttributes> fileAttributes(int descriptor)
     if (::fstat(descriptor, &status) != 0)
         return std::nullopt;
     return attributesOf(status);
+}
+
+std::optional<FileAttributes> fileAttributes(Connection &connection)
+{
+    makeJournalsLikeTheirDatabases();
+    const QByteArray name = QFile::encodeName(fileBehind(parseConnectionString(connection.connectionString()).path));
+    struct stat before {};
+    struct stat after {};
+    if (::stat(name.constData(), &before) != 0)
+        return std::nullopt;
+    heldFileMoved = -1;
+    connection.execute(QStringLiteral("SELECT cv_held_file_moved()"));
+    if (heldFileMoved != 0 || ::stat(name.constData(), &after) != 0 || before.st_dev != after.st_dev
+        || before.st_ino != after.st_ino)
+        return std::nullopt;
+    return attributesOf(before);
 }
 
 int giveFileAttributes(int descriptor, const FileAttributes &attributes)
@@ -457,8 +489,7 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 void compactInto(Connection &connection, PartialFile &target)
 {
     makeJournalsLikeTheirDatabases();
-    const std::optional<FileAttributes> database =
-        fileAttributes(parseConnectionString(connection.connectionString()).path);
+    const std::optional<FileAttributes> database = fileAttributes(connection);
     const QString name = target.name();
     if (const int error = target.open(database.value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)}))) {
         if (target.descriptor() < 0)

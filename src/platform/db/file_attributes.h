@@ -20,6 +20,12 @@ struct FileAttributes {
 // Of the file a path names (links followed), or of an open file.
 std::optional<FileAttributes> fileAttributes(const QString &path);
 std::optional<FileAttributes> fileAttributes(int descriptor);
+class Connection;
+// Of the SQLite database file open on `connection`: read by its name, and only while
+// that name names the file the connection holds (before, while and after it is
+// read); none when it names another file by then, whose attributes a file made from
+// the database must not take.
+std::optional<FileAttributes> fileAttributes(Connection &connection);
 
 // Gives an open file the owner and group as far as this process may set them (an
 // account that may not give a file away may still give it one of its own groups),
@@ -126,8 +132,6 @@ QString foundUnder(const QString &name);
 // link) is refused (EEXIST) and left as it is; a copy that fails or is killed never
 // has the name. Returns 0, or the system's error number.
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes);
-
-class Connection;
 
 // Copies the SQLite database open on `connection` (exclusively, so that no one writes
 // it meanwhile) into a PartialFile at `target` that has `attributes` before its first
