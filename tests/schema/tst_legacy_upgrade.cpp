@@ -896,12 +896,19 @@ private slots:
     void aWorkFileSwappedDuringTheConversionIsRefused_data()
     {
         QTest::addColumn<QString>("moment");
-        QTest::newRow("right after the engine wrote it") << "written";
-        QTest::newRow("in the rename that replaces") << "rename";
+        QTest::addColumn<bool>("asWorker");
+        QTest::newRow("right after the engine wrote it, run as root") << "written" << false;
+        QTest::newRow("in the rename that replaces, run as root") << "rename" << false;
+        QTest::newRow("right after the engine wrote it, run as another account") << "written" << true;
+        QTest::newRow("in the rename that replaces, run as another account") << "rename" << true;
     }
     void aWorkFileSwappedDuringTheConversionIsRefused()
     {
         QFETCH(QString, moment);
+        QFETCH(bool, asWorker);
+        const bool root = ::geteuid() == 0;
+        if (asWorker && !root)
+            QSKIP("working as another account needs root");
         const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
         if (moment == QLatin1String("rename") && !child) {
             FileSystemStandIn standIn;
@@ -911,7 +918,7 @@ private slots:
             run.setProcessEnvironment(env);
             run.setProcessChannelMode(QProcess::ForwardedChannels);
             run.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("aWorkFileSwappedDuringTheConversionIsRefused:in the rename that replaces")});
+                      {QStringLiteral("aWorkFileSwappedDuringTheConversionIsRefused:") + QLatin1String(QTest::currentDataTag())});
             QVERIFY(run.waitForFinished(120000));
             QCOMPARE(run.exitStatus(), QProcess::NormalExit);
             QCOMPARE(run.exitCode(), 0);
@@ -940,9 +947,23 @@ private slots:
         }();
         // The folder is the group's; the private file is the upgrading account's alone.
         constexpr gid_t SharedGroup = 4302;
-        if (::geteuid() == 0) {
+        constexpr gid_t WorkersGroup = 4303;
+        constexpr uid_t Worker = 65534;
+        if (root) {
             QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup), 0);
             QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        }
+        if (asWorker) {
+            // The worker runs the program: its own program folder, the back-end its group's.
+            for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+                QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+            for (const QString &lock : QDir(s.folder()).entryList({QStringLiteral("*.lck")}, QDir::Files))
+                QVERIFY(QFile::remove(QDir(s.folder()).filePath(lock)));
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, SharedGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+            for (const QString &name : QDir(s.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                QCOMPARE(::chown(QFile::encodeName(QDir(s.folder()).filePath(name)).constData(), Worker, WorkersGroup), 0);
+            QCOMPARE(::chown(QFile::encodeName(s.folder()).constData(), Worker, WorkersGroup), 0);
         }
         const QByteArray secret = "the upgrading account's own secret, which no one else may read";
         QTemporaryDir own;
@@ -954,6 +975,10 @@ private slots:
             f.write(secret);
         }
         QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+        if (asWorker) {
+            QCOMPARE(::chown(QFile::encodeName(own.path()).constData(), Worker, WorkersGroup), 0);
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), Worker, WorkersGroup), 0);
+        }
 
         RecordingPauser pauser;
         bool swapped = false;
@@ -977,7 +1002,14 @@ private slots:
         s.ctx.messages.expect(MsgAnswer::Yes);
         s.ctx.messages.expect(MsgAnswer::Ok);
         s.ctx.messages.expect(MsgAnswer::Ok);
-        QVERIFY(ended(session));
+        {
+            std::optional<OtherAccount> worker;
+            if (asWorker) {
+                worker.emplace(Worker, WorkersGroup, std::vector<gid_t>{SharedGroup});
+                QVERIFY(worker->ready());
+            }
+            QVERIFY(ended(session));
+        }
         qunsetenv("CORVANE_TEST_SWAP_AT_RENAME");
         if (moment == QLatin1String("rename"))
             swapped = QFileInfo(work).isSymLink() || QFileInfo::exists(work + QStringLiteral(".moved"));
