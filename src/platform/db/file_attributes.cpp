@@ -492,9 +492,10 @@ void compactInto(Connection &connection, PartialFile &target)
     const std::optional<FileAttributes> database = fileAttributes(connection);
     const QString name = target.name();
     if (const int error = target.open(database.value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)}))) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
         if (target.descriptor() < 0)
-            throw Error(err::Provider, QStringLiteral("Could not create '%1': %2").arg(name, QString::fromLocal8Bit(std::strerror(error))));
-        throw Error(err::Provider, QStringLiteral("Could not set the permissions of '%1': %2").arg(name, QString::fromLocal8Bit(std::strerror(error))));
+            throw Error(err::Provider, QStringLiteral("Could not create '%1': %2").arg(name, reason));
+        throw Error(err::Provider, QStringLiteral("Could not set the permissions of '%1': %2").arg(name, reason));
     }
     // The engine writes into an empty file that is there as it would into a new one.
     // It opens the name as it stands, its folder's links resolved.
