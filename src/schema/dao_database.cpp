@@ -363,7 +363,7 @@ bool DaoDatabase::isInUse(const QString &path)
     return false;
 }
 
-void DaoDatabase::compactDatabase(const QString &source, const QString &destination)
+void DaoDatabase::compactDatabase(const QString &source, db::PartialFile &destination)
 {
     db::Connection connection;
     connection.setMode(db::adModeShareExclusive);

@@ -9,6 +9,7 @@
 
 namespace db {
 class Connection;
+class PartialFile;
 }
 
 namespace schema {
@@ -63,10 +64,10 @@ public:
     // Whether another connection has the file open, so that exclusive use would be
     // refused.
     static bool isInUse(const QString &path);
-    // Writes a compacted copy of the file, in the current format, to destination,
-    // with the file's mode, owner and group (db::compactInto); refused
-    // (err::Provider) when destination exists.
-    static void compactDatabase(const QString &source, const QString &destination);
+    // Writes a compacted copy of the file, in the current format, into destination,
+    // which it makes with the file's mode, owner and group and holds (db::compactInto);
+    // refused (err::Provider) when a file is under destination's name.
+    static void compactDatabase(const QString &source, db::PartialFile &destination);
 
 private:
     db::Connection &m_connection;

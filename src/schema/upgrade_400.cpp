@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
-#include <filesystem>
 #include <optional>
 
 namespace schema {
@@ -185,21 +184,22 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
                 throw StepFailed{};
         }
         // The copy of the first attempt is the one to go back to, so it is never
-        // replaced. It is the back-end's, for the accounts that share it and no others,
-        // and has its name only once it is whole. A link under its name is no copy
-        // to go back to: it is neither followed nor replaced, and the step goes no
-        // further without a copy.
+        // replaced. It is the back-end's, read through the file the exclusive
+        // connection holds (whatever the back-end's name names meanwhile), for the
+        // accounts that share it and no others, and has its name only once it is
+        // whole. A link under its name is no copy to go back to: it is neither
+        // followed nor replaced, and the step goes no further without a copy.
+        step.run([&] { step.dao.open(step.path, true); });
         step.run([&] {
             const QFileInfo there(step.backupPath);
             if (there.isSymLink())
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
             if (there.exists())
                 return;
-            const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.path);
-            if (!backEnd || db::copyToNewFile(step.path, step.backupPath, *backEnd) != 0)
+            const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.dao.connection());
+            if (!backEnd || db::copyOpenDatabase(step.dao.connection(), step.backupPath, *backEnd, false) != 0)
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
         });
-        step.run([&] { step.dao.open(step.path, true); });
 
         delete m_progress;
         m_progress = new frm_progress;
@@ -214,14 +214,18 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
             const QString converting = QLatin1String(ConvertingText);
             showUpgradeStep(0, converting);
             step.dao.close();
-            step.run([&] { DaoDatabase::compactDatabase(step.path, step.workPath); });
+            // The work file is held from the moment it is made until it has the
+            // back-end's name, and takes it only while its own name still names it.
+            db::PartialFile work(step.path, step.workPath);
+            step.run([&] { DaoDatabase::compactDatabase(step.path, work); });
             showUpgradeStep(2, converting);
             step.run([&] {
-                std::error_code error;
-                std::filesystem::rename(QFile::encodeName(step.workPath).toStdString(),
-                                        QFile::encodeName(step.path).toStdString(), error);
-                if (error)
-                    throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.path));
+                if (const int error = work.publish(true))
+                    throw db::Error(75, error == ESTALE
+                                            ? QStringLiteral("Path/File access error: %1 (the work file '%2' was replaced by "
+                                                             "%3 meanwhile; the database was not changed)")
+                                                  .arg(step.path, step.workPath, db::foundUnder(step.workPath))
+                                            : QStringLiteral("Path/File access error: %1").arg(step.path));
             });
             showUpgradeStep(4, converting);
             step.run([&] { step.dao.open(step.path, true); });

@@ -39,16 +39,6 @@ QString fileConnectionString(const QString &path)
     return QStringLiteral("provider=SQLite;Data Source=") + path;
 }
 
-// The file a path names, following symbolic links: a back-end reached through a link
-// is compacted where it lies, and the link is left as it is.
-QString fileBehind(const QString &path)
-{
-    QFileInfo info(path);
-    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.filePath();
-}
-
 // The back-end file held for this program alone for as long as the object lives:
 // another copy of the program cannot open it meanwhile, and it cannot be had while
 // another copy holds it open (err::ExclusiveRefused). Holding it, no other run can be
@@ -60,7 +50,7 @@ public:
     {
         m_connection.setMode(db::adModeShareExclusive);
         m_connection.open(fileConnectionString(path));
-        const QString file = fileBehind(path);
+        const QString file = db::fileBehind(path);
         // The names themselves: a link there goes, never what it names.
         for (const QString &left : {db::partialPath(file), db::partialPath(secondCopyPath(file))})
             ::unlink(QFile::encodeName(left).constData());
@@ -143,6 +133,11 @@ FileAttributes newFileAttributes()
     return FileAttributes{db::newFileMode(), uid_t(-1), gid_t(-1)};
 }
 
+QString reasonOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Copies `source` to `target` as a db::PartialFile: written under its partial name,
 // given `attributes` before its first byte, and put in place of `target` (the name: a
 // link there is replaced, never written through) only when it is whole.
@@ -156,7 +151,7 @@ void copyFile(const QString &source, const QString &target, const FileAttributes
     }
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
-    const auto reason = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    const auto reason = [](int error) { return reasonOf(error); };
     db::PartialFile out(target);
     if (const int error = out.open(attributes))
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
@@ -172,13 +167,46 @@ void copyFile(const QString &source, const QString &target, const FileAttributes
         fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reason(error));
 }
 
-void replaceFile(const QString &replacement, const QString &target)
+// Copies the file this program made and holds (`made`, never read by its name) to
+// `target`, as copyFile does.
+void copyMadeFile(const db::PartialFile &made, const QString &target, const FileAttributes &attributes)
 {
-    // One rename: the target is either the old file or the new one, never neither.
-    if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(target).constData()) != 0)
-        fileError(bas_blob::fileErr::PathFileAccess,
-                  QStringLiteral("Could not replace '%1' with '%2'.").arg(target, replacement),
-                  QString::fromLocal8Bit(std::strerror(errno)));
+    db::PartialFile out(target);
+    if (const int error = out.open(attributes))
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
+                  reasonOf(error));
+    if (const int error = out.copyFrom(made.descriptor()))
+        fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not copy '%1' to '%2'.").arg(made.name(), target),
+                  reasonOf(error));
+    if (const int error = out.publish(true))
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(made.name(), target),
+                  error == ESTALE ? QStringLiteral("'%1' was replaced by %2 before it took its name")
+                                        .arg(db::partialPath(target), db::foundUnder(db::partialPath(target)))
+                                  : reasonOf(error));
+}
+
+// The backup of the back-end open on `held`, read through the file that connection
+// holds: whatever the back-end's name names meanwhile, the copy is the back-end's.
+void backupHeld(db::Connection &held, const QString &backEndPath, const QString &target)
+{
+    // The mode of the file it replaces, or of a new file; of that, only what the
+    // back-end grants too.
+    struct stat replaced {};
+    const mode_t mode = ::lstat(QFile::encodeName(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)
+                            ? mode_t(replaced.st_mode & 0777)
+                            : db::newFileMode();
+    if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
+        fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
+    // Where the back-end's name no longer names the file held, the copy is this
+    // account's alone.
+    const std::optional<FileAttributes> database = db::fileAttributes(held);
+    const int error = db::copyOpenDatabase(
+        held, target, database ? db::madeFrom(*database, mode) : FileAttributes{mode_t(mode & 0600), uid_t(-1), gid_t(-1)}, true);
+    if (error)
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(backEndPath, target),
+                  error == ESTALE ? QStringLiteral("'%1' was replaced by %2 before it took its name")
+                                        .arg(db::partialPath(target), db::foundUnder(db::partialPath(target)))
+                                  : reasonOf(error));
 }
 
 }
@@ -207,19 +235,13 @@ QString secondCopyPath(const QString &backEndPath)
 
 void backupFile(const QString &backEndPath, const QString &target)
 {
-    // The mode of the file it replaces, or of a new file; of that, only what the
-    // back-end grants too.
-    struct stat replaced {};
-    const mode_t mode = ::lstat(QFile::encodeName(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)
-                            ? mode_t(replaced.st_mode & 0777)
-                            : db::newFileMode();
-    const std::optional<FileAttributes> database = db::fileAttributes(backEndPath);
-    copyFile(backEndPath, target, database ? db::madeFrom(*database, mode) : FileAttributes{mode, uid_t(-1), gid_t(-1)});
+    ExclusiveUse exclusive(backEndPath);
+    backupHeld(exclusive.connection(), backEndPath, target);
 }
 
 void copyFileReplacing(const QString &source, const QString &target)
 {
-    const QString file = fileBehind(target);
+    const QString file = db::fileBehind(target);
     copyFile(source, file, db::fileAttributes(file).value_or(newFileAttributes()));
 }
 
@@ -229,27 +251,44 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
         if (beforeStep)
             beforeStep(s);
     };
-    const QString file = fileBehind(path);
+    const QString file = db::fileBehind(path);
     const QString work = workFilePath(file);
     step(CompactStep::Exclusive);
     ExclusiveUse exclusive(path);
-    const FileAttributes attributes = db::fileAttributes(file).value_or(newFileAttributes());
+    // The held file's; this account's alone where the back-end's name names another.
+    const FileAttributes attributes =
+        db::fileAttributes(exclusive.connection()).value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)});
 
-    // A work file that is already there (an earlier run's) is refused and left to
-    // the user; one begun and not finished in this run is gone again.
+    // The work file is held from the moment it is made until it has the back-end's
+    // name: the second copy is read from it, and it takes the back-end's place only
+    // while its name still names it. A work file that is already there (an earlier
+    // run's) is refused and left to the user; one begun and not finished in this run
+    // is gone again.
+    db::PartialFile compacted(file, work);
     try {
         step(CompactStep::Compact);
-        db::compactInto(exclusive.connection(), work);
+        db::compactInto(exclusive.connection(), compacted);
     } catch (const db::Error &e) {
         throw db::Error(e.number(), QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
                                         .arg(file, work, e.description()));
     }
     try {
         step(CompactStep::SecondCopy);
-        copyFile(work, secondCopyPath(file), attributes);
+        copyMadeFile(compacted, secondCopyPath(file), attributes);
         step(CompactStep::Replace);
-        replaceFile(work, file);
+        if (const int error = compacted.publish(true)) {
+            if (error == ESTALE)
+                throw db::Error(bas_blob::fileErr::PathFileAccess,
+                                QStringLiteral("Could not replace '%1' with the work file '%2': that name was given to %3 "
+                                               "meanwhile, which is not the compacted file.")
+                                    .arg(file, work, db::foundUnder(work)));
+            fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not replace '%1' with '%2'.").arg(file, work),
+                      reasonOf(error));
+        }
     } catch (const db::Error &e) {
+        if (!compacted.stillNamed())
+            throw db::Error(e.number(), e.description() + QStringLiteral(" The database '%1' was not changed.").arg(file));
+        compacted.keep();
         throw db::Error(e.number(), e.description()
                                         + QStringLiteral(" The database '%1' was not changed; its compacted copy remains in "
                                                          "the work file '%2'.")
@@ -285,7 +324,7 @@ void backupDatabase(frm_control &session)
                 == ctl::MsgAnswer::Yes)
                 break;
         }
-        backupFile(path, target);
+        backupHeld(exclusive.connection(), path, target);
         messages.msgBox(QStringLiteral("Successfully backed up database as ") + target, ctl::MsgButtons::OkOnly,
                         ctl::MsgIcon::Information);
     } catch (const Cancelled &) {

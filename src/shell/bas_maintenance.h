@@ -40,7 +40,11 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 
 // Compacts the back-end file in place: in exclusive use, the engine copies it
 // compacted into the work file, the work file is copied to the second copy, and then
-// takes the back-end's place in one rename. Every file it makes has the back-end's
+// takes the back-end's place in one rename. The work file is held from the moment it
+// is made until it has the back-end's name: the second copy is read through it, and
+// it replaces the back-end only while its name still names it; a work file swapped
+// for anything else meanwhile is refused with what was found there, and the back-end
+// stays as it was. Every file it makes has the back-end's
 // mode, and its owner and group as far as the process may set them, before anything
 // is written into it. The second copy is written as a db::PartialFile: no name beside
 // the back-end is followed as a link, and a link under the second copy's name is
@@ -52,8 +56,9 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 // `beforeStep` is called before each step; tests throw from it to fail that step.
 void compactFile(const QString &backEndPath, const std::function<void(CompactStep)> &beforeStep = {});
 
-// Copies the back-end to a backup file as a db::PartialFile (a link under the chosen
-// name is replaced, never written through); the backup is for the accounts that
+// Copies the back-end, held in exclusive use and read through the file that use holds
+// (whatever its name names meanwhile), to a backup file as a db::PartialFile (a link
+// under the chosen name is replaced, never written through); the backup is for the accounts that
 // share the back-end and grants no one more, whatever the umask, the mode of a file
 // it replaces or the group of the account that makes it (db::madeFrom).
 void backupFile(const QString &backEndPath, const QString &target);

@@ -1,9 +1,12 @@
 #include "bas_upgrade.h"
 #include "dao_database.h"
 #include "dialect.h"
+#include "file_system_stand_in.h"
 #include "frm_progress.h"
 #include "legacy_backends.h"
 #include "old_backends.h"
+#include "other_account.h"
+#include "planted_names.h"
 #include "recordset.h"
 #include "seed.h"
 #include "startup_fixture.h"
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,10 +115,14 @@ class RecordingPauser final : public ctl::Pauser {
 public:
     void pause(int) override
     {
-        if (QWidget *w = ctl::findForm(QStringLiteral("frm_progress")))
+        if (QWidget *w = ctl::findForm(QStringLiteral("frm_progress"))) {
             steps << w->findChild<QLabel *>(QStringLiteral("lbl_step"))->text();
+            if (onStep)
+                onStep(steps.last());
+        }
     }
     QStringList steps;
+    std::function<void(const QString &)> onStep; // called with each step's text
 };
 
 // The upgrade's host without a session, for running one step on a file.
@@ -877,6 +885,156 @@ private slots:
         CV_CHECK(c.open());
         QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("4.00"));
         QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QStringLiteral("3"));
+    }
+
+    // While a file of an older format is converted, another account of the folder's
+    // group swaps the work file for a link to a file only the upgrading account may
+    // read: right after the engine wrote it, or (the file-system stand-in, in a child
+    // run of this test) inside the rename that gives it the back-end's name. Nothing
+    // of that file is copied into the folder, the back-end never becomes a link and
+    // stays as it was, and the step says what was found, never that it upgraded.
+    void aWorkFileSwappedDuringTheConversionIsRefused_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::addColumn<bool>("asWorker");
+        QTest::newRow("right after the engine wrote it, run as root") << "written" << false;
+        QTest::newRow("in the rename that replaces, run as root") << "rename" << false;
+        QTest::newRow("right after the engine wrote it, run as another account") << "written" << true;
+        QTest::newRow("in the rename that replaces, run as another account") << "rename" << true;
+    }
+    void aWorkFileSwappedDuringTheConversionIsRefused()
+    {
+        QFETCH(QString, moment);
+        QFETCH(bool, asWorker);
+        const bool root = ::geteuid() == 0;
+        if (asWorker && !root)
+            QSKIP("working as another account needs root");
+        const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
+        if (moment == QLatin1String("rename") && !child) {
+            FileSystemStandIn standIn;
+            QProcessEnvironment env = standIn.environment();
+            env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
+            QProcess run;
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("aWorkFileSwappedDuringTheConversionIsRefused:") + QLatin1String(QTest::currentDataTag())});
+            QVERIFY(run.waitForFinished(120000));
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), 0);
+            return;
+        }
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        oldbackend::installProgramFiles(s.folder());
+        db::Connection &c = s.backEndConnection();
+        CV_CHECK(copyLegacy(s, Legacy::V300));
+        s.configure();
+        const QStringList before = oldbackend::describeDatabase(c);
+        c.close();
+        const QString path = filePath(c.connectionString());
+        const QString folder = QFileInfo(path).path();
+        const QString work = QDir(folder).filePath(QStringLiteral("CorvanBE_wrk.mdb"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(47));
+            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
+        }
+        const QByteArray bytesBefore = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        // The folder is the group's; the private file is the upgrading account's alone.
+        constexpr gid_t SharedGroup = 4302;
+        constexpr gid_t WorkersGroup = 4303;
+        constexpr uid_t Worker = 65534;
+        if (root) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        }
+        if (asWorker) {
+            // The worker runs the program: its own program folder, the back-end its group's.
+            for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+                QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+            for (const QString &lock : QDir(s.folder()).entryList({QStringLiteral("*.lck")}, QDir::Files))
+                QVERIFY(QFile::remove(QDir(s.folder()).filePath(lock)));
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, SharedGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+            for (const QString &name : QDir(s.folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                QCOMPARE(::chown(QFile::encodeName(QDir(s.folder()).filePath(name)).constData(), Worker, WorkersGroup), 0);
+            QCOMPARE(::chown(QFile::encodeName(s.folder()).constData(), Worker, WorkersGroup), 0);
+        }
+        const QByteArray secret = "the upgrading account's own secret, which no one else may read";
+        QTemporaryDir own;
+        QCOMPARE(::chmod(QFile::encodeName(own.path()).constData(), 0700), 0);
+        const QString victim = own.filePath(QStringLiteral("private"));
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(secret);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+        if (asWorker) {
+            QCOMPARE(::chown(QFile::encodeName(own.path()).constData(), Worker, WorkersGroup), 0);
+            QCOMPARE(::chown(QFile::encodeName(victim).constData(), Worker, WorkersGroup), 0);
+        }
+
+        RecordingPauser pauser;
+        bool swapped = false;
+        const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
+        if (moment == QLatin1String("rename")) {
+            qputenv("CORVANE_TEST_SWAP_NAME", QFile::encodeName(work));
+            qputenv("CORVANE_TEST_SWAP_LINK", QFile::encodeName(victim));
+            qputenv("CORVANE_TEST_SWAP_RENAME_TO", QFile::encodeName(path));
+            qputenv("CORVANE_TEST_SWAP_AT_RENAME", "1");
+        } else {
+            // The second step of the conversion comes once the work file is written.
+            pauser.onStep = [&](const QString &text) {
+                if (text == converting && pauser.steps.count(converting) == 2)
+                    swapped = actAsAnotherAccount(65533, SharedGroup, {SharedGroup}, [&] { return swapForLink(work, victim); });
+            };
+        }
+        ctl::AppContext app{s.ctx.messages, s.ctx.programExit, s.ctx.keys, s.ctx.modals, pauser, s.ctx.help, s.ctx.updates, s.folder()};
+        frm_control session(app);
+        session.setWizard(&s.wizard);
+        session.setMainWindow(&s.main);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        {
+            std::optional<OtherAccount> worker;
+            if (asWorker) {
+                worker.emplace(Worker, WorkersGroup, std::vector<gid_t>{SharedGroup});
+                QVERIFY(worker->ready());
+            }
+            QVERIFY(ended(session));
+        }
+        qunsetenv("CORVANE_TEST_SWAP_AT_RENAME");
+        if (moment == QLatin1String("rename"))
+            swapped = QFileInfo(work).isSymLink() || QFileInfo::exists(work + QStringLiteral(".moved"));
+        QVERIFY2(swapped, "the work file was not swapped");
+
+        QCOMPARE(filesHolding(folder, secret), QStringList());
+        QVERIFY(!QFileInfo(path).isSymLink());
+        {
+            QFile f(victim);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), secret);
+        }
+        const QStringList texts = s.ctx.messages.texts();
+        QVERIFY2(texts.value(1).startsWith(QStringLiteral("75\n\nPath/File access error: ") + path)
+                     && texts.value(1).contains(QLatin1String("link")),
+                 qPrintable(texts.join(QLatin1String(" | "))));
+        QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
+        for (const QString &text : texts)
+            QVERIFY2(!text.contains(QLatin1String("successfully")), qPrintable(text));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytesBefore);
+        after.close();
+        CV_CHECK(c.open());
+        QCOMPARE(oldbackend::describeDatabase(c), before);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "file_system_stand_in.h"
 #include "folder_watch.h"
 #include "other_account.h"
+#include "planted_names.h"
 #include "frm_prune.h"
 #include "umask_scope.h"
 #include "window_registry.h"
@@ -292,6 +293,46 @@ QStringList namesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+
+// Another account of the back-end's group, in the folder they share.
+constexpr uid_t Intruder = 65533;
+
+// The part of the program's process that compacts the back-end while its work file is
+// swapped for a link to `victim`: right after the engine wrote it, just before it
+// replaces the back-end, or (the stand-in) in the rename that replaces it. Run as
+// root or, given the groups, as the worker. Prints what it was told; exits 0 when
+// the compaction said it succeeded, 1 when it was refused, 3 when nothing was swapped.
+int compactWhileSwapped(const QStringList &args)
+{
+    const QString moment = args.at(1);
+    const QString path = args.at(2);
+    const QString victim = args.at(3);
+    if (!args.at(0).isEmpty()) {
+        std::vector<gid_t> groups;
+        for (const QString &g : args.at(0).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            groups.push_back(gid_t(g.toUInt()));
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(WorkersGroup) != 0 || ::setuid(Worker) != 0) {
+            std::fprintf(stderr, "could not become the worker: %s\n", std::strerror(errno));
+            return 2;
+        }
+    }
+    const QString work = bas_maintenance::workFilePath(path);
+    bool swapped = moment == QLatin1String("rename");
+    const CompactStep at = moment == QLatin1String("written") ? CompactStep::SecondCopy : CompactStep::Replace;
+    try {
+        bas_maintenance::compactFile(path, [&](CompactStep now) {
+            if (now != at || moment == QLatin1String("rename"))
+                return;
+            // Where this process may, the swap is another account's.
+            swapped = actAsAnotherAccount(Intruder, SharedGroup, {SharedGroup}, [&] { return swapForLink(work, victim); });
+        });
+    } catch (const db::Error &e) {
+        std::printf("%s\n", qPrintable(e.description()));
+        return swapped ? 1 : 3;
+    }
+    std::printf("Compact & Repair was successful\n");
+    return swapped ? 0 : 3;
+}
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -338,6 +379,10 @@ private slots:
     void withoutUnnamedFilesNoCopyIsEverReadableByOthers();
     void aRestoreKilledLeavesNothingAfterTheNextCommand_data();
     void aRestoreKilledLeavesNothingAfterTheNextCommand();
+    void aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlace_data();
+    void aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlace();
+    void aCopySwappedForTheBackEndHoldsTheBackEndsBytes_data();
+    void aCopySwappedForTheBackEndHoldsTheBackEndsBytes();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1176,6 +1221,157 @@ void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
 }
 
+void TestMaintenance::aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlace_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<bool>("asWorker");
+    for (const bool asWorker : {false, true}) {
+        const char *who = asWorker ? ", run as another account" : ", run as root";
+        QTest::newRow(qPrintable(QStringLiteral("right after the engine wrote it") + QLatin1String(who))) << "written" << asWorker;
+        QTest::newRow(qPrintable(QStringLiteral("just before the replace") + QLatin1String(who))) << "replace" << asWorker;
+        QTest::newRow(qPrintable(QStringLiteral("in the rename that replaces") + QLatin1String(who))) << "rename" << asWorker;
+    }
+}
+
+// Another account of the back-end's group swaps the work file, once the engine has
+// written it, for a link to a private file of the account that compacts (run as
+// root: a file only root may read). Nothing of that file is copied anywhere in the
+// folder, the back-end never becomes a link and stays as it was, and the compaction
+// is refused with what was found rather than told successful.
+void TestMaintenance::aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlace()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, asWorker);
+    const bool root = ::geteuid() == 0;
+    if (asWorker && !root)
+        QSKIP("working as another account needs root");
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+        QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+    if (root) {
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, SharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        QCOMPARE(::chown(QFile::encodeName(f.path).constData(), 0, SharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0660), 0);
+    }
+    const QByteArray before = bytesOf(f.path);
+    const QByteArray secret = "the compacting account's own secret, which no one else may read";
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private"));
+    writeFile(victim, secret);
+    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    QCOMPARE(::chmod(QFile::encodeName(own.path()).constData(), 0700), 0);
+    if (asWorker) {
+        QCOMPARE(::chown(QFile::encodeName(own.path()).constData(), Worker, WorkersGroup), 0);
+        QCOMPARE(::chown(QFile::encodeName(victim).constData(), Worker, WorkersGroup), 0);
+    }
+
+    FileSystemStandIn standIn;
+    if (moment == QLatin1String("rename")) {
+        standIn.swapAtRename = 1;
+        standIn.swapName = bas_maintenance::workFilePath(f.path);
+        standIn.swapLink = victim;
+        standIn.swapRenameTo = f.path;
+    }
+    QProcess worker;
+    worker.setProcessEnvironment(standIn.environment());
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--compact-while-swapped"),
+                  asWorker ? QString::number(SharedGroup) : QString(), moment, f.path, victim});
+    QVERIFY(worker.waitForFinished(60000));
+    QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+    const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
+    QVERIFY2(worker.exitCode() != 3, "the work file was not swapped");
+    QVERIFY2(worker.exitCode() != 2, "could not become the worker");
+
+    QCOMPARE(filesHolding(folder, secret), QStringList());
+    QVERIFY(!QFileInfo(f.path).isSymLink());
+    QCOMPARE(bytesOf(victim), secret);
+    QVERIFY2(worker.exitCode() == 1, qPrintable(QStringLiteral("told: ") + told));
+    QCOMPARE(bytesOf(f.path), before);
+    QVERIFY2(told.contains(bas_maintenance::workFilePath(f.path)) && told.contains(QLatin1String("link")), qPrintable(told));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+}
+
+// Once the command holds the back-end, another account of the folder puts another
+// database under the back-end's name. The copy the command makes (the backup, the
+// second copy) holds the back-end's rows only, read from the file the command holds,
+// and grants no one more than the back-end does.
+void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    const QString folder = QFileInfo(f.path).absolutePath();
+    // The other database: the back-end with a row of someone else's.
+    const QString other = QDir(folder).filePath(QStringLiteral("other.mdb"));
+    QVERIFY(QFile::copy(f.path, other));
+    {
+        db::Connection c;
+        c.open(QStringLiteral("provider=SQLite;Data Source=") + other);
+        c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('SOMEONE-ELSES')"));
+    }
+    db::removeUnusedLockFile(other);
+    // The back-end is its owner's alone; the other file grants everyone everything.
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0600), 0);
+    QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0666), 0);
+    const UmaskScope umask(0);
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.filePath(QStringLiteral("monday.mdb"));
+    const QString backEnd = QFileInfo(f.path).canonicalFilePath();
+
+    // SQLite's file system, swapping the back-end's name right after the command's
+    // connection opened the file.
+    static QString swapOnOpen;
+    static QString swapIn;
+    static sqlite3_vfs *plain = nullptr;
+    static sqlite3_vfs swapping;
+    plain = sqlite3_vfs_find(nullptr);
+    swapping = *plain;
+    swapping.zName = "swapping on open";
+    swapping.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
+        const int rc = plain->xOpen(plain, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !swapOnOpen.isEmpty()
+            && QFile::decodeName(name) == swapOnOpen) {
+            const QByteArray native = QFile::encodeName(swapOnOpen);
+            ::rename(native.constData(), (native + ".moved").constData());
+            ::rename(QFile::encodeName(swapIn).constData(), native.constData());
+            swapOnOpen.clear();
+        }
+        return rc;
+    };
+    QCOMPARE(sqlite3_vfs_register(&swapping, 1), SQLITE_OK);
+    swapOnOpen = backEnd;
+    swapIn = other;
+
+    f.messages().expect(MsgAnswer::Yes);
+    if (command == &bas_maintenance::backupDatabase)
+        f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    sqlite3_vfs_unregister(&swapping);
+    sqlite3_vfs_register(plain, 1);
+    QVERIFY2(swapOnOpen.isEmpty(), "the back-end's name was not swapped");
+    const QString copy = command == &bas_maintenance::backupDatabase ? backup : bas_maintenance::secondCopyPath(f.path);
+    QCOMPARE(computers(copy), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(attributesOf(copy).mode & 077, mode_t(0));
+    if (command == &bas_maintenance::backupDatabase)
+        QCOMPARE(bytesOf(backup), bytesOf(f.path + QStringLiteral(".moved")));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 5 && std::strcmp(argv[1], "--work-as-another-account") == 0) {
@@ -1185,6 +1381,10 @@ int main(int argc, char *argv[])
     if (argc == 5 && std::strcmp(argv[1], "--work-without-unnamed-files") == 0) {
         QCoreApplication app(argc, argv);
         return workWithoutUnnamedFiles(app.arguments().mid(2));
+    }
+    if (argc == 6 && std::strcmp(argv[1], "--compact-while-swapped") == 0) {
+        QCoreApplication app(argc, argv);
+        return compactWhileSwapped(app.arguments().mid(2));
     }
     if (argc == 4 && std::strcmp(argv[1], "--copy-replacing") == 0) {
         QCoreApplication app(argc, argv);

@@ -6,7 +6,19 @@
 //                                  the mode it has right then ("made 0600 /path"), and
 //                                  each mode given afterwards ("mode 0640 /path");
 //   CORVANE_TEST_KILL_AT_WRITE=<n> the process is killed at its n-th write into a
-//                                  regular file, before the write.
+//                                  regular file, before the write;
+//   CORVANE_TEST_NO_RENAME_FLAGS=1 renameat2 with any flag (RENAME_NOREPLACE,
+//                                  RENAME_EXCHANGE) fails with EINVAL, as on file
+//                                  systems that know none of them;
+//   CORVANE_TEST_NO_LINK=1         link and linkat fail with EPERM, as on file systems
+//                                  that give a file one name only;
+//   CORVANE_TEST_SWAP_AT_RENAME=<n>, CORVANE_TEST_SWAP_NAME=<path>,
+//   CORVANE_TEST_SWAP_LINK=<target> right before the process's n-th rename (rename,
+//                                  renameat, renameat2), <path> is moved away to
+//                                  <path>.moved and a symbolic link to <target> put
+//                                  in its place, as another account of the folder
+//                                  would at that moment;
+//   CORVANE_TEST_SWAP_RENAME_TO=<p> only renames onto the name <p> are counted.
 
 #include <cerrno>
 #include <cstdarg>
@@ -32,6 +44,44 @@ using OpenAt = int (*)(int, const char *, int, ...);
 using Write = ssize_t (*)(int, const void *, size_t);
 using ChangeMode = int (*)(int, mode_t);
 using ChangePathMode = int (*)(const char *, mode_t);
+using Rename = int (*)(const char *, const char *);
+using RenameAt = int (*)(int, const char *, int, const char *);
+using RenameAt2 = int (*)(int, const char *, int, const char *, unsigned int);
+using Link = int (*)(const char *, const char *);
+using LinkAt = int (*)(int, const char *, int, const char *, int);
+
+bool switchedOn(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+// Counts the renames and swaps the chosen name for a link before the chosen one. The
+// settings are read at each rename: a process may choose them for itself.
+void beforeRename(const char *to)
+{
+    const char *value = std::getenv("CORVANE_TEST_SWAP_AT_RENAME");
+    const long chosen = value && *value ? std::atol(value) : 0L;
+    if (chosen <= 0)
+        return;
+    const char *counted = std::getenv("CORVANE_TEST_SWAP_RENAME_TO");
+    if (counted && *counted && std::strcmp(counted, to) != 0)
+        return;
+    static long seen = 0;
+    if (++seen != chosen)
+        return;
+    const char *name = std::getenv("CORVANE_TEST_SWAP_NAME");
+    const char *target = std::getenv("CORVANE_TEST_SWAP_LINK");
+    if (!name || !target)
+        return;
+    static const Rename realRename = real<Rename>("rename");
+    char moved[4200];
+    std::snprintf(moved, sizeof moved, "%s.moved", name);
+    const int saved = errno;
+    realRename(name, moved);
+    ::symlink(target, name);
+    errno = saved;
+}
 
 bool refuseTmpFile()
 {
@@ -197,5 +247,50 @@ int chmod(const char *path, mode_t mode)
             writeDown("mode", status.st_mode, path);
     }
     return result;
+}
+
+int rename(const char *from, const char *to)
+{
+    static const Rename realRename = real<Rename>("rename");
+    beforeRename(to);
+    return realRename(from, to);
+}
+
+int renameat(int fromDirectory, const char *from, int toDirectory, const char *to)
+{
+    static const RenameAt realRename = real<RenameAt>("renameat");
+    beforeRename(to);
+    return realRename(fromDirectory, from, toDirectory, to);
+}
+
+int renameat2(int fromDirectory, const char *from, int toDirectory, const char *to, unsigned int flags)
+{
+    static const RenameAt2 realRename = real<RenameAt2>("renameat2");
+    if (flags != 0 && switchedOn("CORVANE_TEST_NO_RENAME_FLAGS")) {
+        errno = EINVAL;
+        return -1;
+    }
+    beforeRename(to);
+    return realRename(fromDirectory, from, toDirectory, to, flags);
+}
+
+int link(const char *from, const char *to)
+{
+    static const Link realLink = real<Link>("link");
+    if (switchedOn("CORVANE_TEST_NO_LINK")) {
+        errno = EPERM;
+        return -1;
+    }
+    return realLink(from, to);
+}
+
+int linkat(int fromDirectory, const char *from, int toDirectory, const char *to, int flags)
+{
+    static const LinkAt realLink = real<LinkAt>("linkat");
+    if (switchedOn("CORVANE_TEST_NO_LINK")) {
+        errno = EPERM;
+        return -1;
+    }
+    return realLink(fromDirectory, from, toDirectory, to, flags);
 }
 }

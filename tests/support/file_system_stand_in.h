@@ -14,6 +14,12 @@ struct FileSystemStandIn {
     bool noTmpFile = false;  // O_TMPFILE refused, as on network and FUSE shares
     QString log;             // where every file made and every mode given is written down
     int killAtWrite = 0;     // the child is killed at its n-th write into a file
+    bool noRenameFlags = false; // renameat2 knows no RENAME_NOREPLACE nor RENAME_EXCHANGE
+    bool noLink = false;        // no second name for a file (link, linkat)
+    int swapAtRename = 0;       // before the child's n-th rename, swapName becomes a link
+    QString swapName;           // to swapLink (what was there moves to swapName + ".moved")
+    QString swapLink;
+    QString swapRenameTo;       // only renames onto this name are counted, where given
 
     static QString library()
     {
@@ -31,6 +37,12 @@ struct FileSystemStandIn {
         env.insert(QStringLiteral("CORVANE_TEST_NO_TMPFILE"), noTmpFile ? QStringLiteral("1") : QStringLiteral("0"));
         env.insert(QStringLiteral("CORVANE_TEST_FILE_LOG"), log);
         env.insert(QStringLiteral("CORVANE_TEST_KILL_AT_WRITE"), QString::number(killAtWrite));
+        env.insert(QStringLiteral("CORVANE_TEST_NO_RENAME_FLAGS"), noRenameFlags ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("CORVANE_TEST_NO_LINK"), noLink ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_AT_RENAME"), QString::number(swapAtRename));
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_NAME"), swapName);
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_LINK"), swapLink);
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_RENAME_TO"), swapRenameTo);
         return env;
     }
 

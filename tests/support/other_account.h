@@ -1,6 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <vector>
+
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <grp.h>
 #include <sys/fsuid.h>
@@ -44,3 +49,25 @@ private:
     bool m_taken = false;
     bool m_ready = false;
 };
+
+// Runs `work` as another account, in a process of its own (forked, so that it takes
+// that account's part whole, whatever part this thread plays meanwhile); where this
+// process is not root, in this process as this account. True when `work` was true.
+inline bool actAsAnotherAccount(uid_t user, gid_t group, const std::vector<gid_t> &groups, const std::function<bool()> &work)
+{
+    if (::geteuid() != 0)
+        return work();
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+        const bool became = ::setgroups(groups.size(), groups.data()) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0;
+        ::_exit(became && work() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

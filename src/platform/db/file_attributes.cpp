@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,63 @@ thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
 
 constexpr std::string_view JournalEnding("-journal");
+
+// Where the SQL function cv_copy_held_file writes the bytes of its connection's
+// database (copyOpenDatabase), and the system's error number it met.
+thread_local PartialFile *heldFileCopy = nullptr;
+thread_local int heldFileError = 0;
+
+// cv_copy_held_file(): reads the database of the connection it runs on through the
+// file that connection holds open, inside the statement's read transaction, and
+// writes every byte into heldFileCopy.
+void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
+    sqlite3_file *file = nullptr;
+    if (!heldFileCopy
+        || sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || !file || !file->pMethods) {
+        heldFileError = EBADF;
+        return;
+    }
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        heldFileError = EIO;
+        return;
+    }
+    char buffer[1 << 16];
+    for (sqlite3_int64 at = 0; at < size && !heldFileError;) {
+        const int n = int(std::min<sqlite3_int64>(sqlite3_int64(sizeof buffer), size - at));
+        if (file->pMethods->xRead(file, buffer, n, at) != SQLITE_OK)
+            heldFileError = EIO;
+        else
+            heldFileError = heldFileCopy->write(buffer, size_t(n));
+        at += n;
+    }
+}
+
+// cv_held_file_moved(): whether the name of the database of the connection it runs on
+// names another file than the one that connection holds open (or none), as SQLite
+// sees it; into heldFileMoved.
+thread_local int heldFileMoved = -1;
+
+void askHeldFileMoved(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
+    int moved = -1;
+    if (sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        moved = -1;
+    heldFileMoved = moved;
+}
+
+int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
+{
+    sqlite3_create_function_v2(connection, "cv_held_file_moved", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               askHeldFileMoved, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "cv_copy_held_file", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copyHeldFile,
+                               nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
 
 // SQLite's open. A journal it makes is made here for this account alone and given
 // its database's attributes before SQLite writes into it.
@@ -93,6 +151,7 @@ void makeJournalsLikeTheirDatabases()
 {
     static std::once_flag made;
     std::call_once(made, [] {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&offerHeldFile));
         sqlite3_vfs *files = sqlite3_vfs_find(nullptr);
         if (!files || files->iVersion < 3 || !files->xSetSystemCall)
             return;
@@ -115,6 +174,22 @@ std::optional<FileAttributes> fileAttributes(int descriptor)
     if (::fstat(descriptor, &status) != 0)
         return std::nullopt;
     return attributesOf(status);
+}
+
+std::optional<FileAttributes> fileAttributes(Connection &connection)
+{
+    makeJournalsLikeTheirDatabases();
+    const QByteArray name = QFile::encodeName(fileBehind(parseConnectionString(connection.connectionString()).path));
+    struct stat before {};
+    struct stat after {};
+    if (::stat(name.constData(), &before) != 0)
+        return std::nullopt;
+    heldFileMoved = -1;
+    connection.execute(QStringLiteral("SELECT cv_held_file_moved()"));
+    if (heldFileMoved != 0 || ::stat(name.constData(), &after) != 0 || before.st_dev != after.st_dev
+        || before.st_ino != after.st_ino)
+        return std::nullopt;
+    return attributesOf(before);
 }
 
 int giveFileAttributes(int descriptor, const FileAttributes &attributes)
@@ -163,9 +238,40 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
+bool stillNames(const QByteArray &name, int descriptor)
+{
+    struct stat named {};
+    struct stat open {};
+    return descriptor >= 0 && ::lstat(name.constData(), &named) == 0 && ::fstat(descriptor, &open) == 0
+           && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+QString fileBehind(const QString &path)
+{
+    const QFileInfo info(path);
+    if (const QString file = info.canonicalFilePath(); !file.isEmpty())
+        return file;
+    if (const QString folder = QDir(info.absolutePath()).canonicalPath(); !folder.isEmpty())
+        return folder + QLatin1Char('/') + info.fileName();
+    return path;
+}
+
 QString partialPath(const QString &target)
 {
     return target + QStringLiteral(".partial");
+}
+
+QString foundUnder(const QString &name)
+{
+    struct stat status {};
+    const QByteArray native = QFile::encodeName(name);
+    if (::lstat(native.constData(), &status) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("a link to '%1'").arg(QFile::symLinkTarget(name));
+    if (S_ISDIR(status.st_mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("another file");
 }
 
 PartialFile::PartialFile(const QString &target)
@@ -173,33 +279,41 @@ PartialFile::PartialFile(const QString &target)
 {
 }
 
+PartialFile::PartialFile(const QString &target, const QString &workName)
+    : m_target(QFile::encodeName(target)), m_partial(QFile::encodeName(workName)), m_workName(true)
+{
+}
+
 PartialFile::~PartialFile()
 {
     if (m_descriptor < 0)
         return;
-    if (!m_published && stillMine())
+    if (!m_published && !m_kept && stillNamed())
         ::unlink(m_partial.constData());
     ::close(m_descriptor);
 }
 
-bool PartialFile::stillMine() const
+QString PartialFile::name() const
 {
-    struct stat named {};
-    struct stat made {};
-    return ::lstat(m_partial.constData(), &named) == 0 && ::fstat(m_descriptor, &made) == 0 && named.st_dev == made.st_dev
-           && named.st_ino == made.st_ino;
+    return QFile::decodeName(m_partial);
+}
+
+bool PartialFile::stillNamed() const
+{
+    return stillNames(m_partial, m_descriptor);
 }
 
 int PartialFile::open(const FileAttributes &attributes)
 {
     if (m_descriptor >= 0)
         return EBUSY;
-    if (::unlink(m_partial.constData()) != 0 && errno != ENOENT)
+    if (!m_workName && ::unlink(m_partial.constData()) != 0 && errno != ENOENT)
         return errno;
     // O_EXCL refuses any name made there since, a link included, and follows none.
-    m_descriptor = ::open(m_partial.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_descriptor < 0)
+    const int made = ::open(m_partial.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
         return errno;
+    m_descriptor = made;
     struct stat status {};
     if (::fstat(m_descriptor, &status) != 0)
         return errno;
@@ -222,6 +336,58 @@ int PartialFile::write(const char *bytes, size_t size)
     return 0;
 }
 
+int PartialFile::copyFrom(int descriptor)
+{
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(descriptor, buffer, sizeof buffer, at);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (const int error = write(buffer, size_t(n)))
+            return error;
+        at += n;
+    }
+}
+
+namespace {
+
+bool cannotOnThisFileSystem(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Gives the file open on `descriptor`, named `from`, the name `to` where no name is,
+// on a file system that can neither rename without replacing nor make a second name:
+// the name is taken first with an empty file made here, and the file renamed over
+// that one while both names still name what was made here.
+int renameOverOwnPlaceholder(const QByteArray &from, int descriptor, const QByteArray &to)
+{
+    const int placeholder = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (placeholder < 0)
+        return errno;
+    struct stat status {};
+    int error = 0;
+    if (::fstat(placeholder, &status) != 0)
+        error = errno;
+    else if (!S_ISREG(status.st_mode) || status.st_size != 0)
+        error = EEXIST;
+    else if (!stillNames(from, descriptor) || !stillNames(to, placeholder))
+        error = ESTALE;
+    else if (::rename(from.constData(), to.constData()) != 0)
+        error = errno;
+    if (error && stillNames(to, placeholder))
+        ::unlink(to.constData());
+    ::close(placeholder);
+    return error;
+}
+
+}
+
 int PartialFile::publish(bool replace)
 {
     if (m_descriptor < 0)
@@ -230,23 +396,48 @@ int PartialFile::publish(bool replace)
         return errno;
     // Another account of the folder may have put something else under the partial
     // name meanwhile: that is never given the target's name.
-    if (!stillMine())
-        return ENOENT;
+    if (!stillNamed())
+        return ESTALE;
     int result = 0;
+    bool swapped = false;
     if (replace) {
-        result = ::rename(m_partial.constData(), m_target.constData());
+        // A folder is no file to replace, as a plain rename would say.
+        struct stat there {};
+        if (::lstat(m_target.constData(), &there) == 0 && S_ISDIR(there.st_mode))
+            return EISDIR;
+        // Swapped with what stands there, so that it can be put back should another
+        // file have taken the partial name in the last moment.
+        result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
+        swapped = result == 0;
+        if (result != 0 && (errno == ENOENT || cannotOnThisFileSystem(errno)))
+            result = ::rename(m_partial.constData(), m_target.constData());
     } else {
         result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE);
         // A file system that cannot rename without replacing: a second name, which
-        // is refused where a name is, then the partial one goes.
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+        // is refused where a name is, then the partial one goes; where it cannot make
+        // a second name either, the name is taken first by a file of this account's.
+        if (result != 0 && cannotOnThisFileSystem(errno)) {
             result = ::link(m_partial.constData(), m_target.constData());
-            if (result == 0)
+            if (result == 0) {
                 ::unlink(m_partial.constData());
+            } else if (cannotOnThisFileSystem(errno)) {
+                if (const int error = renameOverOwnPlaceholder(m_partial, m_descriptor, m_target))
+                    return error;
+                result = 0;
+            }
         }
     }
     if (result != 0)
         return errno;
+    if (!stillNames(m_target, m_descriptor)) {
+        // Something else took the partial name between the check and the rename.
+        if (swapped)
+            ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
+        return ESTALE;
+    }
+    // What the target's name held before, now under the partial name, goes.
+    if (swapped && !stillNamed())
+        ::unlink(m_partial.constData());
     m_published = true;
     // The new name is on the disk too.
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_target)).absolutePath());
@@ -268,73 +459,65 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
         return errno;
     PartialFile out(target);
     int error = out.open(attributes);
-    char buffer[1 << 16];
-    while (!error) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n > 0)
-            error = out.write(buffer, size_t(n));
-        else if (errno != EINTR)
-            error = errno;
-    }
+    if (!error)
+        error = out.copyFrom(in);
     ::close(in);
     return error ? error : out.publish(false);
 }
 
-void compactInto(Connection &connection, const QString &target)
+int copyOpenDatabase(Connection &connection, const QString &target, const FileAttributes &attributes, bool replace)
+{
+    struct stat existing {};
+    if (!replace && ::lstat(QFile::encodeName(target).constData(), &existing) == 0)
+        return EEXIST;
+    PartialFile out(target);
+    if (const int error = out.open(attributes))
+        return error;
+    struct Sink {
+        explicit Sink(PartialFile &file) { heldFileCopy = &file, heldFileError = 0; }
+        ~Sink() { heldFileCopy = nullptr; }
+    };
+    {
+        const Sink sink(out);
+        connection.execute(QStringLiteral("SELECT cv_copy_held_file()"));
+    }
+    if (heldFileError)
+        return heldFileError;
+    return out.publish(replace);
+}
+
+void compactInto(Connection &connection, PartialFile &target)
 {
     makeJournalsLikeTheirDatabases();
-    const std::optional<FileAttributes> database =
-        fileAttributes(parseConnectionString(connection.connectionString()).path);
-    const QByteArray name = QFile::encodeName(target);
-    const int made = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (made < 0)
-        throw Error(err::Provider, QStringLiteral("Could not create '%1': %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    // Only the file made here goes again, never what another account put under its name.
-    const auto mine = [&] {
-        struct stat named {};
-        struct stat opened {};
-        return ::lstat(name.constData(), &named) == 0 && ::fstat(made, &opened) == 0 && named.st_dev == opened.st_dev
-               && named.st_ino == opened.st_ino;
-    };
-    const auto giveUp = [&] {
-        if (mine())
-            ::unlink(name.constData());
-        ::close(made);
-    };
-    if (const int error = database ? giveFileAttributes(made, *database) : 0) {
-        giveUp();
-        throw Error(err::Provider, QStringLiteral("Could not set the permissions of '%1': %2").arg(target, QString::fromLocal8Bit(std::strerror(error))));
+    const std::optional<FileAttributes> database = fileAttributes(connection);
+    const QString name = target.name();
+    if (const int error = target.open(database.value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)}))) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        if (target.descriptor() < 0)
+            throw Error(err::Provider, QStringLiteral("Could not create '%1': %2").arg(name, reason));
+        throw Error(err::Provider, QStringLiteral("Could not set the permissions of '%1': %2").arg(name, reason));
     }
     // The engine writes into an empty file that is there as it would into a new one.
     // It opens the name as it stands, its folder's links resolved.
-    const QFileInfo info(target);
-    const QByteArray looked = QFile::encodeName(QDir(info.absolutePath()).canonicalPath() + QLatin1Char('/') + info.fileName());
+    const QByteArray looked = QFile::encodeName(fileBehind(name));
     struct Handed {
         Handed(const char *path, int descriptor) { handedPath = path, handedDescriptor = descriptor; }
         ~Handed() { handedPath = nullptr, handedDescriptor = -1; }
     };
-    try {
-        const Handed handed(looked.constData(), made);
-        connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(target));
-    } catch (...) {
-        giveUp();
-        throw;
+    {
+        const Handed handed(looked.constData(), target.descriptor());
+        connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
     }
     struct stat written {};
-    const bool whole = mine() && ::fstat(made, &written) == 0 && written.st_size > 0;
-    if (!whole) {
-        giveUp();
-        throw Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written").arg(target));
-    }
-    ::close(made);
+    if (!target.stillNamed() || ::fstat(target.descriptor(), &written) != 0 || written.st_size == 0)
+        throw Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
+                                                  "(its name now names %2)")
+                                       .arg(name, foundUnder(name)));
 }
 
 QString lockFilePath(const QString &databasePath)
 {
-    const QString file = QFileInfo(databasePath).canonicalFilePath();
-    return (file.isEmpty() ? databasePath : file) + QStringLiteral(".lck");
+    return fileBehind(databasePath) + QStringLiteral(".lck");
 }
 
 }

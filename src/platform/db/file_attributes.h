@@ -20,6 +20,12 @@ struct FileAttributes {
 // Of the file a path names (links followed), or of an open file.
 std::optional<FileAttributes> fileAttributes(const QString &path);
 std::optional<FileAttributes> fileAttributes(int descriptor);
+class Connection;
+// Of the SQLite database file open on `connection`: read by its name, and only while
+// that name names the file the connection holds (before, while and after it is
+// read); none when it names another file by then, whose attributes a file made from
+// the database must not take.
+std::optional<FileAttributes> fileAttributes(Connection &connection);
 
 // Gives an open file the owner and group as far as this process may set them (an
 // account that may not give a file away may still give it one of its own groups),
@@ -40,48 +46,86 @@ FileAttributes madeFrom(const FileAttributes &database, mode_t mode);
 // The mode a file this account makes has by default: 0666 less the umask.
 mode_t newFileMode();
 
+// Whether `name` itself (never what a link there names) still names the file open on
+// `descriptor`: the same device and inode. The one test of every file this program
+// made or opened in a folder that other accounts may write, before it is used by its
+// name again.
+bool stillNames(const QByteArray &name, int descriptor);
+
+// The file a path names, its links resolved in every part: the file itself where it
+// is there, otherwise the name in its folder, the folder's links resolved; the path
+// as given where not even the folder is there. Sessions and commands that reach one
+// file by different names (a symbolic link, a linked folder) find it by this one.
+QString fileBehind(const QString &path);
+
 // The name under which a file that is to take the name `target` is written until it
 // is whole: `target` followed by ".partial". The program knows it, so that what a
 // killed run left there is removed by the next run that writes the same file.
 QString partialPath(const QString &target);
 
 // A file for a name in a folder that other accounts may write (a back-end's folder,
-// shared by its group), written under partialPath(target) and given the target's name
-// only once it is whole. No name there is ever followed as a link: the file is made
-// exclusively, for this account alone, and checked on its descriptor, whatever the
-// file system offers; it takes its attributes before its first byte; and it takes
-// the target's name as a name, never writing through what stands there. Closed and,
-// unless it was given its name, removed when the object goes.
+// shared by its group), written under a name of its own (partialPath(target) unless
+// given) and given the target's name only once it is whole. No name there is ever
+// followed as a link: the file is made exclusively, for this account alone, and
+// checked on its descriptor, whatever the file system offers; it takes its
+// attributes before its first byte; it is used through the descriptor it was made
+// with, never again by its name; and it takes the target's name as a name, never
+// writing through what stands there. Closed and, unless it was given its name or
+// kept, removed when the object goes (only while its name still names it).
 class PartialFile {
 public:
     explicit PartialFile(const QString &target);
+    // Written under `workName`, where no name may be yet (an earlier run's file there
+    // is refused and left to the user, not removed).
+    PartialFile(const QString &target, const QString &workName);
     ~PartialFile();
     PartialFile(const PartialFile &) = delete;
     PartialFile &operator=(const PartialFile &) = delete;
 
     // Removes what a killed run left under the partial name (the name: a link there
-    // goes, never what it names), makes the file there with mode 0600, refusing any
-    // name made there meanwhile, checks that it is a regular file, and gives it
-    // `attributes` (as giveFileAttributes gives them). Returns 0, or the system's
-    // error number.
+    // goes, never what it names; not for a work name of its own), makes the file
+    // there with mode 0600, refusing any name made there meanwhile, checks that it is
+    // a regular file, and gives it `attributes` (as giveFileAttributes gives them).
+    // Returns 0, or the system's error number.
     int open(const FileAttributes &attributes);
     // Writes every byte. Returns 0, or the system's error number.
     int write(const char *bytes, size_t size);
+    // Writes every byte of the file open on `descriptor`, from its first. Returns 0,
+    // or the system's error number.
+    int copyFrom(int descriptor);
     // Puts the file, once it is on the disk, under the target's name: with `replace`
-    // in one rename over that name (what stood there, a link too, is replaced, never
-    // written through; the name holds the old file or the new one, never neither);
-    // otherwise only where no name is (EEXIST). Returns 0, or the system's error number.
+    // in place of what stood there (a link too, which is replaced, never written
+    // through; the name holds the old file or the new one, never neither);
+    // otherwise only where no name is (EEXIST), on file systems that can neither
+    // rename without replacing nor make a second name too. Only while its own name
+    // still names the file made here, checked right before; and the target's name
+    // is checked to name it afterwards: where another file took the name in
+    // between, the old file is put back where the file system can swap two names.
+    // Returns 0, or the system's error number (ESTALE: a name no longer named the
+    // file made here; what stood there is said by foundUnder()).
     int publish(bool replace);
+    // Leaves the file under its own name when the object goes.
+    void keep() { m_kept = true; }
+
+    // The file made, open for reading and writing; -1 before open().
+    int descriptor() const { return m_descriptor; }
+    // The name it is written under.
+    QString name() const;
+    // Whether that name still names the file made here.
+    bool stillNamed() const;
 
 private:
-    // Whether the partial name still names the file made here.
-    bool stillMine() const;
-
     QByteArray m_target;
     QByteArray m_partial;
+    bool m_workName = false;
     int m_descriptor = -1;
     bool m_published = false;
+    bool m_kept = false;
 };
+
+// What a name in a folder names, in a few words for a message: "nothing", "a link to
+// '…'", "a folder", "another file".
+QString foundUnder(const QString &name);
 
 // Copies the file at `source` into a new file at `target` through a PartialFile, which
 // has `attributes` before its first byte. A name already at `target` (a file or a
@@ -89,20 +133,30 @@ private:
 // has the name. Returns 0, or the system's error number.
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes);
 
-class Connection;
+// Copies the SQLite database open on `connection` (exclusively, so that no one writes
+// it meanwhile) into a PartialFile at `target` that has `attributes` before its first
+// byte, and publishes it (`replace` as PartialFile::publish). The bytes are read
+// through the descriptor the connection holds, never by the database's name, which
+// may name another file by then. With `replace` false, a name already at `target`
+// is refused (EEXIST) and left as it is. Returns 0, or the system's error number;
+// errors of the engine are thrown.
+int copyOpenDatabase(Connection &connection, const QString &target, const FileAttributes &attributes, bool replace);
 
-// Writes the SQLite database open on `connection`, compacted, into a new file at
-// `target`. The new file has the database file's attributes (owner and group as far
-// as this process may set them) before the engine writes anything into it, and the
-// engine gives its journal the same: no one may read the copy who may not read the
-// database. A file already at `target` is refused; a compaction that fails leaves
-// none.
-void compactInto(Connection &connection, const QString &target);
+// Writes the SQLite database open on `connection`, compacted, into `target`, which
+// this opens (PartialFile::open): the new file has the database file's attributes
+// (owner and group as far as this process may set them) before the engine writes
+// anything into it, and the engine gives its journal the same: no one may read the
+// copy who may not read the database. The engine writes only into the file made
+// there, whatever another account puts under its name meanwhile. A file already
+// under target's name is refused; a compaction that fails leaves none (unless kept).
+void compactInto(Connection &connection, PartialFile &target);
 
 // From the first call on, every journal that SQLite makes beside a database has the
 // database's group and mode (as giveFileAttributes gives them) before its first
 // byte. SQLite itself gives it only the mode, and the group only when it runs as
-// root: a journal holds pages of the database, users' passwords among them.
+// root: a journal holds pages of the database, users' passwords among them. Every
+// connection opened from then on can also hand its database's bytes to
+// copyOpenDatabase through the file it holds.
 void makeJournalsLikeTheirDatabases();
 
 // The side file by whose lock the program's connections to an SQLite database know of

@@ -508,15 +508,6 @@ bool waitForLockFileBeingMade(const QByteArray &native)
     }
 }
 
-// Whether the name still names the file open on the descriptor: a lock file removed
-// (removeUnusedLockFile) after it was opened and before it was locked locks no one out.
-bool stillNamed(int fd, const QByteArray &native)
-{
-    struct stat open {}, named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(native.constData(), &named) == 0 && open.st_dev == named.st_dev
-        && open.st_ino == named.st_ino;
-}
-
 // Opens the lock side file of a database, made when missing. A new one takes the
 // database's mode (without execution), owner and group before anyone may open it,
 // as its journal does: every account that may use the database may open it to lock,
@@ -648,7 +639,7 @@ int lockDatabase(const QString &path, bool exclusive)
         const bool locked = ::flock(lock.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0;
         // A lock file removed after it was opened here (by a command that made it
         // for itself alone, removeUnusedLockFile) is made anew.
-        if (attempt < 10 && !stillNamed(lock.fd, native)) {
+        if (attempt < 10 && !stillNames(native, lock.fd)) {
             ::close(lock.fd);
             continue;
         }
@@ -1409,7 +1400,7 @@ void removeUnusedLockFile(const QString &databasePath)
     // on finds it gone once it has its lock, and makes it anew (lockDatabase).
     struct stat status {};
     if (::fstat(fd, &status) == 0 && detail::unfitFile(status).isEmpty() && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-        && detail::stillNamed(fd, native))
+        && stillNames(native, fd))
         ::unlink(native.constData());
     ::close(fd);
 }

@@ -44,13 +44,16 @@ private slots:
     void aCopyNeverTakesTheNameOfAnotherFile_data();
     void aCopyNeverTakesTheNameOfAnotherFile();
     void aJournalThatIsALinkIsNeverWrittenThrough();
+    void withOneNameOnlyACopyIsMadeOnce();
 };
 
 void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
 {
     QTest::addColumn<bool>("noTmpFile");
-    QTest::newRow("a local disk") << false;
-    QTest::newRow("a share without unnamed files") << true;
+    QTest::addColumn<bool>("oneNameOnly"); // neither RENAME_NOREPLACE nor link
+    QTest::newRow("a local disk") << false << false;
+    QTest::newRow("a share without unnamed files") << true << false;
+    QTest::newRow("a share without unnamed files, RENAME_NOREPLACE or link") << true << true;
 }
 
 // A copy killed at its n-th write, for every n until one that is not killed: after
@@ -60,6 +63,7 @@ void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
 void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent()
 {
     QFETCH(bool, noTmpFile);
+    QFETCH(bool, oneNameOnly);
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
     const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
@@ -75,6 +79,8 @@ void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent()
     QTemporaryDir logDir;
     FileSystemStandIn standIn;
     standIn.noTmpFile = noTmpFile;
+    standIn.noRenameFlags = oneNameOnly;
+    standIn.noLink = oneNameOnly;
     standIn.log = logDir.filePath(QStringLiteral("files.log"));
 
     int killed = 0;
@@ -173,6 +179,51 @@ void TestNewFiles::aJournalThatIsALinkIsNeverWrittenThrough()
     }
     QCOMPARE(bytesOf(victim), QByteArray());
     QVERIFY(refused);
+}
+
+// On a file system that can neither rename without replacing nor give a file a
+// second name (the stand-in refusing both), the copy before an upgrade is made whole;
+// a second attempt is refused and leaves the first copy as it was.
+void TestNewFiles::withOneNameOnlyACopyIsMadeOnce()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString later = dir.filePath(QStringLiteral("CorvanBE_later.mdb"));
+    const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
+    QByteArray bytes(300000, Qt::Uninitialized);
+    QRandomGenerator generator(77);
+    generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / int(sizeof(quint32)));
+    {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        QFile g(later);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+        g.write("the database changed since");
+    }
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0640), 0);
+    FileSystemStandIn standIn;
+    standIn.noTmpFile = true;
+    standIn.noRenameFlags = true;
+    standIn.noLink = true;
+    const auto copy = [&](const QString &from) {
+        QProcess child;
+        child.setProcessEnvironment(standIn.environment());
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-to-new-file"), from, target});
+        return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    };
+    QCOMPARE(copy(source), 0);
+    QCOMPARE(bytesOf(target), bytes);
+    struct stat made {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &made), 0);
+    QVERIFY(S_ISREG(made.st_mode));
+    QCOMPARE(made.st_mode & 0777, mode_t(0640));
+    QCOMPARE(copy(later), EEXIST);
+    QCOMPARE(bytesOf(target), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv"),
+                          QStringLiteral("CorvanBE_later.mdb")}));
 }
 
 int main(int argc, char **argv)
