@@ -237,8 +237,6 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
         for (const QString &sql : {
                  QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(name("db"), grantee),
                  QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, grantee),
-                 QStringLiteral("GRANT %1 ON ALL TABLES IN SCHEMA %2 TO %3").arg(tables, schema, grantee),
-                 QStringLiteral("GRANT %1 ON ALL SEQUENCES IN SCHEMA %2 TO %3").arg(numberings, schema, grantee),
                  // What an upgrade makes later is the owner's, and granted with it.
                  QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT %3 ON TABLES TO %4")
                      .arg(name("owner"), schema, tables, grantee),
@@ -246,15 +244,9 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
                      .arg(name("owner"), schema, numberings, grantee),
              })
             connection.execute(sql);
-        // A right the administrator may not give is only warned of by the server.
-        db::Recordset missing;
-        missing.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', "
-                                    "'DELETE']) AS p WHERE t.schemaname = current_schema() AND NOT "
-                                    "has_table_privilege(%1, format('%I.%I', t.schemaname, t.tablename), p)")
-                         .arg(db::Dialect::textLiteral(login)),
-                     connection);
-        if (missing.value(QStringLiteral("n")).toInt() > 0)
-            throw db::Error(db::err::Provider, QStringLiteral("the program's tables were not granted"));
+        // The program's own tables and numberings only: a table the site keeps in the
+        // same schema is none of the workstations' business.
+        db::grantProgramTables(connection, login);
         db::grantUserQueries(connection, login);
         // Where the server's locks are reserved for the workstations' logins, this
         // login joins them; only a superuser may grant that.

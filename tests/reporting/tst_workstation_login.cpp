@@ -163,6 +163,22 @@ void startAs(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, int
     reporting::registerWindows(*s.session);
 }
 
+// Starts the program on the back-end with this login, which the start-up refuses,
+// and answers No to the question whether to go on; whether the program ended there.
+bool startRefused(StartUp &s, const RecipeBackEnd &backEnd, const QString &login)
+{
+    s.configure();
+    s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
+                   .arg(db::Dialect::textLiteral(backEnd.connectionString(login))));
+    s.ctx.messages.expect(ctl::MsgAnswer::No);
+    try {
+        s.session->load();
+    } catch (const ctl::ProgramEnded &) {
+        return true;
+    }
+    return false;
+}
+
 // A start-up fixture on the server; its own test database stays unused.
 #define CV_SERVER_START_UP(var)                                                                                \
     StartUp var(QStringLiteral("postgres"));                                                                   \
@@ -261,6 +277,8 @@ private slots:
     void grantedLoginTakesTheReservedLocks();
     void newLoginToldWhatToRun_data();
     void newLoginToldWhatToRun();
+    void siteTableLeftToTheSite_data();
+    void siteTableLeftToTheSite();
     void reserveLocksOnlyBySuperuser_data();
     void reserveLocksOnlyBySuperuser();
     void loginRightsWarnedOfAtStartUp_data();
@@ -421,17 +439,7 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
         backEnd.reserveLocks({backEnd.owner(), clerk});
     {
         CV_SERVER_START_UP(s);
-        s.configure();
-        s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
-                       .arg(db::Dialect::textLiteral(backEnd.connectionString(clerk))));
-        s.ctx.messages.expect(ctl::MsgAnswer::No);
-        bool ended = false;
-        try {
-            s.session->load();
-        } catch (const ctl::ProgramEnded &) {
-            ended = true;
-        }
-        QVERIFY(ended);
+        QVERIFY(startRefused(s, backEnd, clerk));
         QCOMPARE(s.wizard.shownModal + s.wizard.shownModeless, 0);
         const QStringList texts = s.ctx.messages.texts();
         QCOMPARE(texts.size(), 1);
@@ -447,6 +455,92 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
         QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::YesNo);
     }
     grantAndRunEveryReport(backEnd, clerk);
+}
+
+void TestWorkstationLogin::siteTableLeftToTheSite_data()
+{
+    QTest::addColumn<bool>("clerk");     // a further login given what it needs by grant-login starts, else the owner
+    QTest::addColumn<QString>("before"); // what the owner runs before the start; @role, @clerk: those roles
+    QTest::addColumn<bool>("lacks");     // the start-up tells the login it lacks the program's tables
+    QTest::newRow("the owner, who mends the role of report queries")
+        << false << QStringLiteral("REVOKE SELECT ON Computer FROM @role") << false;
+    QTest::newRow("a login granted") << true << QString() << false;
+    QTest::newRow("a login kept from a table of the program's own")
+        << true << QStringLiteral("REVOKE ALL ON Vendor FROM @clerk") << true;
+}
+
+// A table that the site keeps in the program's schema for its own use, under a role
+// of its own and granted to nobody, is none of the program's: the owner and a login
+// given what it needs by grant-login start with no box, write, take a numbering and
+// run a report's query, and neither grant-login nor the owner's start gives any role
+// a right on that table or its numbering. A table of the program's own that a login
+// lacks is still told at start-up.
+void TestWorkstationLogin::siteTableLeftToTheSite()
+{
+    QFETCH(bool, clerk);
+    QFETCH(QString, before);
+    QFETCH(bool, lacks);
+    RecipeBackEnd &backEnd = shared();
+    const QString site = backEnd.addRole(QStringLiteral("site"), QStringLiteral("NOLOGIN"));
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    CV_CHECK(super.execute(QStringLiteral("CREATE TABLE public.site_notes (id serial PRIMARY KEY, note text)")));
+    const auto dropped = qScopeGuard([&super] {
+        try {
+            super.execute(QStringLiteral("DROP TABLE IF EXISTS public.site_notes"));
+        } catch (const db::Error &e) {
+            qWarning("could not drop the site's table: %s", qPrintable(e.description()));
+        }
+    });
+    CV_CHECK(super.execute(QStringLiteral("ALTER TABLE public.site_notes OWNER TO %1").arg(site)));
+    // Every right on the site's table and its numbering held by a role other than its owner.
+    const QString siteRights =
+        QStringLiteral("SELECT coalesce(string_agg(format('%s %s %s', c.relname, a.grantee::regrole, "
+                       "a.privilege_type), ', '), '') FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                       "WHERE c.relnamespace = 'public'::regnamespace AND c.relname IN ('site_notes', "
+                       "'site_notes_id_seq') AND a.grantee <> c.relowner");
+
+    QString login = backEnd.owner();
+    if (clerk) {
+        login = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+        const ToolRun granted = backEnd.grantLogin(login);
+        QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+        QCOMPARE(firstValue(super, siteRights), QString());
+    }
+    if (!before.isEmpty()) {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
+        CV_CHECK(owner.execute(before.replace(QLatin1String("@role"), backEnd.reportRole())
+                                   .replace(QLatin1String("@clerk"), login)));
+    }
+    CV_SERVER_START_UP(s);
+    if (lacks) {
+        QVERIFY(startRefused(s, backEnd, login));
+        const QStringList texts = s.ctx.messages.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("The login %1 has not been given the program's tables on the "
+                                                    "database server. ")
+                                         .arg(login)),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QStringLiteral("\n  corvane-dbtool grant-login \"driver={PostgreSQL};server=")),
+                 qPrintable(texts[0]));
+        return;
+    }
+    try {
+        startAs(s, backEnd, login, 0);
+    } catch (const ctl::ProgramEnded &) {
+        QFAIL(qPrintable(QStringLiteral("the start-up ended the program: ")
+                         + s.ctx.messages.texts().join(QLatin1String("\n"))));
+    }
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    db::Connection &c = s.session->dbConn;
+    CV_CHECK(c.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
+    CV_CHECK(c.execute(QStringLiteral("SELECT nextval(pg_get_serial_sequence('cvinit', 'cvinitid'))")));
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY2(reporting::testCustomSql(c, QStringLiteral("SELECT compTag FROM Computer"), s.ctx.messages),
+             qPrintable(s.ctx.messages.texts().value(0)));
+    QCOMPARE(firstValue(super, siteRights), QString());
 }
 
 void TestWorkstationLogin::reserveLocksOnlyBySuperuser_data()

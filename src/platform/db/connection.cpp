@@ -157,6 +157,11 @@ QStringList loginRisks(Connection &connection, const QString &login)
     return connection.engine().loginRisks(login);
 }
 
+void grantProgramTables(Connection &connection, const QString &login)
+{
+    connection.engine().grantProgramTables(login);
+}
+
 void grantUserQueries(Connection &connection, const QString &login)
 {
     connection.engine().grantUserQueries(login);

@@ -175,6 +175,10 @@ public:
     // workstation needs: "SUPERUSER", "CREATEROLE" and the predefined roles of server
     // files and programs it is a member of. A file has no logins.
     virtual QStringList loginRisks(const QString &) { return {}; }
+    // Lets another login read and write the program's tables and take their
+    // numberings, and nothing else of their schema (a table the site keeps there is
+    // left alone). Throws when the server gave less than that.
+    virtual void grantProgramTables(const QString &) {}
     // Lets another login run the queries of reports: a member of their role, allowed
     // their function. Throws when the role is not ready on the server.
     virtual void grantUserQueries(const QString &) {}

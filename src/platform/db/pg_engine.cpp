@@ -67,17 +67,40 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_ADVISORY_LOCK_FUNCTIONS                                                                       \
     "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
     "AND p.proname ~ '^pg_(try_)?advisory_'"
-// Whether the session's login may not read and write every table of the program's
-// schema, or run every advisory-lock function: what grant-login gives a workstation.
-// A schema the login may not use is not in its search path at all (current_schema()
-// is then Null): the second column names the schema that holds the program's tables
-// there, Null when the login may use it.
+// The program's own relations of the kinds given (pg_class.relkind), by their oid:
+// those of its schema (the login's current one) owned by the owner of tbl_user, the
+// login itself before there is one. The program's login makes them, and every
+// upgrade makes its tables with it; a table that the site keeps in the same schema
+// for its own use, under a role of its own, is none of them. The one rule of what
+// the program's tables and numberings are, for the rights of the workstations'
+// logins and of the role of user queries alike.
+#define CORVANE_PROGRAM_RELATIONS(kinds)                                                                          \
+    "SELECT pr.oid FROM pg_class pr "                                                                             \
+    "WHERE pr.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "                    \
+    "AND pr.relkind IN (" kinds ") AND pr.relowner = coalesce((SELECT relowner FROM pg_class "                    \
+    "WHERE oid = to_regclass(quote_ident(current_schema()) || '.tbl_user')), "                                    \
+    "(SELECT oid FROM pg_roles WHERE rolname = current_user))"
+#define CORVANE_PROGRAM_TABLES CORVANE_PROGRAM_RELATIONS("'r', 'p'")
+#define CORVANE_PROGRAM_NUMBERINGS CORVANE_PROGRAM_RELATIONS("'S'")
+// Whether a login ($1; the session's own when empty) may not read and write every
+// one of the program's tables: what grant-login gives a workstation. A schema the
+// login may not use is not in its search path at all (current_schema() is then
+// Null): the second column names the schema that holds the program's tables there,
+// Null when the login may use it.
 constexpr const char *MissingTableRights =
-    "SELECT EXISTS (SELECT FROM pg_tables t, unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) AS r(p) "
-    "WHERE t.schemaname = current_schema() "
-    "AND NOT has_table_privilege(format('%I.%I', t.schemaname, t.tablename), r.p)), "
-    "(SELECT string_agg(t.schemaname, ', ' ORDER BY t.schemaname) FROM pg_tables t "
-    "WHERE current_schema() IS NULL AND t.tablename = 'cvinit' AND NOT has_schema_privilege(t.schemaname, 'USAGE'))";
+    "WITH l(login) AS (SELECT coalesce(nullif($1, ''), current_user)::name) "
+    "SELECT EXISTS (SELECT FROM l, (" CORVANE_PROGRAM_TABLES ") t, "
+    "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) AS r(p) "
+    "WHERE NOT has_table_privilege(l.login, t.oid, r.p)), "
+    "(SELECT string_agg(t.schemaname, ', ' ORDER BY t.schemaname) FROM l, pg_tables t "
+    "WHERE current_schema() IS NULL AND t.tablename = 'cvinit' AND NOT has_schema_privilege(l.login, t.schemaname, 'USAGE'))";
+// The program's tables and numberings by their names as a statement takes them (Null
+// for none), and the login $1 quoted: what grant-login grants it.
+constexpr const char *ProgramRelationNames =
+    "SELECT (SELECT string_agg(oid::regclass::text, ', ' ORDER BY oid) FROM (" CORVANE_PROGRAM_TABLES ") t), "
+    "(SELECT string_agg(oid::regclass::text, ', ' ORDER BY oid) FROM (" CORVANE_PROGRAM_NUMBERINGS ") s), "
+    "quote_ident($1)";
+// Whether the session's login may not run every advisory-lock function.
 constexpr const char *MissingLockRights =
     "SELECT EXISTS (" CORVANE_ADVISORY_LOCK_FUNCTIONS " AND NOT has_function_privilege(p.oid, 'EXECUTE'))";
 // The savepoint of one item of a long piece of work (db::Savepoint).
@@ -121,9 +144,7 @@ constexpr const char *UserQueryCheck =
     "THEN format('it may not use the schema %s, which holds the program''s tables', n.nspname) END, "
     "(SELECT 'it may not read every table of the program (' || string_agg(c.relname, ', ' ORDER BY c.relname) "
     "|| ')' FROM pg_class c "
-    "WHERE c.relnamespace = n.oid AND c.relkind IN ('r', 'p') AND c.oid IS DISTINCT FROM u.oid "
-    "AND c.relowner = coalesce((SELECT relowner FROM pg_class WHERE oid = u.oid), "
-    "(SELECT oid FROM pg_roles WHERE rolname = current_user)) "
+    "WHERE c.relnamespace = n.oid AND c.oid IN (" CORVANE_PROGRAM_TABLES ") AND c.oid IS DISTINCT FROM u.oid "
     "AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')), "
     "(SELECT 'it may read views or other relations beside the program''s tables (' "
     "|| string_agg(c.relname, ', ' ORDER BY c.relname) || ')' "
@@ -249,9 +270,7 @@ BEGIN
     FOR x IN SELECT c.oid::regclass AS rel, c.relkind FROM pg_class c WHERE c.relnamespace = ns
              AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.oid IS DISTINCT FROM t
              AND CASE WHEN c.relkind IN ('r', 'p')
-                 THEN c.relowner = coalesce((SELECT relowner FROM pg_class WHERE oid = t),
-                                            (SELECT oid FROM pg_roles WHERE rolname = current_user))
-                      AND NOT has_table_privilege(r, c.oid, 'SELECT')
+                 THEN c.oid IN ()sql" CORVANE_PROGRAM_TABLES R"sql() AND NOT has_table_privilege(r, c.oid, 'SELECT')
                  ELSE has_any_column_privilege(r, c.oid, 'SELECT') END LOOP
         IF x.relkind IN ('r', 'p') THEN
             EXECUTE format('GRANT SELECT ON %s TO %I', x.rel, r);
@@ -976,9 +995,10 @@ public:
     {
         finishStream();
         // A login that does not own the program's tables can neither hand them to the
-        // role nor make its function: it is granted what it needs instead.
-        if (askedYes("SELECT EXISTS (SELECT FROM pg_tables WHERE schemaname = current_schema() "
-                     "AND tableowner <> current_user)")) {
+        // role nor make its function: it is granted what it needs instead. A table of
+        // the site's own beside them, whoever owns it, does not count.
+        if (askedYes("SELECT EXISTS (SELECT FROM pg_class c WHERE c.oid IN (" CORVANE_PROGRAM_TABLES ") "
+                     "AND pg_get_userbyid(c.relowner) <> current_user)")) {
             const QString problem = userQueryProblem();
             if (!problem.isEmpty())
                 throw SetupError(err::Provider, problem);
@@ -1089,6 +1109,22 @@ public:
         for (int row = 0; row < PQntuples(res.get()); ++row)
             risks << QString::fromUtf8(PQgetvalue(res.get(), row, 0));
         return risks;
+    }
+
+    void grantProgramTables(const QString &login) override
+    {
+        finishStream();
+        const ResultPtr names = ask(ProgramRelationNames, {login});
+        const QString grantee = QString::fromUtf8(PQgetvalue(names.get(), 0, 2));
+        if (!PQgetisnull(names.get(), 0, 0))
+            run(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON TABLE %1 TO %2")
+                    .arg(QString::fromUtf8(PQgetvalue(names.get(), 0, 0)), grantee));
+        if (!PQgetisnull(names.get(), 0, 1))
+            run(QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE %1 TO %2")
+                    .arg(QString::fromUtf8(PQgetvalue(names.get(), 0, 1)), grantee));
+        // A right the granting login may not give is only warned of by the server.
+        if (askedYes(MissingTableRights, {login}))
+            throw Error(err::Provider, QStringLiteral("the program's tables were not granted"));
     }
 
     void grantUserQueries(const QString &login) override
@@ -1798,7 +1834,7 @@ private:
     // the server has just refused the login the use lock.
     QString rightsProblem(bool locksRefused)
     {
-        const ResultPtr missing = ask(MissingTableRights);
+        const ResultPtr missing = ask(MissingTableRights, {QString()});
         const bool schema = !PQgetisnull(missing.get(), 0, 1);
         const bool tables = schema || PQgetvalue(missing.get(), 0, 0)[0] == 't';
         const bool locks = locksRefused || askedYes(MissingLockRights);

@@ -49,6 +49,13 @@ QString workstationRightsProblem(Connection &connection);
 // "pg_execute_server_program". Empty for a file.
 QStringList loginRisks(Connection &connection, const QString &login = {});
 
+// Gives another login of the server the reading and writing of the program's own
+// tables and the use of their numberings: those of the program's schema that the
+// owner of its tables owns. A table or numbering the site keeps in that schema under
+// a role of its own gains nothing. Throws when the server gave less, as to a login
+// that may not grant them. Nothing for a file.
+void grantProgramTables(Connection &connection, const QString &login);
+
 // Makes another login of the server a member of the role of report queries, allowed
 // its function. Throws SetupError when that role is not ready.
 void grantUserQueries(Connection &connection, const QString &login);
