@@ -107,13 +107,13 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
                                     ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         throw Cancelled{};
     }
-    // Opening a file leaves a lock file beside it; one made only for this look goes again.
-    const QString lockFile = db::lockFilePath(chosen);
-    const bool lockExisted = QFileInfo::exists(lockFile);
+    // The file is only read, as one on read-only media is: nothing is made beside it,
+    // and one kept where this account may not write (an archive, a CD) is read too.
     QString refusal;
     try {
         db::Connection probe;
         probe.setNameSpellings(session.dbConn.nameSpellings());
+        probe.setMode(db::adModeRead);
         probe.open(fileConnectionString(chosen));
         db::Recordset settings;
         settings.open(QStringLiteral("SELECT * FROM CVInit"), probe, db::adOpenForwardOnly, db::adLockReadOnly);
@@ -122,8 +122,6 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     } catch (const db::Error &e) {
         refusal = e.description();
     }
-    if (!lockExisted)
-        db::removeUnusedLockFile(chosen);
     if (!refusal.isEmpty()) {
         session.ctx.messages.msgBox(QLatin1Char('\'') + chosen + QStringLiteral("' is not a Corvane database and was not restored.")
                                         + BlankLine + refusal,

@@ -1839,43 +1839,84 @@ private slots:
     }
 
     // A back-end copied to a CD, an image or a read-only share, with or without the
-    // lock file it had: read, and never had alone, since no one can be seen using it.
+    // lock file it had: read by root and by an account without write bits there alike
+    // (whose refused writes the system reports as refused rights, not as the medium's),
+    // and never had alone, since no one can be seen using it: that is refused at once,
+    // as the medium's refusal. A lock file there that the account may not read cannot
+    // be changed there: refused at once too, with advice for read-only media.
     void readOnlyMediaAreRead_data()
     {
-        QTest::addColumn<bool>("withLockFile");
-        QTest::newRow("with its lock file") << true;
-        QTest::newRow("without a lock file") << false;
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QString>("lockFile"); // "none", "readable" or "unreadable"
+        QTest::newRow("as root, with its lock file") << true << "readable";
+        QTest::newRow("as root, without a lock file") << true << "none";
+        QTest::newRow("as an account without write bits, with its lock file") << false << "readable";
+        QTest::newRow("as an account without write bits, without a lock file") << false << "none";
+        QTest::newRow("as an account without write bits, its lock file unreadable") << false << "unreadable";
     }
     void readOnlyMediaAreRead()
     {
-        QFETCH(bool, withLockFile);
+        QFETCH(bool, asRoot);
+        QFETCH(QString, lockFile);
         // The medium is the test's folder mounted read-only over itself, seen by this
         // thread alone.
         if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
             || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             QSKIP("mounting a read-only medium needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
         QTemporaryDir dir;
-        const QString path = makeSharedDatabase(dir, 0, 0, 0755);
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0755);
         QVERIFY(!path.isEmpty());
-        if (withLockFile)
-            CV_CHECK(db::Connection().open(QStringLiteral("provider=SQLite;Data Source=") + path));
-        QCOMPARE(QFileInfo::exists(db::lockFilePath(path)), withLockFile);
+        const QString lock = db::lockFilePath(path);
+        const QString connectionString = QStringLiteral("provider=SQLite;Data Source=") + path;
+        if (lockFile != QLatin1String("none"))
+            CV_CHECK(db::Connection().open(connectionString));
+        QCOMPARE(QFileInfo::exists(lock), lockFile != QLatin1String("none"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        if (lockFile != QLatin1String("none"))
+            QCOMPARE(::chmod(QFile::encodeName(lock).constData(), lockFile == QLatin1String("readable") ? 0644 : 0600), 0);
         const QByteArray folder = QFile::encodeName(dir.path());
         QCOMPARE(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
         const auto unmount = qScopeGuard([&] { ::umount2(folder.constData(), MNT_DETACH); });
         QCOMPARE(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        std::optional<OtherAccount> account;
+        if (!asRoot) {
+            account.emplace(other, othersGroup, std::vector<gid_t>{sharedGroup});
+            QVERIFY(account->ready());
+        }
 
+        // Empty when exclusive use is refused as the medium's: before any lock is tried.
+        auto exclusiveUse = [&]() -> QString {
+            db::Connection exclusive;
+            exclusive.setMode(db::adModeShareExclusive);
+            try {
+                exclusive.open(connectionString);
+            } catch (const db::Error &e) {
+                if (e.number() == db::err::ExclusiveRefused && e.description().contains(QLatin1String("it is on a read-only medium")))
+                    return {};
+                return QStringLiteral("refused with %1: %2").arg(e.number()).arg(e.description());
+            }
+            return QStringLiteral("had alone");
+        };
+        if (lockFile == QLatin1String("unreadable")) {
+            const QString refusal = openingRefusal(path);
+            QVERIFY2(refusal.startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be opened")),
+                     qPrintable(refusal));
+            QVERIFY2(refusal.contains(QLatin1String("read-only medium")), qPrintable(refusal));
+            QCOMPARE(exclusiveUse(), QString());
+            return;
+        }
         db::Connection c;
-        CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        CV_CHECK(c.open(connectionString));
         QCOMPARE(countRows(c, QStringLiteral("Computer")), 1L);
         {
             db::Connection second;
-            CV_CHECK(second.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+            CV_CHECK(second.open(connectionString));
         }
+        QCOMPARE(exclusiveUse(), QString());
         c.close();
-        db::Connection exclusive;
-        exclusive.setMode(db::adModeShareExclusive);
-        CV_EXPECT_ERROR(exclusive.open(QStringLiteral("provider=SQLite;Data Source=") + path), db::err::ExclusiveRefused);
+        QCOMPARE(exclusiveUse(), QString());
     }
 
     // A workstation account that may not make files in the back-end's folder could
