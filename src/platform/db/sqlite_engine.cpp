@@ -601,6 +601,20 @@ LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &
                                                       "remove the lock file or make it readable for every account that uses "
                                                       "the database. On read-only media a database is read without one too.")
                                            .arg(name, systemError(error)));
+        // Still as it was made, for its maker alone, beside a database that grants
+        // more: its maker could not give it the database's group (an account granted
+        // the folder by an ACL, outside that group), or was stopped first. Opening the
+        // database again, as its maker or its owner, changes nothing; removing it,
+        // which any account that may write the folder can, lets the next opening make
+        // it anew.
+        if (there && S_ISREG(status.st_mode) && (status.st_mode & 07777) == 0600 && database
+            && (database->mode & 0066) != 0)
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It is still as it was made, "
+                                                      "for its maker alone: an account that could not give it the "
+                                                      "database's group (one granted the folder otherwise than through that "
+                                                      "group), or that was stopped first. Remove it while no one uses the "
+                                                      "database; the next opening makes it anew.")
+                                           .arg(name, systemError(error)));
         throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It needs the group and mode of "
                                                   "its database: have the account that owns it open the database once, "
                                                   "or give it the database's group and mode.")
@@ -631,6 +645,20 @@ LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &
         && ((status.st_mode & 07777) != mode || status.st_gid != database->group))
         giveFileAttributes(lock.fd, {mode, ::geteuid() == 0 ? database->owner : uid_t(-1), database->group});
     return lock;
+}
+
+// Refuses a database file that this account may read but not write: it would open,
+// and fail at its first save. A write refused by the medium is no refusal here:
+// read-only media are read.
+void refuseUnwritableDatabase(const QString &path)
+{
+    const int refused =
+        ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (refused != 0 && refused != EROFS && refused != ENOENT)
+        throw Error(err::Provider, QStringLiteral("The database '%1' is not writable for this account: %2. It must be "
+                                                  "writable for every account that uses it: give it their group, and the "
+                                                  "group the right to write it.")
+                                       .arg(path, systemError(refused)));
 }
 
 // Refuses a database beside which one of SQLite's journals is a link, with its name.
@@ -672,6 +700,8 @@ int lockDatabase(const QString &path, FileUse use)
     const bool readOnlyMedium = onReadOnlyMedium(QFileInfo(name).absolutePath());
     if (exclusive && readOnlyMedium)
         refuseExclusiveUseOnReadOnlyMedia(path);
+    if (use != FileUse::Reading && !readOnlyMedium)
+        refuseUnwritableDatabase(path);
     for (int attempt = 0;; ++attempt) {
         const LockFile lock = openLockFile(name, fileAttributes(path), readOnlyMedium, use == FileUse::Reading);
         if (exclusive && lock.readOnlyMedium) {

@@ -24,6 +24,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -219,6 +220,33 @@ QString fileState(const QString &path)
         .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'))
         .arg(status.st_uid)
         .arg(status.st_gid);
+}
+
+// Grants an account rights on a file or folder through an ACL entry of its own, beside
+// the owner, group and others of its mode, as "setfacl -m u:<account>:<rights>" does.
+// The entries are written as the system stores them (little-endian, sorted by tag).
+bool grantByAcl(const QString &path, uid_t account, unsigned rights)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    const unsigned mode = status.st_mode;
+    constexpr uint32_t NoId = 0xffffffff;
+    const struct {
+        uint16_t tag;
+        uint16_t rights;
+        uint32_t id;
+    } entries[] = {{0x01, uint16_t((mode >> 6) & 7), NoId}, // the owner
+                   {0x02, uint16_t(rights), uint32_t(account)},
+                   {0x04, uint16_t((mode >> 3) & 7), NoId}, // the group
+                   {0x10, uint16_t(((mode >> 3) & 7) | rights), NoId}, // the mask
+                   {0x20, uint16_t(mode & 7), NoId}};                  // others
+    const uint32_t version = 2;
+    QByteArray value(reinterpret_cast<const char *>(&version), sizeof version);
+    value.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", value.constData(),
+                      size_t(value.size()), 0)
+        == 0;
 }
 
 // The description of the error that opening the file back-end at `path` gives;
@@ -1953,6 +1981,72 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
         const OtherAccount account(other, othersGroup, {sharedGroup});
         QVERIFY(account.ready());
+        QCOMPARE(openingRefusal(path), QString());
+    }
+
+    // A back-end file that an account of its group may read but not write (mode 0640)
+    // would fail at that account's first save: refused at the start with the file's
+    // name, in either mode, and nothing is made beside it.
+    void aDatabaseThatMayNotBeWrittenIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0770);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), owner, sharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            const OtherAccount account(other, othersGroup, {sharedGroup});
+            QVERIFY(account.ready());
+            const QString refusal = openingRefusal(path, mode);
+            QVERIFY2(refusal.contains(QLatin1Char('\'') + path + QLatin1Char('\'')), qPrintable(refusal));
+            QVERIFY(!QFileInfo::exists(db::lockFilePath(path)));
+        }
+        // Writable for the group, it lets the account in.
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        const OtherAccount account(other, othersGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        QCOMPARE(openingRefusal(path), QString());
+    }
+
+    // A folder and back-end shared with an account through an ACL, outside the
+    // back-end's group: the lock file that account makes cannot be given the group and
+    // stays its own, as made (mode 0600). The back-end's owner, refused it, is told
+    // what it can do: remove it, after which its next opening makes it anew.
+    void aLockFileLeftToAnAccountOfAnAclIsToBeRemoved()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, granted = 4320;
+        const gid_t sharedGroup = 4302, grantedsGroup = 4321;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0770);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), owner, sharedGroup), 0);
+        QVERIFY(grantByAcl(dir.path(), granted, 07));
+        QVERIFY(grantByAcl(path, granted, 06));
+        const QString lock = db::lockFilePath(path);
+        {
+            const OtherAccount account(granted, grantedsGroup, {});
+            QVERIFY(account.ready());
+            QCOMPARE(openingRefusal(path), QString());
+        }
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(lock).constData(), &status), 0);
+        QCOMPARE(status.st_uid, granted);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+
+        const OtherAccount account(owner, sharedGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        const QString refusal = openingRefusal(path);
+        QVERIFY2(refusal.startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be opened")),
+                 qPrintable(refusal));
+        QVERIFY2(refusal.contains(QLatin1String("Remove it while no one uses the database; the next opening makes it anew.")),
+                 qPrintable(refusal));
+        QVERIFY(QFile::remove(lock));
         QCOMPARE(openingRefusal(path), QString());
     }
 
