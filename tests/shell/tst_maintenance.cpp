@@ -349,6 +349,7 @@ private slots:
     void restoreNeedsBothConfirmations();
     void aBackupWhereTheAccountMayNotWriteIsRestored_data();
     void aBackupWhereTheAccountMayNotWriteIsRestored();
+    void aBackupThatCannotBeReadNowIsNotCalledNoBackEnd();
     void aFullDiskGivesTheSystemsReason_data();
     void aFullDiskGivesTheSystemsReason();
     void compactionReplacesTheFileAndKeepsASecondCopy();
@@ -653,6 +654,34 @@ void TestMaintenance::aBackupWhereTheAccountMayNotWriteIsRestored()
     QCOMPARE(bytesOf(f.path), bytesOf(backup));
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
     QCOMPARE(namesIn(archive.path()), archived);
+}
+
+// A backup that is a back-end but cannot be read now (another copy of the program
+// holds it alone) is not called what it is not: it could not be read, and why.
+void TestMaintenance::aBackupThatCannotBeReadNowIsNotCalledNoBackEnd()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    db::Connection holder;
+    holder.setMode(db::adModeShareExclusive);
+    holder.open(QStringLiteral("provider=SQLite;Data Source=") + backup);
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.startsWith(QLatin1Char('\'') + backup + QStringLiteral("' could not be read and was not restored.\r\n\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("opened exclusively by another user")), qPrintable(text));
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(f.a.s.main.loads, 2);
 }
 
 void TestMaintenance::aFullDiskGivesTheSystemsReason_data()
