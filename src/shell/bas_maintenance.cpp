@@ -85,6 +85,17 @@ void reportFileWorkError(frm_control &session, const db::Error &e, const QString
     throw db::Error(number, reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')'));
 }
 
+// Whether a file may be an SQLite database: it begins as every one does, or is empty
+// (which the engine reads as an empty database), or cannot be read to tell.
+bool isDatabaseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray start = file.read(16);
+    return start.isEmpty() || start == QByteArray("SQLite format 3", 16);
+}
+
 // The file the user chose to restore must be a back-end, and not the back-end itself:
 // copying anything else over the back-end would leave the program nothing to start on.
 void verifyRestorable(frm_control &session, const QString &chosen, const QString &backEnd)
@@ -97,14 +108,16 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
                                     ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         throw Cancelled{};
     }
-    // Opening a file leaves a lock file beside it; one made only for this look goes again.
-    const QString lockFile = db::lockFilePath(chosen);
-    const bool lockExisted = QFileInfo::exists(lockFile);
+    // The file is only read, as one on read-only media is: nothing is made beside it,
+    // and one kept where this account may not write (an archive, a CD) is read too.
     QString refusal;
+    bool opened = false;
     try {
         db::Connection probe;
         probe.setNameSpellings(session.dbConn.nameSpellings());
+        probe.setMode(db::adModeRead);
         probe.open(fileConnectionString(chosen));
+        opened = true;
         db::Recordset settings;
         settings.open(QStringLiteral("SELECT * FROM CVInit"), probe, db::adOpenForwardOnly, db::adLockReadOnly);
         settings.close();
@@ -112,12 +125,13 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     } catch (const db::Error &e) {
         refusal = e.description();
     }
-    if (!lockExisted)
-        db::removeUnusedLockFile(chosen);
     if (!refusal.isEmpty()) {
-        session.ctx.messages.msgBox(QLatin1Char('\'') + chosen + QStringLiteral("' is not a Corvane database and was not restored.")
-                                        + BlankLine + refusal,
-                                    ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        // A database that could not be opened now (held alone by another program, its
+        // lock file unreadable) is not called what it is not.
+        const QString what = opened || !isDatabaseFile(chosen) ? QStringLiteral("' is not a Corvane database and was not restored.")
+                                                               : QStringLiteral("' could not be read and was not restored.");
+        session.ctx.messages.msgBox(QLatin1Char('\'') + chosen + what + BlankLine + refusal, ctl::MsgButtons::OkOnly,
+                                    ctl::MsgIcon::Exclamation);
         throw Cancelled{};
     }
 }

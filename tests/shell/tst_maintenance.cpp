@@ -26,8 +26,10 @@
 #include <cstdio>
 #include <cstring>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using bas_maintenance::CompactStep;
@@ -155,6 +157,37 @@ private:
 
     QTemporaryDir m_home;
     QProcess m_process;
+};
+
+// This thread, run by root, checked for files as a plain account is, for as long as
+// the object lives: without root's rights to read, write and search what a file's
+// owner, group and mode do not grant (so root may not write a folder of another
+// account whose mode lets only its owner write). ready() says whether they were put down.
+class WithoutRootsRights {
+public:
+    WithoutRootsRights()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[right / 32].effective &= ~(1u << (right % 32));
+        m_ready = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutRootsRights()
+    {
+        if (m_ready)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutRootsRights(const WithoutRootsRights &) = delete;
+    WithoutRootsRights &operator=(const WithoutRootsRights &) = delete;
+
+    bool ready() const { return m_ready; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ready = false;
 };
 
 using Command = void (*)(frm_control &);
@@ -355,6 +388,9 @@ private slots:
     void restoreRefusesWhatIsNoBackEnd();
     void restoreNeedsBothConfirmations_data();
     void restoreNeedsBothConfirmations();
+    void aBackupWhereTheAccountMayNotWriteIsRestored_data();
+    void aBackupWhereTheAccountMayNotWriteIsRestored();
+    void aBackupThatCannotBeReadNowIsNotCalledNoBackEnd();
     void aFullDiskGivesTheSystemsReason_data();
     void aFullDiskGivesTheSystemsReason();
     void compactionReplacesTheFileAndKeepsASecondCopy();
@@ -612,6 +648,83 @@ void TestMaintenance::restoreNeedsBothConfirmations()
     bas_maintenance::restoreDatabase(f.a.session());
     if (!result.isEmpty())
         QCOMPARE(f.messages().texts().last(), result);
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+void TestMaintenance::aBackupWhereTheAccountMayNotWriteIsRestored_data()
+{
+    QTest::addColumn<bool>("withLockFile");
+    QTest::newRow("without a lock file") << false;
+    QTest::newRow("with the lock file it had") << true;
+}
+
+// A backup kept where the account that restores it may not write (an archive folder
+// of another account, a read-only share): read as a back-end on read-only media is,
+// and restored; nothing is made beside it.
+void TestMaintenance::aBackupWhereTheAccountMayNotWriteIsRestored()
+{
+    QFETCH(bool, withLockFile);
+    if (::geteuid() != 0)
+        QSKIP("an account that may not write a folder is played by root without its rights over files");
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir archive;
+    const QString backup = archive.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    if (withLockFile)
+        QVERIFY(QFile(db::lockFilePath(backup)).open(QIODevice::WriteOnly));
+    for (const QString &name : namesIn(archive.path())) {
+        const QByteArray file = QFile::encodeName(archive.filePath(name));
+        QCOMPARE(::chown(file.constData(), Worker, WorkersGroup), 0);
+        QCOMPARE(::chmod(file.constData(), 0644), 0);
+    }
+    QCOMPARE(::chown(QFile::encodeName(archive.path()).constData(), Worker, WorkersGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(archive.path()).constData(), 0755), 0);
+    const QStringList archived = namesIn(archive.path());
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerInput(QStringLiteral("yes"));
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    {
+        const WithoutRootsRights plainAccount;
+        QVERIFY(plainAccount.ready());
+        bas_maintenance::restoreDatabase(f.a.session());
+    }
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully restored monday.mdb"));
+    QCOMPARE(bytesOf(f.path), bytesOf(backup));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(namesIn(archive.path()), archived);
+}
+
+// A backup that is a back-end but cannot be read now (another copy of the program
+// holds it alone) is not called what it is not: it could not be read, and why.
+void TestMaintenance::aBackupThatCannotBeReadNowIsNotCalledNoBackEnd()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    db::Connection holder;
+    holder.setMode(db::adModeShareExclusive);
+    holder.open(QStringLiteral("provider=SQLite;Data Source=") + backup);
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray before = bytesOf(f.path);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    const QString text = f.messages().texts().last();
+    QVERIFY2(text.startsWith(QLatin1Char('\'') + backup + QStringLiteral("' could not be read and was not restored.\r\n\r\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("opened exclusively by another user")), qPrintable(text));
     QCOMPARE(bytesOf(f.path), before);
     QCOMPARE(f.a.s.main.loads, 2);
 }

@@ -19,8 +19,11 @@ void Connection::open(const QString &connectionString)
         throw Error(3705, QStringLiteral("Operation is not allowed when the object is open."));
     const ConnectionTarget target = parseConnectionString(m_connectionString);
     const bool exclusive = m_mode == adModeShareExclusive;
+    const detail::FileUse use = exclusive              ? detail::FileUse::Exclusive
+                                : m_mode == adModeRead ? detail::FileUse::Reading
+                                                       : detail::FileUse::Shared;
     try {
-        m_engine = target.kind == Dialect::Kind::Sqlite ? detail::openSqlite(target.path, exclusive)
+        m_engine = target.kind == Dialect::Kind::Sqlite ? detail::openSqlite(target.path, use)
                                                         : detail::openPostgres(target.conninfo, exclusive);
     } catch (const Error &e) {
         const QString masked = maskPasswordIn(e.description(), m_connectionString);

@@ -29,6 +29,8 @@ public:
     void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
     const QString &connectionString() const { return m_connectionString; }
     // 12 asks for exclusive use: no other connection may use the database meanwhile.
+    // 1 only reads a file back-end, as one on read-only media is read: nothing is made
+    // or written beside it, so a file in a folder this account may not write opens.
     void setMode(int mode) { m_mode = mode; }
     int mode() const { return m_mode; }
     void setCursorLocation(CursorLocation location) { m_cursorLocation = location; }

@@ -216,7 +216,10 @@ private:
     NameSpellings m_names;
 };
 
-std::unique_ptr<Engine> openSqlite(const QString &path, bool exclusive);
+// How a connection uses a database file: shared with other connections, alone, or
+// only read, as a file on read-only media is (nothing is made or written beside it).
+enum class FileUse { Shared, Exclusive, Reading };
+std::unique_ptr<Engine> openSqlite(const QString &path, FileUse use);
 std::unique_ptr<Engine> openPostgres(const QString &conninfo, bool exclusive);
 
 // Conversions shared by both engines, chosen by the field's type code.

@@ -23,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace db::detail {
@@ -508,6 +509,17 @@ bool waitForLockFileBeingMade(const QByteArray &native)
     }
 }
 
+// Whether the file system that holds the folder is mounted read-only (a CD, an image, a
+// read-only bind mount or share), asked of the file system itself. A refused write
+// does not tell it: the system checks an account's rights before the medium, so an
+// account without write bits there is refused for its rights (EACCES), never for the
+// medium (EROFS).
+bool onReadOnlyMedium(const QString &folder)
+{
+    struct statvfs fileSystem {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &fileSystem) == 0 && (fileSystem.f_flag & ST_RDONLY) != 0;
+}
+
 // Opens the lock side file of a database, made when missing. A new one takes the
 // database's mode (without execution), owner and group before anyone may open it,
 // as its journal does: every account that may use the database may open it to lock,
@@ -516,53 +528,83 @@ bool waitForLockFileBeingMade(const QByteArray &native)
 // among accounts after its lock file was made is shared with its lock file.
 // The name is never followed as a link, and only a plain file of its own, checked on
 // its descriptor, is used and given attributes: anything else there is refused with
-// its name. On read-only media the lock file is opened for reading, or, where there
-// is none, none is had: no one can make it there. A lock file that is there and
-// cannot be opened, or cannot be made, is refused: going on without it would use the
-// database unseen by the workstations that hold it, and by a command that needs it
-// alone. So is a folder where this account may not make files: its first save would
-// fail, unable to make its journal there.
-LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &database)
+// its name. On read-only media, and for a database only read, the lock file is
+// opened for reading, or, where there is none, none is had: nothing is made or
+// changed there. A lock file that is there and cannot be opened, or cannot be made,
+// is refused: going on without it would use the database unseen by the workstations
+// that hold it, and by a command that needs it alone. So is a folder where this
+// account may not make files: its first save would fail, unable to make its journal
+// there.
+LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &database, bool readOnlyMedium,
+                      bool reading)
 {
     const QByteArray native = QFile::encodeName(name);
     const QString folder = QFileInfo(name).absolutePath();
     const mode_t mode = database ? database->mode & 0666 : 0666;
     constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; // a FIFO put there would hold the open
     LockFile lock;
-    lock.fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | Flags, 0600);
-    if (lock.fd >= 0) {
-        giveFileAttributes(lock.fd, database ? FileAttributes{mode, database->owner, database->group}
-                                             : FileAttributes{mode, uid_t(-1), gid_t(-1)});
-        return lock;
-    }
-    if (errno == EROFS) {
-        lock.readOnlyMedium = true;
-        return lock;
-    }
-    if (errno != EEXIST)
-        throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be made: %2. The database's folder '%3' "
-                                                  "must be writable for every account that uses the database.")
-                                       .arg(name, systemError(errno), folder));
+    lock.readOnlyMedium = readOnlyMedium;
     int error = 0;
-    for (bool waited = false;;) {
-        lock.fd = ::open(native.constData(), O_RDWR | Flags);
-        if (lock.fd < 0 && (errno == EACCES || errno == EROFS)) {
-            lock.readOnlyMedium = errno == EROFS;
-            lock.fd = ::open(native.constData(), O_RDONLY | Flags);
-        }
+    if (readOnlyMedium || reading) {
+        // Only read, as it is: none is made, and no maker is waited for (on read-only
+        // media none can be making it).
+        lock.fd = ::open(native.constData(), O_RDONLY | Flags);
         error = errno;
-        if (lock.fd >= 0 || error != EACCES || waited || !waitForLockFileBeingMade(native))
-            break;
-        waited = true;
+        if (lock.fd < 0 && error == ENOENT)
+            return lock;
+    } else {
+        lock.fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | Flags, 0600);
+        if (lock.fd >= 0) {
+            giveFileAttributes(lock.fd, database ? FileAttributes{mode, database->owner, database->group}
+                                                 : FileAttributes{mode, uid_t(-1), gid_t(-1)});
+            return lock;
+        }
+        if (errno == EROFS) {
+            lock.readOnlyMedium = true;
+            return lock;
+        }
+        if (errno != EEXIST)
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be made: %2. The database's folder '%3' "
+                                                      "must be writable for every account that uses the database.")
+                                           .arg(name, systemError(errno), folder));
+        for (bool waited = false;;) {
+            lock.fd = ::open(native.constData(), O_RDWR | Flags);
+            if (lock.fd < 0 && (errno == EACCES || errno == EROFS)) {
+                lock.readOnlyMedium = errno == EROFS;
+                lock.fd = ::open(native.constData(), O_RDONLY | Flags);
+            }
+            error = errno;
+            if (lock.fd >= 0 || error != EACCES || lock.readOnlyMedium || waited || !waitForLockFileBeingMade(native))
+                break;
+            waited = true;
+        }
     }
     if (lock.fd < 0) {
         struct stat status {};
-        if (error == ELOOP && ::lstat(native.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+        const bool there = ::lstat(native.constData(), &status) == 0;
+        if (error == ELOOP && there && S_ISLNK(status.st_mode))
             refuseUnfitLockFile(name, QStringLiteral("a link"));
         // Nothing can be changed on read-only media: there it must be readable as it is.
         if (lock.readOnlyMedium)
-            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. On read-only media it must "
-                                                      "be readable for every account that uses the database.")
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. The database is on a "
+                                                      "read-only medium, where the lock file cannot be changed: where the "
+                                                      "medium is written (its image, the folder a read-only share shows), "
+                                                      "remove the lock file or make it readable for every account that uses "
+                                                      "the database. On read-only media a database is read without one too.")
+                                           .arg(name, systemError(error)));
+        // Still as it was made, for its maker alone, beside a database that grants
+        // more: its maker could not give it the database's group (an account granted
+        // the folder by an ACL, outside that group), or was stopped first. Opening the
+        // database again, as its maker or its owner, changes nothing; removing it,
+        // which any account that may write the folder can, lets the next opening make
+        // it anew.
+        if (there && S_ISREG(status.st_mode) && (status.st_mode & 07777) == 0600 && database
+            && (database->mode & 0066) != 0)
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It is still as it was made, "
+                                                      "for its maker alone: an account that could not give it the "
+                                                      "database's group (one granted the folder otherwise than through that "
+                                                      "group), or that was stopped first. Remove it while no one uses the "
+                                                      "database; the next opening makes it anew.")
                                            .arg(name, systemError(error)));
         throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It needs the group and mode of "
                                                   "its database: have the account that owns it open the database once, "
@@ -576,7 +618,7 @@ LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &
         refuseUnfitLockFile(name, what.isEmpty() ? QStringLiteral("unreadable") : what);
     }
     ::fcntl(lock.fd, F_SETFL, ::fcntl(lock.fd, F_GETFL) & ~O_NONBLOCK);
-    if (!lock.readOnlyMedium) {
+    if (!lock.readOnlyMedium && !reading) {
         const QByteArray nativeFolder = QFile::encodeName(folder);
         const int refused = ::faccessat(AT_FDCWD, nativeFolder.constData(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
         // A lock file this account may only read tells no read-only medium; its folder does.
@@ -590,10 +632,24 @@ LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &
                                            .arg(folder, systemError(refused)));
         }
     }
-    if (database && !lock.readOnlyMedium && (status.st_uid == ::geteuid() || ::geteuid() == 0)
+    if (database && !lock.readOnlyMedium && !reading && (status.st_uid == ::geteuid() || ::geteuid() == 0)
         && ((status.st_mode & 07777) != mode || status.st_gid != database->group))
         giveFileAttributes(lock.fd, {mode, ::geteuid() == 0 ? database->owner : uid_t(-1), database->group});
     return lock;
+}
+
+// Refuses a database file that this account may read but not write: it would open,
+// and fail at its first save. A write refused by the medium is no refusal here:
+// read-only media are read.
+void refuseUnwritableDatabase(const QString &path)
+{
+    const int refused =
+        ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+    if (refused != 0 && refused != EROFS && refused != ENOENT)
+        throw Error(err::Provider, QStringLiteral("The database '%1' is not writable for this account: %2. It must be "
+                                                  "writable for every account that uses it: give it their group, and the "
+                                                  "group the right to write it.")
+                                       .arg(path, systemError(refused)));
 }
 
 // Refuses a database beside which one of SQLite's journals is a link, with its name.
@@ -613,26 +669,36 @@ void refuseLinkedJournals(const QString &path)
     }
 }
 
+[[noreturn]] void refuseExclusiveUseOnReadOnlyMedia(const QString &path)
+{
+    throw Error(err::ExclusiveRefused,
+                QStringLiteral("Could not use '%1' alone: it is on a read-only medium, where no one can tell who else "
+                               "uses it.")
+                    .arg(path),
+                Error::Busy::Yes);
+}
+
 // Opens the database's lock file and locks it, shared or exclusively, for the
 // connection's whole life; -1 on read-only media that have none, where the database
-// is read but never had alone: others may be using it just as unseen.
-int lockDatabase(const QString &path, bool exclusive)
+// is read but never had alone: others may be using it just as unseen. That is refused
+// at once, before the lock file is looked at. A database only read is locked shared
+// where it has a lock file, and otherwise read as on read-only media.
+int lockDatabase(const QString &path, FileUse use)
 {
     const QString name = lockFilePath(path);
     const QByteArray native = QFile::encodeName(name);
+    const bool exclusive = use == FileUse::Exclusive;
+    const bool readOnlyMedium = onReadOnlyMedium(QFileInfo(name).absolutePath());
+    if (exclusive && readOnlyMedium)
+        refuseExclusiveUseOnReadOnlyMedia(path);
+    if (use != FileUse::Reading && !readOnlyMedium)
+        refuseUnwritableDatabase(path);
     for (int attempt = 0;; ++attempt) {
-        const LockFile lock = openLockFile(name, fileAttributes(path));
-        if (exclusive && (lock.fd < 0 || lock.readOnlyMedium)) {
+        const LockFile lock = openLockFile(name, fileAttributes(path), readOnlyMedium, use == FileUse::Reading);
+        if (exclusive && lock.readOnlyMedium) {
             if (lock.fd >= 0)
                 ::close(lock.fd);
-            throw Error(err::ExclusiveRefused,
-                        lock.fd < 0 ? QStringLiteral("Could not use '%1' alone: its lock file cannot be made, so no one can "
-                                                     "tell who else uses it.")
-                                          .arg(path)
-                                    : QStringLiteral("Could not use '%1' alone: it is on a read-only medium, where no one "
-                                                     "can tell who else uses it.")
-                                          .arg(path),
-                        Error::Busy::Yes);
+            refuseExclusiveUseOnReadOnlyMedia(path);
         }
         if (lock.fd < 0)
             return -1;
@@ -660,7 +726,7 @@ constexpr int CollationVersion = 1;
 
 class SqliteEngine final : public Engine {
 public:
-    SqliteEngine(const QString &path, bool exclusive) : m_path(path)
+    SqliteEngine(const QString &path, FileUse use) : m_path(path)
     {
         const QByteArray native = QFile::encodeName(path);
         if (!QFileInfo::exists(path))
@@ -672,8 +738,9 @@ public:
         // would drop the locks SQLite holds on it.
         makeJournalsLikeTheirDatabases();
         refuseLinkedJournals(path);
-        m_lockFd = lockDatabase(path, exclusive);
-        const int rc = sqlite3_open_v2(native.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        m_lockFd = lockDatabase(path, use);
+        const int access = use == FileUse::Reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        const int rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             cleanup();
@@ -698,7 +765,8 @@ public:
             throw Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, e.description()));
         }
         sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);
-        reindexOnce();
+        if (use != FileUse::Reading) // a file only read is never written, its indexes neither
+            reindexOnce();
     }
 
     ~SqliteEngine() override
@@ -1381,9 +1449,9 @@ void SqliteResult::fetchAll()
 
 }
 
-std::unique_ptr<Engine> openSqlite(const QString &path, bool exclusive)
+std::unique_ptr<Engine> openSqlite(const QString &path, FileUse use)
 {
-    return std::make_unique<SqliteEngine>(path, exclusive);
+    return std::make_unique<SqliteEngine>(path, use);
 }
 
 }

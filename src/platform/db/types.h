@@ -44,7 +44,7 @@ enum CursorType { adOpenForwardOnly = 0, adOpenKeyset = 1, adOpenDynamic = 2, ad
 enum LockType { adLockReadOnly = 1, adLockPessimistic = 2, adLockOptimistic = 3, adLockBatchOptimistic = 4 };
 enum EditMode { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2, adEditDelete = 4 };
 enum ObjectState { adStateClosed = 0, adStateOpen = 1 };
-enum ConnectMode { adModeUnknown = 0, adModeShareExclusive = 12 };
+enum ConnectMode { adModeUnknown = 0, adModeRead = 1, adModeShareExclusive = 12 };
 // Options of Recordset::open. adAsyncFetch: only the first CacheSize rows are
 // fetched at open, the rest when a call needs them.
 enum ExecuteOption { adOptionUnspecified = -1, adAsyncFetch = 0x20 };

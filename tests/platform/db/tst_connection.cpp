@@ -24,6 +24,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using db::ColumnType;
 using testdb::TestDatabase;
@@ -219,6 +220,33 @@ QString fileState(const QString &path)
         .arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'))
         .arg(status.st_uid)
         .arg(status.st_gid);
+}
+
+// Grants an account rights on a file or folder through an ACL entry of its own, beside
+// the owner, group and others of its mode, as "setfacl -m u:<account>:<rights>" does.
+// The entries are written as the system stores them (little-endian, sorted by tag).
+bool grantByAcl(const QString &path, uid_t account, unsigned rights)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    const unsigned mode = status.st_mode;
+    constexpr uint32_t NoId = 0xffffffff;
+    const struct {
+        uint16_t tag;
+        uint16_t rights;
+        uint32_t id;
+    } entries[] = {{0x01, uint16_t((mode >> 6) & 7), NoId}, // the owner
+                   {0x02, uint16_t(rights), uint32_t(account)},
+                   {0x04, uint16_t((mode >> 3) & 7), NoId}, // the group
+                   {0x10, uint16_t(((mode >> 3) & 7) | rights), NoId}, // the mask
+                   {0x20, uint16_t(mode & 7), NoId}};                  // others
+    const uint32_t version = 2;
+    QByteArray value(reinterpret_cast<const char *>(&version), sizeof version);
+    value.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", value.constData(),
+                      size_t(value.size()), 0)
+        == 0;
 }
 
 // The description of the error that opening the file back-end at `path` gives;
@@ -1839,43 +1867,84 @@ private slots:
     }
 
     // A back-end copied to a CD, an image or a read-only share, with or without the
-    // lock file it had: read, and never had alone, since no one can be seen using it.
+    // lock file it had: read by root and by an account without write bits there alike
+    // (whose refused writes the system reports as refused rights, not as the medium's),
+    // and never had alone, since no one can be seen using it: that is refused at once,
+    // as the medium's refusal. A lock file there that the account may not read cannot
+    // be changed there: refused at once too, with advice for read-only media.
     void readOnlyMediaAreRead_data()
     {
-        QTest::addColumn<bool>("withLockFile");
-        QTest::newRow("with its lock file") << true;
-        QTest::newRow("without a lock file") << false;
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QString>("lockFile"); // "none", "readable" or "unreadable"
+        QTest::newRow("as root, with its lock file") << true << "readable";
+        QTest::newRow("as root, without a lock file") << true << "none";
+        QTest::newRow("as an account without write bits, with its lock file") << false << "readable";
+        QTest::newRow("as an account without write bits, without a lock file") << false << "none";
+        QTest::newRow("as an account without write bits, its lock file unreadable") << false << "unreadable";
     }
     void readOnlyMediaAreRead()
     {
-        QFETCH(bool, withLockFile);
+        QFETCH(bool, asRoot);
+        QFETCH(QString, lockFile);
         // The medium is the test's folder mounted read-only over itself, seen by this
         // thread alone.
         if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
             || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             QSKIP("mounting a read-only medium needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
         QTemporaryDir dir;
-        const QString path = makeSharedDatabase(dir, 0, 0, 0755);
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0755);
         QVERIFY(!path.isEmpty());
-        if (withLockFile)
-            CV_CHECK(db::Connection().open(QStringLiteral("provider=SQLite;Data Source=") + path));
-        QCOMPARE(QFileInfo::exists(db::lockFilePath(path)), withLockFile);
+        const QString lock = db::lockFilePath(path);
+        const QString connectionString = QStringLiteral("provider=SQLite;Data Source=") + path;
+        if (lockFile != QLatin1String("none"))
+            CV_CHECK(db::Connection().open(connectionString));
+        QCOMPARE(QFileInfo::exists(lock), lockFile != QLatin1String("none"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        if (lockFile != QLatin1String("none"))
+            QCOMPARE(::chmod(QFile::encodeName(lock).constData(), lockFile == QLatin1String("readable") ? 0644 : 0600), 0);
         const QByteArray folder = QFile::encodeName(dir.path());
         QCOMPARE(::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr), 0);
         const auto unmount = qScopeGuard([&] { ::umount2(folder.constData(), MNT_DETACH); });
         QCOMPARE(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+        std::optional<OtherAccount> account;
+        if (!asRoot) {
+            account.emplace(other, othersGroup, std::vector<gid_t>{sharedGroup});
+            QVERIFY(account->ready());
+        }
 
+        // Empty when exclusive use is refused as the medium's: before any lock is tried.
+        auto exclusiveUse = [&]() -> QString {
+            db::Connection exclusive;
+            exclusive.setMode(db::adModeShareExclusive);
+            try {
+                exclusive.open(connectionString);
+            } catch (const db::Error &e) {
+                if (e.number() == db::err::ExclusiveRefused && e.description().contains(QLatin1String("it is on a read-only medium")))
+                    return {};
+                return QStringLiteral("refused with %1: %2").arg(e.number()).arg(e.description());
+            }
+            return QStringLiteral("had alone");
+        };
+        if (lockFile == QLatin1String("unreadable")) {
+            const QString refusal = openingRefusal(path);
+            QVERIFY2(refusal.startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be opened")),
+                     qPrintable(refusal));
+            QVERIFY2(refusal.contains(QLatin1String("read-only medium")), qPrintable(refusal));
+            QCOMPARE(exclusiveUse(), QString());
+            return;
+        }
         db::Connection c;
-        CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        CV_CHECK(c.open(connectionString));
         QCOMPARE(countRows(c, QStringLiteral("Computer")), 1L);
         {
             db::Connection second;
-            CV_CHECK(second.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+            CV_CHECK(second.open(connectionString));
         }
+        QCOMPARE(exclusiveUse(), QString());
         c.close();
-        db::Connection exclusive;
-        exclusive.setMode(db::adModeShareExclusive);
-        CV_EXPECT_ERROR(exclusive.open(QStringLiteral("provider=SQLite;Data Source=") + path), db::err::ExclusiveRefused);
+        QCOMPARE(exclusiveUse(), QString());
     }
 
     // A workstation account that may not make files in the back-end's folder could
@@ -1912,6 +1981,72 @@ private slots:
         QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0770), 0);
         const OtherAccount account(other, othersGroup, {sharedGroup});
         QVERIFY(account.ready());
+        QCOMPARE(openingRefusal(path), QString());
+    }
+
+    // A back-end file that an account of its group may read but not write (mode 0640)
+    // would fail at that account's first save: refused at the start with the file's
+    // name, in either mode, and nothing is made beside it.
+    void aDatabaseThatMayNotBeWrittenIsRefused()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0770);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), owner, sharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            const OtherAccount account(other, othersGroup, {sharedGroup});
+            QVERIFY(account.ready());
+            const QString refusal = openingRefusal(path, mode);
+            QVERIFY2(refusal.contains(QLatin1Char('\'') + path + QLatin1Char('\'')), qPrintable(refusal));
+            QVERIFY(!QFileInfo::exists(db::lockFilePath(path)));
+        }
+        // Writable for the group, it lets the account in.
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        const OtherAccount account(other, othersGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        QCOMPARE(openingRefusal(path), QString());
+    }
+
+    // A folder and back-end shared with an account through an ACL, outside the
+    // back-end's group: the lock file that account makes cannot be given the group and
+    // stays its own, as made (mode 0600). The back-end's owner, refused it, is told
+    // what it can do: remove it, after which its next opening makes it anew.
+    void aLockFileLeftToAnAccountOfAnAclIsToBeRemoved()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, granted = 4320;
+        const gid_t sharedGroup = 4302, grantedsGroup = 4321;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0770);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), owner, sharedGroup), 0);
+        QVERIFY(grantByAcl(dir.path(), granted, 07));
+        QVERIFY(grantByAcl(path, granted, 06));
+        const QString lock = db::lockFilePath(path);
+        {
+            const OtherAccount account(granted, grantedsGroup, {});
+            QVERIFY(account.ready());
+            QCOMPARE(openingRefusal(path), QString());
+        }
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(lock).constData(), &status), 0);
+        QCOMPARE(status.st_uid, granted);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+
+        const OtherAccount account(owner, sharedGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        const QString refusal = openingRefusal(path);
+        QVERIFY2(refusal.startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be opened")),
+                 qPrintable(refusal));
+        QVERIFY2(refusal.contains(QLatin1String("Remove it while no one uses the database; the next opening makes it anew.")),
+                 qPrintable(refusal));
+        QVERIFY(QFile::remove(lock));
         QCOMPARE(openingRefusal(path), QString());
     }
 
