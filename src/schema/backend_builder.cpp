@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -267,16 +266,11 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
 
 void copyFileBackEndToServer(const QString &path, const QString &connectionString)
 {
-    // The file is only read: a lock file made for this copy goes with it, whether the
-    // copy is made or not, once the file is closed (the guard goes after `from`).
-    const QFileInfo lockFile(db::lockFilePath(path));
-    const bool lockFileThere = lockFile.exists() || lockFile.isSymLink();
-    const auto removeLockFile = qScopeGuard([&] {
-        if (!lockFileThere)
-            db::removeUnusedLockFile(path);
-    });
+    // The file is only read, as one on read-only media is: nothing is made beside it,
+    // and an account that may read it but not write it copies it too.
     db::Connection from;
     from.setNameSpellings(nameSpellings());
+    from.setMode(db::adModeRead);
     from.open(fileConnectionString(path));
     // Only a back-end of the current version has the tables and columns made on the
     // server; an older one is brought up to it by the program first.

@@ -13,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -147,56 +149,47 @@ FileAttributes newFileAttributes()
     return FileAttributes{db::newFileMode(), uid_t(-1), gid_t(-1)};
 }
 
-QString reasonOf(int error)
+// Why a step of a copy failed, for its message: for a copy to `target` refused because
+// its partial name was given to another file before it took the target's (ESTALE),
+// what stands there now.
+QString reasonOf(int error, const QString &target = QString())
 {
+    if (error == ESTALE && !target.isEmpty())
+        return QStringLiteral("'%1' was replaced by %2 before it took its name")
+            .arg(db::partialPath(target), db::foundUnder(db::partialPath(target)));
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Copies `source` to `target` as a db::PartialFile: written under its partial name,
-// given `attributes` before its first byte, and put in place of `target` (the name: a
-// link there is replaced, never written through) only when it is whole.
-void copyFile(const QString &source, const QString &target, const FileAttributes &attributes)
+// Copies the file open on `source` (named `sourceName` in messages), from its first
+// byte, to `target` as a db::PartialFile: written under its partial name, given
+// `attributes` before its first byte, and put in place of `target` (the name: a link
+// there is replaced, never written through) only when it is whole.
+void copyOpenFile(int source, const QString &sourceName, const QString &target, const FileAttributes &attributes)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        if (!in.exists())
-            fileError(bas_blob::fileErr::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), QString());
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
-    }
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
-    const auto reason = [](int error) { return reasonOf(error); };
     db::PartialFile out(target);
     if (const int error = out.open(attributes))
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
-                  reason(error));
-    const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(source, target);
-    QByteArray piece;
-    while (!(piece = in.read(1 << 16)).isEmpty())
-        if (const int error = out.write(piece.constData(), size_t(piece.size())))
-            fileError(bas_blob::fileErr::DeviceIO, copyFailed, reason(error));
-    if (in.error() != QFileDevice::NoError)
-        fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not read '%1'.").arg(source), in.errorString());
+                  reasonOf(error));
+    const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(sourceName, target);
+    if (const int error = out.copyFrom(source))
+        fileError(bas_blob::fileErr::DeviceIO, copyFailed, reasonOf(error));
     if (const int error = out.publish(true))
-        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reason(error));
+        fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(error, target));
 }
 
-// Copies the file this program made and holds (`made`, never read by its name) to
-// `target`, as copyFile does.
-void copyMadeFile(const db::PartialFile &made, const QString &target, const FileAttributes &attributes)
+// Copies the file `source` names to `target`, as copyOpenFile does.
+void copyFile(const QString &source, const QString &target, const FileAttributes &attributes)
 {
-    db::PartialFile out(target);
-    if (const int error = out.open(attributes))
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
-                  reasonOf(error));
-    if (const int error = out.copyFrom(made.descriptor()))
-        fileError(bas_blob::fileErr::DeviceIO, QStringLiteral("Could not copy '%1' to '%2'.").arg(made.name(), target),
-                  reasonOf(error));
-    if (const int error = out.publish(true))
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(made.name(), target),
-                  error == ESTALE ? QStringLiteral("'%1' was replaced by %2 before it took its name")
-                                        .arg(db::partialPath(target), db::foundUnder(db::partialPath(target)))
-                                  : reasonOf(error));
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        if (errno == ENOENT)
+            fileError(bas_blob::fileErr::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), QString());
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not read '%1'.").arg(source), reasonOf(errno));
+    }
+    const auto closeSource = qScopeGuard([in] { ::close(in); });
+    copyOpenFile(in, source, target, attributes);
 }
 
 // The backup of the back-end open on `held`, read through the file that connection
@@ -218,9 +211,7 @@ void backupHeld(db::Connection &held, const QString &backEndPath, const QString 
         held, target, database ? db::madeFrom(*database, mode) : FileAttributes{mode_t(mode & 0600), uid_t(-1), gid_t(-1)}, true);
     if (error)
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not copy '%1' to '%2'.").arg(backEndPath, target),
-                  error == ESTALE ? QStringLiteral("'%1' was replaced by %2 before it took its name")
-                                        .arg(db::partialPath(target), db::foundUnder(db::partialPath(target)))
-                                  : reasonOf(error));
+                  reasonOf(error, target));
 }
 
 }
@@ -288,7 +279,7 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
     }
     try {
         step(CompactStep::SecondCopy);
-        copyMadeFile(compacted, secondCopyPath(file), attributes);
+        copyOpenFile(compacted.descriptor(), compacted.name(), secondCopyPath(file), attributes);
         step(CompactStep::Replace);
         if (const int error = compacted.publish(true)) {
             if (error == ESTALE)
