@@ -250,13 +250,20 @@ QString scanPairs(QStringView text, OnPair &&onPair)
     return fault;
 }
 
+// How far a parameter text is read: on past what cannot be read, so that every password
+// in it is found however it was mistyped; or as the client library reads it.
+enum class Reading { Onwards, AsTheClientLibrary };
+
 // Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
 // taking the next character as it is, handing each pair to onPair in the order of the
-// text. A word without "=", or with a name that no reader knows, after a value is
-// counted as part of that value, as a password holding a blank most likely is. Returns
-// the first thing that could not be read; empty when all could.
+// text. Read onwards, a word without "=", or with a name that no reader knows, after a
+// value is counted as part of that value, as a password holding a blank most likely is;
+// read as the client library reads it, reading ends at the first word without "=",
+// quote not closed or name the client library does not know, and the parameters before
+// it are handed on. Returns the first thing that could not be read; empty when all
+// could.
 template <typename OnPair>
-QString scanParameters(QStringView text, OnPair &&onPair)
+QString scanParameters(QStringView text, OnPair &&onPair, Reading reading = Reading::Onwards)
 {
     QString fault;
     std::optional<Pair> last;
@@ -278,6 +285,8 @@ QString scanParameters(QStringView text, OnPair &&onPair)
         if (i >= n || text[i] != QLatin1Char('=')) {
             if (fault.isEmpty())
                 fault = QStringLiteral("a parameter without \"=\"");
+            if (reading == Reading::AsTheClientLibrary)
+                break;
             if (last) {
                 Value &value = last->value;
                 if (value.runOn.isEmpty())
@@ -316,9 +325,14 @@ QString scanParameters(QStringView text, OnPair &&onPair)
         if (!closed && fault.isEmpty())
             fault = QStringLiteral("a quoted value that is not closed");
         pair.value.written.to = i;
+        const QStringView name = slice(text, key);
+        if (reading == Reading::AsTheClientLibrary && (!closed || !isLibpqName(name))) {
+            if (fault.isEmpty())
+                fault = QStringLiteral("a parameter the client library does not know");
+            break;
+        }
         // A name no reader knows after a value most likely is a word of that value, a
         // password holding a blank and "=".
-        const QStringView name = slice(text, key);
         if (last && !isLibpqName(name.toString().toLower()) && !isPasswordKey(name)) {
             if (fault.isEmpty())
                 fault = QStringLiteral("a parameter the client library does not know");
@@ -363,7 +377,9 @@ bool isMeantForUri(QStringView text)
 // "@", "/", "&" or "%" inside them percent-encoded; a URI that breaks that rule is
 // refused before it is used (uriFault), and for the refusal's own message the
 // password is taken widely, up to the last "@" of the text and the end of the query,
-// so that no part of it shows, however it was written.
+// and a parameter of the query is sought after every "?" and "&" of the text (a "?"
+// may stand in the password before the "@", a "@" in the query), so that no part of
+// it shows, however it was written.
 QList<Span> uriPasswords(QStringView text, bool wide)
 {
     QList<Span> spans;
@@ -390,12 +406,16 @@ QList<Span> uriPasswords(QStringView text, bool wide)
     }
     const qsizetype query = find(text, QLatin1Char('?'), wide ? start : std::max(at + 1, start));
     for (qsizetype from = query + 1; query >= 0 && from <= n;) {
-        qsizetype next = find(text, QLatin1Char('&'), from);
-        if (next < 0)
-            next = n;
+        qsizetype next = from;
+        for (; next < n && text[next] != QLatin1Char('&') && !(wide && text[next] == QLatin1Char('?')); ++next)
+            ++t_work;
         const qsizetype eq = find(text, QLatin1Char('='), from, next);
-        if (eq >= 0 && isPasswordKey(QUrl::fromPercentEncoding(text.sliced(from, eq - from).toUtf8())))
+        if (eq >= 0 && isPasswordKey(QUrl::fromPercentEncoding(text.sliced(from, eq - from).toUtf8()))) {
             spans << Span{eq + 1, wide ? n : next};
+            // Taken widely, the password runs to the end, and holds every later one.
+            if (wide)
+                break;
+        }
         from = next + 1;
     }
     return spans;
@@ -654,13 +674,28 @@ bool isParameterText(QStringView text)
 // The three forms of connection string, told apart as the connection reads them.
 enum class Form { Uri, Parameters, Pairs };
 
+// The form of a text as the connection reads it (handedText).
 Form formOf(QStringView text)
 {
-    const QStringView trimmed = text.trimmed();
-    t_work += text.size() - trimmed.size();
-    if (isMeantForUri(trimmed))
+    if (isMeantForUri(text))
         return Form::Uri;
-    return isParameterText(trimmed) ? Form::Parameters : Form::Pairs;
+    return isParameterText(text) ? Form::Parameters : Form::Pairs;
+}
+
+// A connection text as the connection reads it, and hands it to the client library
+// where it is of the client library's forms: as written, but for the white space
+// before it, of any kind (a text copied from a web page may begin with a no-break
+// space), which no reading takes into a value. The white space at its end stays, as
+// the client library reads it: in a value where it is escaped ("password=Secret\ "),
+// where it is of a kind the client library counts as no blank (a no-break space), and
+// at the end of a URI; elsewhere the client library skips it, and the program's pairs
+// trim their values.
+QStringView handedText(QStringView text)
+{
+    qsizetype from = 0;
+    for (; from < text.size() && text[from].isSpace(); ++from)
+        ++t_work;
+    return text.sliced(from);
 }
 
 // The passwords of a value that a reader of its own is handed, read in both forms: the
@@ -686,18 +721,22 @@ void passwordsInValue(QStringView value, OnPassword &&onPassword)
         onPassword(v);
 }
 
-// Every password of a connection string, in each form the text may be read in. A URI
-// is read only by the client library. Any other text is read in the form it is taken
-// for, and each value that is no password as the value's own reader reads it, the value
-// as that reader gets it (braces, quotes and escapes taken off). onPassword(written,
-// read, value) gets, in the order of the text, where the password is written in the
+// Every password of a connection string as the connection reads it (handedText), in
+// each form the text may be read in. A URI is read only by the client library. Any
+// other text is read in the form it is taken for, on past what cannot be read, and each
+// value that is no password as the value's own reader reads it, the value as that
+// reader gets it (braces, quotes and escapes taken off); and the passwords the other
+// form's reader would take are added: the client library's as far as it reads the text
+// (it takes the parameters one by one; "host=h; password=';Se=cret'", taken for pairs,
+// is its password ";Se=cret"), the program's pairs where they name a connection.
+// onPassword(written, read, value) gets where the password is written in the
 // connection string and the text and value the reader takes it from.
 template <typename OnPassword>
 void passwordsOf(QStringView text, OnPassword &&onPassword)
 {
     const Form form = formOf(text);
     if (form == Form::Uri) {
-        const bool wide = !uriFault(text.trimmed()).isEmpty();
+        const bool wide = !uriFault(text).isEmpty();
         for (const Span &span : uriPasswords(text, wide))
             onPassword(span, text, Value{span, span, Quoting::Percent, {}});
         return;
@@ -726,10 +765,18 @@ void passwordsOf(QStringView text, OnPassword &&onPassword)
             onPassword(Span{writtenAt(inner.constLast().written.from), p.value.runOn.to}, text,
                        Value{p.value.runOn, p.value.runOn, Quoting::Plain, p.value.runOn});
     };
-    if (form == Form::Parameters)
+    const auto onOtherPair = [&](const Pair &p) {
+        if (isPasswordKey(slice(text, p.key)))
+            onPassword(p.value.written, text, p.value);
+    };
+    if (form == Form::Parameters) {
         scanParameters(text, onPair);
-    else
+        if (readPairs(text).fault.isEmpty())
+            scanPairs(text, onOtherPair);
+    } else {
         scanPairs(text, onPair);
+        scanParameters(text, onOtherPair, Reading::AsTheClientLibrary);
+    }
 }
 
 // The texts a reader may show of a password: its value as read, as written, and the
@@ -784,11 +831,14 @@ QString maskSpans(QStringView text, QList<Span> spans)
     return masked;
 }
 
+// The text with its passwords masked, as the connection reads it (handedText); the
+// white space before it is kept as it is.
 QString maskPasswords(QStringView text)
 {
+    const QStringView handed = handedText(text);
     QList<Span> spans;
-    passwordsOf(text, [&](Span written, QStringView, const Value &) { spans << written; });
-    return maskSpans(text, spans);
+    passwordsOf(handed, [&](Span written, QStringView, const Value &) { spans << written; });
+    return text.first(text.size() - handed.size()).toString() + maskSpans(handed, spans);
 }
 
 // The message with each whole occurrence of "what" written as "by", in one pass
@@ -942,10 +992,11 @@ QString maskPassword(const QString &connectionString)
 QString maskPasswordIn(const QString &message, const QString &connectionString)
 {
     QString masked = message;
-    // The client library repeats a URI it could not read whole.
+    // The client library repeats a URI it could not read whole, as it was handed.
+    const QStringView handed = handedText(connectionString);
     QStringList wholes{connectionString};
-    if (connectionString.trimmed().size() != connectionString.size())
-        wholes << connectionString.trimmed();
+    if (handed.size() != connectionString.size())
+        wholes << handed.toString();
     for (const QString &whole : wholes) {
         const QString shown = maskPassword(whole);
         if (!whole.isEmpty() && shown != whole)
@@ -954,7 +1005,7 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     // Each password as written and as read, and the pieces the client library cut
     // from one at a blank.
     QSet<QString> secrets;
-    passwordsOf(connectionString, [&](Span, QStringView read, const Value &value) {
+    passwordsOf(handed, [&](Span, QStringView read, const Value &value) {
         readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
     });
     secrets.remove(QString());
@@ -1028,7 +1079,7 @@ QString serverConnectionString(const QString &driver, const QString &server, con
 
 ConnectionTarget parseConnectionString(const QString &cs)
 {
-    const QString text = cs.trimmed();
+    const QString text = handedText(cs).toString();
     if (text.isEmpty())
         malformed(cs, QStringLiteral("it is empty"));
     const Form form = formOf(text);

@@ -20,16 +20,19 @@ struct ConnectionTarget {
 // read in: one the client library reads whole as its own parameters and that names no
 // connection as name=value;… pairs is the client library's ("password=se;cret=x
 // host=h"), and a URI is one as the client library tells it, its scheme in small
-// letters. Throws err::Provider for anything else; the message never holds the
-// password.
+// letters. White space before the text, of any kind, is no part of it; the rest of a
+// parameter text or URI is handed to the client library as written, white space at its
+// end included (an escaped blank ends a password: "password=Secret\ "). Throws
+// err::Provider for anything else; the message never holds the password.
 ConnectionTarget parseConnectionString(const QString &connectionString);
 
 // The connection string with the value of each secret ("pwd=", "password=",
 // "sslpassword=", or the password of a URI) replaced by "****", in every form the
 // text may be read in: as name=value;… pairs and as a libpq parameter text whichever
-// it is taken for, names in any letter case, the names of a URI's query also
-// percent-encoded. Every text that shows a connection string to a user or writes it
-// to a log goes through this.
+// it is taken for (the form it is not taken for as far as its reader reads it), names
+// in any letter case, the names of a URI's query also percent-encoded; read in the text
+// as parseConnectionString reads it and hands it on. Every text that shows a
+// connection string to a user or writes it to a log goes through this.
 QString maskPassword(const QString &connectionString);
 
 // A message about connecting with the connection string, with the password masked

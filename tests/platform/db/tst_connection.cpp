@@ -119,6 +119,73 @@ LibpqReading libpqReading(const QString &text)
     return reading;
 }
 
+// The passwords ("pwd", "password" or "sslpassword" in any letter case) of a text read
+// as the program's name=value;… pairs, where they read whole and name a connection: a
+// part ends at a ";" outside braces, a value in braces ("}}" for "}") ends at its
+// brace, a value's ends are trimmed, the last of each name counts; a known driver, or a
+// server, host or database, and a server or host that is not empty. Empty where the
+// pairs do not read so. Written here apart from the program's reading, to judge it.
+QStringList pairsPasswords(const QString &text)
+{
+    const QString whole = text.trimmed();
+    QHash<QString, QString> pairs;
+    QStringList passwords;
+    qsizetype i = 0;
+    while (i < whole.size()) {
+        qsizetype end = whole.indexOf(QLatin1Char(';'), i);
+        if (end < 0)
+            end = whole.size();
+        const qsizetype eq = whole.indexOf(QLatin1Char('='), i);
+        if (eq < 0 || eq > end) {
+            if (!whole.mid(i, end - i).trimmed().isEmpty())
+                return {};
+            i = end + 1;
+            continue;
+        }
+        const QString name = whole.mid(i, eq - i).trimmed().toLower();
+        if (name.isEmpty())
+            return {};
+        qsizetype from = eq + 1;
+        while (from < whole.size() && whole[from].isSpace())
+            ++from;
+        QString value;
+        if (from < whole.size() && whole[from] == QLatin1Char('{')) {
+            qsizetype k = from + 1;
+            for (; k < whole.size(); ++k) {
+                if (whole[k] == QLatin1Char('}')) {
+                    if (k + 1 < whole.size() && whole[k + 1] == QLatin1Char('}')) {
+                        value += QLatin1Char('}');
+                        ++k;
+                        continue;
+                    }
+                    break;
+                }
+                value += whole[k];
+            }
+            if (k >= whole.size())
+                return {};
+            end = whole.indexOf(QLatin1Char(';'), k + 1);
+            if (end < 0)
+                end = whole.size();
+            if (!whole.mid(k + 1, end - k - 1).trimmed().isEmpty())
+                return {};
+        } else {
+            value = whole.mid(eq + 1, end - eq - 1).trimmed();
+        }
+        pairs.insert(name, value);
+        if (name == QLatin1String("pwd") || name == QLatin1String("password") || name == QLatin1String("sslpassword"))
+            passwords << value;
+        i = end + 1;
+    }
+    const QString driver = pairs.value(QStringLiteral("driver")).trimmed().toLower();
+    if (!driver.isEmpty() && driver != QLatin1String("postgresql") && driver != QLatin1String("sql server"))
+        return {};
+    const QString server = pairs.value(QStringLiteral("server"), pairs.value(QStringLiteral("host")));
+    if (server.isEmpty() || pairs.contains(QStringLiteral("provider")))
+        return {};
+    return passwords;
+}
+
 // The pieces of four characters of a password that a text shows.
 QStringList piecesShown(const QString &shown, const QString &password)
 {
@@ -709,6 +776,18 @@ private slots:
                                                                      << "Se\"cret";
         QTest::newRow("URI, scheme in capitals, = in the password") << "POSTGRES://u:Se=cret@h/db" << QStringList{}
                                                                    << "Se=cret";
+        // White space is dropped only where no reading keeps it: an escaped blank ends
+        // the password, and white space of any kind before the text (a text copied
+        // from a web page) is no part of a value.
+        QTest::newRow("libpq, escaped blank at the end") << "host=h password=Secret\\ "
+                                                         << QStringList{"host=h", "password=Secret "} << "Secret ";
+        QTest::newRow("libpq, escaped blank, then blanks") << "host=h password=Secret\\ \t "
+                                                           << QStringList{"host=h", "password=Secret "} << "Secret ";
+        for (const char *blank : {"\u00a0", "\u2028", "\u3000", "\u0085", " \u00a0\t"}) {
+            QTest::newRow(QByteArray("libpq, led by ") + QByteArray(blank).toHex())
+                << QString::fromUtf8(blank) + QStringLiteral("password=Secret host=h")
+                << QStringList{"host=h", "password=Secret"} << "Secret";
+        }
     }
     void textsReadAsWritten()
     {
@@ -735,6 +814,81 @@ private slots:
         const LibpqReading handed = libpqReading(target->conninfo);
         QVERIFY2(handed.read, qPrintable(handed.message));
         QCOMPARE(handed.values, read);
+    }
+
+    // A text is masked as every form reads it, on the text the connection hands the
+    // client library: the passwords the client library reads in the text as written and
+    // in what it is handed, and those another reading takes, show neither in the masked
+    // text, nor in the refusal, nor in the client library's message about what it is
+    // handed.
+    void everyReadingMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("passwords"); // as a reading takes them, beside those the client library reads
+        QTest::addColumn<QString>("masked");
+        // Taken for the program's pairs, read by the client library otherwise.
+        QTest::newRow("libpq, quoted password after \"; \"") << "host=h; password=';Se=cret'" << QStringList{";Se=cret"}
+                                                              << "host=h; password=****";
+        QTest::newRow("libpq, password led by \" holding ;") << "host=h password=\";Se=cret \"more"
+                                                              << QStringList{"\";Se=cret"} << "host=h password=**** \"more";
+        // Taken for a parameter text, read by the program's pairs otherwise.
+        QTest::newRow("pairs, password holding a parameter") << "host=h application_name=inv;pwd=Se sslmode=disable"
+                                                             << QStringList{"Se sslmode=disable"}
+                                                             << "host=h application_name=inv;pwd=****";
+        // Led by white space of any kind, as a text copied from a web page may be.
+        for (const char *blank : {"\u00a0", "\u2028", "\u3000", "\u0085"}) {
+            QTest::newRow(QByteArray("libpq, led by ") + QByteArray(blank).toHex())
+                << QString::fromUtf8(blank) + QStringLiteral("password=Secret host=h") << QStringList{"Secret"}
+                << QString::fromUtf8(blank) + QStringLiteral("password=**** host=h");
+        }
+        QTest::newRow("libpq, escaped blank at the end") << "host=h password=Secret\\ " << QStringList{"Secret "}
+                                                         << "host=h password=****";
+        // The client library quotes a value it cannot decode as written, a blank at its
+        // end included.
+        QTest::newRow("URI, bad escape and a blank at the end") << "postgresql://u@h/d?password=Se%00cret "
+                                                                << QStringList{"Se%00cret", "Se%00cret "}
+                                                                << "postgresql://u@h/d?password=****";
+        QTest::newRow("URI, bad escape and a new line at the end") << "postgresql://u@h/d?sslpassword=Se%00cret\n"
+                                                                   << QStringList{"Se%00cret", "Se%00cret\n"}
+                                                                   << "postgresql://u@h/d?sslpassword=****";
+        // Refused, a "?" in the password before the "@".
+        QTest::newRow("URI refused, ? in the password") << "postgresql://u:pa?ss@h/d?sslpassword=Secret&x=%zz"
+                                                        << QStringList{"pa?ss", "Secret"}
+                                                        << "postgresql://u:****@h/d?sslpassword=****";
+        QTest::newRow("URI refused, ? in the password, @ in the query")
+            << "postgresql://u:pa?ss@h/d?password=Sec@ret" << QStringList{"pa?ss", "Sec@ret", "Sec", "ret"}
+            << "postgresql://u:****";
+    }
+    void everyReadingMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, passwords);
+        QFETCH(QString, masked);
+        std::optional<db::ConnectionTarget> target;
+        QString refusal;
+        try {
+            target = db::parseConnectionString(text);
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+        QStringList secrets = passwords;
+        const LibpqReading asWritten = libpqReading(text);
+        const LibpqReading handed = target ? libpqReading(target->conninfo) : LibpqReading{};
+        for (const LibpqReading &reading : {asWritten, handed}) {
+            for (const QString &value : reading.values) {
+                if (value.startsWith(QLatin1String("password=")) || value.startsWith(QLatin1String("sslpassword=")))
+                    secrets << value.section(QLatin1Char('='), 1);
+            }
+        }
+        secrets.removeAll(QString());
+        const QString message = target && !handed.read ? db::maskPasswordIn(handed.message, text) : QString();
+        const QString shown = db::maskPassword(text);
+        for (const QString &secret : std::as_const(secrets)) {
+            QVERIFY2(!shown.contains(secret), qPrintable(QStringLiteral("masked as ") + shown));
+            QVERIFY2(!refusal.contains(secret), qPrintable(QStringLiteral("refused: ") + refusal));
+            QVERIFY2(!message.contains(secret), qPrintable(QStringLiteral("libpq's message: ") + message));
+        }
+        QCOMPARE(shown, masked);
     }
 
     // Texts of both forms, their values holding the pieces that part values in one form
@@ -822,6 +976,20 @@ private slots:
                 else if (target && !namesPassword.match(held).hasMatch())
                     shown << markersOf(held);
             }
+            // A value that another reading of the text takes for a password is masked
+            // as one: the client library's reading of the text as written, the
+            // program's pairs.
+            QStringList otherPasswords = pairsPasswords(text);
+            for (const QString &value : asWritten.values) {
+                if (value.startsWith(QLatin1String("password=")) || value.startsWith(QLatin1String("sslpassword=")))
+                    otherPasswords << value.section(QLatin1Char('='), 1);
+            }
+            for (const QString &password : std::as_const(otherPasswords)) {
+                for (const QString &m : markersOf(password)) {
+                    hidden << m;
+                    shown.removeAll(m);
+                }
+            }
             const QString masked = db::maskPassword(text);
             const QString row = QStringLiteral("text %1: %2").arg(n).arg(text);
             for (const QString &m : hidden) {
@@ -841,6 +1009,138 @@ private slots:
         // The texts are of both kinds: the client library reads many and refuses many.
         qInfo("%d of 3000 texts read by the client library", readByLibpq);
         QVERIFY(readByLibpq > 300 && readByLibpq < 2700);
+    }
+
+    // Texts of every form from a fixed seed, mixing the client library's parameters and
+    // the program's pairs, quotes, braces, backslashes, blanks of several kinds before,
+    // inside and after them, ";" and "=", and URIs with and without bad escapes, each
+    // value marked by words of its own. Judged by the client library's own parser (the
+    // text as written and what the connection hands it), by the program's pairs as read
+    // here, and for a URI by where its passwords are written: no password of any reading
+    // shows in the masked text, in the refusal, or in the client library's message
+    // about what it is handed.
+    void generatedTextsMaskedInEveryReading()
+    {
+        QRandomGenerator random(2078);
+        auto pick = [&](const QStringList &list) { return list.at(random.bounded(list.size())); };
+        const QStringList parameterNames{"host", "user", "dbname", "application_name", "password", "sslpassword", "PASSWORD"};
+        const QStringList pairNames{"driver", "server", "uid", "pwd", "Password", "database", "host", "user"};
+        const QStringList separators{" ", "\t", "\n", "\r\n", "  ", ";", "; ", " ;", ";;", "\u00a0", "\u3000", "\u2028"};
+        const QStringList noises{";", "=", "'", "\"", "{", "}", "}}", " ", "\t", "\\", "\\ ", "\\'", "\u00a0", "\u3000",
+                                 "\u0085", ";pwd=", " password=", ";x=", " x=", "@", "?"};
+        const QStringList blanks{" ", "\t", "\n", "\u00a0", "\u2028", "\u3000", "\u0085", " \u00a0"};
+        const QStringList tails{" ", "\t\n", "\\ ", "\\", "\u00a0", "'", "}"};
+        const QStringList uriNames{"password", "sslpassword", "pass%77ord", "PASSWORD", "user", "application_name", "sslmode"};
+        const QStringList uriNoises{"%zz", "%00", "%41", "%", "?", "@", "&", "=", ";", " ", "/", ":", "%2"};
+        const QRegularExpression marker(QStringLiteral("Zq[a-z][a-z]"));
+        auto markersOf = [&](const QString &value) {
+            QStringList found;
+            for (const auto &m : marker.globalMatch(value))
+                found << m.captured();
+            return found;
+        };
+        auto passwordsRead = [](const LibpqReading &reading) {
+            QStringList passwords;
+            for (const QString &value : reading.values) {
+                if (value.startsWith(QLatin1String("password=")) || value.startsWith(QLatin1String("sslpassword=")))
+                    passwords << value.section(QLatin1Char('='), 1);
+            }
+            return passwords;
+        };
+        int uris = 0;
+        int refused = 0;
+        for (int n = 0; n < 4000; ++n) {
+            int marks = 0;
+            auto mark = [&] {
+                const QString m = QStringLiteral("Zq") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
+                ++marks;
+                return m;
+            };
+            auto valueOf = [&](const QStringList &noise) {
+                QString value = mark();
+                for (int k = random.bounded(3); k > 0; --k)
+                    value += pick(noise) + mark();
+                return value;
+            };
+            QString text;
+            QStringList written; // the marks written where a URI holds its password
+            if (random.bounded(6) == 0)
+                text += pick(blanks);
+            const int kind = random.bounded(4);
+            if (kind == 3) {
+                ++uris;
+                text += pick({"postgresql://", "postgres://", "PostgreSQL://"});
+                if (random.bounded(3) > 0) {
+                    text += mark();
+                    if (random.bounded(3) > 0) {
+                        const QString password = valueOf(uriNoises);
+                        written << markersOf(password);
+                        text += QLatin1Char(':') + password;
+                    }
+                    text += QLatin1Char('@');
+                }
+                text += mark() + QLatin1Char('/') + mark();
+                for (int p = random.bounded(4), first = 1; p > 0; --p, first = 0) {
+                    const QString name = pick(uriNames);
+                    const QString value = valueOf(uriNoises);
+                    if (name.contains(QLatin1String("pass"), Qt::CaseInsensitive)
+                        || name.contains(QLatin1String("%77")))
+                        written << markersOf(value);
+                    text += (first ? QLatin1Char('?') : QLatin1Char('&')) + name + QLatin1Char('=') + value;
+                }
+            } else {
+                const QStringList names = kind == 0 ? parameterNames : kind == 1 ? pairNames : parameterNames + pairNames;
+                for (int p = 1 + random.bounded(4); p > 0; --p) {
+                    QString value = valueOf(noises);
+                    switch (random.bounded(6)) {
+                    case 0:
+                        value = QLatin1Char('\'') + value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"))
+                                + QLatin1Char('\'');
+                        break;
+                    case 1:
+                        value = QLatin1Char('{') + value.replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+                        break;
+                    case 2:
+                        value = pick({"'", "{", "\""}) + value;
+                        break;
+                    default:
+                        break;
+                    }
+                    if (!text.trimmed().isEmpty())
+                        text += pick(separators);
+                    text += pick(names) + pick({"=", "=", "= ", " = "}) + value;
+                }
+            }
+            if (random.bounded(5) == 0)
+                text += pick(tails) + (random.bounded(2) == 0 ? pick(blanks) : QString());
+
+            std::optional<db::ConnectionTarget> target;
+            QString refusal;
+            try {
+                target = db::parseConnectionString(text);
+            } catch (const db::Error &e) {
+                refusal = e.description();
+            }
+            refused += !target;
+            const LibpqReading asWritten = libpqReading(text);
+            const LibpqReading handed = target ? libpqReading(target->conninfo) : LibpqReading{};
+            // A URI is read by the client library alone.
+            QStringList hidden = written;
+            for (const QString &password :
+                 passwordsRead(asWritten) + passwordsRead(handed) + (kind == 3 ? QStringList{} : pairsPasswords(text)))
+                hidden << markersOf(password);
+            const QString masked = db::maskPassword(text);
+            const QString message = target && !handed.read ? db::maskPasswordIn(handed.message, text) : QString();
+            const QString row = QStringLiteral("text %1: %2").arg(n).arg(text);
+            for (const QString &m : std::as_const(hidden)) {
+                QVERIFY2(!masked.contains(m), qPrintable(row + QStringLiteral("\nmasked as ") + masked));
+                QVERIFY2(!refusal.contains(m), qPrintable(row + QStringLiteral("\nrefused: ") + refusal));
+                QVERIFY2(!message.contains(m), qPrintable(row + QStringLiteral("\nlibpq's message: ") + message));
+            }
+        }
+        // The texts are of every kind: URIs, and texts used and refused.
+        qInfo("%d of 4000 texts URIs, %d refused", uris, refused);
+        QVERIFY(uris > 500 && refused > 300 && refused < 3700);
     }
 
     // A parameter text is read as the client library reads it, whatever parameter comes
@@ -894,6 +1194,8 @@ private slots:
         QTest::newRow("URI parameters") << "postgresql://u@h/d?sslmode=disable" << "&a=b";
         QTest::newRow("URI passwords") << "postgresql://u@h/d?sslmode=disable" << "&password=x";
         QTest::newRow("URI refused") << "postgresql://u:x@h/d?sslmode=disable" << "&@=x";
+        QTest::newRow("URI refused, many passwords") << "postgresql://u:x@h/d?x=%zz" << "&password=x";
+        QTest::newRow("URI refused, ? in its parameters") << "postgresql://u:x?@h/d?%zz" << "?password=x";
     }
     void longTextsReadInOnePass()
     {
