@@ -194,7 +194,7 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
             const QFileInfo there(step.backupPath);
             if (there.isSymLink())
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
-            if (there.exists())
+            if (db::nameTaken(step.backupPath))
                 return;
             const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.dao.connection());
             if (!backEnd || db::copyOpenDatabase(step.dao.connection(), step.backupPath, *backEnd, false) != 0)

@@ -184,9 +184,10 @@ void copyFile(const QString &source, const QString &target, const FileAttributes
 {
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             fileError(bas_blob::fileErr::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), QString());
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not read '%1'.").arg(source), reasonOf(errno));
+        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not read '%1'.").arg(source), reasonOf(error));
     }
     const auto closeSource = qScopeGuard([in] { ::close(in); });
     copyOpenFile(in, source, target, attributes);

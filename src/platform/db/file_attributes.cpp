@@ -361,13 +361,32 @@ bool cannotOnThisFileSystem(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
 }
 
+// Whether a file is the empty one with no mode bits, which no file of the user's has,
+// by which a copy of this account's took a name on a file system that can neither
+// rename without replacing nor make a second name (renameOverOwnPlaceholder). One
+// left there by a run killed between taking the name and the rename (a copy is never
+// empty) is taken again.
+bool isLeftPlaceholder(const struct stat &status)
+{
+    return S_ISREG(status.st_mode) && status.st_size == 0 && (status.st_mode & 07777) == 0 && status.st_uid == ::geteuid();
+}
+
 // Gives the file open on `descriptor`, named `from`, the name `to` where no name is,
 // on a file system that can neither rename without replacing nor make a second name:
 // the name is taken first with an empty file made here, and the file renamed over
-// that one while both names still name what was made here.
+// that one while both names still name what was made here. Any other file there than
+// a placeholder left by a killed run refuses the name.
 int renameOverOwnPlaceholder(const QByteArray &from, int descriptor, const QByteArray &to)
 {
-    const int placeholder = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int placeholder = ::open(to.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (placeholder < 0 && errno == EEXIST) {
+        placeholder = ::open(to.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat left {};
+        if (placeholder >= 0 && (::fstat(placeholder, &left) != 0 || !isLeftPlaceholder(left))) {
+            ::close(placeholder);
+            return EEXIST;
+        }
+    }
     if (placeholder < 0)
         return errno;
     struct stat status {};
@@ -386,6 +405,12 @@ int renameOverOwnPlaceholder(const QByteArray &from, int descriptor, const QByte
     return error;
 }
 
+}
+
+bool nameTaken(const QString &target)
+{
+    struct stat existing {};
+    return ::lstat(QFile::encodeName(target).constData(), &existing) == 0 && !isLeftPlaceholder(existing);
 }
 
 int PartialFile::publish(bool replace)
@@ -450,9 +475,7 @@ int PartialFile::publish(bool replace)
 
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes)
 {
-    // A name already there is refused before anything is copied, as it would be at the end.
-    struct stat existing {};
-    if (::lstat(QFile::encodeName(target).constData(), &existing) == 0)
+    if (nameTaken(target))
         return EEXIST;
     const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -467,8 +490,7 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
 
 int copyOpenDatabase(Connection &connection, const QString &target, const FileAttributes &attributes, bool replace)
 {
-    struct stat existing {};
-    if (!replace && ::lstat(QFile::encodeName(target).constData(), &existing) == 0)
+    if (!replace && nameTaken(target))
         return EEXIST;
     PartialFile out(target);
     if (const int error = out.open(attributes))

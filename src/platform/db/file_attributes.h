@@ -123,6 +123,11 @@ private:
     bool m_kept = false;
 };
 
+// Whether a name is there that a new file may not take (PartialFile::publish(false)):
+// anything but the empty placeholder a copy killed while it took the name left on a
+// file system that can neither rename without replacing nor make a second name.
+bool nameTaken(const QString &target);
+
 // What a name in a folder names, in a few words for a message: "nothing", "a link to
 // '…'", "a folder", "another file".
 QString foundUnder(const QString &name);

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -45,6 +46,8 @@ private slots:
     void aCopyNeverTakesTheNameOfAnotherFile();
     void aJournalThatIsALinkIsNeverWrittenThrough();
     void withOneNameOnlyACopyIsMadeOnce();
+    void withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain_data();
+    void withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain();
 };
 
 void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
@@ -224,6 +227,59 @@ void TestNewFiles::withOneNameOnlyACopyIsMadeOnce()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv"),
                           QStringLiteral("CorvanBE_later.mdb")}));
+}
+
+void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain_data()
+{
+    QTest::addColumn<QByteArray>("there");  // the bytes under the copy's name before it
+    QTest::addColumn<int>("mode");          // and their mode
+    QTest::addColumn<bool>("taken");
+    // Where a copy was killed after it took the name and before the rename, an empty
+    // file without mode bits holds the name.
+    QTest::newRow("the name held by a killed copy") << QByteArray() << 0 << true;
+    QTest::newRow("an empty file of the user's") << QByteArray() << 0600 << false;
+    QTest::newRow("a file without mode bits that is not empty") << QByteArray("an old copy") << 0 << false;
+}
+
+void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain()
+{
+    QFETCH(QByteArray, there);
+    QFETCH(int, mode);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
+    const QByteArray bytes(70000, 'x');
+    for (const auto &[path, content] : {std::pair{source, bytes}, std::pair{target, there}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), qint64(content.size()));
+    }
+    QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0640), 0);
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
+    FileSystemStandIn standIn;
+    standIn.noTmpFile = true;
+    standIn.noRenameFlags = true;
+    standIn.noLink = true;
+    QProcess child;
+    child.setProcessEnvironment(standIn.environment());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-to-new-file"), source, target});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    struct stat made {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &made), 0);
+    if (taken) {
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(bytesOf(target), bytes);
+        QCOMPARE(made.st_mode & 0777, mode_t(0640));
+    } else {
+        QCOMPARE(child.exitCode(), EEXIST);
+        QCOMPARE(made.st_mode & 07777, mode_t(mode));
+        QCOMPARE(made.st_size, off_t(there.size()));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv")}));
 }
 
 int main(int argc, char **argv)
