@@ -21,7 +21,8 @@
 // renames the order between two numbers, which its lines follow, changes its notes
 // and adds a block to its history. The process is killed at a random moment, many
 // times; every time the back-end must hold the order as it was before a save or as
-// that save left it, never part of one.
+// that save left it, never part of one. It tells when it has logged in ("ready") and
+// when each save is stored ("saved").
 
 namespace {
 
@@ -63,6 +64,8 @@ int saveOrders(const QString &kind, const QString &connectionString)
             std::fprintf(stderr, "the save failed: %s\n", qPrintable(s.ctx.messages.texts().join(QStringLiteral(" / "))));
             return 1;
         }
+        std::puts("saved");
+        std::fflush(stdout);
     }
 }
 
@@ -100,6 +103,14 @@ void TestPoKill::killedSaveIsAllOrNothing()
         while (!other.canReadLine())
             QVERIFY2(other.waitForReadyRead(60000), "the other workstation did not log in");
         QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+        // Every other time the other workstation stores a save first, so that saves are
+        // stored however slowly it runs (a busy machine, the sanitizers); the kill then
+        // comes at a random moment of what follows.
+        if (kill % 2 == 1) {
+            while (!other.canReadLine())
+                QVERIFY2(other.waitForReadyRead(120000), "the other workstation stored no save");
+            QCOMPARE(other.readLine().trimmed(), QByteArray("saved"));
+        }
         QTest::qWait(int(QRandomGenerator::global()->bounded(20, 400)));
         QCOMPARE(other.state(), QProcess::Running);
         ::kill(pid_t(other.processId()), SIGKILL);
