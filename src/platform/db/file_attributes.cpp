@@ -51,8 +51,8 @@ thread_local PartialFile *heldFileCopy = nullptr;
 thread_local int heldFileError = 0;
 
 // cv_copy_held_file(): reads the database of the connection it runs on through the
-// file that connection holds open, inside the statement's read transaction, and
-// writes every byte into heldFileCopy.
+// file that connection holds open and writes every byte into heldFileCopy; called
+// only in a statement that holds the read lock (copyHeldDatabase).
 void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
 {
     sqlite3_result_null(context);
@@ -488,6 +488,20 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
     return error ? error : out.publish(false);
 }
 
+int copyHeldDatabase(Connection &connection, PartialFile &out)
+{
+    struct Sink {
+        explicit Sink(PartialFile &file) { heldFileCopy = &file, heldFileError = 0; }
+        ~Sink() { heldFileCopy = nullptr; }
+    };
+    const Sink sink(out);
+    // The statement reads the schema, which takes SQLite's read lock on the database
+    // for as long as it runs, in a transaction of its own or in the caller's: no
+    // writer, inside the program or outside it, commits while the bytes are copied.
+    connection.execute(QStringLiteral("SELECT cv_copy_held_file() FROM (SELECT count(*) FROM main.sqlite_schema)"));
+    return heldFileError;
+}
+
 int copyOpenDatabase(Connection &connection, const QString &target, const FileAttributes &attributes, bool replace)
 {
     if (!replace && nameTaken(target))
@@ -495,16 +509,8 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
     PartialFile out(target);
     if (const int error = out.open(attributes))
         return error;
-    struct Sink {
-        explicit Sink(PartialFile &file) { heldFileCopy = &file, heldFileError = 0; }
-        ~Sink() { heldFileCopy = nullptr; }
-    };
-    {
-        const Sink sink(out);
-        connection.execute(QStringLiteral("SELECT cv_copy_held_file()"));
-    }
-    if (heldFileError)
-        return heldFileError;
+    if (const int error = copyHeldDatabase(connection, out))
+        return error;
     return out.publish(replace);
 }
 

@@ -138,11 +138,16 @@ QString foundUnder(const QString &name);
 // has the name. Returns 0, or the system's error number.
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes);
 
-// Copies the SQLite database open on `connection` (exclusively, so that no one writes
-// it meanwhile) into a PartialFile at `target` that has `attributes` before its first
-// byte, and publishes it (`replace` as PartialFile::publish). The bytes are read
-// through the descriptor the connection holds, never by the database's name, which
-// may name another file by then. With `replace` false, a name already at `target`
+// Writes every byte of the SQLite database open on `connection` into `out` (open),
+// read through the file the connection holds, never by the database's name, and
+// under SQLite's read lock: no writer, inside the program or outside it, commits
+// while it is copied. Returns 0, or the system's error number; errors of the engine
+// are thrown.
+int copyHeldDatabase(Connection &connection, PartialFile &out);
+
+// Copies the SQLite database open on `connection` into a PartialFile at `target` that
+// has `attributes` before its first byte, as copyHeldDatabase copies, and publishes
+// it (`replace` as PartialFile::publish). With `replace` false, a name already at `target`
 // is refused (EEXIST) and left as it is. Returns 0, or the system's error number;
 // errors of the engine are thrown.
 int copyOpenDatabase(Connection &connection, const QString &target, const FileAttributes &attributes, bool replace);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 
 namespace {
@@ -34,6 +36,46 @@ int copyInChild(const char *source, const char *target)
     return db::copyToNewFile(QFile::decodeName(source), QFile::decodeName(target), *attributes);
 }
 
+// SQLite's reads from files, seen as the system calls they are: the first read of a
+// whole chunk of the copy of an open database (64 KiB at once, more than any page)
+// has another connection, outside the program, try to commit a change to it.
+sqlite3_syscall_ptr realRead = nullptr;
+sqlite3_syscall_ptr realPread = nullptr;
+sqlite3_syscall_ptr realPread64 = nullptr;
+QByteArray writtenMidCopy;     // the database the other connection writes
+int writerResult = -1;         // what its commit returned; -1: it never tried
+
+void writeMidCopy(size_t size)
+{
+    if (size < (1u << 16) || writtenMidCopy.isEmpty())
+        return;
+    const QByteArray path = std::exchange(writtenMidCopy, QByteArray());
+    sqlite3 *writer = nullptr;
+    if (sqlite3_open_v2(path.constData(), &writer, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(writer, 0);
+        writerResult = sqlite3_exec(writer, "UPDATE t SET x = 'changed mid-copy'", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(writer);
+}
+
+ssize_t readWatched(int fd, void *buffer, size_t size)
+{
+    writeMidCopy(size);
+    return reinterpret_cast<ssize_t (*)(int, void *, size_t)>(realRead)(fd, buffer, size);
+}
+
+ssize_t preadWatched(int fd, void *buffer, size_t size, off_t at)
+{
+    writeMidCopy(size);
+    return reinterpret_cast<ssize_t (*)(int, void *, size_t, off_t)>(realPread)(fd, buffer, size, at);
+}
+
+ssize_t pread64Watched(int fd, void *buffer, size_t size, off64_t at)
+{
+    writeMidCopy(size);
+    return reinterpret_cast<ssize_t (*)(int, void *, size_t, off64_t)>(realPread64)(fd, buffer, size, at);
+}
+
 }
 
 class TestNewFiles : public QObject {
@@ -48,6 +90,7 @@ private slots:
     void withOneNameOnlyACopyIsMadeOnce();
     void withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain_data();
     void withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain();
+    void aCopyOfAnOpenDatabaseLetsNoWriterCommitMidCopy();
 };
 
 void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
@@ -227,6 +270,50 @@ void TestNewFiles::withOneNameOnlyACopyIsMadeOnce()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv"),
                           QStringLiteral("CorvanBE_later.mdb")}));
+}
+
+// The copy of an open database (a backup) is read under SQLite's read lock: a writer
+// outside the program (the sqlite3 shell, a script), trying to commit once the copy
+// has begun, is kept waiting, and the copy is the database as it was, whole.
+void TestNewFiles::aCopyOfAnOpenDatabaseLetsNoWriterCommitMidCopy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    db::Connection held;
+    held.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+    held.execute(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    for (int i = 0; i < 64; ++i)
+        held.execute(QStringLiteral("INSERT INTO t VALUES ('%1')").arg(QString(4000, QLatin1Char('a' + i % 26))));
+    const QByteArray before = bytesOf(path);
+    QVERIFY(before.size() > 3 * (1 << 16));
+
+    sqlite3_vfs *files = sqlite3_vfs_find(nullptr);
+    QVERIFY(files && files->iVersion >= 3 && files->xSetSystemCall);
+    realRead = files->xGetSystemCall(files, "read");
+    realPread = files->xGetSystemCall(files, "pread");
+    realPread64 = files->xGetSystemCall(files, "pread64");
+    files->xSetSystemCall(files, "read", reinterpret_cast<sqlite3_syscall_ptr>(&readWatched));
+    files->xSetSystemCall(files, "pread", reinterpret_cast<sqlite3_syscall_ptr>(&preadWatched));
+    files->xSetSystemCall(files, "pread64", reinterpret_cast<sqlite3_syscall_ptr>(&pread64Watched));
+    writtenMidCopy = QFile::encodeName(path);
+    writerResult = -1;
+    int error = -1;
+    try {
+        error = db::copyOpenDatabase(held, backup, {0600, uid_t(-1), gid_t(-1)}, false);
+    } catch (const db::Error &e) {
+        QWARN(qPrintable(e.description()));
+    }
+    files->xSetSystemCall(files, "read", realRead);
+    files->xSetSystemCall(files, "pread", realPread);
+    files->xSetSystemCall(files, "pread64", realPread64);
+    writtenMidCopy.clear();
+    QCOMPARE(error, 0);
+    QVERIFY2(writerResult != -1, "no writer tried to commit during the copy");
+    QCOMPARE(writerResult, SQLITE_BUSY);
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(bytesOf(backup), before);
 }
 
 void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain_data()
