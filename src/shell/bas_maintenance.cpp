@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -46,21 +45,31 @@ QString fileConnectionString(const QString &path)
 // another copy holds it open (err::ExclusiveRefused). Holding it, no other run can be
 // writing a copy beside it: what a killed run left under the names the copies are
 // written under goes.
+// The held file's attributes are read as it is had: a file that takes its place takes
+// them, whatever its name names later.
 class ExclusiveUse {
 public:
     explicit ExclusiveUse(const QString &path)
     {
         m_connection.setMode(db::adModeShareExclusive);
         m_connection.open(fileConnectionString(path));
+        m_attributes = db::fileAttributes(m_connection);
         const QString file = db::fileBehind(path);
         // The names themselves: a link there goes, never what it names.
         for (const QString &left : {db::partialPath(file), db::partialPath(secondCopyPath(file))})
             ::unlink(QFile::encodeName(left).constData());
     }
     db::Connection &connection() { return m_connection; }
+    // The held file's mode, owner and group; this account's alone where the
+    // back-end's name named another file by the time it was had.
+    db::FileAttributes attributes() const
+    {
+        return m_attributes.value_or(db::FileAttributes{0600, uid_t(-1), gid_t(-1)});
+    }
 
 private:
     db::Connection m_connection;
+    std::optional<db::FileAttributes> m_attributes;
 };
 
 QString question(const QString &firstSentence)
@@ -98,9 +107,20 @@ bool isDatabaseFile(const QString &path)
     return start.isEmpty() || start == QByteArray("SQLite format 3", 16);
 }
 
+// Opens the file the user chose to restore, only to read it, as one on read-only media
+// is: nothing is made beside it, and one kept where this account may not write (an
+// archive, a CD) is read too. A link the user chose is followed this once; from then
+// on the file is read through what `chosen` holds, whatever its name names.
+void openChosen(db::Connection &chosen, const QString &path)
+{
+    chosen.setMode(db::adModeRead);
+    chosen.open(fileConnectionString(path));
+}
+
 // The file the user chose to restore must be a back-end, and not the back-end itself:
 // copying anything else over the back-end would leave the program nothing to start on.
-void verifyRestorable(frm_control &session, const QString &chosen, const QString &backEnd)
+// It is checked as `probe` opens it, which stays open for the copy.
+void verifyRestorable(frm_control &session, const QString &chosen, const QString &backEnd, db::Connection &probe)
 {
     const QFileInfo chosenInfo(chosen);
     const QFileInfo backEndInfo(backEnd);
@@ -110,20 +130,15 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
                                     ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         throw Cancelled{};
     }
-    // The file is only read, as one on read-only media is: nothing is made beside it,
-    // and one kept where this account may not write (an archive, a CD) is read too.
     QString refusal;
     bool opened = false;
     try {
-        db::Connection probe;
         probe.setNameSpellings(session.dbConn.nameSpellings());
-        probe.setMode(db::adModeRead);
-        probe.open(fileConnectionString(chosen));
+        openChosen(probe, chosen);
         opened = true;
         db::Recordset settings;
         settings.open(QStringLiteral("SELECT * FROM CVInit"), probe, db::adOpenForwardOnly, db::adLockReadOnly);
         settings.close();
-        probe.close();
     } catch (const db::Error &e) {
         refusal = e.description();
     }
@@ -143,12 +158,6 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
 // command and whatever that account's umask.
 using db::FileAttributes;
 
-// The attributes of a file that is new to a name, or replaces what is not a file there.
-FileAttributes newFileAttributes()
-{
-    return FileAttributes{db::newFileMode(), uid_t(-1), gid_t(-1)};
-}
-
 // Why a step of a copy failed, for its message: for a copy to `target` refused because
 // its partial name was given to another file before it took the target's (ESTALE),
 // what stands there now.
@@ -160,11 +169,17 @@ QString reasonOf(int error, const QString &target = QString())
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Copies the file open on `source` (named `sourceName` in messages), from its first
-// byte, to `target` as a db::PartialFile: written under its partial name, given
-// `attributes` before its first byte, and put in place of `target` (the name: a link
-// there is replaced, never written through) only when it is whole.
-void copyOpenFile(int source, const QString &sourceName, const QString &target, const FileAttributes &attributes)
+// Whether a copy stands beside the back-end or takes its place.
+enum class CopyRole { Beside, InPlace };
+
+// Writes a copy of `sourceName` to `target` as a db::PartialFile: written under its
+// partial name, given `attributes` before its first byte, its bytes written by
+// `copy`, and put in place of `target` (the name: a link there is replaced, never
+// written through) only when it is whole. A copy that is to take the back-end's place
+// and could not be given its attributes is refused before a byte is written: the
+// accounts that share the back-end would lose it.
+void writeCopy(const QString &sourceName, const QString &target, const FileAttributes &attributes, CopyRole role,
+               const std::function<int(db::PartialFile &)> &copy)
 {
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
@@ -173,24 +188,31 @@ void copyOpenFile(int source, const QString &sourceName, const QString &target, 
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
                   reasonOf(error));
     const QString copyFailed = QStringLiteral("Could not copy '%1' to '%2'.").arg(sourceName, target);
-    if (const int error = out.copyFrom(source))
+    if (role == CopyRole::InPlace)
+        if (const QString why = db::whyNotInPlaceOf(out.descriptor(), attributes); !why.isEmpty())
+            throw db::Error(bas_blob::fileErr::PathFileAccess,
+                            QStringLiteral("Could not copy '%1' to '%2': the copy %3. The database '%2' was not changed.")
+                                .arg(sourceName, target, why));
+    if (const int error = copy(out))
         fileError(bas_blob::fileErr::DeviceIO, copyFailed, reasonOf(error));
     if (const int error = out.publish(true))
         fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(error, target));
 }
 
-// Copies the file `source` names to `target`, as copyOpenFile does.
-void copyFile(const QString &source, const QString &target, const FileAttributes &attributes)
+// Copies the file open on `source` (named `sourceName` in messages), from its first
+// byte, to `target` beside the back-end, as writeCopy writes.
+void copyOpenFile(int source, const QString &sourceName, const QString &target, const FileAttributes &attributes)
 {
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            fileError(bas_blob::fileErr::FileNotFound, QStringLiteral("File not found: '%1'.").arg(source), QString());
-        fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not read '%1'.").arg(source), reasonOf(error));
-    }
-    const auto closeSource = qScopeGuard([in] { ::close(in); });
-    copyOpenFile(in, source, target, attributes);
+    writeCopy(sourceName, target, attributes, CopyRole::Beside, [source](db::PartialFile &out) { return out.copyFrom(source); });
+}
+
+// Restores the backup open on `chosen` (named `chosenPath`), read through the file
+// that connection holds (the file that was checked, whatever its name names by now),
+// over the back-end held by `exclusive`, whose attributes it takes.
+void restoreHeld(ExclusiveUse &exclusive, db::Connection &chosen, const QString &chosenPath, const QString &backEndPath)
+{
+    writeCopy(chosenPath, db::fileBehind(backEndPath), exclusive.attributes(), CopyRole::InPlace,
+              [&chosen](db::PartialFile &out) { return db::copyHeldDatabase(chosen, out); });
 }
 
 // The backup of the back-end open on `held`, read through the file that connection
@@ -245,10 +267,12 @@ void backupFile(const QString &backEndPath, const QString &target)
     backupHeld(exclusive.connection(), backEndPath, target);
 }
 
-void copyFileReplacing(const QString &source, const QString &target)
+void restoreFile(const QString &backEndPath, const QString &chosen)
 {
-    const QString file = db::fileBehind(target);
-    copyFile(source, file, db::fileAttributes(file).value_or(newFileAttributes()));
+    ExclusiveUse exclusive(backEndPath);
+    db::Connection backup;
+    openChosen(backup, chosen);
+    restoreHeld(exclusive, backup, chosen, backEndPath);
 }
 
 void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)
@@ -261,9 +285,7 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
     const QString work = workFilePath(file);
     step(CompactStep::Exclusive);
     ExclusiveUse exclusive(path);
-    // The held file's; this account's alone where the back-end's name names another.
-    const FileAttributes attributes =
-        db::fileAttributes(exclusive.connection()).value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)});
+    const FileAttributes attributes = exclusive.attributes();
 
     // The work file is held from the moment it is made until it has the back-end's
     // name: the second copy is read from it, and it takes the back-end's place only
@@ -358,7 +380,8 @@ void restoreDatabase(frm_control &session)
             messages.openFile(QStringLiteral("Select backup file to restore"), DatabaseFilter);
         if (!chosen)
             throw Cancelled{};
-        verifyRestorable(session, *chosen, path);
+        db::Connection backup;
+        verifyRestorable(session, *chosen, path, backup);
         if (messages.msgBox(QStringLiteral("Are you sure you want to replace the current database '") + path
                                 + QStringLiteral("' with '") + *chosen + QStringLiteral("' ?"),
                             ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
@@ -367,7 +390,7 @@ void restoreDatabase(frm_control &session)
                 QStringLiteral("Proceeding will overwrite the current database.  You must type 'yes' to continue this operation."),
                 QStringLiteral("OVERWRITE CONFIRMATION!!!!"), QString());
             if (typed.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
-                copyFileReplacing(*chosen, path);
+                restoreHeld(exclusive, backup, *chosen, path);
                 messages.msgBox(QStringLiteral("Successfully restored ") + QFileInfo(*chosen).fileName(),
                                 ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
             } else {

@@ -46,7 +46,9 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 // for anything else meanwhile is refused with what was found there, and the back-end
 // stays as it was. Every file it makes has the back-end's
 // mode, and its owner and group as far as the process may set them, before anything
-// is written into it. The second copy is written as a db::PartialFile: no name beside
+// is written into it; where the work file could not be given the back-end's group
+// and mode (db::whyNotInPlaceOf), the compaction is refused before the engine writes
+// it, and the back-end stays shared as it was. The second copy is written as a db::PartialFile: no name beside
 // the back-end is followed as a link, and a link under the second copy's name is
 // replaced, never written through. A path that is a symbolic link compacts the file
 // the link names, the work file and second copy beside that file; the link stays. The
@@ -63,12 +65,15 @@ void compactFile(const QString &backEndPath, const std::function<void(CompactSte
 // it replaces or the group of the account that makes it (db::madeFrom).
 void backupFile(const QString &backEndPath, const QString &target);
 
-// Copies a file over another (made when missing). The copy is written as a
-// db::PartialFile beside the file the target names, and replaces it only once it is
-// complete, so a failed copy leaves it as it was; a target that existed keeps its
-// mode, and its owner and group as far as the process may set them, and a symbolic
-// link stays a link to the file written. Failures are thrown as db::Error with the
-// runtime's file error numbers, naming both files.
-void copyFileReplacing(const QString &source, const QString &target);
+// Restores a backup over the back-end, held in exclusive use: the chosen file is
+// opened once, only to read it (a link chosen is followed this once), and copied
+// through the file opened, whatever its name names meanwhile. The copy is written as
+// a db::PartialFile beside the back-end and replaces it only once it is complete, so
+// a failed copy leaves it as it was; it takes the mode, owner and group of the file
+// held, whatever the back-end's name names meanwhile, and is refused before anything
+// replaces the back-end where it could not be given them (db::whyNotInPlaceOf). A
+// back-end named through a symbolic link stays a link to the file written. Failures
+// are thrown as db::Error with the runtime's file error numbers, naming both files.
+void restoreFile(const QString &backEndPath, const QString &chosen);
 
 }

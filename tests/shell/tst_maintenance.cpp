@@ -294,7 +294,7 @@ int workWithoutUnnamedFiles(const QStringList &args)
 {
     try {
         bas_maintenance::backupFile(args.at(0), args.at(1));
-        bas_maintenance::copyFileReplacing(args.at(2), args.at(0));
+        bas_maintenance::restoreFile(args.at(0), args.at(2));
         bas_maintenance::compactFile(args.at(0));
     } catch (const db::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
@@ -366,6 +366,28 @@ int compactWhileSwapped(const QStringList &args)
     std::printf("Compact & Repair was successful\n");
     return swapped ? 0 : 3;
 }
+
+// The part of the program's process run as the worker, outside the back-end's group,
+// that replaces the back-end: its compaction, or the restore of `chosen` over it.
+// Prints what it was told; exits 0 when it was done, 1 when it was refused.
+int replaceAsOutsider(const QStringList &args)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(WorkersGroup) != 0 || ::setuid(Worker) != 0) {
+        std::fprintf(stderr, "could not become the worker: %s\n", std::strerror(errno));
+        return 2;
+    }
+    try {
+        if (args.at(0) == QLatin1String("compaction"))
+            bas_maintenance::compactFile(args.at(1));
+        else
+            bas_maintenance::restoreFile(args.at(1), args.at(2));
+    } catch (const db::Error &e) {
+        std::printf("%s\n", qPrintable(e.description()));
+        return 1;
+    }
+    std::printf("done\n");
+    return 0;
+}
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -419,6 +441,10 @@ private slots:
     void aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlace();
     void aCopySwappedForTheBackEndHoldsTheBackEndsBytes_data();
     void aCopySwappedForTheBackEndHoldsTheBackEndsBytes();
+    void aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes_data();
+    void aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes();
+    void aReplaceThatCannotKeepTheBackEndSharedIsRefused_data();
+    void aReplaceThatCannotKeepTheBackEndSharedIsRefused();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1000,20 +1026,24 @@ void TestMaintenance::filesMadeFromABackEndTakeItsGroup_data()
 {
     QTest::addColumn<uid_t>("owner");            // of the back-end
     QTest::addColumn<QList<gid_t>>("groups");    // the worker's, besides its own
-    QTest::newRow("the worker is in the back-end's group") << uid_t(0) << QList<gid_t>{SharedGroup};
-    QTest::newRow("the worker owns the back-end, outside its group") << Worker << QList<gid_t>{};
+    // Whether the compaction is done: outside the back-end's group the compacted file
+    // could not keep it shared, and the compaction is refused.
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("the worker is in the back-end's group") << uid_t(0) << QList<gid_t>{SharedGroup} << true;
+    QTest::newRow("the worker owns the back-end, outside its group") << Worker << QList<gid_t>{} << false;
 }
 
 // A back-end a group shares, backed up and compacted by an account whose own group is
 // another: the backup, the compacted back-end, its second copy, the lock file and
 // every journal on the way have the back-end's group, or where the worker cannot give
-// them that group no group bits; and no more bits than the back-end. The worker is a
-// process of its own, as the group is what SQLite gives a journal only when it runs
-// as root.
+// them that group no group bits (and the compaction is refused, the back-end as it
+// was); and no more bits than the back-end. The worker is a process of its own, as
+// the group is what SQLite gives a journal only when it runs as root.
 void TestMaintenance::filesMadeFromABackEndTakeItsGroup()
 {
     QFETCH(uid_t, owner);
     QFETCH(QList<gid_t>, groups);
+    QFETCH(bool, compacted);
     if (::geteuid() != 0)
         QSKIP("working as another account needs root");
     FileSession f;
@@ -1027,6 +1057,7 @@ void TestMaintenance::filesMadeFromABackEndTakeItsGroup()
     QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0660), 0);
     const QString backup = QDir(folder).filePath(QStringLiteral("monday.mdb"));
 
+    const QByteArray before = bytesOf(f.path);
     QStringList groupList;
     for (const gid_t g : groups)
         groupList << QString::number(g);
@@ -1035,12 +1066,19 @@ void TestMaintenance::filesMadeFromABackEndTakeItsGroup()
     worker.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--work-as-another-account"), groupList.join(QLatin1Char(',')), f.path, backup});
     QVERIFY(worker.waitForFinished(60000));
-    QCOMPARE(worker.exitCode(), 0);
+    QCOMPARE(worker.exitCode(), compacted ? 0 : 1);
     QStringList wider = QString::fromUtf8(worker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY(!wider.isEmpty());
-    QVERIFY2(wider.takeLast() != QLatin1String("0 journals"), "the compaction made no journal to look at");
-    for (const QString &made : {backup, f.path, bas_maintenance::secondCopyPath(f.path), db::lockFilePath(f.path)})
-        if (const QString why = grantsMoreThanTheBackEnd(made); !why.isEmpty())
+    QStringList made{backup, f.path, db::lockFilePath(f.path)};
+    if (compacted) {
+        QVERIFY(!wider.isEmpty());
+        QVERIFY2(wider.takeLast() != QLatin1String("0 journals"), "the compaction made no journal to look at");
+        made << bas_maintenance::secondCopyPath(f.path);
+    } else {
+        QCOMPARE(bytesOf(f.path), before);
+        QVERIFY(!QFile::exists(bas_maintenance::secondCopyPath(f.path)));
+    }
+    for (const QString &name : made)
+        if (const QString why = grantsMoreThanTheBackEnd(name); !why.isEmpty())
             wider << why;
     QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral(", "))));
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
@@ -1308,6 +1346,8 @@ void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
     const QStringList before = namesIn(folder);
     const QByteArray backEnd = bytesOf(f.path);
 
+    // The restore has the back-end to itself: the session is gone meanwhile.
+    f.a.session().unload();
     FileSystemStandIn standIn;
     standIn.noTmpFile = true;
     standIn.killAtWrite = 1;
@@ -1319,6 +1359,8 @@ void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
     QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
     QCOMPARE(bytesOf(f.path), backEnd);
     QVERIFY2(namesIn(folder) != before, "the killed restore left nothing to remove");
+    f.a.expectRestart();
+    f.a.session().load();
 
     f.messages().expect(MsgAnswer::Yes);
     if (command == &bas_maintenance::backupDatabase)
@@ -1330,7 +1372,7 @@ void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
     QStringList left = namesIn(folder);
     left.removeOne(QFileInfo(bas_maintenance::secondCopyPath(f.path)).fileName());
     QCOMPARE(left, before);
-    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(f.a.s.main.loads, 3);
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
 }
 
@@ -1485,8 +1527,169 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
         QCOMPARE(bytesOf(backup), bytesOf(f.path + QStringLiteral(".moved")));
 }
 
+void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes_data()
+{
+    // What another account of the group swaps while the restore's question is shown,
+    // after the chosen backup was checked.
+    QTest::addColumn<QString>("swapped");
+    QTest::newRow("the backup, for a link to a private database") << "backup";
+    QTest::newRow("the back-end's name, given to another account's file") << "back-end";
+}
+
+// The backup chosen to restore is kept in the folder the group shares. Once it has been
+// checked, another account of the group swaps it for a link to a private database of
+// the restoring account, or puts a file of its own, which grants everyone everything,
+// under the back-end's name. The back-end then holds the checked backup's bytes,
+// never the private file's, and takes the mode, owner and group of the back-end the
+// restore held, never those of what its name names.
+void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes()
+{
+    QFETCH(QString, swapped);
+    FileSession f;
+    QVERIFY(f.start());
+    const QString folder = QFileInfo(f.path).absolutePath();
+    const bool root = ::geteuid() == 0;
+    const Attributes held{0660, ::geteuid(), root ? SharedGroup : ::getegid()};
+    if (root) {
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, SharedGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    }
+    QCOMPARE(::chown(QFile::encodeName(f.path).constData(), held.owner, held.group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), held.mode), 0);
+    const QString backup = QDir(folder).filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    // The restoring account's own database, with a row no one else may read.
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private.mdb"));
+    QVERIFY(QFile::copy(f.path, victim));
+    {
+        db::Connection c;
+        c.open(QStringLiteral("provider=SQLite;Data Source=") + victim);
+        c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PRIVATE-PC')"));
+    }
+    db::removeUnusedLockFile(victim);
+    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+    const QByteArray victimBytes = bytesOf(victim);
+    // Another account's file, which grants everyone everything.
+    const QString others = QDir(folder).filePath(QStringLiteral("others.mdb"));
+    writeFile(others, "another account's file");
+    if (root)
+        QCOMPARE(::chown(QFile::encodeName(others).constData(), Intruder, SharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(others).constData(), 0666), 0);
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray checked = bytesOf(backup);
+    const QByteArray before = bytesOf(f.path);
+
+    bool done = false;
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Yes, [&] {
+        // Where this process may, the swap is another account's.
+        done = actAsAnotherAccount(Intruder, SharedGroup, {SharedGroup}, [&] {
+            if (swapped == QLatin1String("backup"))
+                return swapForLink(backup, victim);
+            const QByteArray name = QFile::encodeName(f.path);
+            return std::rename(name.constData(), (name + ".moved").constData()) == 0
+                   && std::rename(QFile::encodeName(others).constData(), name.constData()) == 0;
+        });
+    });
+    f.messages().answerInput(QStringLiteral("yes"));
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    QVERIFY2(done, "nothing was swapped");
+    const QString told = f.messages().texts().last();
+
+    QCOMPARE(filesHolding(folder, "PRIVATE-PC"), QStringList());
+    QCOMPARE(bytesOf(victim), victimBytes);
+    QVERIFY(!QFileInfo(f.path).isSymLink());
+    if (swapped == QLatin1String("backup") && !told.startsWith(QLatin1String("Successfully restored"))) {
+        // Refused: the back-end as it was.
+        QCOMPARE(bytesOf(f.path), before);
+    } else {
+        QCOMPARE(told, QStringLiteral("Successfully restored monday.mdb"));
+        QCOMPARE(bytesOf(f.path), checked);
+        QCOMPARE(attributesOf(f.path), held);
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    }
+    QCOMPARE(f.a.s.main.loads, 2);
+}
+
+void TestMaintenance::aReplaceThatCannotKeepTheBackEndSharedIsRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// The back-end is shared by its group; the account that compacts or restores it may
+// use it (it owns it, as an account granted the folder otherwise than through the
+// group may) but is not in that group, so the file it makes cannot be given the
+// group. That file never takes the back-end's place: the command is refused, says
+// why, and leaves the back-end as it was, open to every account of its group.
+void TestMaintenance::aReplaceThatCannotKeepTheBackEndSharedIsRefused()
+{
+    QFETCH(QString, command);
+    if (::geteuid() != 0)
+        QSKIP("working as another account needs root");
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("friday.mdb"));
+    QVERIFY(QFile::copy(f.path, chosen));
+    QCOMPARE(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), 0644), 0);
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+        QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+    writeFile(db::lockFilePath(f.path), QByteArray());
+    const Attributes shared{0660, Worker, SharedGroup};
+    for (const QString &name : {f.path, db::lockFilePath(f.path)}) {
+        QCOMPARE(::chown(QFile::encodeName(name).constData(), shared.owner, shared.group), 0);
+        QCOMPARE(::chmod(QFile::encodeName(name).constData(), shared.mode), 0);
+    }
+    QCOMPARE(::chown(QFile::encodeName(folder).constData(), Worker, SharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
+    const QByteArray before = bytesOf(f.path);
+    const QStringList names = namesIn(folder);
+
+    QProcess worker;
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--replace-as-outsider"), command, f.path, chosen});
+    QVERIFY(worker.waitForFinished(60000));
+    QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(worker.exitCode() != 2, "could not become the worker");
+    const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
+    QVERIFY2(worker.exitCode() == 1, qPrintable(QStringLiteral("told: ") + told));
+    QVERIFY2(told.contains(QLatin1String("this account is not in that group")) && told.contains(QLatin1String("was not changed")),
+             qPrintable(told));
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(attributesOf(f.path), shared);
+    QCOMPARE(namesIn(folder), names);
+    // Another account of the group is still let in, and saves.
+    QVERIFY(actAsAnotherAccount(Intruder, SharedGroup, {SharedGroup}, [&] {
+        try {
+            db::Connection c;
+            c.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+            c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-3')"));
+            return true;
+        } catch (const db::Error &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+            return false;
+        }
+    }));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2"), QStringLiteral("PC-3")}));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 5 && std::strcmp(argv[1], "--replace-as-outsider") == 0) {
+        QCoreApplication app(argc, argv);
+        return replaceAsOutsider(app.arguments().mid(2));
+    }
     if (argc == 5 && std::strcmp(argv[1], "--work-as-another-account") == 0) {
         QCoreApplication app(argc, argv);
         return workAsAnotherAccount(app.arguments().mid(2));
@@ -1502,7 +1705,7 @@ int main(int argc, char *argv[])
     if (argc == 4 && std::strcmp(argv[1], "--copy-replacing") == 0) {
         QCoreApplication app(argc, argv);
         try {
-            bas_maintenance::copyFileReplacing(app.arguments().at(2), app.arguments().at(3));
+            bas_maintenance::restoreFile(app.arguments().at(3), app.arguments().at(2));
         } catch (const db::Error &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.description()));
             return 1;

@@ -16,8 +16,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,6 +217,62 @@ int giveFileAttributes(const QString &path, const FileAttributes &attributes)
     const int error = giveFileAttributes(descriptor, attributes);
     ::close(descriptor);
     return error;
+}
+
+namespace {
+
+QString groupName(gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct group entry {};
+    struct group *found = nullptr;
+    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(group);
+}
+
+QString userName(uid_t user)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(user);
+}
+
+// Whether this process is in `group`, as the system decides who may give a file a
+// group: its own group for files or one of its other groups.
+bool inGroup(gid_t group)
+{
+    if (gid_t(::setfsgid(gid_t(-1))) == group)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    if (::getgroups(int(groups.size()), groups.data()) < 0)
+        return false;
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+}
+
+QString whyNotInPlaceOf(int descriptor, const FileAttributes &database)
+{
+    struct stat made {};
+    if (::fstat(descriptor, &made) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (database.group != gid_t(-1) && made.st_gid != database.group)
+        return QStringLiteral("could not be given the database's group '%1', as %2; the accounts that share the "
+                              "database through that group would lose it")
+            .arg(groupName(database.group), inGroup(database.group) ? QStringLiteral("the file system did not let it")
+                                                                     : QStringLiteral("this account is not in that group"));
+    if ((made.st_mode & 0777) != (database.mode & 0777))
+        return QStringLiteral("could not be given the database's mode %1").arg(uint(database.mode & 0777), 4, 8, QLatin1Char('0'));
+    // A new owner is no loss where the owner may do nothing more than the group.
+    const mode_t ownerOnly = (database.mode >> 6) & ~(database.mode >> 3) & 07;
+    if (database.owner != uid_t(-1) && made.st_uid != database.owner && ownerOnly)
+        return QStringLiteral("could not be given the database's owner '%1', who may do more with it than its group")
+            .arg(userName(database.owner));
+    return {};
 }
 
 FileAttributes madeFrom(const FileAttributes &database, mode_t mode)
@@ -519,12 +579,17 @@ void compactInto(Connection &connection, PartialFile &target)
     makeJournalsLikeTheirDatabases();
     const std::optional<FileAttributes> database = fileAttributes(connection);
     const QString name = target.name();
-    if (const int error = target.open(database.value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)}))) {
+    const FileAttributes attributes = database.value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)});
+    if (const int error = target.open(attributes)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(error));
         if (target.descriptor() < 0)
             throw Error(err::Provider, QStringLiteral("Could not create '%1': %2").arg(name, reason));
         throw Error(err::Provider, QStringLiteral("Could not set the permissions of '%1': %2").arg(name, reason));
     }
+    // The compacted file is to take the database's place: before the engine writes
+    // anything, it must be able to keep the database shared.
+    if (const QString why = whyNotInPlaceOf(target.descriptor(), attributes); !why.isEmpty())
+        throw Error(err::Provider, QStringLiteral("'%1' %2").arg(name, why));
     // The engine writes into an empty file that is there as it would into a new one.
     // It opens the name as it stands, its folder's links resolved.
     const QByteArray looked = QFile::encodeName(fileBehind(name));

@@ -38,6 +38,14 @@ int giveFileAttributes(int descriptor, const FileAttributes &attributes);
 // The same for the file a path names; the error number too when it cannot be opened.
 int giveFileAttributes(const QString &path, const FileAttributes &attributes);
 
+// Why the file open on `descriptor`, given the attributes of a database file
+// (`database`, as giveFileAttributes gives them), may not take that file's place: it
+// lacks the database's group or mode, or its owner where the owner may do more than
+// the group, and the accounts that share the database would lose it. A few words for
+// a message ("could not be given the database's group 'staff', as this account is not
+// in that group; …"); empty when it may.
+QString whyNotInPlaceOf(int descriptor, const FileAttributes &database);
+
 // The attributes of a file this account makes from a database (a backup, a copy):
 // the database's group, and of the mode it would have had otherwise (`mode`) only
 // the bits the database has too. The owner is this account.
@@ -158,7 +166,9 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 // anything into it, and the engine gives its journal the same: no one may read the
 // copy who may not read the database. The engine writes only into the file made
 // there, whatever another account puts under its name meanwhile. A file already
-// under target's name is refused; a compaction that fails leaves none (unless kept).
+// under target's name is refused; so is one that could not be given the database's
+// attributes (whyNotInPlaceOf), before the engine writes into it: the compacted file
+// is to take the database's place. A compaction that fails leaves none (unless kept).
 void compactInto(Connection &connection, PartialFile &target);
 
 // From the first call on, every journal that SQLite makes beside a database has the
