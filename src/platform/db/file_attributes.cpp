@@ -38,8 +38,9 @@ thread_local mode_t madeJournalMode = 0;
 
 // The file a compaction made (compactInto), handed to SQLite when it opens that file's
 // name: the engine writes into the file made there, whatever another account of the
-// folder puts under the name meanwhile. While it is handed SQLite makes no other
-// database file, so a name it resolved through a link put there is refused.
+// folder puts under the name meanwhile. While it is handed SQLite opens no other file
+// by name than its journal (openBesideHandedFile): a name it resolved through a link
+// put there is never opened.
 thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
 
@@ -102,32 +103,79 @@ int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
     return SQLITE_OK;
 }
 
-// SQLite's open. A journal it makes is made here for this account alone and given
-// its database's attributes before SQLite writes into it.
+// Opens a name without following a link there and without waiting on a FIFO put
+// there, and keeps only a plain file: another account of the folder may have put
+// anything under the name.
+int openPlainFile(const char *path, int flags, int mode)
+{
+    const int descriptor = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// SQLite's open of a name that is neither the handed file nor its journal, while a
+// file is handed. Besides those SQLite makes temporary files, exclusively (which
+// follows no link), opens the handed file's folder to make its name lasting, and reads
+// chance from /dev/urandom. Any other name is one it resolved through a link that
+// another account put under the handed file's name: refused at once, never opened
+// (a FIFO there would hold the open, a private file would be read).
+int openBesideHandedFile(std::string_view handed, const char *path, int flags, int mode)
+{
+    const std::string_view name(path);
+    if ((flags & O_CREAT) && (flags & O_EXCL))
+        return ::open(path, flags, mode);
+    const size_t slash = handed.rfind('/');
+    const bool folder = slash != std::string_view::npos && name == handed.substr(0, std::max<size_t>(slash, 1));
+    if (!(flags & O_CREAT) && (folder || name == "/dev/urandom")) {
+        const int descriptor = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | (folder ? O_DIRECTORY : 0), mode);
+        struct stat status {};
+        if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && (folder || S_ISCHR(status.st_mode)))
+            return descriptor;
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    errno = EACCES;
+    return -1;
+}
+
+// SQLite's open. A journal is opened as a plain file only (openPlainFile); one it
+// makes is made here for this account alone and given its database's attributes
+// before SQLite writes into it.
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
     const std::string_view name(path);
+    const bool journal = name.size() > JournalEnding.size() && name.ends_with(JournalEnding);
+    const std::string database(journal ? name.substr(0, name.size() - JournalEnding.size()) : std::string_view());
+    struct stat status {};
+    bool known = false;
     if (handedPath) {
         const std::string_view handed(handedPath);
         if (name == handed)
             return ::fcntl(handedDescriptor, F_DUPFD_CLOEXEC, 3);
-        const bool handedsJournal = name.size() == handed.size() + JournalEnding.size() && name.starts_with(handed)
-                                    && name.ends_with(JournalEnding);
-        if ((flags & O_CREAT) && !(flags & O_EXCL) && !handedsJournal) {
-            errno = EACCES;
-            return -1;
-        }
+        if (!journal || database != handed)
+            return openBesideHandedFile(handed, path, flags, mode);
+        // The handed file's, never what its name may name by now.
+        known = ::fstat(handedDescriptor, &status) == 0;
+    } else if (journal) {
+        known = ::stat(database.c_str(), &status) == 0;
     }
-    const std::string database(name.size() > JournalEnding.size() && name.ends_with(JournalEnding)
-                                   ? name.substr(0, name.size() - JournalEnding.size())
-                                   : std::string_view());
-    struct stat status {};
-    if (!(flags & O_CREAT) || database.empty() || ::stat(database.c_str(), &status) != 0)
+    if (!journal)
         return ::open(path, flags, mode);
-    const int descriptor = ::open(path, flags | O_EXCL, 0600);
+    if (!(flags & O_CREAT) || !known)
+        return openPlainFile(path, flags, mode);
+    const int descriptor = openPlainFile(path, flags | O_EXCL, 0600);
     if (descriptor < 0)
-        return errno == EEXIST ? ::open(path, flags, mode) : descriptor;
+        return errno == EEXIST ? openPlainFile(path, flags, mode) : descriptor;
     FileAttributes attributes = attributesOf(status);
     attributes.mode &= 0666;
     giveFileAttributes(descriptor, attributes);
@@ -526,15 +574,23 @@ void compactInto(Connection &connection, PartialFile &target)
         Handed(const char *path, int descriptor) { handedPath = path, handedDescriptor = descriptor; }
         ~Handed() { handedPath = nullptr, handedDescriptor = -1; }
     };
-    {
+    const auto replaced = [&] {
+        return Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
+                                                   "(its name now names %2)")
+                                        .arg(name, foundUnder(name)));
+    };
+    try {
         const Handed handed(looked.constData(), target.descriptor());
         connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
+    } catch (const Error &) {
+        // The engine, refused the name it resolved through what was put there.
+        if (!target.stillNamed())
+            throw replaced();
+        throw;
     }
     struct stat written {};
     if (!target.stillNamed() || ::fstat(target.descriptor(), &written) != 0 || written.st_size == 0)
-        throw Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
-                                                  "(its name now names %2)")
-                                       .arg(name, foundUnder(name)));
+        throw replaced();
 }
 
 QString lockFilePath(const QString &databasePath)

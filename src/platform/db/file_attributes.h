@@ -152,8 +152,11 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 // (owner and group as far as this process may set them) before the engine writes
 // anything into it, and the engine gives its journal the same: no one may read the
 // copy who may not read the database. The engine writes only into the file made
-// there, whatever another account puts under its name meanwhile. A file already
-// under target's name is refused; a compaction that fails leaves none (unless kept).
+// there, and opens no other file by its name or its journal's, whatever another
+// account puts under them meanwhile (a link is never followed, a FIFO never waited
+// on): a work file swapped meanwhile is refused with what its name names. A file
+// already under target's name is refused; a compaction that fails leaves none
+// (unless kept).
 void compactInto(Connection &connection, PartialFile &target);
 
 // From the first call on, every journal that SQLite makes beside a database has the
