@@ -208,25 +208,28 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
         double version = 0;
         step.run([&] { version = step.dao.version(); });
         if (version < 4) {
-            // A file of an older format is written anew in the current one. The
-            // compacted copy replaces the file in one move, so that there is never a
-            // moment without it.
+            // A file of an older format is written anew in the current one: the file
+            // held is compacted into a work file, which replaces it in one move while
+            // it is still held, so that the file converted is the one held, whatever
+            // its name names meanwhile, and there is never a moment without it. Only
+            // then is it let go, and the converted file opened as the back-end.
             const QString converting = QLatin1String(ConvertingText);
             showUpgradeStep(0, converting);
-            step.dao.close();
             // The work file is held from the moment it is made until it has the
             // back-end's name, and takes it only while its own name still names it.
             db::PartialFile work(step.path, step.workPath);
-            step.run([&] { DaoDatabase::compactDatabase(step.path, work); });
+            step.run([&] { step.dao.compactInto(work); });
             showUpgradeStep(2, converting);
             step.run([&] {
-                if (const int error = work.publish(true))
+                const int error = work.publish(true);
+                if (error)
                     throw db::Error(75, error == ESTALE
                                             ? QStringLiteral("Path/File access error: %1 (the work file '%2' was replaced by "
                                                              "%3 meanwhile; the database was not changed)")
                                                   .arg(step.path, step.workPath, db::foundUnder(step.workPath))
                                             : QStringLiteral("Path/File access error: %1").arg(step.path));
             });
+            step.dao.close();
             showUpgradeStep(4, converting);
             step.run([&] { step.dao.open(step.path, true); });
             showUpgradeStep(6, converting);

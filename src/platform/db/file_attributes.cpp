@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,11 +95,37 @@ void askHeldFileMoved(sqlite3_context *context, int, sqlite3_value **)
     heldFileMoved = moved;
 }
 
+// cv_read_held_file(offset, size): the bytes of the database of the connection it
+// runs on, read through the file that connection holds open; into heldFileBytes.
+thread_local QByteArray heldFileBytes;
+
+void readHeldFile(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    sqlite3_result_null(context);
+    heldFileBytes.clear();
+    sqlite3_file *file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || !file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        heldFileError = EBADF;
+        return;
+    }
+    const sqlite3_int64 offset = sqlite3_value_int64(arguments[0]);
+    const int wanted = int(std::clamp<sqlite3_int64>(std::min(sqlite3_value_int64(arguments[1]), size - offset), 0, 1 << 20));
+    heldFileBytes.resize(wanted);
+    if (wanted > 0 && file->pMethods->xRead(file, heldFileBytes.data(), wanted, offset) != SQLITE_OK) {
+        heldFileBytes.clear();
+        heldFileError = EIO;
+    }
+}
+
 int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
 {
     sqlite3_create_function_v2(connection, "cv_held_file_moved", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                askHeldFileMoved, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "cv_copy_held_file", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copyHeldFile,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "cv_read_held_file", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, readHeldFile,
                                nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
@@ -238,6 +265,19 @@ std::optional<FileAttributes> fileAttributes(Connection &connection)
         || before.st_ino != after.st_ino)
         return std::nullopt;
     return attributesOf(before);
+}
+
+QByteArray readHeldFile(Connection &connection, qint64 offset, int size)
+{
+    makeJournalsLikeTheirDatabases();
+    heldFileError = 0;
+    connection.execute(QStringLiteral("SELECT cv_read_held_file(%1, %2)").arg(offset).arg(size));
+    QByteArray bytes = std::exchange(heldFileBytes, QByteArray());
+    if (heldFileError)
+        throw Error(err::Provider, QStringLiteral("Could not read '%1': %2")
+                                       .arg(parseConnectionString(connection.connectionString()).path,
+                                            QString::fromLocal8Bit(std::strerror(std::exchange(heldFileError, 0)))));
+    return bytes;
 }
 
 int giveFileAttributes(int descriptor, const FileAttributes &attributes)

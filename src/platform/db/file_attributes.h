@@ -27,6 +27,10 @@ class Connection;
 // the database must not take.
 std::optional<FileAttributes> fileAttributes(Connection &connection);
 
+// `size` bytes from `offset` of the SQLite database open on `connection`, read through
+// the file the connection holds, never by the database's name (fewer at its end).
+QByteArray readHeldFile(Connection &connection, qint64 offset, int size);
+
 // Gives an open file the owner and group as far as this process may set them (an
 // account that may not give a file away may still give it one of its own groups),
 // then the mode, which the umask has no part in. A file that could not be given the
