@@ -715,6 +715,7 @@ private slots:
         QTest::newRow("a file of an older format") << "older format";
         QTest::newRow("a work file left over") << "work file there";
         QTest::newRow("a link under the backup copy's name") << "link as backup";
+        QTest::newRow("another account's empty file under the backup copy's name") << "empty backup";
     }
     void upgrade400TakesCareOfTheFile()
     {
@@ -746,6 +747,15 @@ private slots:
         if (situation == QLatin1String("link as backup")) {
             QVERIFY(writeFile(linked, "this account's own"));
             QVERIFY(QFile::link(linked, backupPath));
+        }
+        // A placeholder another account left there (killed as it took the name), or
+        // one whose owner and mode the file system forced: where this process may,
+        // the other account's.
+        if (situation == QLatin1String("empty backup")) {
+            QVERIFY(writeFile(backupPath, QByteArray()));
+            QCOMPARE(::chmod(QFile::encodeName(backupPath).constData(), 0), 0);
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(QFile::encodeName(backupPath).constData(), 65533, 4302), 0);
         }
         if (situation == QLatin1String("older format") || situation == QLatin1String("work file there")) {
             QFile f(path);
@@ -792,7 +802,8 @@ private slots:
         s.ctx.messages.expect(MsgAnswer::Yes);
         if (situation.startsWith(QLatin1String("held")))
             s.ctx.messages.expect(situation.endsWith(QLatin1String("retry")) ? MsgAnswer::Retry : MsgAnswer::Cancel);
-        const bool refused = situation == QLatin1String("work file there") || situation == QLatin1String("link as backup");
+        const bool refused = situation == QLatin1String("work file there") || situation == QLatin1String("link as backup")
+                             || situation == QLatin1String("empty backup");
         const bool completes = situation != QLatin1String("held, cancel") && !refused;
         QList<bool> finished;
         if (completes) {
@@ -838,6 +849,11 @@ private slots:
             QFile kept(linked);
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("this account's own"));
+        } else if (situation == QLatin1String("empty backup")) {
+            QCOMPARE(texts.value(1), QStringLiteral("75\n\nPath/File access error: ") + backupPath
+                                         + QStringLiteral(" (the empty file there is no copy of the database: remove it)"));
+            QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
+            QCOMPARE(QFileInfo(backupPath).size(), 0);
         } else {
             QVERIFY(texts.last().startsWith(QLatin1String("Database was not upgraded.")));
         }
@@ -893,7 +909,10 @@ private slots:
     // read: right after the engine wrote it, or (the file-system stand-in, in a child
     // run of this test) inside the rename that gives it the back-end's name. Nothing
     // of that file is copied into the folder, the back-end never becomes a link and
-    // stays as it was, and the step says what was found, never that it upgraded.
+    // stays as it was, and the step says what was found, never that it upgraded. Where
+    // the file system cannot swap two names, the work file swapped in that rename takes
+    // the back-end's name: the step says what that name names then, and where the
+    // database as it was is, never that it was not changed.
     void aWorkFileSwappedDuringTheConversionIsRefused_data()
     {
         QTest::addColumn<QString>("moment");
@@ -902,6 +921,7 @@ private slots:
         QTest::newRow("in the rename that replaces, run as root") << "rename" << false;
         QTest::newRow("right after the engine wrote it, run as another account") << "written" << true;
         QTest::newRow("in the rename that replaces, run as another account") << "rename" << true;
+        QTest::newRow("in the rename that replaces, without RENAME_EXCHANGE") << "rename without exchange" << false;
     }
     void aWorkFileSwappedDuringTheConversionIsRefused()
     {
@@ -911,8 +931,13 @@ private slots:
         if (asWorker && !root)
             QSKIP("working as another account needs root");
         const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
-        if (moment == QLatin1String("rename") && !child) {
+        const bool renamed = moment.startsWith(QLatin1String("rename"));
+        // Where the file system cannot swap two names, the work file swapped takes the
+        // back-end's name: the step says what that name names then.
+        const bool noExchange = moment == QLatin1String("rename without exchange");
+        if (renamed && !child) {
             FileSystemStandIn standIn;
+            standIn.noRenameFlags = noExchange;
             QProcessEnvironment env = standIn.environment();
             env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
             QProcess run;
@@ -984,7 +1009,7 @@ private slots:
         RecordingPauser pauser;
         bool swapped = false;
         const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
-        if (moment == QLatin1String("rename")) {
+        if (renamed) {
             qputenv("CORVANE_TEST_SWAP_NAME", QFile::encodeName(work));
             qputenv("CORVANE_TEST_SWAP_LINK", QFile::encodeName(victim));
             qputenv("CORVANE_TEST_SWAP_RENAME_TO", QFile::encodeName(path));
@@ -1012,18 +1037,28 @@ private slots:
             QVERIFY(ended(session));
         }
         qunsetenv("CORVANE_TEST_SWAP_AT_RENAME");
-        if (moment == QLatin1String("rename"))
+        if (renamed)
             swapped = QFileInfo(work).isSymLink() || QFileInfo::exists(work + QStringLiteral(".moved"));
         QVERIFY2(swapped, "the work file was not swapped");
 
         QCOMPARE(filesHolding(folder, secret), QStringList());
-        QVERIFY(!QFileInfo(path).isSymLink());
         {
             QFile f(victim);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), secret);
         }
         const QStringList texts = s.ctx.messages.texts();
+        if (noExchange) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            const QString told = texts.value(1);
+            QVERIFY2(told.startsWith(QStringLiteral("75\n\nPath/File access error: ") + path)
+                         && told.contains(QStringLiteral("'%1' now names a link to '%2'").arg(path, victim))
+                         && told.contains(QStringLiteral("_before_upg.cv")) && !told.contains(QLatin1String("not changed")),
+                     qPrintable(told));
+            QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
+            return;
+        }
+        QVERIFY(!QFileInfo(path).isSymLink());
         QVERIFY2(texts.value(1).startsWith(QStringLiteral("75\n\nPath/File access error: ") + path)
                      && texts.value(1).contains(QLatin1String("link")),
                  qPrintable(texts.join(QLatin1String(" | "))));

@@ -477,6 +477,7 @@ private slots:
     void aCopySwappedForTheBackEndHoldsTheBackEndsBytes();
     void aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened_data();
     void aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened();
+    void withoutSwappingTwoNamesTheReplaceSaysWhatTheBackEndsNameNames();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1591,6 +1592,49 @@ void TestMaintenance::aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened()
     if (!fifo)
         QCOMPARE(bytesOf(victim), secret);
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+// Where the file system cannot swap two names (the stand-in refuses RENAME_EXCHANGE),
+// the replace is a plain rename after its check, and a work file swapped for a link in
+// that moment takes the back-end's name. Nothing is written through the link, and the
+// compaction says what the back-end's name names now and where the data are (the
+// second copy), never that the database was not changed.
+void TestMaintenance::withoutSwappingTwoNamesTheReplaceSaysWhatTheBackEndsNameNames()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    shareWithTheGroup(f.path);
+    const QByteArray secret = "the compacting account's own secret, which no one else may read";
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private"));
+    makePrivateFile(own, victim, false, &secret);
+
+    FileSystemStandIn standIn;
+    standIn.noRenameFlags = true;
+    standIn.swapAtRename = 1;
+    standIn.swapName = bas_maintenance::workFilePath(f.path);
+    standIn.swapLink = victim;
+    standIn.swapRenameTo = f.path;
+    QProcess worker;
+    worker.setProcessEnvironment(standIn.environment());
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--compact-while-swapped"), QString(), QStringLiteral("rename"), f.path, victim});
+    QVERIFY(worker.waitForFinished(60000));
+    QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+    const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
+    QVERIFY2(worker.exitCode() == 1, qPrintable(QStringLiteral("told: ") + told));
+
+    QVERIFY(QFileInfo(f.path).isSymLink());
+    QCOMPARE(bytesOf(victim), secret);
+    QCOMPARE(filesHolding(folder, secret), QStringList());
+    QVERIFY2(told.contains(QStringLiteral("'%1' now names a link to '%2'").arg(f.path, victim)), qPrintable(told));
+    QVERIFY2(told.contains(bas_maintenance::secondCopyPath(f.path)), qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("not changed")), qPrintable(told));
+    QCOMPARE(computers(bas_maintenance::secondCopyPath(f.path)), QStringList({QStringLiteral("PC-1")}));
 }
 
 int main(int argc, char *argv[])

@@ -511,6 +511,9 @@ int PartialFile::publish(bool replace)
     // name meanwhile: that is never given the target's name.
     if (!stillNamed())
         return ESTALE;
+    m_replacedTarget = false;
+    struct stat before {};
+    const bool wasThere = ::lstat(m_target.constData(), &before) == 0;
     int result = 0;
     bool swapped = false;
     if (replace) {
@@ -546,6 +549,10 @@ int PartialFile::publish(bool replace)
         // Something else took the partial name between the check and the rename.
         if (swapped)
             ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
+        // Where the names could not be swapped (back), it took the target's name.
+        struct stat after {};
+        const bool isThere = ::lstat(m_target.constData(), &after) == 0;
+        m_replacedTarget = isThere != wasThere || (isThere && (after.st_dev != before.st_dev || after.st_ino != before.st_ino));
         return ESTALE;
     }
     // What the target's name held before, now under the partial name, goes.

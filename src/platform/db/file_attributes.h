@@ -108,6 +108,11 @@ public:
     // Returns 0, or the system's error number (ESTALE: a name no longer named the
     // file made here; what stood there is said by foundUnder()).
     int publish(bool replace);
+    // After publish() failed: whether what stood under the target's name was replaced
+    // all the same, by another file put under the partial name in the moment before a
+    // rename that could not swap the two names (or swap them back). The target's name
+    // then names that file (foundUnder()), and what stood there is gone from it.
+    bool replacedTarget() const { return m_replacedTarget; }
     // Leaves the file under its own name when the object goes.
     void keep() { m_kept = true; }
 
@@ -125,6 +130,7 @@ private:
     int m_descriptor = -1;
     bool m_published = false;
     bool m_kept = false;
+    bool m_replacedTarget = false;
 };
 
 // Whether a name is there that a new file may not take (PartialFile::publish(false)):
