@@ -7,7 +7,6 @@
 #include "recordset.h"
 #include "schema.h"
 
-#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 

@@ -630,7 +630,7 @@ void compactInto(Connection &connection, PartialFile &target)
         const Handed handed(looked.constData(), target.descriptor());
         connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
     } catch (const Error &) {
-        // The engine, refused the name it resolved through what was put there.
+        // The engine was refused the name it resolved through what was put there.
         if (!target.stillNamed())
             throw replaced();
         throw;
