@@ -7,7 +7,6 @@
 #include "recordset.h"
 #include "schema.h"
 
-#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -335,12 +334,9 @@ Table DaoDatabase::tableDef(const QString &table)
 
 double DaoDatabase::version() const
 {
-    // The file's header: its first 16 bytes name the format family, the four bytes
-    // at 44 the format of its tables.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw db::Error(db::err::Provider, QStringLiteral("Could not read '%1'.").arg(m_path));
-    const QByteArray header = file.read(100);
+    // The header of the file held, whatever its name names meanwhile: its first 16
+    // bytes name the format family, the four bytes at 44 the format of its tables.
+    const QByteArray header = db::readHeldFile(m_connection, 0, 100);
     if (header.size() < 48)
         return 4; // an empty file takes the current format when it is first written
     if (!header.startsWith(QByteArray("SQLite format 3\0", 16)))
@@ -363,12 +359,9 @@ bool DaoDatabase::isInUse(const QString &path)
     return false;
 }
 
-void DaoDatabase::compactDatabase(const QString &source, db::PartialFile &destination)
+void DaoDatabase::compactInto(db::PartialFile &destination)
 {
-    db::Connection connection;
-    connection.setMode(db::adModeShareExclusive);
-    connection.open(QStringLiteral("provider=SQLite;Data Source=") + source);
-    db::compactInto(connection, destination);
+    db::compactInto(m_connection, destination);
 }
 
 DaoTransaction::DaoTransaction(DaoDatabase &database) : m_database(database)

@@ -57,17 +57,18 @@ public:
     Table tableDef(const QString &table);
     bool tableExists(const QString &table);
 
-    // The file's format: 4 for the format every file is written in now, below 4
-    // for the older formats, which compaction rewrites in the current one.
+    // The format of the file held open: 4 for the format every file is written in
+    // now, below 4 for the older formats, which compaction rewrites in the current one.
     double version() const;
 
     // Whether another connection has the file open, so that exclusive use would be
     // refused.
     static bool isInUse(const QString &path);
-    // Writes a compacted copy of the file, in the current format, into destination,
-    // which it makes with the file's mode, owner and group and holds (db::compactInto);
-    // refused (err::Provider) when a file is under destination's name.
-    static void compactDatabase(const QString &source, db::PartialFile &destination);
+    // Writes a compacted copy of the file held open, in the current format, into
+    // destination, which it makes with the file's mode, owner and group and holds
+    // (db::compactInto); refused (err::Provider) when a file is under destination's
+    // name. The file stays held; whatever its name names meanwhile is not read.
+    void compactInto(db::PartialFile &destination);
 
 private:
     db::Connection &m_connection;

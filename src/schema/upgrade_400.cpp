@@ -188,14 +188,22 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
         // connection holds (whatever the back-end's name names meanwhile), for the
         // accounts that share it and no others, and has its name only once it is
         // whole. A link under its name is no copy to go back to: it is neither
-        // followed nor replaced, and the step goes no further without a copy.
+        // followed nor replaced, and the step goes no further without a copy. Nor is
+        // an empty file there (a copy is never empty), whoever left it: the step is
+        // refused with its name rather than go on without a copy.
         step.run([&] { step.dao.open(step.path, true); });
         step.run([&] {
             const QFileInfo there(step.backupPath);
             if (there.isSymLink())
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
-            if (db::nameTaken(step.backupPath))
-                return;
+            if (db::nameTaken(step.backupPath)) {
+                if (there.isFile() && there.size() > 0)
+                    return;
+                throw db::Error(75, QStringLiteral("Path/File access error: %1 (%2 there is no copy of the database: remove "
+                                                   "it)")
+                                        .arg(step.backupPath, there.isFile() ? QStringLiteral("the empty file")
+                                                                             : db::foundUnder(step.backupPath)));
+            }
             const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.dao.connection());
             if (!backEnd || db::copyOpenDatabase(step.dao.connection(), step.backupPath, *backEnd, false) != 0)
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
@@ -208,25 +216,34 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
         double version = 0;
         step.run([&] { version = step.dao.version(); });
         if (version < 4) {
-            // A file of an older format is written anew in the current one. The
-            // compacted copy replaces the file in one move, so that there is never a
-            // moment without it.
+            // A file of an older format is written anew in the current one: the file
+            // held is compacted into a work file, which replaces it in one move while
+            // it is still held, so that the file converted is the one held, whatever
+            // its name names meanwhile, and there is never a moment without it. Only
+            // then is it let go, and the converted file opened as the back-end.
             const QString converting = QLatin1String(ConvertingText);
             showUpgradeStep(0, converting);
-            step.dao.close();
             // The work file is held from the moment it is made until it has the
             // back-end's name, and takes it only while its own name still names it.
             db::PartialFile work(step.path, step.workPath);
-            step.run([&] { DaoDatabase::compactDatabase(step.path, work); });
+            step.run([&] { step.dao.compactInto(work); });
             showUpgradeStep(2, converting);
             step.run([&] {
-                if (const int error = work.publish(true))
+                const int error = work.publish(true);
+                if (error == ESTALE && work.replacedTarget())
+                    throw db::Error(75, QStringLiteral("Path/File access error: %1 (the work file '%2' was replaced by "
+                                                       "another file in the moment before it took the database's name, and "
+                                                       "that file took it: '%1' now names %3; the converted copy is no "
+                                                       "longer under '%2', and the database as it was is in its copy '%4')")
+                                            .arg(step.path, step.workPath, db::foundUnder(step.path), step.backupPath));
+                if (error)
                     throw db::Error(75, error == ESTALE
                                             ? QStringLiteral("Path/File access error: %1 (the work file '%2' was replaced by "
                                                              "%3 meanwhile; the database was not changed)")
                                                   .arg(step.path, step.workPath, db::foundUnder(step.workPath))
                                             : QStringLiteral("Path/File access error: %1").arg(step.path));
             });
+            step.dao.close();
             showUpgradeStep(4, converting);
             step.run([&] { step.dao.open(step.path, true); });
             showUpgradeStep(6, converting);

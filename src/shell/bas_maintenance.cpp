@@ -305,6 +305,16 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
         copyOpenFile(compacted.descriptor(), compacted.name(), secondCopyPath(file), attributes);
         step(CompactStep::Replace);
         if (const int error = compacted.publish(true)) {
+            // Where two names cannot be swapped, a file put under the work file's name in
+            // the moment before the rename took the back-end's name: said as it is now.
+            if (error == ESTALE && compacted.replacedTarget())
+                throw db::Error(bas_blob::fileErr::PathFileAccess,
+                                QStringLiteral("Could not replace '%1' with the work file '%2': another file was put under "
+                                               "the work file's name in the moment before the replace, and took the "
+                                               "database's place: '%1' now names %3. The database as it was is no longer "
+                                               "under its name; its data, compacted, are in the second copy '%4'. Rename "
+                                               "that copy to '%1' while no one uses the database.")
+                                    .arg(file, work, db::foundUnder(file), secondCopyPath(file)));
             if (error == ESTALE)
                 throw db::Error(bas_blob::fileErr::PathFileAccess,
                                 QStringLiteral("Could not replace '%1' with the work file '%2': that name was given to %3 "
@@ -314,6 +324,8 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
                       reasonOf(error));
         }
     } catch (const db::Error &e) {
+        if (compacted.replacedTarget())
+            throw;
         if (!compacted.stillNamed())
             throw db::Error(e.number(), e.description() + QStringLiteral(" The database '%1' was not changed.").arg(file));
         compacted.keep();

@@ -53,7 +53,10 @@ enum class CompactStep { Exclusive, Compact, SecondCopy, Replace };
 // replaced, never written through. A path that is a symbolic link compacts the file
 // the link names, the work file and second copy beside that file; the link stays. The
 // back-end is replaced only by a complete compacted copy; every failure leaves it as
-// it was, and names the work file in its description when that file is involved. An existing work file (left by
+// it was, and names the work file in its description when that file is involved, but
+// one: where the file system cannot swap two names, a file put under the work file's
+// name in the moment before the replace takes the back-end's name, and the failure
+// says what that name names then and that the data are in the second copy. An existing work file (left by
 // a failed run) is refused by the engine and left alone.
 // `beforeStep` is called before each step; tests throw from it to fail that step.
 void compactFile(const QString &backEndPath, const std::function<void(CompactStep)> &beforeStep = {});

@@ -1,6 +1,7 @@
 #include "bas_upgrade.h"
 #include "dao_database.h"
 #include "dialect.h"
+#include "file_attributes.h"
 #include "file_system_stand_in.h"
 #include "frm_progress.h"
 #include "legacy_backends.h"
@@ -714,6 +715,7 @@ private slots:
         QTest::newRow("a file of an older format") << "older format";
         QTest::newRow("a work file left over") << "work file there";
         QTest::newRow("a link under the backup copy's name") << "link as backup";
+        QTest::newRow("another account's empty file under the backup copy's name") << "empty backup";
     }
     void upgrade400TakesCareOfTheFile()
     {
@@ -745,6 +747,15 @@ private slots:
         if (situation == QLatin1String("link as backup")) {
             QVERIFY(writeFile(linked, "this account's own"));
             QVERIFY(QFile::link(linked, backupPath));
+        }
+        // A placeholder another account left there (killed as it took the name), or
+        // one whose owner and mode the file system forced: where this process may,
+        // the other account's.
+        if (situation == QLatin1String("empty backup")) {
+            QVERIFY(writeFile(backupPath, QByteArray()));
+            QCOMPARE(::chmod(QFile::encodeName(backupPath).constData(), 0), 0);
+            if (::geteuid() == 0)
+                QCOMPARE(::chown(QFile::encodeName(backupPath).constData(), 65533, 4302), 0);
         }
         if (situation == QLatin1String("older format") || situation == QLatin1String("work file there")) {
             QFile f(path);
@@ -791,7 +802,8 @@ private slots:
         s.ctx.messages.expect(MsgAnswer::Yes);
         if (situation.startsWith(QLatin1String("held")))
             s.ctx.messages.expect(situation.endsWith(QLatin1String("retry")) ? MsgAnswer::Retry : MsgAnswer::Cancel);
-        const bool refused = situation == QLatin1String("work file there") || situation == QLatin1String("link as backup");
+        const bool refused = situation == QLatin1String("work file there") || situation == QLatin1String("link as backup")
+                             || situation == QLatin1String("empty backup");
         const bool completes = situation != QLatin1String("held, cancel") && !refused;
         QList<bool> finished;
         if (completes) {
@@ -837,6 +849,11 @@ private slots:
             QFile kept(linked);
             QVERIFY(kept.open(QIODevice::ReadOnly));
             QCOMPARE(kept.readAll(), QByteArray("this account's own"));
+        } else if (situation == QLatin1String("empty backup")) {
+            QCOMPARE(texts.value(1), QStringLiteral("75\n\nPath/File access error: ") + backupPath
+                                         + QStringLiteral(" (the empty file there is no copy of the database: remove it)"));
+            QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
+            QCOMPARE(QFileInfo(backupPath).size(), 0);
         } else {
             QVERIFY(texts.last().startsWith(QLatin1String("Database was not upgraded.")));
         }
@@ -892,7 +909,10 @@ private slots:
     // read: right after the engine wrote it, or (the file-system stand-in, in a child
     // run of this test) inside the rename that gives it the back-end's name. Nothing
     // of that file is copied into the folder, the back-end never becomes a link and
-    // stays as it was, and the step says what was found, never that it upgraded.
+    // stays as it was, and the step says what was found, never that it upgraded. Where
+    // the file system cannot swap two names, the work file swapped in that rename takes
+    // the back-end's name: the step says what that name names then, and where the
+    // database as it was is, never that it was not changed.
     void aWorkFileSwappedDuringTheConversionIsRefused_data()
     {
         QTest::addColumn<QString>("moment");
@@ -901,6 +921,7 @@ private slots:
         QTest::newRow("in the rename that replaces, run as root") << "rename" << false;
         QTest::newRow("right after the engine wrote it, run as another account") << "written" << true;
         QTest::newRow("in the rename that replaces, run as another account") << "rename" << true;
+        QTest::newRow("in the rename that replaces, without RENAME_EXCHANGE") << "rename without exchange" << false;
     }
     void aWorkFileSwappedDuringTheConversionIsRefused()
     {
@@ -910,8 +931,13 @@ private slots:
         if (asWorker && !root)
             QSKIP("working as another account needs root");
         const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
-        if (moment == QLatin1String("rename") && !child) {
+        const bool renamed = moment.startsWith(QLatin1String("rename"));
+        // Where the file system cannot swap two names, the work file swapped takes the
+        // back-end's name: the step says what that name names then.
+        const bool noExchange = moment == QLatin1String("rename without exchange");
+        if (renamed && !child) {
             FileSystemStandIn standIn;
+            standIn.noRenameFlags = noExchange;
             QProcessEnvironment env = standIn.environment();
             env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
             QProcess run;
@@ -983,7 +1009,7 @@ private slots:
         RecordingPauser pauser;
         bool swapped = false;
         const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
-        if (moment == QLatin1String("rename")) {
+        if (renamed) {
             qputenv("CORVANE_TEST_SWAP_NAME", QFile::encodeName(work));
             qputenv("CORVANE_TEST_SWAP_LINK", QFile::encodeName(victim));
             qputenv("CORVANE_TEST_SWAP_RENAME_TO", QFile::encodeName(path));
@@ -1011,18 +1037,28 @@ private slots:
             QVERIFY(ended(session));
         }
         qunsetenv("CORVANE_TEST_SWAP_AT_RENAME");
-        if (moment == QLatin1String("rename"))
+        if (renamed)
             swapped = QFileInfo(work).isSymLink() || QFileInfo::exists(work + QStringLiteral(".moved"));
         QVERIFY2(swapped, "the work file was not swapped");
 
         QCOMPARE(filesHolding(folder, secret), QStringList());
-        QVERIFY(!QFileInfo(path).isSymLink());
         {
             QFile f(victim);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), secret);
         }
         const QStringList texts = s.ctx.messages.texts();
+        if (noExchange) {
+            QVERIFY(QFileInfo(path).isSymLink());
+            const QString told = texts.value(1);
+            QVERIFY2(told.startsWith(QStringLiteral("75\n\nPath/File access error: ") + path)
+                         && told.contains(QStringLiteral("'%1' now names a link to '%2'").arg(path, victim))
+                         && told.contains(QStringLiteral("_before_upg.cv")) && !told.contains(QLatin1String("not changed")),
+                     qPrintable(told));
+            QCOMPARE(texts.value(2), QStringLiteral("Error upgrading database to version 2002.  Contact Corvane Support if this error persists"));
+            return;
+        }
+        QVERIFY(!QFileInfo(path).isSymLink());
         QVERIFY2(texts.value(1).startsWith(QStringLiteral("75\n\nPath/File access error: ") + path)
                      && texts.value(1).contains(QLatin1String("link")),
                  qPrintable(texts.join(QLatin1String(" | "))));
@@ -1035,6 +1071,127 @@ private slots:
         after.close();
         CV_CHECK(c.open());
         QCOMPARE(oldbackend::describeDatabase(c), before);
+    }
+
+    // Once the step holds a back-end of an older format, another account of the
+    // folder's group swaps the back-end's name for a link to a private database of the
+    // upgrading account: as the conversion begins, or (the file-system stand-in, in a
+    // child run of this test) before the file's format is read, in the rename that
+    // gives the copy before 4.00 its name. The file held is read and converted and
+    // takes the back-end's name; the private database is neither read nor written,
+    // and nothing of it comes into the folder.
+    void theConversionConvertsTheFileItHolds_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("as the conversion begins") << "converting";
+        QTest::newRow("before the format is read") << "copy";
+    }
+    void theConversionConvertsTheFileItHolds()
+    {
+        QFETCH(QString, moment);
+        const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
+        if (moment == QLatin1String("copy") && !child) {
+            FileSystemStandIn standIn;
+            QProcessEnvironment env = standIn.environment();
+            env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
+            QProcess run;
+            run.setProcessEnvironment(env);
+            run.setProcessChannelMode(QProcess::ForwardedChannels);
+            run.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("theConversionConvertsTheFileItHolds:") + QLatin1String(QTest::currentDataTag())});
+            QVERIFY(run.waitForFinished(120000));
+            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(run.exitCode(), 0);
+            return;
+        }
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        oldbackend::installProgramFiles(s.folder());
+        db::Connection &c = s.backEndConnection();
+        CV_CHECK(copyLegacy(s, Legacy::V300));
+        s.configure();
+        c.close();
+        const QString path = filePath(c.connectionString());
+        const QString folder = QFileInfo(path).path();
+        // The private database: a back-end of the current format with a secret of
+        // the upgrading account's, in a folder only that account may enter.
+        const QByteArray secret = "the upgrading account keeps this secret to itself";
+        QTemporaryDir own;
+        QCOMPARE(::chmod(QFile::encodeName(own.path()).constData(), 0700), 0);
+        const QString victim = own.filePath(QStringLiteral("private.mdb"));
+        QVERIFY(QFile::copy(path, victim));
+        {
+            db::Connection p;
+            CV_CHECK(p.open(QStringLiteral("provider=SQLite;Data Source=") + victim));
+            CV_CHECK(p.execute(QStringLiteral("CREATE TABLE private_notes (note TEXT)")));
+            CV_CHECK(p.execute(QStringLiteral("INSERT INTO private_notes VALUES ('%1')").arg(QLatin1String(secret))));
+        }
+        db::removeUnusedLockFile(victim);
+        QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+        const QByteArray victimBefore = [&] {
+            QFile f(victim);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(victimBefore.contains(secret));
+        // The back-end, of the older format, in a folder its group shares.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(47));
+            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
+        }
+        constexpr gid_t SharedGroup = 4302;
+        if (::geteuid() == 0) {
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        }
+
+        RecordingPauser pauser;
+        bool swapped = false;
+        const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
+        const QString backupPath = QDir(folder).filePath(QStringLiteral("CorvanBE_before_upg.cv"));
+        if (moment == QLatin1String("copy")) {
+            qputenv("CORVANE_TEST_SWAP_NAME", QFile::encodeName(path));
+            qputenv("CORVANE_TEST_SWAP_LINK", QFile::encodeName(victim));
+            qputenv("CORVANE_TEST_SWAP_RENAME_TO", QFile::encodeName(backupPath));
+            qputenv("CORVANE_TEST_SWAP_AT_RENAME", "1");
+        } else {
+            pauser.onStep = [&](const QString &text) {
+                if (text == converting && pauser.steps.count(converting) == 1)
+                    swapped = actAsAnotherAccount(65533, SharedGroup, {SharedGroup}, [&] { return swapForLink(path, victim); });
+            };
+        }
+        ctl::AppContext app{s.ctx.messages, s.ctx.programExit, s.ctx.keys, s.ctx.modals, pauser, s.ctx.help, s.ctx.updates, s.folder()};
+        frm_control session(app);
+        session.setWizard(&s.wizard);
+        session.setMainWindow(&s.main);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        s.ctx.messages.expect(MsgAnswer::Ok); // the addresses not carried over
+        QList<bool> finished;
+        closeProgressWindow(s, finished);
+        s.ctx.messages.expect(MsgAnswer::No); // the question of 5.00
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        const bool hasEnded = ended(session);
+        qunsetenv("CORVANE_TEST_SWAP_AT_RENAME");
+        if (moment == QLatin1String("copy"))
+            swapped = QFileInfo::exists(path + QStringLiteral(".moved"));
+        QVERIFY2(swapped, "the back-end's name was not swapped");
+        QVERIFY(hasEnded);
+
+        QFile victimAfter(victim);
+        QVERIFY(victimAfter.open(QIODevice::ReadOnly));
+        QVERIFY2(victimAfter.readAll() == victimBefore, "the private database was written");
+        QCOMPARE(filesHolding(folder, secret), QStringList());
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(pauser.steps.mid(0, 4), QStringList({converting, converting, converting, converting}));
+        QCOMPARE(finished, QList<bool>{true});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(48).at(47), '\4');
+        CV_CHECK(c.open());
+        QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("4.00"));
+        QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QStringLiteral("3"));
+        c.close();
     }
 
 private:

@@ -17,10 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include <grp.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -352,9 +356,29 @@ int compactWhileSwapped(const QStringList &args)
     const QString work = bas_maintenance::workFilePath(path);
     bool swapped = moment == QLatin1String("rename");
     const CompactStep at = moment == QLatin1String("written") ? CompactStep::SecondCopy : CompactStep::Replace;
+    // The moment the engine looks up the work file's name to open it: SQLite's file
+    // system, swapping it then.
+    static std::function<void()> onLookUp;
+    static QString lookedUp;
+    static sqlite3_vfs lookingUp;
+    if (moment == QLatin1String("lookup")) {
+        plainFiles = sqlite3_vfs_find(nullptr);
+        lookingUp = *plainFiles;
+        lookingUp.zName = "swapping on look-up";
+        lookingUp.xFullPathname = [](sqlite3_vfs *, const char *name, int size, char *out) {
+            if (onLookUp && QFile::decodeName(name) == lookedUp)
+                std::exchange(onLookUp, {})();
+            return plainFiles->xFullPathname(plainFiles, name, size, out);
+        };
+        sqlite3_vfs_register(&lookingUp, 1);
+        lookedUp = work;
+        onLookUp = [&] {
+            swapped = actAsAnotherAccount(Intruder, SharedGroup, {SharedGroup}, [&] { return swapForLink(work, victim); });
+        };
+    }
     try {
         bas_maintenance::compactFile(path, [&](CompactStep now) {
-            if (now != at || moment == QLatin1String("rename"))
+            if (now != at || moment == QLatin1String("rename") || moment == QLatin1String("lookup"))
                 return;
             // Where this process may, the swap is another account's.
             swapped = actAsAnotherAccount(Intruder, SharedGroup, {SharedGroup}, [&] { return swapForLink(work, victim); });
@@ -365,6 +389,38 @@ int compactWhileSwapped(const QStringList &args)
     }
     std::printf("Compact & Repair was successful\n");
     return swapped ? 0 : 3;
+}
+
+// The back-end's folder and file as the group shares them, where this process may (run
+// as root): the folder 02770 and the file 0660 of SharedGroup; no lock file is left,
+// which another account could not open.
+void shareWithTheGroup(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
+        QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
+    if (::geteuid() != 0)
+        return;
+    QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, SharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, SharedGroup), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+}
+
+// A private file of the account that compacts (the worker, or root), in a folder only
+// it may enter: holding `secret`, or a FIFO where `secret` is null.
+void makePrivateFile(const QTemporaryDir &own, const QString &file, bool worker, const QByteArray *secret)
+{
+    if (secret)
+        writeFile(file, *secret);
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0600), 0);
+    QCOMPARE(::chmod(QFile::encodeName(own.path()).constData(), 0700), 0);
+    if (worker) {
+        QCOMPARE(::chown(QFile::encodeName(own.path()).constData(), Worker, WorkersGroup), 0);
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), Worker, WorkersGroup), 0);
+    }
 }
 
 // The part of the program's process run as the worker, outside the back-end's group,
@@ -441,6 +497,9 @@ private slots:
     void aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlace();
     void aCopySwappedForTheBackEndHoldsTheBackEndsBytes_data();
     void aCopySwappedForTheBackEndHoldsTheBackEndsBytes();
+    void aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened_data();
+    void aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened();
+    void withoutSwappingTwoNamesTheReplaceSaysWhatTheBackEndsNameNames();
     void aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes_data();
     void aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes();
     void aReplaceThatCannotKeepTheBackEndSharedIsRefused_data();
@@ -1405,25 +1464,12 @@ void TestMaintenance::aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlac
     f.leaveRoomToWinBack();
     f.a.session().unload();
     const QString folder = QFileInfo(f.path).absolutePath();
-    for (const QString &lock : QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files))
-        QVERIFY(QFile::remove(QDir(folder).filePath(lock)));
-    if (root) {
-        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, SharedGroup), 0);
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
-        QCOMPARE(::chown(QFile::encodeName(f.path).constData(), 0, SharedGroup), 0);
-        QCOMPARE(::chmod(QFile::encodeName(f.path).constData(), 0660), 0);
-    }
+    shareWithTheGroup(f.path);
     const QByteArray before = bytesOf(f.path);
     const QByteArray secret = "the compacting account's own secret, which no one else may read";
     QTemporaryDir own;
     const QString victim = own.filePath(QStringLiteral("private"));
-    writeFile(victim, secret);
-    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
-    QCOMPARE(::chmod(QFile::encodeName(own.path()).constData(), 0700), 0);
-    if (asWorker) {
-        QCOMPARE(::chown(QFile::encodeName(own.path()).constData(), Worker, WorkersGroup), 0);
-        QCOMPARE(::chown(QFile::encodeName(victim).constData(), Worker, WorkersGroup), 0);
-    }
+    makePrivateFile(own, victim, asWorker, &secret);
 
     FileSystemStandIn standIn;
     if (moment == QLatin1String("rename")) {
@@ -1525,6 +1571,112 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
     QCOMPARE(attributesOf(copy).mode & 077, mode_t(0));
     if (command == &bas_maintenance::backupDatabase)
         QCOMPARE(bytesOf(backup), bytesOf(f.path + QStringLiteral(".moved")));
+}
+
+void TestMaintenance::aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<bool>("asWorker");
+    for (const bool asWorker : {false, true}) {
+        const char *who = asWorker ? ", run as another account" : ", run as root";
+        QTest::newRow(qPrintable(QStringLiteral("a link to a private file") + QLatin1String(who))) << false << asWorker;
+        QTest::newRow(qPrintable(QStringLiteral("a link to a private FIFO") + QLatin1String(who))) << true << asWorker;
+    }
+}
+
+// Another account of the back-end's group swaps the work file, once the compaction
+// made it, for a link to a private file or FIFO of the account that compacts (run as
+// root: one only root may open), in the moment the engine looks up its name to open
+// it. The engine opens nothing through the link, and never waits on the FIFO: the
+// compaction is refused at once with what was found, and the back-end stays as it was.
+void TestMaintenance::aWorkFileSwappedWhileTheEngineOpensItIsNeverOpened()
+{
+    QFETCH(bool, fifo);
+    QFETCH(bool, asWorker);
+    if (asWorker && ::geteuid() != 0)
+        QSKIP("working as another account needs root");
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    shareWithTheGroup(f.path);
+    const QByteArray before = bytesOf(f.path);
+    const QByteArray secret = "the compacting account's own secret, which no one else may read";
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private"));
+    makePrivateFile(own, victim, asWorker, fifo ? nullptr : &secret);
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(opens >= 0);
+    const auto closeOpens = qScopeGuard([opens] { ::close(opens); });
+    QVERIFY(::inotify_add_watch(opens, QFile::encodeName(victim).constData(), IN_OPEN) >= 0);
+
+    QProcess worker;
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--compact-while-swapped"), asWorker ? QString::number(SharedGroup) : QString(),
+                  QStringLiteral("lookup"), f.path, victim});
+    const bool ended = worker.waitForFinished(60000);
+    if (!ended) {
+        worker.kill();
+        worker.waitForFinished();
+    }
+    QVERIFY2(ended, "the compaction waited on what the link names");
+    QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+    const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
+    QVERIFY2(worker.exitCode() != 3, "the work file was not swapped");
+    QVERIFY2(worker.exitCode() != 2, "could not become the worker");
+    char event[4096];
+    QVERIFY2(::read(opens, event, sizeof event) <= 0, "the linked file was opened");
+    QVERIFY2(worker.exitCode() == 1, qPrintable(QStringLiteral("told: ") + told));
+    QVERIFY2(told.contains(bas_maintenance::workFilePath(f.path)) && told.contains(QLatin1String("link")), qPrintable(told));
+    QVERIFY(!QFileInfo(f.path).isSymLink());
+    QCOMPARE(bytesOf(f.path), before);
+    if (!fifo)
+        QCOMPARE(bytesOf(victim), secret);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+// Where the file system cannot swap two names (the stand-in refuses RENAME_EXCHANGE),
+// the replace is a plain rename after its check, and a work file swapped for a link in
+// that moment takes the back-end's name. Nothing is written through the link, and the
+// compaction says what the back-end's name names now and where the data are (the
+// second copy), never that the database was not changed.
+void TestMaintenance::withoutSwappingTwoNamesTheReplaceSaysWhatTheBackEndsNameNames()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    f.leaveRoomToWinBack();
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    shareWithTheGroup(f.path);
+    const QByteArray secret = "the compacting account's own secret, which no one else may read";
+    QTemporaryDir own;
+    const QString victim = own.filePath(QStringLiteral("private"));
+    makePrivateFile(own, victim, false, &secret);
+
+    FileSystemStandIn standIn;
+    standIn.noRenameFlags = true;
+    standIn.swapAtRename = 1;
+    standIn.swapName = bas_maintenance::workFilePath(f.path);
+    standIn.swapLink = victim;
+    standIn.swapRenameTo = f.path;
+    QProcess worker;
+    worker.setProcessEnvironment(standIn.environment());
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--compact-while-swapped"), QString(), QStringLiteral("rename"), f.path, victim});
+    QVERIFY(worker.waitForFinished(60000));
+    QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
+    const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
+    QVERIFY2(worker.exitCode() == 1, qPrintable(QStringLiteral("told: ") + told));
+
+    QVERIFY(QFileInfo(f.path).isSymLink());
+    QCOMPARE(bytesOf(victim), secret);
+    QCOMPARE(filesHolding(folder, secret), QStringList());
+    QVERIFY2(told.contains(QStringLiteral("'%1' now names a link to '%2'").arg(f.path, victim)), qPrintable(told));
+    QVERIFY2(told.contains(bas_maintenance::secondCopyPath(f.path)), qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("not changed")), qPrintable(told));
+    QCOMPARE(computers(bas_maintenance::secondCopyPath(f.path)), QStringList({QStringLiteral("PC-1")}));
 }
 
 void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes_data()

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -42,8 +43,9 @@ thread_local mode_t madeJournalMode = 0;
 
 // The file a compaction made (compactInto), handed to SQLite when it opens that file's
 // name: the engine writes into the file made there, whatever another account of the
-// folder puts under the name meanwhile. While it is handed SQLite makes no other
-// database file, so a name it resolved through a link put there is refused.
+// folder puts under the name meanwhile. While it is handed SQLite opens no other file
+// by name than its journal (openBesideHandedFile): a name it resolved through a link
+// put there is never opened.
 thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
 
@@ -97,41 +99,114 @@ void askHeldFileMoved(sqlite3_context *context, int, sqlite3_value **)
     heldFileMoved = moved;
 }
 
+// cv_read_held_file(offset, size): the bytes of the database of the connection it
+// runs on, read through the file that connection holds open; into heldFileBytes.
+thread_local QByteArray heldFileBytes;
+
+void readHeldFile(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    sqlite3_result_null(context);
+    heldFileBytes.clear();
+    sqlite3_file *file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || !file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        heldFileError = EBADF;
+        return;
+    }
+    const sqlite3_int64 offset = sqlite3_value_int64(arguments[0]);
+    const int wanted = int(std::clamp<sqlite3_int64>(std::min(sqlite3_value_int64(arguments[1]), size - offset), 0, 1 << 20));
+    heldFileBytes.resize(wanted);
+    if (wanted > 0 && file->pMethods->xRead(file, heldFileBytes.data(), wanted, offset) != SQLITE_OK) {
+        heldFileBytes.clear();
+        heldFileError = EIO;
+    }
+}
+
 int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
 {
     sqlite3_create_function_v2(connection, "cv_held_file_moved", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
                                askHeldFileMoved, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "cv_copy_held_file", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copyHeldFile,
                                nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "cv_read_held_file", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, readHeldFile,
+                               nullptr, nullptr, nullptr);
     return SQLITE_OK;
 }
 
-// SQLite's open. A journal it makes is made here for this account alone and given
-// its database's attributes before SQLite writes into it.
+// Opens a name without following a link there and without waiting on a FIFO put
+// there, and keeps only a plain file: another account of the folder may have put
+// anything under the name.
+int openPlainFile(const char *path, int flags, int mode)
+{
+    const int descriptor = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// SQLite's open of a name that is neither the handed file nor its journal, while a
+// file is handed. Besides those SQLite makes temporary files, exclusively (which
+// follows no link), opens the handed file's folder to make its name lasting, and reads
+// chance from /dev/urandom. Any other name is one it resolved through a link that
+// another account put under the handed file's name: refused at once, never opened
+// (a FIFO there would hold the open, a private file would be read).
+int openBesideHandedFile(std::string_view handed, const char *path, int flags, int mode)
+{
+    const std::string_view name(path);
+    if ((flags & O_CREAT) && (flags & O_EXCL))
+        return ::open(path, flags, mode);
+    const size_t slash = handed.rfind('/');
+    const bool folder = slash != std::string_view::npos && name == handed.substr(0, std::max<size_t>(slash, 1));
+    if (!(flags & O_CREAT) && (folder || name == "/dev/urandom")) {
+        const int descriptor = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK | (folder ? O_DIRECTORY : 0), mode);
+        struct stat status {};
+        if (descriptor >= 0 && ::fstat(descriptor, &status) == 0 && (folder || S_ISCHR(status.st_mode)))
+            return descriptor;
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    errno = EACCES;
+    return -1;
+}
+
+// SQLite's open. A journal is opened as a plain file only (openPlainFile); one it
+// makes is made here for this account alone and given its database's attributes
+// before SQLite writes into it.
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
     const std::string_view name(path);
+    const bool journal = name.size() > JournalEnding.size() && name.ends_with(JournalEnding);
+    const std::string database(journal ? name.substr(0, name.size() - JournalEnding.size()) : std::string_view());
+    struct stat status {};
+    bool known = false;
     if (handedPath) {
         const std::string_view handed(handedPath);
         if (name == handed)
             return ::fcntl(handedDescriptor, F_DUPFD_CLOEXEC, 3);
-        const bool handedsJournal = name.size() == handed.size() + JournalEnding.size() && name.starts_with(handed)
-                                    && name.ends_with(JournalEnding);
-        if ((flags & O_CREAT) && !(flags & O_EXCL) && !handedsJournal) {
-            errno = EACCES;
-            return -1;
-        }
+        if (!journal || database != handed)
+            return openBesideHandedFile(handed, path, flags, mode);
+        // The handed file's, never what its name may name by now.
+        known = ::fstat(handedDescriptor, &status) == 0;
+    } else if (journal) {
+        known = ::stat(database.c_str(), &status) == 0;
     }
-    const std::string database(name.size() > JournalEnding.size() && name.ends_with(JournalEnding)
-                                   ? name.substr(0, name.size() - JournalEnding.size())
-                                   : std::string_view());
-    struct stat status {};
-    if (!(flags & O_CREAT) || database.empty() || ::stat(database.c_str(), &status) != 0)
+    if (!journal)
         return ::open(path, flags, mode);
-    const int descriptor = ::open(path, flags | O_EXCL, 0600);
+    if (!(flags & O_CREAT) || !known)
+        return openPlainFile(path, flags, mode);
+    const int descriptor = openPlainFile(path, flags | O_EXCL, 0600);
     if (descriptor < 0)
-        return errno == EEXIST ? ::open(path, flags, mode) : descriptor;
+        return errno == EEXIST ? openPlainFile(path, flags, mode) : descriptor;
     FileAttributes attributes = attributesOf(status);
     attributes.mode &= 0666;
     giveFileAttributes(descriptor, attributes);
@@ -194,6 +269,19 @@ std::optional<FileAttributes> fileAttributes(Connection &connection)
         || before.st_ino != after.st_ino)
         return std::nullopt;
     return attributesOf(before);
+}
+
+QByteArray readHeldFile(Connection &connection, qint64 offset, int size)
+{
+    makeJournalsLikeTheirDatabases();
+    heldFileError = 0;
+    connection.execute(QStringLiteral("SELECT cv_read_held_file(%1, %2)").arg(offset).arg(size));
+    QByteArray bytes = std::exchange(heldFileBytes, QByteArray());
+    if (heldFileError)
+        throw Error(err::Provider, QStringLiteral("Could not read '%1': %2")
+                                       .arg(parseConnectionString(connection.connectionString()).path,
+                                            QString::fromLocal8Bit(std::strerror(std::exchange(heldFileError, 0)))));
+    return bytes;
 }
 
 int giveFileAttributes(int descriptor, const FileAttributes &attributes)
@@ -483,6 +571,9 @@ int PartialFile::publish(bool replace)
     // name meanwhile: that is never given the target's name.
     if (!stillNamed())
         return ESTALE;
+    m_replacedTarget = false;
+    struct stat before {};
+    const bool wasThere = ::lstat(m_target.constData(), &before) == 0;
     int result = 0;
     bool swapped = false;
     if (replace) {
@@ -518,6 +609,10 @@ int PartialFile::publish(bool replace)
         // Something else took the partial name between the check and the rename.
         if (swapped)
             ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
+        // Where the names could not be swapped (back), it took the target's name.
+        struct stat after {};
+        const bool isThere = ::lstat(m_target.constData(), &after) == 0;
+        m_replacedTarget = isThere != wasThere || (isThere && (after.st_dev != before.st_dev || after.st_ino != before.st_ino));
         return ESTALE;
     }
     // What the target's name held before, now under the partial name, goes.
@@ -597,15 +692,23 @@ void compactInto(Connection &connection, PartialFile &target)
         Handed(const char *path, int descriptor) { handedPath = path, handedDescriptor = descriptor; }
         ~Handed() { handedPath = nullptr, handedDescriptor = -1; }
     };
-    {
+    const auto replaced = [&] {
+        return Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
+                                                   "(its name now names %2)")
+                                        .arg(name, foundUnder(name)));
+    };
+    try {
         const Handed handed(looked.constData(), target.descriptor());
         connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
+    } catch (const Error &) {
+        // The engine was refused the name it resolved through what was put there.
+        if (!target.stillNamed())
+            throw replaced();
+        throw;
     }
     struct stat written {};
     if (!target.stillNamed() || ::fstat(target.descriptor(), &written) != 0 || written.st_size == 0)
-        throw Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
-                                                  "(its name now names %2)")
-                                       .arg(name, foundUnder(name)));
+        throw replaced();
 }
 
 QString lockFilePath(const QString &databasePath)

@@ -27,6 +27,10 @@ class Connection;
 // the database must not take.
 std::optional<FileAttributes> fileAttributes(Connection &connection);
 
+// `size` bytes from `offset` of the SQLite database open on `connection`, read through
+// the file the connection holds, never by the database's name (fewer at its end).
+QByteArray readHeldFile(Connection &connection, qint64 offset, int size);
+
 // Gives an open file the owner and group as far as this process may set them (an
 // account that may not give a file away may still give it one of its own groups),
 // then the mode, which the umask has no part in. A file that could not be given the
@@ -112,6 +116,11 @@ public:
     // Returns 0, or the system's error number (ESTALE: a name no longer named the
     // file made here; what stood there is said by foundUnder()).
     int publish(bool replace);
+    // After publish() failed: whether what stood under the target's name was replaced
+    // all the same, by another file put under the partial name in the moment before a
+    // rename that could not swap the two names (or swap them back). The target's name
+    // then names that file (foundUnder()), and what stood there is gone from it.
+    bool replacedTarget() const { return m_replacedTarget; }
     // Leaves the file under its own name when the object goes.
     void keep() { m_kept = true; }
 
@@ -129,6 +138,7 @@ private:
     int m_descriptor = -1;
     bool m_published = false;
     bool m_kept = false;
+    bool m_replacedTarget = false;
 };
 
 // Whether a name is there that a new file may not take (PartialFile::publish(false)):
@@ -165,10 +175,13 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 // (owner and group as far as this process may set them) before the engine writes
 // anything into it, and the engine gives its journal the same: no one may read the
 // copy who may not read the database. The engine writes only into the file made
-// there, whatever another account puts under its name meanwhile. A file already
-// under target's name is refused; so is one that could not be given the database's
-// attributes (whyNotInPlaceOf), before the engine writes into it: the compacted file
-// is to take the database's place. A compaction that fails leaves none (unless kept).
+// there, and opens no other file by its name or its journal's, whatever another
+// account puts under them meanwhile (a link is never followed, a FIFO never waited
+// on): a work file swapped meanwhile is refused with what its name names. A file
+// already under target's name is refused; so is one that could not be given the
+// database's attributes (whyNotInPlaceOf), before the engine writes into it: the
+// compacted file is to take the database's place. A compaction that fails leaves
+// none (unless kept).
 void compactInto(Connection &connection, PartialFile &target);
 
 // From the first call on, every journal that SQLite makes beside a database has the
