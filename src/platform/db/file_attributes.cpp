@@ -521,13 +521,8 @@ void compactInto(Connection &connection, PartialFile &target)
     }
     // The engine writes into an empty file that is there as it would into a new one.
     // It opens the name as it stands, its folder's links resolved.
-    const QByteArray looked = QFile::encodeName(fileBehind(name));
-    struct Handed {
-        Handed(const char *path, int descriptor) { handedPath = path, handedDescriptor = descriptor; }
-        ~Handed() { handedPath = nullptr, handedDescriptor = -1; }
-    };
     {
-        const Handed handed(looked.constData(), target.descriptor());
+        const HandedFile handed(fileBehind(name), target.descriptor());
         connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
     }
     struct stat written {};
@@ -535,6 +530,23 @@ void compactInto(Connection &connection, PartialFile &target)
         throw Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
                                                   "(its name now names %2)")
                                        .arg(name, foundUnder(name)));
+}
+
+HandedFile::HandedFile(const QString &name, int descriptor) : m_name(QFile::encodeName(name))
+{
+    handedPath = m_name.constData();
+    handedDescriptor = descriptor;
+}
+
+HandedFile::~HandedFile()
+{
+    handedPath = nullptr;
+    handedDescriptor = -1;
+}
+
+bool isHandedFile(const QString &name)
+{
+    return handedPath && QFile::encodeName(name) == handedPath;
 }
 
 QString lockFilePath(const QString &databasePath)

@@ -738,8 +738,15 @@ public:
         // would drop the locks SQLite holds on it.
         makeJournalsLikeTheirDatabases();
         refuseLinkedJournals(path);
-        m_lockFd = lockDatabase(path, use);
-        const int access = use == FileUse::Reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        // A file handed to the engine is one this account has just made, for a new
+        // database, in a folder other accounts may write: it is opened as the file
+        // made, never by what its name names by then (a link there is refused), and
+        // nothing is made or removed beside it by name but its journal. No one else
+        // uses it yet, so it has no lock file.
+        const bool handed = isHandedFile(path);
+        m_lockFd = handed ? -1 : lockDatabase(path, use);
+        const int access = (use == FileUse::Reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                           | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
         const int rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
