@@ -13,11 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace schema {
 
@@ -35,28 +31,50 @@ QString fileConnectionString(const QString &path)
     return QStringLiteral("provider=SQLite;Data Source=") + path;
 }
 
-// Runs work on a new SQLite file, made with `mode` as far as the umask allows; the
-// file is removed again when the work fails.
+// The refusal of a new file whose name another account of its folder gave to another
+// file while the database was built: what the name names now was neither written nor
+// removed.
+db::Error replacedWhileBuilt(const QString &path)
+{
+    return db::Error(75, QStringLiteral("The file %1 was replaced by another file while the database was built in it (its "
+                                        "name now names %2); nothing was written into that, and it was left as it is.")
+                             .arg(path, db::foundUnder(path)));
+}
+
+// Runs work on a new SQLite file, made with `mode` as far as the umask allows. Its
+// folder may be written by other accounts, which may put another file or a link
+// under its name at any moment: the file is made exclusively and handed to the
+// engine as made, whatever its name names by then, and the work must end with the
+// name still naming it. A file that fails is removed, only while its name still
+// names it.
 template <typename Work>
 void buildNewFile(const QString &path, mode_t mode, Work work)
 {
     if (QFileInfo::exists(path))
         throw db::Error(58, QStringLiteral("The file %1 already exists.").arg(path));
-    const int made = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (made < 0)
-        throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    ::close(made);
+    db::PartialFile made(path, path);
+    if (const int error = made.open(db::FileAttributes{mode_t(mode & db::newFileMode()), uid_t(-1), gid_t(-1)}))
+        throw db::Error(75, QStringLiteral("The file %1 cannot be created: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    // The name the engine opens: the file made, its folder's links resolved.
+    const QString name = db::fileBehind(path);
     try {
+        if (!db::stillNames(QFile::encodeName(name), made.descriptor()))
+            throw replacedWhileBuilt(path);
         db::Connection connection;
         connection.setNameSpellings(nameSpellings());
-        connection.open(fileConnectionString(path));
+        {
+            const db::HandedFile handed(name, made.descriptor());
+            connection.open(fileConnectionString(name));
+        }
         work(connection);
-    } catch (...) {
-        db::removeUnusedLockFile(path);
-        QFile::remove(path);
+    } catch (const db::Error &) {
+        if (!made.stillNamed())
+            throw replacedWhileBuilt(path);
         throw;
     }
-    db::removeUnusedLockFile(path);
+    if (!made.stillNamed())
+        throw replacedWhileBuilt(path);
+    made.keep();
 }
 
 // A database on a PostgreSQL server.

@@ -1,5 +1,7 @@
 #include "backend_builder.h"
 #include "db_fixtures.h"
+#include "file_attributes.h"
+#include "file_system_stand_in.h"
 #include "recordset.h"
 #include "schema.h"
 #include "umask_scope.h"
@@ -42,6 +44,17 @@ long tableCount(db::Connection &c)
 QString serverOrSkip()
 {
     return testdb::serverParameters();
+}
+
+// The names in a folder (links not followed, hidden ones too), each with its bytes.
+QStringList namesAndBytes(const QString &folder)
+{
+    QStringList state;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        QFile file(QDir(folder).filePath(name));
+        state << name + QLatin1Char(' ') + QString::fromLatin1((file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()).toHex());
+    }
+    return state;
 }
 
 }
@@ -229,6 +242,54 @@ private slots:
         QVERIFY2((exitCode == 0 ? err : out).isEmpty(), qPrintable(out + err));
         // Nothing was made.
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{});
+    }
+
+    // Another account of the folder swaps the name of a new back-end for a link to a
+    // private database of the account that makes it, beside which that database's lock
+    // file is in use by no one: as the file is made, and while the back-end is built
+    // in it. Nothing is written into that database, nor made or removed beside it; the
+    // making is refused with what the name names now.
+    void aNewBackEndSwappedWhileBuiltTouchesNoOtherFile_data()
+    {
+        QTest::addColumn<QString>("afterOpenOf"); // the swap follows the first open of the back-end's name + this
+        QTest::newRow("as it is made") << "";
+        QTest::newRow("while it is built") << "-journal";
+    }
+    void aNewBackEndSwappedWhileBuiltTouchesNoOtherFile()
+    {
+        QFETCH(QString, afterOpenOf);
+        QTemporaryDir dir;
+        QTemporaryDir own;
+        const QString path = QDir(QFileInfo(dir.path()).canonicalFilePath()).filePath(QStringLiteral("CorvanBE.mdb"));
+        const QString victim = QDir(own.path()).filePath(QStringLiteral("private.mdb"));
+        QVERIFY(QFile(victim).open(QIODevice::WriteOnly));
+        {
+            db::Connection c;
+            CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + victim));
+            CV_CHECK(c.execute(QStringLiteral("CREATE TABLE secret (s TEXT)")));
+            CV_CHECK(c.execute(QStringLiteral("INSERT INTO secret (s) VALUES ('the maker''s own')")));
+        }
+        QVERIFY(QFileInfo::exists(db::lockFilePath(victim)));
+        QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0600), 0);
+        const QStringList before = namesAndBytes(own.path());
+
+        FileSystemStandIn standIn;
+        standIn.swapAtOpen = 1;
+        standIn.swapOpenOf = path + afterOpenOf;
+        standIn.swapName = path;
+        standIn.swapLink = victim;
+        QProcess tool;
+        tool.setProcessEnvironment(standIn.environment());
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), {QStringLiteral("create-file"), path});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+        QVERIFY2(QFileInfo::exists(path + QStringLiteral(".moved")), "the name was not swapped");
+
+        QCOMPARE(namesAndBytes(own.path()), before);
+        QVERIFY2(QFileInfo(path).isSymLink(), "the link put under the name was removed");
+        QVERIFY2(tool.exitCode() == 1, qPrintable(err));
+        QVERIFY2(err.contains(path) && err.contains(QStringLiteral("a link to '%1'").arg(victim)), qPrintable(err));
     }
 
     // The local settings file holds the server login's password: the tool makes it

@@ -18,7 +18,10 @@
 //                                  <path>.moved and a symbolic link to <target> put
 //                                  in its place, as another account of the folder
 //                                  would at that moment;
-//   CORVANE_TEST_SWAP_RENAME_TO=<p> only renames onto the name <p> are counted.
+//   CORVANE_TEST_SWAP_RENAME_TO=<p> only renames onto the name <p> are counted;
+//   CORVANE_TEST_SWAP_AT_OPEN=<n>  right after the process's n-th open of the name
+//                                  CORVANE_TEST_SWAP_OPEN_OF=<p> (of <path> where none
+//                                  is given), <path> is swapped for the link as above.
 
 #include <cerrno>
 #include <cstdarg>
@@ -56,6 +59,22 @@ bool switchedOn(const char *name)
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// Moves the chosen name away and puts the link in its place.
+void swapName()
+{
+    const char *name = std::getenv("CORVANE_TEST_SWAP_NAME");
+    const char *target = std::getenv("CORVANE_TEST_SWAP_LINK");
+    if (!name || !target)
+        return;
+    static const Rename realRename = real<Rename>("rename");
+    char moved[4200];
+    std::snprintf(moved, sizeof moved, "%s.moved", name);
+    const int saved = errno;
+    realRename(name, moved);
+    ::symlink(target, name);
+    errno = saved;
+}
+
 // Counts the renames and swaps the chosen name for a link before the chosen one. The
 // settings are read at each rename: a process may choose them for itself.
 void beforeRename(const char *to)
@@ -68,19 +87,26 @@ void beforeRename(const char *to)
     if (counted && *counted && std::strcmp(counted, to) != 0)
         return;
     static long seen = 0;
-    if (++seen != chosen)
+    if (++seen == chosen)
+        swapName();
+}
+
+// Counts the opens of the chosen name and swaps the swap name for a link right after
+// the chosen one.
+void afterOpen(const char *path)
+{
+    const char *value = std::getenv("CORVANE_TEST_SWAP_AT_OPEN");
+    const long chosen = value && *value ? std::atol(value) : 0L;
+    if (chosen <= 0)
         return;
-    const char *name = std::getenv("CORVANE_TEST_SWAP_NAME");
-    const char *target = std::getenv("CORVANE_TEST_SWAP_LINK");
-    if (!name || !target)
+    const char *counted = std::getenv("CORVANE_TEST_SWAP_OPEN_OF");
+    if (!counted || !*counted)
+        counted = std::getenv("CORVANE_TEST_SWAP_NAME");
+    if (!counted || std::strcmp(counted, path) != 0)
         return;
-    static const Rename realRename = real<Rename>("rename");
-    char moved[4200];
-    std::snprintf(moved, sizeof moved, "%s.moved", name);
-    const int saved = errno;
-    realRename(name, moved);
-    ::symlink(target, name);
-    errno = saved;
+    static long seen = 0;
+    if (++seen == chosen)
+        swapName();
 }
 
 bool refuseTmpFile()
@@ -134,6 +160,8 @@ int openFile(int directory, const char *path, int flags, mode_t mode)
     const int fd = openAt(directory, path, flags, mode);
     if (fd >= 0 && (flags & O_CREAT))
         writeDownMode("made", fd);
+    if (fd >= 0)
+        afterOpen(path);
     return fd;
 }
 

@@ -20,6 +20,8 @@ struct FileSystemStandIn {
     QString swapName;           // to swapLink (what was there moves to swapName + ".moved")
     QString swapLink;
     QString swapRenameTo;       // only renames onto this name are counted, where given
+    int swapAtOpen = 0;         // right after the child's n-th open of swapOpenOf (or of
+    QString swapOpenOf;         // swapName), swapName becomes a link as above
 
     static QString library()
     {
@@ -43,6 +45,8 @@ struct FileSystemStandIn {
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_NAME"), swapName);
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_LINK"), swapLink);
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_RENAME_TO"), swapRenameTo);
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_AT_OPEN"), QString::number(swapAtOpen));
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_OPEN_OF"), swapOpenOf);
         return env;
     }
 

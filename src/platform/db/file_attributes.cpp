@@ -41,11 +41,11 @@ FileAttributes attributesOf(const struct stat &status)
 thread_local int madeJournal = -1;
 thread_local mode_t madeJournalMode = 0;
 
-// The file a compaction made (compactInto), handed to SQLite when it opens that file's
-// name: the engine writes into the file made there, whatever another account of the
-// folder puts under the name meanwhile. While it is handed SQLite opens no other file
-// by name than its journal (openBesideHandedFile): a name it resolved through a link
-// put there is never opened.
+// A file the program made (a compaction's work file, a new back-end: HandedFile),
+// handed to SQLite when it opens that file's name: the engine writes into the file
+// made there, whatever another account of the folder puts under the name meanwhile.
+// While it is handed SQLite opens no other file by name than its journal
+// (openBesideHandedFile): a name it resolved through a link put there is never opened.
 thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
 
@@ -687,18 +687,13 @@ void compactInto(Connection &connection, PartialFile &target)
         throw Error(err::Provider, QStringLiteral("'%1' %2").arg(name, why));
     // The engine writes into an empty file that is there as it would into a new one.
     // It opens the name as it stands, its folder's links resolved.
-    const QByteArray looked = QFile::encodeName(fileBehind(name));
-    struct Handed {
-        Handed(const char *path, int descriptor) { handedPath = path, handedDescriptor = descriptor; }
-        ~Handed() { handedPath = nullptr, handedDescriptor = -1; }
-    };
     const auto replaced = [&] {
         return Error(err::Provider, QStringLiteral("The work file '%1' was replaced by another file while it was written "
                                                    "(its name now names %2)")
                                         .arg(name, foundUnder(name)));
     };
     try {
-        const Handed handed(looked.constData(), target.descriptor());
+        const HandedFile handed(fileBehind(name), target.descriptor());
         connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
     } catch (const Error &) {
         // The engine was refused the name it resolved through what was put there.
@@ -709,6 +704,23 @@ void compactInto(Connection &connection, PartialFile &target)
     struct stat written {};
     if (!target.stillNamed() || ::fstat(target.descriptor(), &written) != 0 || written.st_size == 0)
         throw replaced();
+}
+
+HandedFile::HandedFile(const QString &name, int descriptor) : m_name(QFile::encodeName(name))
+{
+    handedPath = m_name.constData();
+    handedDescriptor = descriptor;
+}
+
+HandedFile::~HandedFile()
+{
+    handedPath = nullptr;
+    handedDescriptor = -1;
+}
+
+bool isHandedFile(const QString &name)
+{
+    return handedPath && QFile::encodeName(name) == handedPath;
 }
 
 QString lockFilePath(const QString &databasePath)

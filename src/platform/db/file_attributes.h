@@ -184,6 +184,26 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 // none (unless kept).
 void compactInto(Connection &connection, PartialFile &target);
 
+// Hands a file this account made (a PartialFile's, open on `descriptor`) to the engine
+// on this thread while the object lives: SQLite's opens of `name` (as SQLite names
+// it, its folder's links resolved) open that file, whatever another account of the
+// folder puts under the name meanwhile, and SQLite makes no other file meanwhile but
+// that file's journal. A connection opened on `name` meanwhile is opened on that file
+// alone (isHandedFile).
+class HandedFile {
+public:
+    HandedFile(const QString &name, int descriptor);
+    ~HandedFile();
+    HandedFile(const HandedFile &) = delete;
+    HandedFile &operator=(const HandedFile &) = delete;
+
+private:
+    QByteArray m_name;
+};
+
+// Whether `name` is the name of the file handed to the engine on this thread.
+bool isHandedFile(const QString &name);
+
 // From the first call on, every journal that SQLite makes beside a database has the
 // database's group and mode (as giveFileAttributes gives them) before its first
 // byte. SQLite itself gives it only the mode, and the group only when it runs as

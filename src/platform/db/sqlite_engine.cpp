@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <thread>
 #include <fcntl.h>
+#include <grp.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -509,6 +511,28 @@ bool waitForLockFileBeingMade(const QByteArray &native)
     }
 }
 
+// Whether this account is of `group`, as the system counts it for a file's rights:
+// its own group or one of its others.
+bool inGroup(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
+    const int n = ::getgroups(int(groups.size()), groups.data());
+    return n > 0 && std::find(groups.begin(), groups.begin() + n, group) != groups.begin() + n;
+}
+
+// A group's name, or its number where the system names it not.
+QString groupName(gid_t group)
+{
+    struct group entry {};
+    struct group *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(group);
+}
+
 // Whether the file system that holds the folder is mounted read-only (a CD, an image, a
 // read-only bind mount or share), asked of the file system itself. A refused write
 // does not tell it: the system checks an account's rights before the medium, so an
@@ -592,20 +616,42 @@ LockFile openLockFile(const QString &name, const std::optional<FileAttributes> &
                                                       "remove the lock file or make it readable for every account that uses "
                                                       "the database. On read-only media a database is read without one too.")
                                            .arg(name, systemError(error)));
-        // Still as it was made, for its maker alone, beside a database that grants
-        // more: its maker could not give it the database's group (an account granted
-        // the folder by an ACL, outside that group), or was stopped first. Opening the
-        // database again, as its maker or its owner, changes nothing; removing it,
-        // which any account that may write the folder can, lets the next opening make
-        // it anew.
-        if (there && S_ISREG(status.st_mode) && (status.st_mode & 07777) == 0600 && database
-            && (database->mode & 0066) != 0)
+        const bool plain = there && S_ISREG(status.st_mode);
+        // Already of the database's group and mode: this account, granted the
+        // database otherwise (by an ACL), is not of that group. Opening the database
+        // again, as anyone, changes nothing.
+        if (plain && database && status.st_gid == database->group && (status.st_mode & 07777) == mode
+            && !inGroup(database->group))
+            throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It has the database's group "
+                                                      "and mode, and this account is not in the database's group (%3): give "
+                                                      "this account the database's group, or give the database's folder a "
+                                                      "default ACL for this account and remove the lock file while no one "
+                                                      "uses the database: the lock file an account of the group makes next "
+                                                      "takes that ACL.")
+                                           .arg(name, systemError(error), groupName(database->group)));
+        if (plain && (status.st_mode & 07777) == 0600 && database && (database->mode & 0066) != 0) {
+            // The database's owner's alone, beside a database that grants more: made
+            // while the database was that account's alone, before it was shared. The
+            // owner's next opening gives it the database's group and mode.
+            if (status.st_uid == database->owner)
+                throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It was made while the "
+                                                          "database was its owner's alone, and is still for that account "
+                                                          "alone: have the database's owner open the database once, which "
+                                                          "gives the lock file the database's group and mode, or remove it "
+                                                          "while no one uses the database; the next opening makes it anew.")
+                                               .arg(name, systemError(error)));
+            // Still as it was made, for its maker alone: its maker could not give it
+            // the database's group (an account granted the folder by an ACL, outside
+            // that group), or was stopped first. Opening the database again, as its
+            // maker or its owner, changes nothing; removing it, which any account that
+            // may write the folder can, lets the next opening make it anew.
             throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It is still as it was made, "
                                                       "for its maker alone: an account that could not give it the "
                                                       "database's group (one granted the folder otherwise than through that "
                                                       "group), or that was stopped first. Remove it while no one uses the "
                                                       "database; the next opening makes it anew.")
                                            .arg(name, systemError(error)));
+        }
         throw Error(err::Provider, QStringLiteral("The lock file '%1' cannot be opened: %2. It needs the group and mode of "
                                                   "its database: have the account that owns it open the database once, "
                                                   "or give it the database's group and mode.")
@@ -738,8 +784,15 @@ public:
         // would drop the locks SQLite holds on it.
         makeJournalsLikeTheirDatabases();
         refuseLinkedJournals(path);
-        m_lockFd = lockDatabase(path, use);
-        const int access = use == FileUse::Reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+        // A file handed to the engine is one this account has just made, for a new
+        // database, in a folder other accounts may write: it is opened as the file
+        // made, never by what its name names by then (a link there is refused), and
+        // nothing is made or removed beside it by name but its journal. No one else
+        // uses it yet, so it has no lock file.
+        const bool handed = isHandedFile(path);
+        m_lockFd = handed ? -1 : lockDatabase(path, use);
+        const int access = (use == FileUse::Reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                           | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
         const int rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");

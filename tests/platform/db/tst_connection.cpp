@@ -290,9 +290,11 @@ QString fileState(const QString &path)
 }
 
 // Grants an account rights on a file or folder through an ACL entry of its own, beside
-// the owner, group and others of its mode, as "setfacl -m u:<account>:<rights>" does.
-// The entries are written as the system stores them (little-endian, sorted by tag).
-bool grantByAcl(const QString &path, uid_t account, unsigned rights)
+// the owner, group and others of its mode, as "setfacl -m u:<account>:<rights>" does;
+// with `byDefault`, the folder's default ACL, which the files made in it take, as
+// "setfacl -d -m u:<account>:<rights>" does. The entries are written as the system
+// stores them (little-endian, sorted by tag).
+bool grantByAcl(const QString &path, uid_t account, unsigned rights, bool byDefault = false)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
@@ -311,8 +313,8 @@ bool grantByAcl(const QString &path, uid_t account, unsigned rights)
     const uint32_t version = 2;
     QByteArray value(reinterpret_cast<const char *>(&version), sizeof version);
     value.append(reinterpret_cast<const char *>(entries), sizeof entries);
-    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", value.constData(),
-                      size_t(value.size()), 0)
+    return ::setxattr(QFile::encodeName(path).constData(), byDefault ? "system.posix_acl_default" : "system.posix_acl_access",
+                      value.constData(), size_t(value.size()), 0)
         == 0;
 }
 
@@ -2350,6 +2352,87 @@ private slots:
                  qPrintable(refusal));
         QVERIFY(QFile::remove(lock));
         QCOMPARE(openingRefusal(path), QString());
+    }
+
+    // A lock file refused to an account of the back-end is refused with what can be
+    // read of it and of the back-end: a lock file made while the back-end was its
+    // owner's alone (0600), before the README's chgrp and chmod shared it, is still
+    // for that account alone until the owner opens the back-end again; one that has
+    // the back-end's group and mode refuses an account granted the back-end by an ACL,
+    // outside that group. The message names that cause and a remedy, and the remedy,
+    // once done, lets the account in.
+    void aRefusedLockFileIsToldByItsCause_data()
+    {
+        QTest::addColumn<bool>("madeWhileOwnersAlone");
+        QTest::addColumn<QString>("remedy");
+        QTest::newRow("made while the back-end was its owner's alone, the owner opens it")
+            << true << "have the database's owner open the database once";
+        QTest::newRow("made while the back-end was its owner's alone, removed")
+            << true << "remove it while no one uses the database";
+        QTest::newRow("an account outside the back-end's group, given the group") << false << "give this account the database's group";
+        QTest::newRow("an account outside the back-end's group, a default ACL for the folder")
+            << false << "give the database's folder a default ACL for this account";
+    }
+    void aRefusedLockFileIsToldByItsCause()
+    {
+        QFETCH(bool, madeWhileOwnersAlone);
+        QFETCH(QString, remedy);
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, colleague = 4311, granted = 4320;
+        const gid_t ownersGroup = 4301, sharedGroup = 4302, grantedsGroup = 4321;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0770);
+        QVERIFY(!path.isEmpty());
+        const QString lock = db::lockFilePath(path);
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), owner, sharedGroup), 0);
+        auto openAs = [&](uid_t user, gid_t group, const std::vector<gid_t> &groups) {
+            const OtherAccount account(user, group, groups);
+            return account.ready() ? openingRefusal(path) : QStringLiteral("could not take the account's part");
+        };
+        uid_t refused = colleague;
+        gid_t refusedsGroup = sharedGroup;
+        if (madeWhileOwnersAlone) {
+            // The owner's alone when first opened; then shared as the README says.
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, ownersGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+            QCOMPARE(openAs(owner, ownersGroup, {ownersGroup, sharedGroup}), QString());
+            QCOMPARE(::chown(QFile::encodeName(path).constData(), uid_t(-1), sharedGroup), 0);
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        } else {
+            refused = granted;
+            refusedsGroup = grantedsGroup;
+            QVERIFY(grantByAcl(dir.path(), granted, 07));
+            QVERIFY(grantByAcl(path, granted, 06));
+            QCOMPARE(openAs(owner, ownersGroup, {ownersGroup, sharedGroup}), QString());
+            struct stat status {};
+            QCOMPARE(::stat(QFile::encodeName(lock).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 07777, mode_t(0660));
+            QCOMPARE(status.st_gid, sharedGroup);
+        }
+        const QString refusal = openAs(refused, refusedsGroup, {refusedsGroup});
+        QVERIFY2(refusal.startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be opened")),
+                 qPrintable(refusal));
+        const QString cause = madeWhileOwnersAlone ? QStringLiteral("made while the database was its owner's alone")
+                                                   : QStringLiteral("this account is not in the database's group");
+        QVERIFY2(refusal.contains(cause), qPrintable(refusal));
+        QVERIFY2(refusal.contains(remedy), qPrintable(refusal));
+
+        std::vector<gid_t> refusedsGroups{refusedsGroup};
+        if (remedy.contains(QLatin1String("owner open"))) {
+            QCOMPARE(openAs(owner, ownersGroup, {ownersGroup, sharedGroup}), QString());
+        } else if (remedy.contains(QLatin1String("remove it"))) {
+            QVERIFY(QFile::remove(lock));
+        } else if (remedy.contains(QLatin1String("group"))) {
+            refusedsGroups.push_back(sharedGroup);
+        } else {
+            // The lock file an account of the group makes next takes that ACL.
+            QVERIFY(grantByAcl(dir.path(), granted, 07, true));
+            QVERIFY(refusal.contains(QLatin1String("remove the lock file while no one uses the database")));
+            QVERIFY(QFile::remove(lock));
+            QCOMPARE(openAs(colleague, sharedGroup, {sharedGroup}), QString());
+        }
+        QCOMPARE(openAs(refused, refusedsGroup, refusedsGroups), QString());
     }
 
     // Two workstation accounts of the group open a back-end that has no lock file yet
