@@ -35,9 +35,10 @@ struct CompiledSection {
     std::vector<Compiled> fields;
 };
 
+// A field whose text holds the page number or the page count: filled in, and fitted
+// to its field, once the pages are counted.
 struct Deferred {
-    std::shared_ptr<const Expression> expr;
-    QString format;
+    const Compiled *field = nullptr;
     EvalContext ctx;
 };
 
@@ -276,6 +277,7 @@ private:
     bool haveBand(size_t index);
     double groupHeight(size_t header, double limit);
     Band makeBand(Band::Kind kind, int level, const CompiledSection &cs, const EvalContext &ctx);
+    QStringList fitted(const Compiled &c, const QString &text) const;
     void paginate();
     void startPage();
     void closePage();
@@ -443,7 +445,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
             text = formatValue(v, f.format, m_locale);
             if (c.expr->usesPage()) {
                 p.deferred = int(m_deferred.size());
-                m_deferred.push_back({c.expr, f.format, ctx});
+                m_deferred.push_back({&c, ctx});
             }
         } else {
             text = f.text;
@@ -454,14 +456,10 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         if (!f.picture.isNull()) {
             if (f.canGrow && f.picture.width() > 0)
                 p.rect.setHeight(f.width * f.picture.height() / f.picture.width());
-        } else if (!text.isEmpty()) {
-            const TextFit fit(c.style->font, c.textWidth, m_report.m_measured);
-            if (f.canGrow) {
-                p.lines = fit.wrap(text);
+        } else {
+            p.lines = fitted(c, text);
+            if (f.canGrow && !p.lines.isEmpty())
                 p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing + 2 * c.style->textInset()));
-            } else {
-                p.lines << fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'));
-            }
         }
         laid.push_back(QRectF(f.left, f.top, f.width, f.height));
         band.items.push_back(std::move(p));
@@ -501,6 +499,18 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         band.items.insert(band.items.begin(), std::move(back));
     }
     return band;
+}
+
+// A field's text in the lines it prints: wrapped to the field's width where the field
+// grows, else one line cut to it.
+QStringList Renderer::fitted(const Compiled &c, const QString &text) const
+{
+    if (text.isEmpty())
+        return {};
+    const TextFit fit(c.style->font, c.textWidth, m_report.m_measured);
+    if (c.field->canGrow)
+        return fit.wrap(text);
+    return {fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'))};
 }
 
 void Renderer::planBands()
@@ -839,8 +849,9 @@ void Renderer::fillDeferred(std::vector<Placed> &items, int page)
         if (ctx.page == 0) // a band of the body: the page it landed on
             ctx.page = page + 1;
         ctx.pages = int(m_doc->pages.size());
-        p.value = formatValue(d.expr->evaluate(ctx, m_locale), d.format, m_locale);
-        p.lines = QStringList{p.value};
+        p.value = formatValue(d.field->expr->evaluate(ctx, m_locale), d.field->field->format, m_locale);
+        // The field keeps the height it was laid out with: the pages are placed.
+        p.lines = fitted(*d.field, p.value);
     }
 }
 

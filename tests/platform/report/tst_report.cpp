@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -50,6 +51,8 @@ private slots:
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
+    void pageNumberIsFittedToItsField_data();
+    void pageNumberIsFittedToItsField();
     void grownTextContinuesOnTheNextPage();
     void keepTogetherMovesAWholeGroup_data();
     void keepTogetherMovesAWholeGroup();
@@ -683,6 +686,80 @@ void TestReport::pageNumbersCountEveryPage()
     QCOMPARE(lines.size(), 100);
     QCOMPARE(lines.first(), QStringLiteral("Line 1"));
     QCOMPARE(lines.last(), QStringLiteral("Line 100"));
+}
+
+void TestReport::pageNumberIsFittedToItsField_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<int>("align");
+    QTest::newRow("one line, aligned right") << false << int(Qt::AlignRight | Qt::AlignTop);
+    QTest::newRow("one line, aligned left") << false << int(Qt::AlignLeft | Qt::AlignTop);
+    QTest::newRow("growing, aligned right") << true << int(Qt::AlignRight | Qt::AlignTop);
+}
+
+// The page number is filled in once the pages are counted, and is then fitted to its
+// field as every other value is: cut to the field in whole letters where the field
+// keeps one line, wrapped where it grows. In a page footer narrower than "Page 1 of
+// 1" it never runs into "Printed on …" beside it, on either side.
+void TestReport::pageNumberIsFittedToItsField()
+{
+    QFETCH(bool, grows);
+    QFETCH(int, align);
+    Report r;
+    r.layout.orientation = 1;
+    rpt::Table t;
+    t.fields = {{"Line", 3, 4}};
+    t.rows.push_back({1});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.section(Report::Detail).height = 300;
+    r.section(Report::Detail).add("Line", "Line", 0, 0, 3000, 300).calculated = true;
+    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
+    const double width = std::floor(metrics.horizontalAdvance(QStringLiteral("Page 1 o")));
+    rpt::Section &footer = r.section(Report::PageFooter);
+    footer.height = 300;
+    footer.add("FldFtrLeft", "Printed on 12/15/2026 2:00:00 AM", 0, 0, width, 300).calculated = true;
+    rpt::Field &number = footer.add("FldFtrRight", "\"Page \" & Page & \" of \" & Pages", width, 0, width, 300);
+    number.calculated = true;
+    number.canGrow = grows;
+    number.align = Qt::Alignment(align);
+    r.render();
+    const auto doc = r.document();
+    QCOMPARE(doc->pages.size(), size_t(1));
+    const std::vector<rpt::Placed> &items = doc->pages.front().items;
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [](const rpt::Placed &p) { return p.value == QLatin1String("Page 1 of 1"); });
+    QVERIFY(found != items.end());
+    const rpt::Placed &p = *found;
+    const QString shown = p.lines.join(u'|');
+    for (const QString &line : p.lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(shown));
+    if (grows) {
+        QVERIFY2(p.lines.size() > 1, qPrintable(shown));
+        QCOMPARE(p.lines.join(QString()).remove(u' '), QStringLiteral("Page1of1"));
+    } else {
+        QCOMPARE(p.lines.size(), 1);
+        QVERIFY2(!p.lines.front().isEmpty() && QStringLiteral("Page 1 of 1").startsWith(p.lines.front()), qPrintable(shown));
+    }
+
+    // Painted, its ink stays between the field's sides (a pixel is 10 twips; the
+    // edge of a glyph may shade the pixel beside).
+    QImage image(QSize(int(doc->pageSize.width() / 10), int(doc->pageSize.height() / 10)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(0.1, 0.1);
+        rpt::paintItem(painter, p);
+    }
+    const int left = int(p.rect.left() / 10) - 1, right = int(std::ceil(p.rect.right() / 10)) + 1;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                ++inked;
+                QVERIFY2(x >= left && x <= right,
+                         qPrintable(QStringLiteral("ink at x %1, the field spans %2 to %3").arg(x).arg(left).arg(right)));
+            }
+    QVERIFY(inked > 0);
 }
 
 // A text that can grow beyond a whole page goes on at the top of the next page with
