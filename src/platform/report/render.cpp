@@ -14,8 +14,12 @@
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -42,17 +46,59 @@ struct Deferred {
     EvalContext ctx;
 };
 
+// Unicode's rules of where a letter ends (ICU's grapheme clusters): a character of
+// two code units, an emoji sequence (emoji joined by joiners, or with a variation
+// selector, a skin tone, tags or a keycap), a flag's two letters, and a letter with
+// the marks after it, blanks included, are each one letter. One iterator serves a
+// whole rendering; each use gives it its text anew.
+class UnicodeLetters {
+public:
+    // Clears the places between `from` and `from + length` of `text` (`begins[i]`
+    // for `from + i`) where these rules see no letter beginning.
+    void keepOnlyTheirs(const QString &text, qsizetype from, qsizetype length, std::vector<char> &begins)
+    {
+        if (!m_iterator) {
+            UErrorCode status = U_ZERO_ERROR;
+            m_iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status))
+                m_iterator.reset();
+            if (!m_iterator)
+                return; // without ICU's data the script's own clusters are all there is
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UText ut = UTEXT_INITIALIZER;
+        utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+        m_iterator->setText(&ut, status);
+        utext_close(&ut);
+        if (U_FAILURE(status))
+            return;
+        std::vector<char> theirs(size_t(length) + 1, 0);
+        theirs[0] = 1;
+        for (int32_t at = m_iterator->following(int32_t(from)); at != icu::BreakIterator::DONE && at <= from + length;
+             at = m_iterator->next())
+            theirs[size_t(at - from)] = 1;
+        for (size_t i = 0; i < theirs.size(); ++i)
+            begins[i] = begins[i] && theirs[i];
+    }
+
+private:
+    std::unique_ptr<icu::BreakIterator> m_iterator;
+};
+
 // Fits texts into the width of a field, measuring them with the field's font. It counts
 // the characters it hands to the font engine: the work of the layout, which follows
 // the text shown and never grows with the square of an unbroken run.
 class TextFit {
 public:
-    TextFit(const QFont &font, double width, qint64 &measured) : m_metrics(font), m_width(width), m_measured(measured) {}
+    TextFit(const QFont &font, double width, qint64 &measured, UnicodeLetters &unicode)
+        : m_metrics(font), m_width(width), m_measured(measured), m_unicode(unicode)
+    {
+    }
 
     // The part of a one-line text that fits the width, in whole letters.
     QString fitted(const QString &text) const
     {
-        Letters letters(text, 0);
+        Letters letters(text, 0, m_unicode);
         return text.left(fittingLength(text, 0, letters));
     }
 
@@ -61,6 +107,9 @@ public:
     // field, between two of its letters. A line holds at least one letter, however
     // narrow the field. A paragraph's first line holds its first word: after the
     // paragraph's indent, or in its place when the word fits a line only without it.
+    // The blanks that go at a break are whole letters: a mark written after a blank
+    // makes a letter with it, which stays, so that a mark never leads a line and is
+    // never lost.
     QStringList wrap(const QString &text) const
     {
         QStringList out;
@@ -72,19 +121,20 @@ public:
             // The indent: the blanks and tabs before the first word. Blanks before a
             // lone CR are no indent: a first line that breaks loses them with the CR,
             // as a line loses the blanks at its break.
-            qsizetype indent = 0;
-            while (indent < paragraph.size() && isIndentBlank(paragraph[indent]))
-                ++indent;
-            if (indent == paragraph.size() || isBreakingBlank(paragraph[indent]))
+            Letters head(paragraph, 0, m_unicode);
+            qsizetype indent = head.blanksFrom(0, isIndentBlank);
+            if (indent == paragraph.size() || head.blanksFrom(indent, isBreakingBlank) > indent)
                 indent = 0;
             for (qsizetype at = 0; at < paragraph.size();) {
-                Line line = lineFrom(paragraph, breaks, at);
+                Letters letters(paragraph, at, m_unicode);
+                Line line = lineFrom(paragraph, breaks, letters);
                 if (at == 0 && indent > 0 && line.end <= indent) {
                     // The indent alone would make the first line. A first word that
                     // fits a line of its own takes the indent's place, as does any
                     // word when the indent fills the line; one wider than the field
                     // is cut anyway, so it starts after the indent.
-                    const Line word = lineFrom(paragraph, breaks, indent);
+                    Letters afterIndent(paragraph, indent, m_unicode);
+                    const Line word = lineFrom(paragraph, breaks, afterIndent);
                     if (word.cut && line.fits > indent) {
                         line = {line.fits, line.fits, true, line.fits};
                     } else {
@@ -96,15 +146,11 @@ public:
                 // lose the blanks at the break, and its first line keeps the indent.
                 qsizetype start = at, end = line.end;
                 if (at == 0 && indent == 0)
-                    while (start < end && isBreakingBlank(paragraph[start]))
-                        ++start;
-                while (end > start && isBreakingBlank(paragraph[end - 1]))
+                    start = std::min(end, letters.blanksFrom(start, isBreakingBlank));
+                while (end > start && isBreakingBlank(paragraph[end - 1]) && letters.beginsAt(end - 1))
                     --end;
                 out << (at == 0 && line.end == paragraph.size() ? paragraph : paragraph.mid(start, end - start));
-                qsizetype next = line.next;
-                while (next < paragraph.size() && isBreakingBlank(paragraph[next]))
-                    ++next;
-                at = next;
+                at = letters.blanksFrom(line.next, isBreakingBlank);
             }
         }
         return out;
@@ -112,64 +158,85 @@ public:
 
 private:
     // Where the letters a reader sees begin in a text, from a place where one begins
-    // on: a letter with the accents written after it, or a Devanagari consonant with
-    // its virama or vowel sign, is one letter that a line never splits (the text's
-    // grapheme clusters). It reads the text only as far as it is asked, so that
-    // fitting a huge text stays within the part shown.
+    // on. A letter with the accents written after it, a Devanagari, Khmer or Tibetan
+    // consonant with its virama or vowel sign, an emoji sequence and a character of
+    // two code units are each one letter that a line never splits. A letter begins
+    // where both the script's own clusters (Qt's grapheme finder, which knows the
+    // syllables of Indic and South-East Asian scripts) and Unicode's rules say so:
+    // beside such a script, Qt's finder also puts a boundary between the code units
+    // of every emoji merged into its run. It reads the text only as far as it is asked,
+    // so that fitting a huge text stays within the part shown. Places are counted from
+    // the start of the text.
     class Letters {
     public:
-        Letters(const QString &text, qsizetype from) : m_text(text), m_from(from) {}
-
-        // Whether a letter begins `n` characters on.
-        bool beginsAt(qsizetype n)
+        Letters(const QString &text, qsizetype from, UnicodeLetters &unicode)
+            : m_text(text), m_from(from), m_unicode(unicode)
         {
-            cover(n);
-            m_finder.setPosition(n);
-            return m_finder.isAtBoundary();
         }
 
-        // Where the last letter begins that begins at most `n` characters on.
-        qsizetype lastFrom(qsizetype n)
+        qsizetype from() const { return m_from; }
+
+        // Whether a letter begins at `at` (from the start on; the text's end counts).
+        bool beginsAt(qsizetype at)
         {
-            if (beginsAt(n))
-                return n;
-            return std::max<qsizetype>(0, m_finder.toPreviousBoundary());
+            const qsizetype n = at - m_from;
+            if (n <= 0 || at >= m_text.size())
+                return true;
+            cover(n);
+            return m_begins[size_t(n)];
+        }
+
+        // Where the last letter begins that begins at `at` or before it.
+        qsizetype lastFrom(qsizetype at)
+        {
+            while (at > m_from && !beginsAt(at))
+                --at;
+            return at;
         }
 
         // The length of the first letter.
         qsizetype first()
         {
-            for (qsizetype n = 8;; n *= 2) {
-                cover(n);
-                m_finder.setPosition(0);
-                const qsizetype end = m_finder.toNextBoundary();
-                // The end of the part read is no letter's end unless the text ends there.
-                if (end > 0 && (end < m_covered || m_covered == rest()))
-                    return end;
-            }
+            qsizetype at = m_from + 1;
+            while (at < m_text.size() && !beginsAt(at))
+                ++at;
+            return at - m_from;
+        }
+
+        // Where the blanks of `isBlank` that begin at `at` end: each a letter alone.
+        qsizetype blanksFrom(qsizetype at, bool (*isBlank)(QChar))
+        {
+            while (at < m_text.size() && isBlank(m_text[at]) && beginsAt(at + 1))
+                ++at;
+            return at;
         }
 
     private:
-        qsizetype rest() const { return m_text.size() - m_from; }
-
-        // Reads the text up to the character `n` on, that one included: whether a
-        // letter begins there depends on it and on what comes before, never on what
-        // follows.
+        // Reads the text up to the character `n` on, that one included, whole when
+        // it is of two code units: whether a letter begins there depends on it and on
+        // what comes before, never on what follows.
         void cover(qsizetype n)
         {
-            const qsizetype wanted = std::min(rest(), n + 1);
-            if (m_read && m_covered >= wanted)
+            const qsizetype rest = m_text.size() - m_from;
+            const auto whole = [&](qsizetype length) {
+                return length < rest && m_text[m_from + length - 1].isHighSurrogate() ? length + 1 : length;
+            };
+            const qsizetype wanted = whole(std::min(rest, n + 1));
+            if (m_covered >= wanted)
                 return;
-            m_covered = std::min(rest(), std::max(wanted, 2 * m_covered));
-            m_finder = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, m_text.constData() + m_from, m_covered);
-            m_read = true;
+            m_covered = whole(std::min(rest, std::max(wanted, 2 * m_covered)));
+            m_begins.assign(size_t(m_covered) + 1, 0);
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + m_from, m_covered);
+            for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+                m_begins[size_t(at)] = 1;
+            m_unicode.keepOnlyTheirs(m_text, m_from, m_covered, m_begins);
         }
 
         const QString &m_text;
         const qsizetype m_from;
+        UnicodeLetters &m_unicode;
         qsizetype m_covered = 0;
-        bool m_read = false;
-        QTextBoundaryFinder m_finder;
+        std::vector<char> m_begins; // per place read: whether a letter begins there
     };
 
     // A line of a paragraph: its text ends at `end`, the next line starts at `next`
@@ -196,9 +263,10 @@ private:
         return c == u'\t' || (c.category() == QChar::Separator_Space && isBreakingBlank(c));
     }
 
-    Line lineFrom(const QString &paragraph, QTextBoundaryFinder &breaks, qsizetype at) const
+    // The line that starts where `letters` starts.
+    Line lineFrom(const QString &paragraph, QTextBoundaryFinder &breaks, Letters &letters) const
     {
-        Letters letters(paragraph, at);
+        const qsizetype at = letters.from();
         qsizetype end = at + fittingLength(paragraph, at, letters);
         if (end == at)
             end = at + letters.first();
@@ -208,7 +276,7 @@ private:
         // word is cut where the width ends, between two letters.
         for (qsizetype b = end; b > at; --b) {
             breaks.setPosition(b);
-            if (breaks.isAtBoundary() && letters.beginsAt(b - at))
+            if (breaks.isAtBoundary() && letters.beginsAt(b))
                 return {b, b, false, end};
         }
         return {end, end, true, end};
@@ -253,12 +321,13 @@ private:
         }
         // The end found may fall inside a letter, between the halves of a character
         // of two code units or before an accent: the letter goes to the next line.
-        return letters.lastFrom(lo);
+        return letters.lastFrom(from + lo) - from;
     }
 
     QFontMetricsF m_metrics;
     double m_width;
     qint64 &m_measured;
+    UnicodeLetters &m_unicode;
 };
 
 }
@@ -277,7 +346,7 @@ private:
     bool haveBand(size_t index);
     double groupHeight(size_t header, double limit);
     Band makeBand(Band::Kind kind, int level, const CompiledSection &cs, const EvalContext &ctx);
-    QStringList fitted(const Compiled &c, const QString &text) const;
+    QStringList fitted(const Compiled &c, const QString &text);
     void paginate();
     void startPage();
     void closePage();
@@ -304,6 +373,7 @@ private:
     int m_nextRow = -1;
     std::vector<int> m_groupStart, m_headerBand;
     std::vector<Deferred> m_deferred;
+    UnicodeLetters m_letters;
 
     // Page state
     double m_top = 0, m_bodyBottom = 0, m_bodyTop = 0, m_y = 0, m_headerY = 0;
@@ -503,11 +573,11 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
 
 // A field's text in the lines it prints: wrapped to the field's width where the field
 // grows, else one line cut to it.
-QStringList Renderer::fitted(const Compiled &c, const QString &text) const
+QStringList Renderer::fitted(const Compiled &c, const QString &text)
 {
     if (text.isEmpty())
         return {};
-    const TextFit fit(c.style->font, c.textWidth, m_report.m_measured);
+    const TextFit fit(c.style->font, c.textWidth, m_report.m_measured, m_letters);
     if (c.field->canGrow)
         return fit.wrap(text);
     return {fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'))};
