@@ -34,6 +34,27 @@ struct Compiled {
     double textWidth = 0;
 };
 
+// A band on its way down the pages. A field of text that runs on from an earlier page
+// keeps its whole list of lines, shared with the band it came from, and counts the
+// lines those pages took: each page copies only the lines it prints, so that a field
+// of many pages costs what its lines cost, not its lines for every page.
+struct Flowing {
+    Band band;
+    std::vector<qsizetype> taken; // per item of the band: its lines on earlier pages
+
+    explicit Flowing(Band b) : band(std::move(b)), taken(band.items.size(), 0) {}
+    Flowing() = default;
+
+    // The band as it prints from here on: each item with the lines still to print.
+    Band printable() &&
+    {
+        for (size_t k = 0; k < band.items.size(); ++k)
+            if (taken[k] > 0)
+                band.items[k].lines = band.items[k].lines.mid(taken[k]);
+        return std::move(band);
+    }
+};
+
 struct CompiledSection {
     const Section *section = nullptr;
     std::vector<Compiled> fields;
@@ -351,7 +372,7 @@ private:
     void startPage();
     void closePage();
     void place(Band &band);
-    std::pair<Band, Band> split(const Band &band, double at) const;
+    std::pair<Band, Flowing> split(const Flowing &flowing, double at) const;
     void fillDeferred(std::vector<Placed> &items, int page);
 
     Report &m_report;
@@ -763,51 +784,63 @@ void Renderer::place(Band &band)
     }
 }
 
-std::pair<Band, Band> Renderer::split(const Band &band, double at) const
+// The part of a band above `at`, and the rest, to go on at the top of the next page.
+std::pair<Band, Flowing> Renderer::split(const Flowing &flowing, double at) const
 {
-    Band first = band, rest = band;
+    const Band &band = flowing.band;
+    Band first = band;
+    Flowing rest;
+    rest.band = band;
     first.items.clear();
-    rest.items.clear();
+    rest.band.items.clear();
     first.height = at;
-    rest.height = 0;
-    for (const Placed &p : band.items) {
+    for (size_t k = 0; k < band.items.size(); ++k) {
+        const Placed &p = band.items[k];
+        const qsizetype taken = flowing.taken[k], left = p.lines.size() - taken;
+        const auto goOn = [&](Placed q, qsizetype linesTaken) {
+            rest.band.items.push_back(std::move(q));
+            rest.taken.push_back(linesTaken);
+        };
         if (p.rect.bottom() <= at) {
-            first.items.push_back(p);
+            Placed a = p;
+            if (taken > 0)
+                a.lines = p.lines.mid(taken);
+            first.items.push_back(std::move(a));
         } else if (p.rect.top() >= at) {
             Placed q = p;
             q.rect.translate(0, -at);
-            rest.items.push_back(q);
+            goOn(std::move(q), taken);
         } else if (p.lines.isEmpty() && p.style->picture.isNull() && !p.style->rule) {
             // A background or a box: part above the break, part below.
             Placed a = p, b = p;
             a.rect.setBottom(at);
             b.rect = QRectF(p.rect.left(), 0, p.rect.width(), p.rect.bottom() - at);
-            first.items.push_back(a);
-            rest.items.push_back(b);
+            first.items.push_back(std::move(a));
+            goOn(std::move(b), 0);
         } else {
             const double spacing = p.style->lineSpacing;
-            const int fit = spacing > 0 ? int((at - p.rect.top()) / spacing) : 0;
-            if (p.lines.size() > 1 && fit >= 1) {
+            const qsizetype fit = std::min(left, qsizetype(spacing > 0 ? int((at - p.rect.top()) / spacing) : 0));
+            if (left > 1 && fit >= 1) {
                 // Text that can grow goes on below the break with the lines that did not fit.
                 Placed a = p, b = p;
-                a.lines = p.lines.mid(0, fit);
+                a.lines = p.lines.mid(taken, fit);
                 a.rect.setHeight(fit * spacing);
-                b.lines = p.lines.mid(fit);
-                b.rect = QRectF(p.rect.left(), 0, p.rect.width(), b.lines.size() * spacing);
+                b.rect = QRectF(p.rect.left(), 0, p.rect.width(), (left - fit) * spacing);
                 b.deferred = -1;
-                first.items.push_back(a);
-                rest.items.push_back(b);
+                first.items.push_back(std::move(a));
+                goOn(std::move(b), taken + fit);
             } else {
                 Placed q = p;
                 q.rect.moveTop(0);
-                rest.items.push_back(q);
+                goOn(std::move(q), taken);
             }
         }
     }
-    for (const Placed &p : rest.items)
-        rest.height = std::max(rest.height, p.rect.bottom());
-    rest.height = std::max(rest.height, band.height - at);
-    return {first, rest};
+    rest.band.height = 0;
+    for (const Placed &p : rest.band.items)
+        rest.band.height = std::max(rest.band.height, p.rect.bottom());
+    rest.band.height = std::max(rest.band.height, band.height - at);
+    return {std::move(first), std::move(rest)};
 }
 
 void Renderer::paginate()
@@ -839,17 +872,17 @@ void Renderer::paginate()
             m_doc->cancelled = true;
             break;
         }
-        Band band = bands[i];
+        Flowing flowing(bands[i]);
         int startedOn = -1;
         const bool fresh = m_y <= m_bodyTop;
-        if (band.kind == Band::GroupHeader && m_report.m_groups[band.level]->keepTogether && !fresh) {
+        if (flowing.band.kind == Band::GroupHeader && m_report.m_groups[flowing.band.level]->keepTogether && !fresh) {
             // Measured as far as a whole page: a longer group never fits on one.
             const double whole = groupHeight(i, fullBody);
             const double avail = m_bodyBottom - m_y;
             if (whole > avail) {
                 // The whole group on one page when it fits on one; else at least the
                 // header with the band after it.
-                const double start = band.height + (haveBand(i + 1) ? bands[i + 1].height : 0);
+                const double start = flowing.band.height + (haveBand(i + 1) ? bands[i + 1].height : 0);
                 if (whole <= fullBody || (start > avail && start <= fullBody)) {
                     if (!nextPage()) {
                         bands.resize(i);
@@ -861,27 +894,29 @@ void Renderer::paginate()
         }
         for (;;) {
             const double avail = m_bodyBottom - m_y;
-            if (band.height <= avail) {
-                place(band);
+            if (flowing.band.height <= avail) {
+                Band whole = std::move(flowing).printable();
+                place(whole);
                 if (startedOn < 0)
-                    startedOn = band.page;
+                    startedOn = whole.page;
                 break;
             }
-            if (m_y > m_bodyTop && band.height <= fullBody) {
+            if (m_y > m_bodyTop && flowing.band.height <= fullBody) {
                 if (!nextPage())
                     break;
                 continue;
             }
-            auto [first, rest] = split(band, std::max(0.0, avail));
-            if (first.items.empty() || rest.height >= band.height) {
+            auto [first, rest] = split(flowing, std::max(0.0, avail));
+            if (first.items.empty() || rest.band.height >= flowing.band.height) {
                 if (m_y > m_bodyTop) {
                     if (!nextPage())
                         break;
                     continue;
                 }
-                place(band); // nothing can be cut off it: it runs over the page's foot
+                Band whole = std::move(flowing).printable();
+                place(whole); // nothing can be cut off it: it runs over the page's foot
                 if (startedOn < 0)
-                    startedOn = band.page;
+                    startedOn = whole.page;
                 break;
             }
             place(first);
@@ -889,7 +924,7 @@ void Renderer::paginate()
                 startedOn = first.page;
             if (!nextPage())
                 break;
-            band = std::move(rest);
+            flowing = std::move(rest);
         }
         if (startedOn < 0) { // cancelled before it was placed
             bands.resize(i);
