@@ -14,8 +14,12 @@
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -30,15 +34,76 @@ struct Compiled {
     double textWidth = 0;
 };
 
+// A band on its way down the pages. A field of text that runs on from an earlier page
+// keeps its whole list of lines, shared with the band it came from, and counts the
+// lines those pages took: each page copies only the lines it prints, so that a field
+// of many pages costs what its lines cost, not its lines for every page.
+struct Flowing {
+    Band band;
+    std::vector<qsizetype> taken; // per item of the band: its lines on earlier pages
+
+    explicit Flowing(Band b) : band(std::move(b)), taken(band.items.size(), 0) {}
+    Flowing() = default;
+
+    // The band as it prints from here on: each item with the lines still to print.
+    Band printable() &&
+    {
+        for (size_t k = 0; k < band.items.size(); ++k)
+            if (taken[k] > 0)
+                band.items[k].lines = band.items[k].lines.mid(taken[k]);
+        return std::move(band);
+    }
+};
+
 struct CompiledSection {
     const Section *section = nullptr;
     std::vector<Compiled> fields;
 };
 
+// A field whose text holds the page number or the page count: filled in, and fitted
+// to its field, once the pages are counted.
 struct Deferred {
-    std::shared_ptr<const Expression> expr;
-    QString format;
+    const Compiled *field = nullptr;
     EvalContext ctx;
+};
+
+// Unicode's rules of where a letter ends (ICU's grapheme clusters): a character of
+// two code units, an emoji sequence (emoji joined by joiners, or with a variation
+// selector, a skin tone, tags or a keycap), a flag's two letters, and a letter with
+// the marks after it, blanks included, are each one letter. One iterator serves a
+// whole rendering; each use gives it its text anew.
+class UnicodeLetters {
+public:
+    // Clears the places between `from` and `from + length` of `text` (`begins[i]`
+    // for `from + i`) where these rules see no letter beginning.
+    void keepOnlyTheirs(const QString &text, qsizetype from, qsizetype length, std::vector<char> &begins)
+    {
+        if (!m_iterator) {
+            UErrorCode status = U_ZERO_ERROR;
+            m_iterator.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status))
+                m_iterator.reset();
+            if (!m_iterator)
+                return; // without ICU's data the script's own clusters are all there is
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UText ut = UTEXT_INITIALIZER;
+        utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+        m_iterator->setText(&ut, status);
+        utext_close(&ut);
+        if (U_FAILURE(status))
+            return;
+        std::vector<char> theirs(size_t(length) + 1, 0);
+        theirs[0] = 1;
+        for (int32_t at = m_iterator->following(int32_t(from)); at != icu::BreakIterator::DONE && at <= from + length;
+             at = m_iterator->next())
+            theirs[size_t(at - from)] = 1;
+        for (size_t i = 0; i < theirs.size(); ++i)
+            begins[i] = begins[i] && theirs[i];
+    }
+
+private:
+    std::unique_ptr<icu::BreakIterator> m_iterator;
 };
 
 // Fits texts into the width of a field, measuring them with the field's font. It counts
@@ -46,12 +111,15 @@ struct Deferred {
 // the text shown and never grows with the square of an unbroken run.
 class TextFit {
 public:
-    TextFit(const QFont &font, double width, qint64 &measured) : m_metrics(font), m_width(width), m_measured(measured) {}
+    TextFit(const QFont &font, double width, qint64 &measured, UnicodeLetters &unicode)
+        : m_metrics(font), m_width(width), m_measured(measured), m_unicode(unicode)
+    {
+    }
 
     // The part of a one-line text that fits the width, in whole letters.
     QString fitted(const QString &text) const
     {
-        Letters letters(text, 0);
+        Letters letters(text, 0, m_unicode);
         return text.left(fittingLength(text, 0, letters));
     }
 
@@ -60,6 +128,9 @@ public:
     // field, between two of its letters. A line holds at least one letter, however
     // narrow the field. A paragraph's first line holds its first word: after the
     // paragraph's indent, or in its place when the word fits a line only without it.
+    // The blanks that go at a break are whole letters: a mark written after a blank
+    // makes a letter with it, which stays, so that a mark never leads a line and is
+    // never lost.
     QStringList wrap(const QString &text) const
     {
         QStringList out;
@@ -71,19 +142,20 @@ public:
             // The indent: the blanks and tabs before the first word. Blanks before a
             // lone CR are no indent: a first line that breaks loses them with the CR,
             // as a line loses the blanks at its break.
-            qsizetype indent = 0;
-            while (indent < paragraph.size() && isIndentBlank(paragraph[indent]))
-                ++indent;
-            if (indent == paragraph.size() || isBreakingBlank(paragraph[indent]))
+            Letters head(paragraph, 0, m_unicode);
+            qsizetype indent = head.blanksFrom(0, isIndentBlank);
+            if (indent == paragraph.size() || head.blanksFrom(indent, isBreakingBlank) > indent)
                 indent = 0;
             for (qsizetype at = 0; at < paragraph.size();) {
-                Line line = lineFrom(paragraph, breaks, at);
+                Letters letters(paragraph, at, m_unicode);
+                Line line = lineFrom(paragraph, breaks, letters);
                 if (at == 0 && indent > 0 && line.end <= indent) {
                     // The indent alone would make the first line. A first word that
                     // fits a line of its own takes the indent's place, as does any
                     // word when the indent fills the line; one wider than the field
                     // is cut anyway, so it starts after the indent.
-                    const Line word = lineFrom(paragraph, breaks, indent);
+                    Letters afterIndent(paragraph, indent, m_unicode);
+                    const Line word = lineFrom(paragraph, breaks, afterIndent);
                     if (word.cut && line.fits > indent) {
                         line = {line.fits, line.fits, true, line.fits};
                     } else {
@@ -95,15 +167,11 @@ public:
                 // lose the blanks at the break, and its first line keeps the indent.
                 qsizetype start = at, end = line.end;
                 if (at == 0 && indent == 0)
-                    while (start < end && isBreakingBlank(paragraph[start]))
-                        ++start;
-                while (end > start && isBreakingBlank(paragraph[end - 1]))
+                    start = std::min(end, letters.blanksFrom(start, isBreakingBlank));
+                while (end > start && isBreakingBlank(paragraph[end - 1]) && letters.beginsAt(end - 1))
                     --end;
                 out << (at == 0 && line.end == paragraph.size() ? paragraph : paragraph.mid(start, end - start));
-                qsizetype next = line.next;
-                while (next < paragraph.size() && isBreakingBlank(paragraph[next]))
-                    ++next;
-                at = next;
+                at = letters.blanksFrom(line.next, isBreakingBlank);
             }
         }
         return out;
@@ -111,64 +179,85 @@ public:
 
 private:
     // Where the letters a reader sees begin in a text, from a place where one begins
-    // on: a letter with the accents written after it, or a Devanagari consonant with
-    // its virama or vowel sign, is one letter that a line never splits (the text's
-    // grapheme clusters). It reads the text only as far as it is asked, so that
-    // fitting a huge text stays within the part shown.
+    // on. A letter with the accents written after it, a Devanagari, Khmer or Tibetan
+    // consonant with its virama or vowel sign, an emoji sequence and a character of
+    // two code units are each one letter that a line never splits. A letter begins
+    // where both the script's own clusters (Qt's grapheme finder, which knows the
+    // syllables of Indic and South-East Asian scripts) and Unicode's rules say so:
+    // beside such a script, Qt's finder also puts a boundary between the code units
+    // of every emoji merged into its run. It reads the text only as far as it is asked,
+    // so that fitting a huge text stays within the part shown. Places are counted from
+    // the start of the text.
     class Letters {
     public:
-        Letters(const QString &text, qsizetype from) : m_text(text), m_from(from) {}
-
-        // Whether a letter begins `n` characters on.
-        bool beginsAt(qsizetype n)
+        Letters(const QString &text, qsizetype from, UnicodeLetters &unicode)
+            : m_text(text), m_from(from), m_unicode(unicode)
         {
-            cover(n);
-            m_finder.setPosition(n);
-            return m_finder.isAtBoundary();
         }
 
-        // Where the last letter begins that begins at most `n` characters on.
-        qsizetype lastFrom(qsizetype n)
+        qsizetype from() const { return m_from; }
+
+        // Whether a letter begins at `at` (from the start on; the text's end counts).
+        bool beginsAt(qsizetype at)
         {
-            if (beginsAt(n))
-                return n;
-            return std::max<qsizetype>(0, m_finder.toPreviousBoundary());
+            const qsizetype n = at - m_from;
+            if (n <= 0 || at >= m_text.size())
+                return true;
+            cover(n);
+            return m_begins[size_t(n)];
+        }
+
+        // Where the last letter begins that begins at `at` or before it.
+        qsizetype lastFrom(qsizetype at)
+        {
+            while (at > m_from && !beginsAt(at))
+                --at;
+            return at;
         }
 
         // The length of the first letter.
         qsizetype first()
         {
-            for (qsizetype n = 8;; n *= 2) {
-                cover(n);
-                m_finder.setPosition(0);
-                const qsizetype end = m_finder.toNextBoundary();
-                // The end of the part read is no letter's end unless the text ends there.
-                if (end > 0 && (end < m_covered || m_covered == rest()))
-                    return end;
-            }
+            qsizetype at = m_from + 1;
+            while (at < m_text.size() && !beginsAt(at))
+                ++at;
+            return at - m_from;
+        }
+
+        // Where the blanks of `isBlank` that begin at `at` end: each a letter alone.
+        qsizetype blanksFrom(qsizetype at, bool (*isBlank)(QChar))
+        {
+            while (at < m_text.size() && isBlank(m_text[at]) && beginsAt(at + 1))
+                ++at;
+            return at;
         }
 
     private:
-        qsizetype rest() const { return m_text.size() - m_from; }
-
-        // Reads the text up to the character `n` on, that one included: whether a
-        // letter begins there depends on it and on what comes before, never on what
-        // follows.
+        // Reads the text up to the character `n` on, that one included, whole when
+        // it is of two code units: whether a letter begins there depends on it and on
+        // what comes before, never on what follows.
         void cover(qsizetype n)
         {
-            const qsizetype wanted = std::min(rest(), n + 1);
-            if (m_read && m_covered >= wanted)
+            const qsizetype rest = m_text.size() - m_from;
+            const auto whole = [&](qsizetype length) {
+                return length < rest && m_text[m_from + length - 1].isHighSurrogate() ? length + 1 : length;
+            };
+            const qsizetype wanted = whole(std::min(rest, n + 1));
+            if (m_covered >= wanted)
                 return;
-            m_covered = std::min(rest(), std::max(wanted, 2 * m_covered));
-            m_finder = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, m_text.constData() + m_from, m_covered);
-            m_read = true;
+            m_covered = whole(std::min(rest, std::max(wanted, 2 * m_covered)));
+            m_begins.assign(size_t(m_covered) + 1, 0);
+            QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, m_text.constData() + m_from, m_covered);
+            for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
+                m_begins[size_t(at)] = 1;
+            m_unicode.keepOnlyTheirs(m_text, m_from, m_covered, m_begins);
         }
 
         const QString &m_text;
         const qsizetype m_from;
+        UnicodeLetters &m_unicode;
         qsizetype m_covered = 0;
-        bool m_read = false;
-        QTextBoundaryFinder m_finder;
+        std::vector<char> m_begins; // per place read: whether a letter begins there
     };
 
     // A line of a paragraph: its text ends at `end`, the next line starts at `next`
@@ -195,9 +284,10 @@ private:
         return c == u'\t' || (c.category() == QChar::Separator_Space && isBreakingBlank(c));
     }
 
-    Line lineFrom(const QString &paragraph, QTextBoundaryFinder &breaks, qsizetype at) const
+    // The line that starts where `letters` starts.
+    Line lineFrom(const QString &paragraph, QTextBoundaryFinder &breaks, Letters &letters) const
     {
-        Letters letters(paragraph, at);
+        const qsizetype at = letters.from();
         qsizetype end = at + fittingLength(paragraph, at, letters);
         if (end == at)
             end = at + letters.first();
@@ -207,7 +297,7 @@ private:
         // word is cut where the width ends, between two letters.
         for (qsizetype b = end; b > at; --b) {
             breaks.setPosition(b);
-            if (breaks.isAtBoundary() && letters.beginsAt(b - at))
+            if (breaks.isAtBoundary() && letters.beginsAt(b))
                 return {b, b, false, end};
         }
         return {end, end, true, end};
@@ -252,12 +342,13 @@ private:
         }
         // The end found may fall inside a letter, between the halves of a character
         // of two code units or before an accent: the letter goes to the next line.
-        return letters.lastFrom(lo);
+        return letters.lastFrom(from + lo) - from;
     }
 
     QFontMetricsF m_metrics;
     double m_width;
     qint64 &m_measured;
+    UnicodeLetters &m_unicode;
 };
 
 }
@@ -276,11 +367,12 @@ private:
     bool haveBand(size_t index);
     double groupHeight(size_t header, double limit);
     Band makeBand(Band::Kind kind, int level, const CompiledSection &cs, const EvalContext &ctx);
+    QStringList fitted(const Compiled &c, const QString &text);
     void paginate();
     void startPage();
     void closePage();
     void place(Band &band);
-    std::pair<Band, Band> split(const Band &band, double at) const;
+    std::pair<Band, Flowing> split(const Flowing &flowing, double at) const;
     void fillDeferred(std::vector<Placed> &items, int page);
 
     Report &m_report;
@@ -302,6 +394,7 @@ private:
     int m_nextRow = -1;
     std::vector<int> m_groupStart, m_headerBand;
     std::vector<Deferred> m_deferred;
+    UnicodeLetters m_letters;
 
     // Page state
     double m_top = 0, m_bodyBottom = 0, m_bodyTop = 0, m_y = 0, m_headerY = 0;
@@ -443,7 +536,7 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
             text = formatValue(v, f.format, m_locale);
             if (c.expr->usesPage()) {
                 p.deferred = int(m_deferred.size());
-                m_deferred.push_back({c.expr, f.format, ctx});
+                m_deferred.push_back({&c, ctx});
             }
         } else {
             text = f.text;
@@ -454,14 +547,10 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         if (!f.picture.isNull()) {
             if (f.canGrow && f.picture.width() > 0)
                 p.rect.setHeight(f.width * f.picture.height() / f.picture.width());
-        } else if (!text.isEmpty()) {
-            const TextFit fit(c.style->font, c.textWidth, m_report.m_measured);
-            if (f.canGrow) {
-                p.lines = fit.wrap(text);
+        } else {
+            p.lines = fitted(c, text);
+            if (f.canGrow && !p.lines.isEmpty())
                 p.rect.setHeight(std::max(f.height, p.lines.size() * c.style->lineSpacing + 2 * c.style->textInset()));
-            } else {
-                p.lines << fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'));
-            }
         }
         laid.push_back(QRectF(f.left, f.top, f.width, f.height));
         band.items.push_back(std::move(p));
@@ -501,6 +590,18 @@ Band Renderer::makeBand(Band::Kind kind, int level, const CompiledSection &cs, c
         band.items.insert(band.items.begin(), std::move(back));
     }
     return band;
+}
+
+// A field's text in the lines it prints: wrapped to the field's width where the field
+// grows, else one line cut to it.
+QStringList Renderer::fitted(const Compiled &c, const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const TextFit fit(c.style->font, c.textWidth, m_report.m_measured, m_letters);
+    if (c.field->canGrow)
+        return fit.wrap(text);
+    return {fit.fitted(QString(text).replace(u'\n', u' ').remove(u'\r'))};
 }
 
 void Renderer::planBands()
@@ -683,51 +784,63 @@ void Renderer::place(Band &band)
     }
 }
 
-std::pair<Band, Band> Renderer::split(const Band &band, double at) const
+// The part of a band above `at`, and the rest, to go on at the top of the next page.
+std::pair<Band, Flowing> Renderer::split(const Flowing &flowing, double at) const
 {
-    Band first = band, rest = band;
+    const Band &band = flowing.band;
+    Band first = band;
+    Flowing rest;
+    rest.band = band;
     first.items.clear();
-    rest.items.clear();
+    rest.band.items.clear();
     first.height = at;
-    rest.height = 0;
-    for (const Placed &p : band.items) {
+    for (size_t k = 0; k < band.items.size(); ++k) {
+        const Placed &p = band.items[k];
+        const qsizetype taken = flowing.taken[k], left = p.lines.size() - taken;
+        const auto goOn = [&](Placed q, qsizetype linesTaken) {
+            rest.band.items.push_back(std::move(q));
+            rest.taken.push_back(linesTaken);
+        };
         if (p.rect.bottom() <= at) {
-            first.items.push_back(p);
+            Placed a = p;
+            if (taken > 0)
+                a.lines = p.lines.mid(taken);
+            first.items.push_back(std::move(a));
         } else if (p.rect.top() >= at) {
             Placed q = p;
             q.rect.translate(0, -at);
-            rest.items.push_back(q);
+            goOn(std::move(q), taken);
         } else if (p.lines.isEmpty() && p.style->picture.isNull() && !p.style->rule) {
             // A background or a box: part above the break, part below.
             Placed a = p, b = p;
             a.rect.setBottom(at);
             b.rect = QRectF(p.rect.left(), 0, p.rect.width(), p.rect.bottom() - at);
-            first.items.push_back(a);
-            rest.items.push_back(b);
+            first.items.push_back(std::move(a));
+            goOn(std::move(b), 0);
         } else {
             const double spacing = p.style->lineSpacing;
-            const int fit = spacing > 0 ? int((at - p.rect.top()) / spacing) : 0;
-            if (p.lines.size() > 1 && fit >= 1) {
+            const qsizetype fit = std::min(left, qsizetype(spacing > 0 ? int((at - p.rect.top()) / spacing) : 0));
+            if (left > 1 && fit >= 1) {
                 // Text that can grow goes on below the break with the lines that did not fit.
                 Placed a = p, b = p;
-                a.lines = p.lines.mid(0, fit);
+                a.lines = p.lines.mid(taken, fit);
                 a.rect.setHeight(fit * spacing);
-                b.lines = p.lines.mid(fit);
-                b.rect = QRectF(p.rect.left(), 0, p.rect.width(), b.lines.size() * spacing);
+                b.rect = QRectF(p.rect.left(), 0, p.rect.width(), (left - fit) * spacing);
                 b.deferred = -1;
-                first.items.push_back(a);
-                rest.items.push_back(b);
+                first.items.push_back(std::move(a));
+                goOn(std::move(b), taken + fit);
             } else {
                 Placed q = p;
                 q.rect.moveTop(0);
-                rest.items.push_back(q);
+                goOn(std::move(q), taken);
             }
         }
     }
-    for (const Placed &p : rest.items)
-        rest.height = std::max(rest.height, p.rect.bottom());
-    rest.height = std::max(rest.height, band.height - at);
-    return {first, rest};
+    rest.band.height = 0;
+    for (const Placed &p : rest.band.items)
+        rest.band.height = std::max(rest.band.height, p.rect.bottom());
+    rest.band.height = std::max(rest.band.height, band.height - at);
+    return {std::move(first), std::move(rest)};
 }
 
 void Renderer::paginate()
@@ -759,17 +872,17 @@ void Renderer::paginate()
             m_doc->cancelled = true;
             break;
         }
-        Band band = bands[i];
+        Flowing flowing(bands[i]);
         int startedOn = -1;
         const bool fresh = m_y <= m_bodyTop;
-        if (band.kind == Band::GroupHeader && m_report.m_groups[band.level]->keepTogether && !fresh) {
+        if (flowing.band.kind == Band::GroupHeader && m_report.m_groups[flowing.band.level]->keepTogether && !fresh) {
             // Measured as far as a whole page: a longer group never fits on one.
             const double whole = groupHeight(i, fullBody);
             const double avail = m_bodyBottom - m_y;
             if (whole > avail) {
                 // The whole group on one page when it fits on one; else at least the
                 // header with the band after it.
-                const double start = band.height + (haveBand(i + 1) ? bands[i + 1].height : 0);
+                const double start = flowing.band.height + (haveBand(i + 1) ? bands[i + 1].height : 0);
                 if (whole <= fullBody || (start > avail && start <= fullBody)) {
                     if (!nextPage()) {
                         bands.resize(i);
@@ -781,27 +894,29 @@ void Renderer::paginate()
         }
         for (;;) {
             const double avail = m_bodyBottom - m_y;
-            if (band.height <= avail) {
-                place(band);
+            if (flowing.band.height <= avail) {
+                Band whole = std::move(flowing).printable();
+                place(whole);
                 if (startedOn < 0)
-                    startedOn = band.page;
+                    startedOn = whole.page;
                 break;
             }
-            if (m_y > m_bodyTop && band.height <= fullBody) {
+            if (m_y > m_bodyTop && flowing.band.height <= fullBody) {
                 if (!nextPage())
                     break;
                 continue;
             }
-            auto [first, rest] = split(band, std::max(0.0, avail));
-            if (first.items.empty() || rest.height >= band.height) {
+            auto [first, rest] = split(flowing, std::max(0.0, avail));
+            if (first.items.empty() || rest.band.height >= flowing.band.height) {
                 if (m_y > m_bodyTop) {
                     if (!nextPage())
                         break;
                     continue;
                 }
-                place(band); // nothing can be cut off it: it runs over the page's foot
+                Band whole = std::move(flowing).printable();
+                place(whole); // nothing can be cut off it: it runs over the page's foot
                 if (startedOn < 0)
-                    startedOn = band.page;
+                    startedOn = whole.page;
                 break;
             }
             place(first);
@@ -809,7 +924,7 @@ void Renderer::paginate()
                 startedOn = first.page;
             if (!nextPage())
                 break;
-            band = std::move(rest);
+            flowing = std::move(rest);
         }
         if (startedOn < 0) { // cancelled before it was placed
             bands.resize(i);
@@ -839,8 +954,9 @@ void Renderer::fillDeferred(std::vector<Placed> &items, int page)
         if (ctx.page == 0) // a band of the body: the page it landed on
             ctx.page = page + 1;
         ctx.pages = int(m_doc->pages.size());
-        p.value = formatValue(d.expr->evaluate(ctx, m_locale), d.format, m_locale);
-        p.lines = QStringList{p.value};
+        p.value = formatValue(d.field->expr->evaluate(ctx, m_locale), d.field->field->format, m_locale);
+        // The field keeps the height it was laid out with: the pages are placed.
+        p.lines = fitted(*d.field, p.value);
     }
 }
 

@@ -20,8 +20,10 @@
 #include <QTest>
 #include <QTextBoundaryFinder>
 
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 
 using rpt::Report;
 
@@ -46,10 +48,14 @@ private slots:
     void wrappedParagraphKeepsItsFirstLineAndItsWords();
     void wordWiderThanItsFieldIsCutBetweenLetters_data();
     void wordWiderThanItsFieldIsCutBetweenLetters();
+    void lettersAndEmojiSequencesStayWhole_data();
+    void lettersAndEmojiSequencesStayWhole();
     void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
     void pageNumbersCountEveryPage();
+    void pageNumberIsFittedToItsField_data();
+    void pageNumberIsFittedToItsField();
     void grownTextContinuesOnTheNextPage();
     void keepTogetherMovesAWholeGroup_data();
     void keepTogetherMovesAWholeGroup();
@@ -573,6 +579,203 @@ void TestReport::wordWiderThanItsFieldIsCutBetweenLetters()
         QVERIFY(text.startsWith(lines.front()));
 }
 
+namespace {
+
+// The code point that starts at `at`, whole or a lone half of a pair.
+char32_t codePointAt(const QString &text, qsizetype at)
+{
+    if (at + 1 < text.size() && text[at].isHighSurrogate() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return text[at].unicode();
+}
+
+bool isRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// A character that belongs to the one before it: a mark, the zero-width joiner, a
+// variation selector, a skin tone, a tag or the keycap.
+bool extendsTheOneBefore(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+           || category == QChar::Mark_Enclosing || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F)
+           || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// Whether a line may end at `at` of `text` without cutting a character of two code
+// units or an emoji sequence: not before a character that extends the one before it,
+// not after a joiner, not between the two letters of a flag.
+bool mayCut(const QString &text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return true;
+    if (text[at].isLowSurrogate() && text[at - 1].isHighSurrogate())
+        return false;
+    const char32_t next = codePointAt(text, at);
+    if (extendsTheOneBefore(next) || text[at - 1] == QChar(0x200D))
+        return false;
+    if (isRegionalIndicator(next)) {
+        int before = 0;
+        for (qsizetype i = at - 2; i >= 0 && isRegionalIndicator(codePointAt(text, i)); i -= 2)
+            ++before;
+        return before % 2 == 0;
+    }
+    return true;
+}
+
+// Texts of words in Latin, Devanagari, Thai and Khmer letters, emoji of one and two
+// code units and emoji sequences, blanks and marks after blanks, in an order drawn
+// from a fixed seed, so that every run tries the same texts.
+QStringList mixedTexts(int count)
+{
+    const QStringList pieces = {
+        QStringLiteral("word"), QStringLiteral("Wortlaut"), QStringLiteral(" "), QStringLiteral("  "),
+        QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947"), QStringLiteral("\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F"),
+        QStringLiteral("\u0915"), QStringLiteral("\u0E14\u0E35"), QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"),
+        QStringLiteral("\u1780\u17D2\u179F\u178F\u17D2\u179A"), QStringLiteral("\U0001F600"), QStringLiteral("\U0001F64F"),
+        QStringLiteral("\u2764\uFE0F"), QStringLiteral("\U0001F44D\U0001F3FD"),
+        QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"),
+        QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+        QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("\U0001F1E9\U0001F1EA"), QStringLiteral("\U0001F1EB\U0001F1F7"),
+        QStringLiteral("\u093F"), QStringLiteral("e\u0301"), QStringLiteral("\u00A0"), QStringLiteral("-")};
+    std::mt19937 random(20261215);
+    QStringList texts;
+    while (texts.size() < count) {
+        QString text = QStringLiteral("x");
+        for (int n = 1 + int(random() % 12); n > 0; --n)
+            text += pieces[qsizetype(random() % pieces.size())];
+        texts << text;
+    }
+    return texts;
+}
+
+}
+
+void TestReport::lettersAndEmojiSequencesStayWhole_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<double>>("widths"); // twips
+    const QList<double> widths = {100, 150, 300, 800};
+    QTest::newRow("emoji beside Devanagari words")
+        << QStringList{QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947\U0001F64F\U0001F64F "
+                                      "\u0927\u0928\u094D\u092F\u0935\u093E\u0926")}
+        << widths;
+    QTest::newRow("emoji after Thai letters")
+        << QStringList{QStringLiteral("\u0E14\u0E35\U0001F600\U0001F600\U0001F600")} << widths;
+    QTest::newRow("emoji between Devanagari letters")
+        << QStringList{QStringLiteral("\u0915\U0001F600\u0915\U0001F600")} << widths;
+    QTest::newRow("variation selectors after Devanagari letters")
+        << QStringList{QStringLiteral("\u0915\u2764\uFE0F\u0915\u2764\uFE0F")} << widths;
+    QTest::newRow("family emoji")
+        << QStringList{QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466").repeated(3)}
+        << widths;
+    QTest::newRow("tag flags")
+        << QStringList{QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F").repeated(3)}
+        << widths;
+    QTest::newRow("keycaps, skin tones and flags")
+        << QStringList{QStringLiteral("1\uFE0F\u20E32\uFE0F\u20E3 \U0001F44D\U0001F3FD\U0001F44D\U0001F3FD "
+                                      "\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9")}
+        << widths;
+    QTest::newRow("mark after blanks")
+        << QStringList{QStringLiteral("ka  \u093Fxy"), QStringLiteral("  \u093Fxy ka"), QStringLiteral("ka \u093F \u093F")}
+        << QList<double>{100, 200, 300, 500};
+    QTest::newRow("mixed texts, seeded") << mixedTexts(400) << QList<double>{100, 150, 300, 800, 1500};
+}
+
+// However narrow its field, a line ends only where a letter ends: never inside a
+// character of two code units, an emoji sequence (joined by joiners, with its
+// variation selector, skin tone, tags or keycap) or a flag's pair of letters, whatever
+// script stands beside them, and never before a mark, also one written after blanks.
+// Every character but the blanks at a break prints, in order, and a line is wider
+// than its field only where it is one letter. Fields that grow and fields of one
+// line alike.
+void TestReport::lettersAndEmojiSequencesStayWhole()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QList<double>, widths);
+    Report r;
+    r.layout.orientation = 1;
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    for (const QString &text : texts)
+        t.rows.push_back({text});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    rpt::Section &detail = r.section(Report::Detail);
+    detail.height = 300;
+    double left = 0;
+    for (const bool grows : {true, false})
+        for (const double width : widths) {
+            rpt::Field &f = detail.add(QStringLiteral("Notes"), QStringLiteral("Notes"), left, 0, width, 300);
+            f.calculated = true;
+            f.canGrow = grows;
+            left += width + 20;
+        }
+    r.render();
+    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
+    const auto isBlank = [](QChar c) { return c.isSpace() && c != QChar(0x00A0); };
+    const auto ink = [&](const QString &s) {
+        QString out;
+        for (QChar c : s)
+            if (!isBlank(c))
+                out += c;
+        return out;
+    };
+    int row = 0;
+    for (const rpt::Band &band : r.document()->bands) {
+        if (band.kind != rpt::Band::Detail)
+            continue;
+        const QString &text = texts[row++];
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        // The letters of a stretch of the text: the script's own clusters, without
+        // the places this test is about.
+        const auto letterCount = [&](qsizetype start, qsizetype end) {
+            int n = 1;
+            for (qsizetype at = start + 1; at < end; ++at) {
+                finder.setPosition(at);
+                n += finder.isAtBoundary() && mayCut(text, at);
+            }
+            return n;
+        };
+        QCOMPARE(band.items.size(), size_t(2 * widths.size()));
+        for (size_t i = 0; i < band.items.size(); ++i) {
+            const rpt::Placed &p = band.items[i];
+            const bool grows = i < size_t(widths.size());
+            const double width = widths[qsizetype(i % widths.size())];
+            const QString shown = QStringLiteral("\"%1\" at %2 twips%3: %4")
+                                      .arg(text)
+                                      .arg(width)
+                                      .arg(grows ? QString() : QStringLiteral(", one line"))
+                                      .arg(p.lines.join(u'|'));
+            QVERIFY2(!p.lines.isEmpty() && (grows || p.lines.size() == 1), qPrintable(shown));
+            qsizetype at = 0;
+            for (const QString &line : p.lines) {
+                if (line.isEmpty() && !grows)
+                    continue;
+                QVERIFY2(!line.isEmpty(), qPrintable(shown));
+                for (qsizetype c = 0; c < line.size(); ++c) {
+                    const bool paired = line[c].isHighSurrogate() && c + 1 < line.size() && line[c + 1].isLowSurrogate();
+                    QVERIFY2(!line[c].isSurrogate() || paired, qPrintable(QStringLiteral("lone half of a pair in ") + shown));
+                    c += paired;
+                }
+                QVERIFY2(!extendsTheOneBefore(codePointAt(line, 0)),
+                         qPrintable(QStringLiteral("a line led by a mark in ") + shown));
+                const qsizetype start = text.indexOf(line, at);
+                QVERIFY2(start >= 0, qPrintable(shown));
+                QVERIFY2(mayCut(text, start) && mayCut(text, start + line.size()),
+                         qPrintable(QStringLiteral("a sequence cut in ") + shown));
+                QVERIFY2(metrics.horizontalAdvance(line) <= width || letterCount(start, start + line.size()) == 1,
+                         qPrintable(QStringLiteral("wider than the field in ") + shown));
+                at = start + line.size();
+            }
+            if (grows)
+                QVERIFY2(ink(p.lines.join(QString())) == ink(text), qPrintable(QStringLiteral("lost in ") + shown));
+        }
+    }
+    QCOMPARE(row, texts.size());
+}
+
 // A field that grows to its text pushes the fields placed below it down by as much,
 // and its band grows with them: the rule under the column headings stays under a
 // heading of two lines, and the body starts under the rule, on the page and in HTML.
@@ -683,6 +886,80 @@ void TestReport::pageNumbersCountEveryPage()
     QCOMPARE(lines.size(), 100);
     QCOMPARE(lines.first(), QStringLiteral("Line 1"));
     QCOMPARE(lines.last(), QStringLiteral("Line 100"));
+}
+
+void TestReport::pageNumberIsFittedToItsField_data()
+{
+    QTest::addColumn<bool>("grows");
+    QTest::addColumn<int>("align");
+    QTest::newRow("one line, aligned right") << false << int(Qt::AlignRight | Qt::AlignTop);
+    QTest::newRow("one line, aligned left") << false << int(Qt::AlignLeft | Qt::AlignTop);
+    QTest::newRow("growing, aligned right") << true << int(Qt::AlignRight | Qt::AlignTop);
+}
+
+// The page number is filled in once the pages are counted, and is then fitted to its
+// field as every other value is: cut to the field in whole letters where the field
+// keeps one line, wrapped where it grows. In a page footer narrower than "Page 1 of
+// 1" it never runs into "Printed on …" beside it, on either side.
+void TestReport::pageNumberIsFittedToItsField()
+{
+    QFETCH(bool, grows);
+    QFETCH(int, align);
+    Report r;
+    r.layout.orientation = 1;
+    rpt::Table t;
+    t.fields = {{"Line", 3, 4}};
+    t.rows.push_back({1});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    r.section(Report::Detail).height = 300;
+    r.section(Report::Detail).add("Line", "Line", 0, 0, 3000, 300).calculated = true;
+    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
+    const double width = std::floor(metrics.horizontalAdvance(QStringLiteral("Page 1 o")));
+    rpt::Section &footer = r.section(Report::PageFooter);
+    footer.height = 300;
+    footer.add("FldFtrLeft", "Printed on 12/15/2026 2:00:00 AM", 0, 0, width, 300).calculated = true;
+    rpt::Field &number = footer.add("FldFtrRight", "\"Page \" & Page & \" of \" & Pages", width, 0, width, 300);
+    number.calculated = true;
+    number.canGrow = grows;
+    number.align = Qt::Alignment(align);
+    r.render();
+    const auto doc = r.document();
+    QCOMPARE(doc->pages.size(), size_t(1));
+    const std::vector<rpt::Placed> &items = doc->pages.front().items;
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [](const rpt::Placed &p) { return p.value == QLatin1String("Page 1 of 1"); });
+    QVERIFY(found != items.end());
+    const rpt::Placed &p = *found;
+    const QString shown = p.lines.join(u'|');
+    for (const QString &line : p.lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(shown));
+    if (grows) {
+        QVERIFY2(p.lines.size() > 1, qPrintable(shown));
+        QCOMPARE(p.lines.join(QString()).remove(u' '), QStringLiteral("Page1of1"));
+    } else {
+        QCOMPARE(p.lines.size(), 1);
+        QVERIFY2(!p.lines.front().isEmpty() && QStringLiteral("Page 1 of 1").startsWith(p.lines.front()), qPrintable(shown));
+    }
+
+    // Painted, its ink stays between the field's sides (a pixel is 10 twips; the
+    // edge of a glyph may shade the pixel beside).
+    QImage image(QSize(int(doc->pageSize.width() / 10), int(doc->pageSize.height() / 10)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(0.1, 0.1);
+        rpt::paintItem(painter, p);
+    }
+    const int left = int(p.rect.left() / 10) - 1, right = int(std::ceil(p.rect.right() / 10)) + 1;
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                ++inked;
+                QVERIFY2(x >= left && x <= right,
+                         qPrintable(QStringLiteral("ink at x %1, the field spans %2 to %3").arg(x).arg(left).arg(right)));
+            }
+    QVERIFY(inked > 0);
 }
 
 // A text that can grow beyond a whole page goes on at the top of the next page with
