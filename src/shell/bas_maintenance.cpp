@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstdio>
@@ -96,15 +97,21 @@ void reportFileWorkError(frm_control &session, const db::Error &e, const QString
     throw db::Error(number, reason.isEmpty() ? text : text + QStringLiteral(" (") + reason + QLatin1Char(')'));
 }
 
-// Whether a file may be an SQLite database: it begins as every one does, or is empty
-// (which the engine reads as an empty database), or cannot be read to tell.
+// Whether a file may be an SQLite database: a plain file that begins as every one
+// does, or is empty (which the engine reads as an empty database), or cannot be read
+// to tell. A FIFO is none, and is not waited on.
 bool isDatabaseFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return true;
-    const QByteArray start = file.read(16);
-    return start.isEmpty() || start == QByteArray("SQLite format 3", 16);
+    const auto close = qScopeGuard([descriptor] { ::close(descriptor); });
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    char start[16] = {};
+    const ssize_t read = ::read(descriptor, start, sizeof start);
+    return read <= 0 || (read == sizeof start && std::memcmp(start, "SQLite format 3", sizeof start) == 0);
 }
 
 // Opens the file the user chose to restore, only to read it, as one on read-only media

@@ -666,6 +666,9 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd_data()
         << "' is not a Corvane database and was not restored.\r\n\r\nThe table or query 'CVInit' cannot be found. Make "
            "sure it exists and that its name is spelled correctly.";
     QTest::newRow("the back-end itself") << "itself" << "' is the current database itself. Choose a backup file to restore.";
+    // Another account of a shared folder may put one under a backup's name: it is
+    // refused at once, never waited on while the back-end is held.
+    QTest::newRow("a FIFO") << "fifo" << "' is not a Corvane database and was not restored.\r\n\r\n";
 }
 
 void TestMaintenance::restoreRefusesWhatIsNoBackEnd()
@@ -680,6 +683,8 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd()
         writeFile(chosen, "just some notes\n");
     else if (kind == QLatin1String("empty"))
         writeFile(chosen, QByteArray());
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
     else
         chosen = f.path;
     const QByteArray before = bytesOf(f.path);
@@ -696,7 +701,7 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd()
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
     // Looking at the chosen file leaves nothing beside it.
     if (kind != QLatin1String("itself"))
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("chosen.mdb")}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList({QStringLiteral("chosen.mdb")}));
 }
 
 void TestMaintenance::restoreNeedsBothConfirmations_data()

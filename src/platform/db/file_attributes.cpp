@@ -153,6 +153,26 @@ int openPlainFile(const char *path, int flags, int mode)
     return descriptor;
 }
 
+// Opens a name as SQLite asks, its links followed (a back-end or a backup a user chose
+// may be reached through one), but never waits on a FIFO put under it: another account
+// of a shared folder could otherwise hold the program, and the back-end it holds
+// alone, for as long as it likes.
+int openNeverWaiting(const char *path, int flags, int mode)
+{
+    const int descriptor = ::open(path, flags | O_NONBLOCK, mode);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISFIFO(status.st_mode)) {
+        ::close(descriptor);
+        errno = EACCES;
+        return -1;
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
 // SQLite's open of a name that is neither the handed file nor its journal, while a
 // file is handed. Besides those SQLite makes temporary files, exclusively (which
 // follows no link), opens the handed file's folder to make its name lasting, and reads
@@ -201,7 +221,7 @@ int openForSqlite(const char *path, int flags, int mode)
         known = ::stat(database.c_str(), &status) == 0;
     }
     if (!journal)
-        return ::open(path, flags, mode);
+        return openNeverWaiting(path, flags, mode);
     if (!(flags & O_CREAT) || !known)
         return openPlainFile(path, flags, mode);
     const int descriptor = openPlainFile(path, flags | O_EXCL, 0600);
