@@ -1,5 +1,6 @@
 #include "window_size.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -414,6 +415,15 @@ public:
         window.installEventFilter(this);
     }
 
+    // The frame has gone from the workspace's view and the focus has moved on: the
+    // window active before it becomes the active one again.
+    void frameGone()
+    {
+        if (m_before && m_before->isVisible() && m_before->mdiArea())
+            m_before->mdiArea()->setActiveSubWindow(m_before);
+        m_before = nullptr;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -439,9 +449,7 @@ private:
                 m_before = activeBefore();
         } else if (type == QEvent::HideToParent) {
             // Sent once the frame is hidden and the focus has moved on.
-            if (m_before && m_before->isVisible() && m_before->mdiArea())
-                m_before->mdiArea()->setActiveSubWindow(m_before);
-            m_before = nullptr;
+            frameGone();
         }
     }
 
@@ -491,6 +499,25 @@ private:
     bool m_windowCloses = false;
 };
 
+// A frame of the workspace. One closed while hidden (never shown, as a window whose
+// opening was refused, or hidden already) sends no hide as it goes, while the
+// workspace, letting go of it, activates a window of its own choosing; the window
+// active before it becomes the active one again all the same, once the close is done.
+class WorkspaceFrame final : public QMdiSubWindow {
+public:
+    WorkspaceFrame(QWidget *parent, Qt::WindowFlags flags) : QMdiSubWindow(parent, flags) {}
+    QPointer<FrameFollowsWindow> follows;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        const bool hidden = isHidden();
+        QMdiSubWindow::closeEvent(event);
+        if (event->isAccepted() && hidden && follows)
+            follows->frameGone();
+    }
+};
+
 // The frame's title bar: a window with a fixed border can be neither minimized nor
 // maximized, one of a fixed size only minimized, any other has all three buttons.
 Qt::WindowFlags frameFlags(const QWidget &window)
@@ -512,7 +539,7 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
     // The frame is sized in the workspace's area before the workspace takes it in, so
     // that the workspace places it by its opening size: placed by a smaller size and
     // grown afterwards, it would reach past the workspace's edges.
-    auto *frame = new QMdiSubWindow(area.viewport(), frameFlags(window));
+    auto *frame = new WorkspaceFrame(area.viewport(), frameFlags(window));
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // The workspace maximizes the window it activates while another one is maximized
     // (the other is restored first). A window of fixed size cannot fill the workspace:
@@ -536,7 +563,7 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
         frame->move(twipsToPixelsX(window.font(), twips.toPoint().x()), twipsToPixelsY(window.font(), twips.toPoint().y()));
     keepInside(*frame);
     keepGrowingWithContent(window, frame);
-    new FrameFollowsWindow(*frame, window);
+    frame->follows = new FrameFollowsWindow(*frame, window);
     return frame;
 }
 
