@@ -214,6 +214,8 @@ private slots:
     void refusedReportLeavesNoFrame();
     void refusedReportGivesTheFocusBack_data();
     void refusedReportGivesTheFocusBack();
+    void refusalLeavesTheOpenPreview_data();
+    void refusalLeavesTheOpenPreview();
 };
 
 void TestReportMainWindow::roadsToThePreview_data()
@@ -801,6 +803,59 @@ void TestReportMainWindow::refusedReportGivesTheFocusBack()
         const QList<QMdiSubWindow *> order = m.mdi->mdiArea()->subWindowList(QMdiArea::StackingOrder);
         QVERIFY(!order.isEmpty() && qobject_cast<frm_reportList *>(order.last()->widget()));
     }
+    QVERIFY(m.s.ctx.messages.verifyAllUsed());
+}
+
+void TestReportMainWindow::refusalLeavesTheOpenPreview_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("road");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, order", qPrintable(e)) << e << "order";
+        QTest::addRow("%s, ticket", qPrintable(e)) << e << "ticket";
+    }
+}
+
+// A report previewed from the report list, then the order or ticket window's Preview,
+// whose document's row another workstation gave a type the program does not know: the
+// refusal leaves the preview open and shown as it was, with its report, and the window
+// the user pressed Preview in stays the active one.
+void TestReportMainWindow::refusalLeavesTheOpenPreview()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, road);
+    const bool order = road == QLatin1String("order");
+    QPointer<frm_vsPrint> preview =
+        previewFromTheReportList(m, {order ? QStringLiteral("purchaser") : QStringLiteral("technician")});
+    QVERIFY(preview);
+    purchasing::registerWindows(*m.s.session);
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poWriter = 'jsmith'"));
+    m.s.backEnd(QStringLiteral("UPDATE tbl_report SET repType = 'Pivot' WHERE repTitle IN ('Purchase Order', 'Help Desk Ticket')"));
+    QPointer<QMdiSubWindow> frame = m.mdi->mdiArea()->activeSubWindow();
+    QVERIFY(frame && frame->widget() == preview);
+    const QStringList printed = pageTexts(*preview, 1);
+    QVERIFY(printed.contains(QStringLiteral("Computers by Location")));
+    const QRect place = frame->geometry();
+
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    if (order)
+        openOrder(m);
+    else
+        openTicket(m);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{QStringLiteral("'Pivot' is not a valid report record.")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(frame && frame->isVisible() && frame->widget() == preview);
+    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
+    QCOMPARE(frame->geometry(), place);
+    QCOMPARE(pageTexts(*preview, 1), printed);
+    QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
+
+    // Refreshed, it shows its own report still.
+    preview->cmd_refresh->click();
+    QVERIFY(pageTexts(*preview, 1).contains(QStringLiteral("Computers by Location")));
     QVERIFY(m.s.ctx.messages.verifyAllUsed());
 }
 
