@@ -192,29 +192,46 @@ int scrollBarExtent(const QMdiArea &area, Qt::Orientation orientation)
     return std::max(0, extent - area.style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar));
 }
 
+// Whether a frame of the workspace other than the one being placed is kept inside the
+// room with it: a frame shown in its normal state that lies wholly inside the
+// workspace's area. A frame its user put partly outside stays there, and the workspace
+// scrolls to it.
+bool keptInsideWithOthers(const QMdiSubWindow &other, const QSize &whole)
+{
+    return other.isVisible() && !(other.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+           && QRect(QPoint(0, 0), whole).contains(other.geometry());
+}
+
 // The room the workspace shows the frame in once its scroll bars are as the frame,
 // held to that room but never below `least`, brings them: a frame taller than the
 // room, or another window reaching past it, shows the vertical bar, which takes its
 // width off the room; one wider shows the horizontal bar, which takes its height;
 // each bar may bring the other. Measured before the bars appear, the room would let
 // the frame stand under the bar its own height brings, its right edge and close
-// button covered.
+// button covered. The other windows inside the workspace are kept inside the room as
+// the frame is (keepInside), so only what they need at the least brings a bar.
 QRect workspaceRoom(const QMdiArea &area, const QWidget &frame, QSize least)
 {
     const QSize whole = area.maximumViewportSize();
-    QRect others;
-    for (const QMdiSubWindow *w : area.subWindowList())
-        if (w != &frame && w->isVisible())
-            others |= w->geometry();
+    QRect outside;
+    QSize othersLeast(0, 0);
+    for (const QMdiSubWindow *w : area.subWindowList()) {
+        if (w == &frame || !w->isVisible())
+            continue;
+        if (keptInsideWithOthers(*w, whole))
+            othersLeast = othersLeast.expandedTo(leastSize(*w));
+        else
+            outside |= w->geometry();
+    }
     const auto needed = [&](Qt::Orientation o, QSize room) {
         const Qt::ScrollBarPolicy policy =
             o == Qt::Vertical ? area.verticalScrollBarPolicy() : area.horizontalScrollBarPolicy();
         if (policy != Qt::ScrollBarAsNeeded) // one always shown is outside the whole room already
             return false;
-        const QSize size = frame.size().boundedTo(room).expandedTo(least);
+        const QSize size = frame.size().boundedTo(room).expandedTo(least).expandedTo(othersLeast);
         if (o == Qt::Vertical)
-            return size.height() > room.height() || (others.isValid() && (others.top() < 0 || others.bottom() >= room.height()));
-        return size.width() > room.width() || (others.isValid() && (others.left() < 0 || others.right() >= room.width()));
+            return size.height() > room.height() || (outside.isValid() && (outside.top() < 0 || outside.bottom() >= room.height()));
+        return size.width() > room.width() || (outside.isValid() && (outside.left() < 0 || outside.right() >= room.width()));
     };
     QSize room = whole;
     bool vertical = false, horizontal = false;
@@ -230,25 +247,10 @@ QRect workspaceRoom(const QMdiArea &area, const QWidget &frame, QSize least)
     return QRect(QPoint(0, 0), room.expandedTo(QSize(0, 0)));
 }
 
-}
-
-void keepInside(QWidget &outer)
+// Holds `outer` to the room where it is larger, but never below what its layout needs,
+// and moves it inside.
+void holdInside(QWidget &outer, const QRect &room)
 {
-    if (outer.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    QRect room;
-    if (qobject_cast<const QMdiSubWindow *>(&outer)) {
-        const QMdiArea *area = shownWorkspaceOf(outer);
-        if (!area)
-            return;
-        room = workspaceRoom(*area, outer, leastSize(outer));
-    } else {
-        if (!outer.isWindow() || (!outer.isVisible() && !outer.testAttribute(Qt::WA_Moved)))
-            return;
-        // A place stored on a screen that is gone counts on the window's own screen.
-        QScreen *screen = QGuiApplication::screenAt(outer.frameGeometry().center());
-        room = (screen ? screen : outer.screen())->availableGeometry();
-    }
     // The frame a window system draws around a window on its own counts with it.
     const QSize frameMargins = outer.frameGeometry().size() - outer.size();
     // Held to the room, but never below what its layout needs: a window larger than
@@ -262,6 +264,33 @@ void keepInside(QWidget &outer)
                         std::max(room.top(), std::min(at.top(), room.y() + room.height() - at.height())));
     if (inside != at.topLeft())
         outer.move(inside);
+}
+
+}
+
+void keepInside(QWidget &outer)
+{
+    if (outer.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (qobject_cast<const QMdiSubWindow *>(&outer)) {
+        const QMdiArea *area = shownWorkspaceOf(outer);
+        if (!area)
+            return;
+        const QRect room = workspaceRoom(*area, outer, leastSize(outer));
+        holdInside(outer, room);
+        // A scroll bar the frame brings covers no other window: those inside the
+        // workspace stay inside the room it leaves.
+        const QSize whole = area->maximumViewportSize();
+        for (QMdiSubWindow *other : area->subWindowList())
+            if (other != &outer && keptInsideWithOthers(*other, whole))
+                holdInside(*other, room);
+        return;
+    }
+    if (!outer.isWindow() || (!outer.isVisible() && !outer.testAttribute(Qt::WA_Moved)))
+        return;
+    // A place stored on a screen that is gone counts on the window's own screen.
+    QScreen *screen = QGuiApplication::screenAt(outer.frameGeometry().center());
+    holdInside(outer, (screen ? screen : outer.screen())->availableGeometry());
 }
 
 QSize sizeForOpening(QWidget &window, QSize decoration)
