@@ -278,6 +278,28 @@ void frm_vsPrint::closeEvent(QCloseEvent *event)
 
 bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
 {
+    // The definition is read and its type known before the window is touched: a
+    // refusal unloads only a window made for this call, and leaves one that shows
+    // another report (the order and ticket windows reuse it) as it was.
+    const bool madeForThisCall = !m_shown;
+    ReportDefinition definition;
+    try {
+        definition = readReportDefinition(m_session.dbConn, myReportName);
+    } catch (const db::Error &e) {
+        // The title went (another workstation deleted the report) or the row lacks
+        // its type or page setup.
+        showError(e.number(), e.description());
+        if (madeForThisCall)
+            unload();
+        return false;
+    }
+    if (reportKindOf(definition.repType) == ReportKind::Unknown) {
+        m_session.ctx.messages.msgBox(QLatin1Char('\'') + definition.repType +
+                                      QStringLiteral("' is not a valid report record."));
+        if (madeForThisCall)
+            unload();
+        return false;
+    }
     // The layout its user left it at, given to its frame in the workspace before it is
     // shown.
     lists::placeInWorkspace(m_session, *this, m_frame, true);
@@ -289,25 +311,7 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
     cmbPercent->setCurrentIndex(3); // "100%"
     cmbZoomMode->setCurrentIndex(rpt::Preview::Percentage);
     cmbZoomMode_Click();
-
-    ReportDefinition definition;
-    try {
-        definition = readReportDefinition(m_session.dbConn, myReportName);
-    } catch (const db::Error &e) {
-        // The title went (another workstation deleted the report) or the row lacks
-        // its type or page setup: nothing is half-opened to keep.
-        showError(e.number(), e.description());
-        unload();
-        return false;
-    }
     applyPageSetup(*vp, definition);
-    if (reportKindOf(definition.repType) == ReportKind::Unknown) {
-        // Framed already, the window goes with its frame, as on every other refusal.
-        m_session.ctx.messages.msgBox(QLatin1Char('\'') + definition.repType +
-                                      QStringLiteral("' is not a valid report record."));
-        unload();
-        return false;
-    }
     try {
         m_prepared = prepareReport(definition, IDNumber);
         if (m_prepared.kind == ReportKind::Stored) {

@@ -35,8 +35,10 @@ public:
 
     // Opens the definition of that title and runs it once. The number is the purchase
     // order's or the ticket's. A definition that cannot be opened is reported in the
-    // standard box, and a definition that cannot be run with "Report definition is
-    // incomplete!"; the window is then unloaded. Returns whether it runs.
+    // standard box, and one of a type the program does not know with its message: a
+    // window made for this call is unloaded, one already shown is left as it was. A
+    // definition that cannot be run is reported with "Report definition is
+    // incomplete!", and the window is unloaded. Returns whether it runs.
     bool ShowMe(const QString &myReportName, const QString &IDNumber = QString());
     // Unloads the loaded preview, if any, with its filter dialog: the report list opens
     // every report in a new one.

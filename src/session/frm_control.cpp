@@ -117,6 +117,8 @@ frm_control::frm_control(ctl::AppContext &context, QObject *parent)
 
 frm_control::~frm_control()
 {
+    // The main window may have gone before the session: it is not told.
+    m_mainWindow = nullptr;
     unload();
 }
 
@@ -188,6 +190,8 @@ void frm_control::unload()
     if (m_splash)
         delete m_splash;
     m_loaded = false;
+    if (m_mainWindow)
+        m_mainWindow->sessionClosed();
 }
 
 void frm_control::load()

@@ -414,6 +414,7 @@ void frm_MDI::MDIForm_LoadMe()
     const bool firstShow = !isVisible();
     const bool layoutRestored = firstShow && bas_cvSQL::loadFormLayout(m_session, *this);
     buildToolBar();
+    menuBar()->setEnabled(true);
     ctToolBar1->setEnabled(true);
     mnu_Data->menuAction()->setEnabled(true);
     mnu_Tools->menuAction()->setEnabled(true);
@@ -432,6 +433,15 @@ void frm_MDI::MDIForm_LoadMe()
         showHelpContents();
     }
     updateCheck::remindUpdateCheck(m_session);
+}
+
+void frm_MDI::sessionClosed()
+{
+    // While the program restarts, its pauses let the windows paint and the main window
+    // stays on the screen: neither its menus, with their access keys and shortcuts, nor
+    // its toolbar take a command until the next login.
+    menuBar()->setEnabled(false);
+    ctToolBar1->setEnabled(false);
 }
 
 void frm_MDI::placeWithoutLayout()

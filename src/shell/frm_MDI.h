@@ -45,6 +45,7 @@ public:
 
     // MainWindowHost
     void MDIForm_LoadMe() override;
+    void sessionClosed() override;
     void setCaption(const QString &caption) override;
     bool isLoaded() const override { return m_loaded; }
 

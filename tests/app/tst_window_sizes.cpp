@@ -38,6 +38,9 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 // How the test opens a registered window: the windows opened first (each a name and
@@ -376,6 +379,24 @@ QString placeText(const QRect &at)
     return QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
 }
 
+// The title bar of a frame in the workspace as the frame's style draws it, and its
+// close button, where they stand in the workspace.
+std::pair<QRect, QRect> titleBarOf(const QMdiSubWindow &frame)
+{
+    QStyleOptionTitleBar bar;
+    bar.initFrom(&frame);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = frame.windowFlags();
+    bar.titleBarState = int(frame.windowState());
+    bar.text = frame.windowTitle();
+    const int border = frame.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &frame);
+    const int height = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, &frame);
+    bar.rect = QRect(border, border, frame.width() - 2 * border, height);
+    const QPoint at = frame.geometry().topLeft();
+    return {bar.rect.translated(at),
+            frame.style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, &frame).translated(at)};
+}
+
 // Closes every window in the workspace, answering No to any question about changes.
 void closeAll(frm_MDI &mdi)
 {
@@ -408,6 +429,8 @@ private slots:
     void recordKeepsItsSizeInASmallWorkspace();
     void tallRecordKeepsItsCloseButtonClear_data();
     void tallRecordKeepsItsCloseButtonClear();
+    void tallRecordKeepsTheOthersClearOfTheBar_data();
+    void tallRecordKeepsTheOthersClearOfTheBar();
     void viewersShowWhatTheyHold_data();
     void viewersShowWhatTheyHold();
     void datasheetColumnsLieInTheView();
@@ -819,24 +842,87 @@ void TestWindowSizes::tallRecordKeepsItsCloseButtonClear()
     }
     QVERIFY2(at.right() <= room.right(), qPrintable(QStringLiteral("%1 in a room of %2").arg(placeText(at), placeText(room))));
 
-    // The title bar as the frame's style draws it, and its close button.
-    QStyleOptionTitleBar bar;
-    bar.initFrom(frame);
-    bar.subControls = QStyle::SC_All;
-    bar.titleBarFlags = frame->windowFlags();
-    bar.titleBarState = int(frame->windowState());
-    bar.text = frame->windowTitle();
-    const int border = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame);
-    const int height = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, frame);
-    bar.rect = QRect(border, border, frame->width() - 2 * border, height);
-    QRect title = bar.rect.translated(at.topLeft());
-    const QRect close =
-        frame->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarCloseButton, frame).translated(at.topLeft());
+    auto [title, close] = titleBarOf(*frame);
     QVERIFY(close.isValid());
     if (wide) // its left part lies beyond the room's left edge now
         title.setLeft(room.left());
     QVERIFY2(room.contains(title), qPrintable(QStringLiteral("title bar %1 in %2").arg(placeText(title), placeText(room))));
     QVERIFY2(room.contains(close), qPrintable(QStringLiteral("close button %1 in %2").arg(placeText(close), placeText(room))));
+    m.s.ctx.modals.answerEveryDialog({});
+    closeAll(mdi);
+}
+
+void TestWindowSizes::tallRecordKeepsTheOthersClearOfTheBar_data()
+{
+    tallRecordKeepsItsCloseButtonClear_data();
+}
+
+// In a main window of 800 by 600 (and one as wide as an order window needs), the list
+// the Data menu opened is moved flush against the workspace's right edge; then a record
+// window taller than the workspace opens from it, and its height brings the
+// workspace's vertical scroll bar: the list, as the record, stands beside the bar, not
+// under it, the title bars and close buttons of both inside the room the workspace
+// shows, which needs no horizontal scroll bar for the list.
+void TestWindowSizes::tallRecordKeepsTheOthersClearOfTheBar()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, list);
+    QFETCH(QString, record);
+    QFETCH(QSize, mainWindow);
+    CV_MAIN_WINDOW(m);
+    m.prepare();
+    logIn(m);
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    mdi.resize(mainWindow.boundedTo(mdi.screen()->availableGeometry().size()));
+    settle();
+    QMdiArea &area = *mdi.mdiArea();
+
+    auto *command = mdi.findChild<QAction *>(menu);
+    QVERIFY(command && command->isEnabled());
+    command->trigger();
+    settle();
+    QWidget *listWindow = ctl::findForm(list);
+    QVERIFY(listWindow && listWindow->isVisible());
+    auto *listFrame = qobject_cast<QMdiSubWindow *>(listWindow->parentWidget());
+    QVERIFY(listFrame);
+    // Narrowed by the user a little and put against the right edge.
+    listFrame->resize(std::max(listFrame->minimumSizeHint().width(), listFrame->width() - 40), listFrame->height());
+    listFrame->move(area.viewport()->width() - listFrame->width(), 0);
+    settle();
+    QVERIFY(!area.verticalScrollBar()->isVisible());
+    QCOMPARE(listFrame->geometry().right(), area.viewport()->rect().right());
+
+    auto *rows = listWindow->findChild<ctl::ListControl *>(QStringLiteral("ctList1"));
+    QVERIFY(rows && rows->rowCount() > 0);
+    rows->setSelectedRow(0);
+    auto *edit = listWindow->findChild<QPushButton *>(QStringLiteral("cmd_edit"));
+    QVERIFY(edit);
+    edit->click();
+    settle();
+    QWidget *window = ctl::findForm(record);
+    QVERIFY(window && window->isVisible());
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    QVERIFY(frame->height() > area.maximumViewportSize().height());
+    QVERIFY(area.verticalScrollBar()->isVisible());
+
+    const QRect room = area.viewport()->rect();
+    const bool wide = frame->width() > room.width();
+    for (QMdiSubWindow *shown : {listFrame, frame}) {
+        const QRect at = shown->geometry();
+        auto [title, close] = titleBarOf(*shown);
+        QVERIFY(close.isValid());
+        if (shown == frame && wide) // the record shows its top left edges
+            continue;
+        const QString where = shown->widget()->objectName() + QLatin1Char(' ') + placeText(at)
+                              + QStringLiteral(" in a room of ") + placeText(room);
+        QVERIFY2(room.contains(at.topLeft()) && at.right() <= room.right(), qPrintable(where));
+        QVERIFY2(room.contains(title), qPrintable(QStringLiteral("title bar ") + placeText(title) + QLatin1Char(' ') + where));
+        QVERIFY2(room.contains(close), qPrintable(QStringLiteral("close button ") + placeText(close) + QLatin1Char(' ') + where));
+    }
+    if (!wide)
+        QVERIFY(!area.horizontalScrollBar()->isVisible());
     m.s.ctx.modals.answerEveryDialog({});
     closeAll(mdi);
 }

@@ -212,6 +212,10 @@ private slots:
     void exportedReportMailHasTheReportsTitle();
     void refusedReportLeavesNoFrame_data() { testdb::addEngineRows(); }
     void refusedReportLeavesNoFrame();
+    void refusedReportGivesTheFocusBack_data();
+    void refusedReportGivesTheFocusBack();
+    void refusalLeavesTheOpenPreview_data();
+    void refusalLeavesTheOpenPreview();
 };
 
 void TestReportMainWindow::roadsToThePreview_data()
@@ -741,6 +745,118 @@ void TestReportMainWindow::refusedReportLeavesNoFrame()
     QVERIFY(preview->vp->pageCount() >= 1);
     QCOMPARE(area.subWindowList().size(), 2); // the report list and the preview
     QCOMPARE(m.s.ctx.messages.texts().size(), 2);
+}
+
+void TestReportMainWindow::refusedReportGivesTheFocusBack_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("change"); // what another workstation did to the report's row
+    QTest::addColumn<QString>("message");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, unknown type", qPrintable(e))
+            << e << "UPDATE tbl_report SET repType = 'Pivot' WHERE repTitle = 'Computers by Location'"
+            << "'Pivot' is not a valid report record.";
+        QTest::addRow("%s, incomplete definition", qPrintable(e))
+            << e << "UPDATE tbl_report SET repBuildString = NULL WHERE repTitle = 'Computers by Location'"
+            << "Report definition is incomplete!";
+        QTest::addRow("%s, title gone", qPrintable(e))
+            << e << "DELETE FROM tbl_report WHERE repTitle = 'Computers by Location'"
+            << "3021\n\nEither BOF or EOF is True, or the current record has been deleted. Requested operation "
+               "requires a current record.";
+    }
+}
+
+// The order list opened first, then the report list, from which the user views a report
+// that the preview refuses: after OK the report list, the window the user came from, is
+// the active window again, in front of the order list, every time.
+void TestReportMainWindow::refusedReportGivesTheFocusBack()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    m.prepare();
+    addStockReports(m.s.backEndConnection());
+    m.grant(QStringLiteral("jsmith"), {QStringLiteral("inventory"), QStringLiteral("purchaser")});
+    purchasing::registerWindows(*m.s.session);
+    reporting::registerWindows(*m.s.session);
+    m.login(QStringLiteral("jsmith"));
+    QVERIFY(QTest::qWaitForWindowActive(m.mdi.get()));
+    m.mdi->mnu_dataPurchaseOrders->trigger();
+    QVERIFY(activeSubWindowIs<frm_poList>(*m.mdi));
+    toolbarButton(*m.mdi, QStringLiteral("Reports"))->trigger();
+    auto *list = qobject_cast<frm_reportList *>(ctl::findForm(QStringLiteral("frm_reportList")));
+    QVERIFY(list && activeSubWindowIs<frm_reportList>(*m.mdi));
+    const int row = list->ctList1->findRow(QStringLiteral("Computers by Location"), -1, 1, false, true);
+    // Changed once the list shows the report.
+    m.s.backEnd(change);
+    for (int time = 1; time <= 2; ++time) {
+        m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+        list->ctList1->setSelectedRow(row);
+        list->cmd_view->click();
+        QCOMPARE(m.s.ctx.messages.texts(), QStringList(time, message));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ctl::findForm(QLatin1String(frm_vsPrint::WindowName)));
+        QVERIFY2(activeSubWindowIs<frm_reportList>(*m.mdi),
+                 qPrintable(m.mdi->mdiArea()->activeSubWindow()
+                                ? m.mdi->mdiArea()->activeSubWindow()->widget()->objectName()
+                                : QStringLiteral("no window")));
+        const QList<QMdiSubWindow *> order = m.mdi->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        QVERIFY(!order.isEmpty() && qobject_cast<frm_reportList *>(order.last()->widget()));
+    }
+    QVERIFY(m.s.ctx.messages.verifyAllUsed());
+}
+
+void TestReportMainWindow::refusalLeavesTheOpenPreview_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("road");
+    for (const QString &e : testdb::engines()) {
+        QTest::addRow("%s, order", qPrintable(e)) << e << "order";
+        QTest::addRow("%s, ticket", qPrintable(e)) << e << "ticket";
+    }
+}
+
+// A report previewed from the report list, then the order or ticket window's Preview,
+// whose document's row another workstation gave a type the program does not know: the
+// refusal leaves the preview open and shown as it was, with its report, and the window
+// the user pressed Preview in stays the active one.
+void TestReportMainWindow::refusalLeavesTheOpenPreview()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, road);
+    const bool order = road == QLatin1String("order");
+    QPointer<frm_vsPrint> preview =
+        previewFromTheReportList(m, {order ? QStringLiteral("purchaser") : QStringLiteral("technician")});
+    QVERIFY(preview);
+    purchasing::registerWindows(*m.s.session);
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poWriter = 'jsmith'"));
+    m.s.backEnd(QStringLiteral("UPDATE tbl_report SET repType = 'Pivot' WHERE repTitle IN ('Purchase Order', 'Help Desk Ticket')"));
+    QPointer<QMdiSubWindow> frame = m.mdi->mdiArea()->activeSubWindow();
+    QVERIFY(frame && frame->widget() == preview);
+    const QStringList printed = pageTexts(*preview, 1);
+    QVERIFY(printed.contains(QStringLiteral("Computers by Location")));
+    const QRect place = frame->geometry();
+
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    if (order)
+        openOrder(m);
+    else
+        openTicket(m);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{QStringLiteral("'Pivot' is not a valid report record.")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(frame && frame->isVisible() && frame->widget() == preview);
+    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
+    QCOMPARE(frame->geometry(), place);
+    QCOMPARE(pageTexts(*preview, 1), printed);
+    QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
+
+    // Refreshed, it shows its own report still.
+    preview->cmd_refresh->click();
+    QVERIFY(pageTexts(*preview, 1).contains(QStringLiteral("Computers by Location")));
+    QVERIFY(m.s.ctx.messages.verifyAllUsed());
 }
 
 QTEST_MAIN(TestReportMainWindow)

@@ -31,6 +31,7 @@ public:
 class TestMainWindow final : public MainWindowHost {
 public:
     void MDIForm_LoadMe() override { ++loads; }
+    void sessionClosed() override {}
     void setCaption(const QString &c) override { caption = c; }
     bool isLoaded() const override { return loads > 0; }
     int loads = 0;

@@ -6,6 +6,7 @@
 #include "frm_preDataSheet.h"
 #include "recordset.h"
 #include "shell_fixture.h"
+#include "window_registry.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -115,6 +117,8 @@ private slots:
     void windowMenuArrangesAndListsChildren();
     void closeButtonsRemoveTheirFrame_data();
     void closeButtonsRemoveTheirFrame();
+    void noCommandRunsWhileTheSessionRestarts_data();
+    void noCommandRunsWhileTheSessionRestarts();
 };
 
 void TestFrmMDI::menusAndToolbarFollowTheRights_data()
@@ -628,6 +632,81 @@ void TestFrmMDI::closeButtonsRemoveTheirFrame()
         QVERIFY(m.mdi->mnu_WindowWindowList->actions().isEmpty());
     }
     QVERIFY(m.s.ctx.messages.prompts().isEmpty());
+}
+
+void TestFrmMDI::noCommandRunsWhileTheSessionRestarts_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("way");
+    for (const QString &e : testdb::engines())
+        for (const char *way : {"Tools menu", "access keys", "toolbar"})
+            QTest::addRow("%s, %s", qPrintable(e), way) << e << QString::fromLatin1(way);
+}
+
+// The program restarts, as backup, restore, compaction and the reset of the user's list
+// settings restart it, and in the splash window's pause, which lets the windows paint,
+// the user chooses Tools, Prune Tables with the mouse or with the access keys, or
+// presses a toolbar button: nothing runs on the closed session and nothing is said.
+// Once the login has opened the new session, the same command works.
+void TestFrmMDI::noCommandRunsWhileTheSessionRestarts()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, way);
+    m.prepare();
+    m.grant(QStringLiteral("guest"), {QStringLiteral("inventory"), QStringLiteral("administrator")});
+    OpenedWindows opened;
+    opened.registerOn(*m.mdi, {QStringLiteral("frm_compList")});
+    m.login(QStringLiteral("guest"));
+    frm_MDI &mdi = *m.mdi;
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+
+    // The command as the user gives it, the main window clicked first.
+    const auto give = [&] {
+        mdi.activateWindow();
+        if (!QTest::qWaitForWindowActive(&mdi))
+            QTest::qFail("the main window is not active", __FILE__, __LINE__);
+        if (way == QLatin1String("toolbar")) {
+            QTest::mouseClick(mdi.ctToolBar1->widgetForAction(toolbarButton(mdi, QStringLiteral("Computers"))),
+                              Qt::LeftButton);
+            return;
+        }
+        QMenuBar *bar = mdi.menuBar();
+        if (way == QLatin1String("Tools menu"))
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(mdi.mnu_Tools->menuAction()).center());
+        else
+            QTest::keyClick(&mdi, Qt::Key_T, Qt::AltModifier);
+        if (!mdi.mnu_Tools->isVisible())
+            return;
+        if (way == QLatin1String("Tools menu"))
+            QTest::mouseClick(mdi.mnu_Tools, Qt::LeftButton, {},
+                              mdi.mnu_Tools->actionGeometry(mdi.mnu_ToolsPruneTables).center());
+        else
+            QTest::keyClick(mdi.mnu_Tools, Qt::Key_U);
+        mdi.mnu_Tools->close();
+    };
+    const auto ran = [&] { return !opened.opened.isEmpty() || ctl::isFormLoaded(QStringLiteral("frm_prune")); };
+
+    bool given = false, sessionWasClosed = false;
+    m.s.ctx.pauser.whilePausing = [&](int milliseconds) {
+        if (milliseconds != 1000 || given) // the splash window's second
+            return;
+        given = true;
+        sessionWasClosed = !m.s.session->dbConn.isOpen();
+        give();
+    };
+    m.s.loginWith(QStringLiteral("guest"), QString());
+    m.s.session->restartStartUp();
+    m.s.ctx.pauser.whilePausing = {};
+    QVERIFY(given && sessionWasClosed);
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+    QVERIFY2(!ran(), qPrintable(opened.opened.join(u',')));
+    QVERIFY(m.s.session->dbConn.isOpen());
+
+    give();
+    QVERIFY(ran());
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
+    if (QWidget *prune = ctl::findForm(QStringLiteral("frm_prune")))
+        prune->close();
 }
 
 QTEST_MAIN(TestFrmMDI)

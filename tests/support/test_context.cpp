@@ -80,4 +80,6 @@ void InstantPauser::pause(int milliseconds)
 {
     m_pauses << milliseconds;
     QCoreApplication::processEvents();
+    if (whilePausing)
+        whilePausing(milliseconds);
 }

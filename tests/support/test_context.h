@@ -62,6 +62,9 @@ class InstantPauser final : public ctl::Pauser {
 public:
     void pause(int milliseconds) override;
     const QList<int> &pauses() const { return m_pauses; }
+    // What the user does while the program pauses, given the pause's length: it runs
+    // once the pending events have run, inside the pause.
+    std::function<void(int milliseconds)> whilePausing;
 
 private:
     QList<int> m_pauses;

@@ -1,5 +1,6 @@
 #include "window_size.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -191,29 +192,46 @@ int scrollBarExtent(const QMdiArea &area, Qt::Orientation orientation)
     return std::max(0, extent - area.style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarOverlap, nullptr, bar));
 }
 
+// Whether a frame of the workspace other than the one being placed is kept inside the
+// room with it: a frame shown in its normal state that lies wholly inside the
+// workspace's area. A frame its user put partly outside stays there, and the workspace
+// scrolls to it.
+bool keptInsideWithOthers(const QMdiSubWindow &other, const QSize &whole)
+{
+    return other.isVisible() && !(other.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+           && QRect(QPoint(0, 0), whole).contains(other.geometry());
+}
+
 // The room the workspace shows the frame in once its scroll bars are as the frame,
 // held to that room but never below `least`, brings them: a frame taller than the
 // room, or another window reaching past it, shows the vertical bar, which takes its
 // width off the room; one wider shows the horizontal bar, which takes its height;
 // each bar may bring the other. Measured before the bars appear, the room would let
 // the frame stand under the bar its own height brings, its right edge and close
-// button covered.
+// button covered. The other windows inside the workspace are kept inside the room as
+// the frame is (keepInside), so only what they need at the least brings a bar.
 QRect workspaceRoom(const QMdiArea &area, const QWidget &frame, QSize least)
 {
     const QSize whole = area.maximumViewportSize();
-    QRect others;
-    for (const QMdiSubWindow *w : area.subWindowList())
-        if (w != &frame && w->isVisible())
-            others |= w->geometry();
+    QRect outside;
+    QSize othersLeast(0, 0);
+    for (const QMdiSubWindow *w : area.subWindowList()) {
+        if (w == &frame || !w->isVisible())
+            continue;
+        if (keptInsideWithOthers(*w, whole))
+            othersLeast = othersLeast.expandedTo(leastSize(*w));
+        else
+            outside |= w->geometry();
+    }
     const auto needed = [&](Qt::Orientation o, QSize room) {
         const Qt::ScrollBarPolicy policy =
             o == Qt::Vertical ? area.verticalScrollBarPolicy() : area.horizontalScrollBarPolicy();
         if (policy != Qt::ScrollBarAsNeeded) // one always shown is outside the whole room already
             return false;
-        const QSize size = frame.size().boundedTo(room).expandedTo(least);
+        const QSize size = frame.size().boundedTo(room).expandedTo(least).expandedTo(othersLeast);
         if (o == Qt::Vertical)
-            return size.height() > room.height() || (others.isValid() && (others.top() < 0 || others.bottom() >= room.height()));
-        return size.width() > room.width() || (others.isValid() && (others.left() < 0 || others.right() >= room.width()));
+            return size.height() > room.height() || (outside.isValid() && (outside.top() < 0 || outside.bottom() >= room.height()));
+        return size.width() > room.width() || (outside.isValid() && (outside.left() < 0 || outside.right() >= room.width()));
     };
     QSize room = whole;
     bool vertical = false, horizontal = false;
@@ -229,25 +247,10 @@ QRect workspaceRoom(const QMdiArea &area, const QWidget &frame, QSize least)
     return QRect(QPoint(0, 0), room.expandedTo(QSize(0, 0)));
 }
 
-}
-
-void keepInside(QWidget &outer)
+// Holds `outer` to the room where it is larger, but never below what its layout needs,
+// and moves it inside.
+void holdInside(QWidget &outer, const QRect &room)
 {
-    if (outer.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    QRect room;
-    if (qobject_cast<const QMdiSubWindow *>(&outer)) {
-        const QMdiArea *area = shownWorkspaceOf(outer);
-        if (!area)
-            return;
-        room = workspaceRoom(*area, outer, leastSize(outer));
-    } else {
-        if (!outer.isWindow() || (!outer.isVisible() && !outer.testAttribute(Qt::WA_Moved)))
-            return;
-        // A place stored on a screen that is gone counts on the window's own screen.
-        QScreen *screen = QGuiApplication::screenAt(outer.frameGeometry().center());
-        room = (screen ? screen : outer.screen())->availableGeometry();
-    }
     // The frame a window system draws around a window on its own counts with it.
     const QSize frameMargins = outer.frameGeometry().size() - outer.size();
     // Held to the room, but never below what its layout needs: a window larger than
@@ -261,6 +264,33 @@ void keepInside(QWidget &outer)
                         std::max(room.top(), std::min(at.top(), room.y() + room.height() - at.height())));
     if (inside != at.topLeft())
         outer.move(inside);
+}
+
+}
+
+void keepInside(QWidget &outer)
+{
+    if (outer.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (qobject_cast<const QMdiSubWindow *>(&outer)) {
+        const QMdiArea *area = shownWorkspaceOf(outer);
+        if (!area)
+            return;
+        const QRect room = workspaceRoom(*area, outer, leastSize(outer));
+        holdInside(outer, room);
+        // A scroll bar the frame brings covers no other window: those inside the
+        // workspace stay inside the room it leaves.
+        const QSize whole = area->maximumViewportSize();
+        for (QMdiSubWindow *other : area->subWindowList())
+            if (other != &outer && keptInsideWithOthers(*other, whole))
+                holdInside(*other, room);
+        return;
+    }
+    if (!outer.isWindow() || (!outer.isVisible() && !outer.testAttribute(Qt::WA_Moved)))
+        return;
+    // A place stored on a screen that is gone counts on the window's own screen.
+    QScreen *screen = QGuiApplication::screenAt(outer.frameGeometry().center());
+    holdInside(outer, (screen ? screen : outer.screen())->availableGeometry());
 }
 
 QSize sizeForOpening(QWidget &window, QSize decoration)
@@ -414,6 +444,15 @@ public:
         window.installEventFilter(this);
     }
 
+    // The frame has gone from the workspace's view and the focus has moved on: the
+    // window active before it becomes the active one again.
+    void frameGone()
+    {
+        if (m_before && m_before->isVisible() && m_before->mdiArea())
+            m_before->mdiArea()->setActiveSubWindow(m_before);
+        m_before = nullptr;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -439,9 +478,7 @@ private:
                 m_before = activeBefore();
         } else if (type == QEvent::HideToParent) {
             // Sent once the frame is hidden and the focus has moved on.
-            if (m_before && m_before->isVisible() && m_before->mdiArea())
-                m_before->mdiArea()->setActiveSubWindow(m_before);
-            m_before = nullptr;
+            frameGone();
         }
     }
 
@@ -491,6 +528,25 @@ private:
     bool m_windowCloses = false;
 };
 
+// A frame of the workspace. One closed while hidden (never shown, as a window whose
+// opening was refused, or hidden already) sends no hide as it goes, while the
+// workspace, letting go of it, activates a window of its own choosing; the window
+// active before it becomes the active one again all the same, once the close is done.
+class WorkspaceFrame final : public QMdiSubWindow {
+public:
+    WorkspaceFrame(QWidget *parent, Qt::WindowFlags flags) : QMdiSubWindow(parent, flags) {}
+    QPointer<FrameFollowsWindow> follows;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        const bool hidden = isHidden();
+        QMdiSubWindow::closeEvent(event);
+        if (event->isAccepted() && hidden && follows)
+            follows->frameGone();
+    }
+};
+
 // The frame's title bar: a window with a fixed border can be neither minimized nor
 // maximized, one of a fixed size only minimized, any other has all three buttons.
 Qt::WindowFlags frameFlags(const QWidget &window)
@@ -512,7 +568,7 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
     // The frame is sized in the workspace's area before the workspace takes it in, so
     // that the workspace places it by its opening size: placed by a smaller size and
     // grown afterwards, it would reach past the workspace's edges.
-    auto *frame = new QMdiSubWindow(area.viewport(), frameFlags(window));
+    auto *frame = new WorkspaceFrame(area.viewport(), frameFlags(window));
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // The workspace maximizes the window it activates while another one is maximized
     // (the other is restored first). A window of fixed size cannot fill the workspace:
@@ -536,7 +592,7 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
         frame->move(twipsToPixelsX(window.font(), twips.toPoint().x()), twipsToPixelsY(window.font(), twips.toPoint().y()));
     keepInside(*frame);
     keepGrowingWithContent(window, frame);
-    new FrameFollowsWindow(*frame, window);
+    frame->follows = new FrameFollowsWindow(*frame, window);
     return frame;
 }
 

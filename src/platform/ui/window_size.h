@@ -48,9 +48,10 @@ QSize roomFor(const QWidget &window, QSize decoration = {});
 // room: the workspace's area beside the scroll bars its size brings, or its screen's
 // available geometry; held to that room first where it is larger, but never below
 // what its layout needs: a window that needs more keeps that size, its top left edges
-// shown, and the workspace scrolls to the rest. A minimized or maximized
-// window, one in a workspace not shown yet, and one on its own that the window system
-// has yet to place are left where they are.
+// shown, and the workspace scrolls to the rest. The scroll bars a frame brings cover
+// no other window: the others that lie inside the workspace are kept inside the same
+// room. A minimized or maximized window, one in a workspace not shown yet, and one on
+// its own that the window system has yet to place are left where they are.
 void keepInside(QWidget &outer);
 
 // Sizes the window for opening inside a frame that adds `decoration` around it: a
