@@ -111,6 +111,27 @@ QStringList tablesOf(const QStringList &counts)
     return out;
 }
 
+// Whether this process is the child a row runs again in (runRowInChild).
+bool inChild()
+{
+    return qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
+}
+
+// Runs the current row of `function` again in a child process of this test program,
+// under the file-system stand-in's environment `env`, and checks that it passed there.
+void runRowInChild(QProcessEnvironment env, const char *function)
+{
+    env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QLatin1String(function) + QLatin1Char(':') + QLatin1String(QTest::currentDataTag())});
+    QVERIFY(run.waitForFinished(120000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+}
+
 // Records the progress window's step text at every pause.
 class RecordingPauser final : public ctl::Pauser {
 public:
@@ -930,24 +951,14 @@ private slots:
         const bool root = ::geteuid() == 0;
         if (asWorker && !root)
             QSKIP("working as another account needs root");
-        const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
         const bool renamed = moment.startsWith(QLatin1String("rename"));
         // Where the file system cannot swap two names, the work file swapped takes the
         // back-end's name: the step says what that name names then.
         const bool noExchange = moment == QLatin1String("rename without exchange");
-        if (renamed && !child) {
+        if (renamed && !inChild()) {
             FileSystemStandIn standIn;
             standIn.noRenameFlags = noExchange;
-            QProcessEnvironment env = standIn.environment();
-            env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
-            QProcess run;
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("aWorkFileSwappedDuringTheConversionIsRefused:") + QLatin1String(QTest::currentDataTag())});
-            QVERIFY(run.waitForFinished(120000));
-            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(run.exitCode(), 0);
+            runRowInChild(standIn.environment(), "aWorkFileSwappedDuringTheConversionIsRefused");
             return;
         }
         StartUp s(QStringLiteral("sqlite"));
@@ -1089,19 +1100,8 @@ private slots:
     void theConversionConvertsTheFileItHolds()
     {
         QFETCH(QString, moment);
-        const bool child = qEnvironmentVariableIsSet("CORVANE_TEST_CONVERSION_CHILD");
-        if (moment == QLatin1String("copy") && !child) {
-            FileSystemStandIn standIn;
-            QProcessEnvironment env = standIn.environment();
-            env.insert(QStringLiteral("CORVANE_TEST_CONVERSION_CHILD"), QStringLiteral("1"));
-            QProcess run;
-            run.setProcessEnvironment(env);
-            run.setProcessChannelMode(QProcess::ForwardedChannels);
-            run.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("theConversionConvertsTheFileItHolds:") + QLatin1String(QTest::currentDataTag())});
-            QVERIFY(run.waitForFinished(120000));
-            QCOMPARE(run.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(run.exitCode(), 0);
+        if (moment == QLatin1String("copy") && !inChild()) {
+            runRowInChild(FileSystemStandIn().environment(), "theConversionConvertsTheFileItHolds");
             return;
         }
         StartUp s(QStringLiteral("sqlite"));
