@@ -287,6 +287,7 @@ private slots:
     void siteTableLeftToTheSite_data();
     void siteTableLeftToTheSite();
     void backEndInTheOwnersSchema();
+    void twoBackEndsRefusedUnlessChosen_data();
     void twoBackEndsRefusedUnlessChosen();
     void reserveLocksOnlyBySuperuser_data();
     void reserveLocksOnlyBySuperuser();
@@ -630,11 +631,20 @@ void TestWorkstationLogin::backEndInTheOwnersSchema()
     grantAndRunEveryReport(*backEnd, backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN")));
 }
 
+void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen_data()
+{
+    QTest::addColumn<bool>("usable"); // every login may use the second schema
+    QTest::newRow("a second schema every login may use") << true;
+    QTest::newRow("a second schema the login may not use") << false;
+}
+
 // A database that holds the program's users' and settings tables in a second schema
-// holds two back-ends: the start-up names both schemas on its way to the wizard,
-// and starts and saves once the connection string chooses one.
+// holds two back-ends. Where the login may use both, the start-up names both
+// schemas on its way to the wizard, and starts and saves once the connection string
+// chooses one; where it may use one of them, it starts and saves there.
 void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
 {
+    QFETCH(bool, usable);
     RecipeBackEnd &backEnd = shared();
     const QString site = backEnd.addRole(QStringLiteral("site"), QStringLiteral("NOLOGIN"));
     db::Connection super;
@@ -652,7 +662,8 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
                                QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO %1"),
                                QStringLiteral("ALTER TABLE %1.cvinit OWNER TO %1")})
         CV_CHECK(super.execute(sql.arg(site)));
-    {
+    if (usable) {
+        CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(site)));
         CV_SERVER_START_UP(s);
         s.configure();
         s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
@@ -670,7 +681,9 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
                  qPrintable(box));
     }
     CV_SERVER_START_UP(s);
-    startWith(s, backEnd.connectionString(backEnd.owner()) + QStringLiteral(" options='-c search_path=public'"), 0);
+    startWith(s, backEnd.connectionString(backEnd.owner()) + (usable ? QStringLiteral(" options='-c search_path=public'")
+                                                                     : QString()),
+              0);
     QCOMPARE(s.main.loads, 1);
     QCOMPARE(s.ctx.messages.texts(), QStringList());
     CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));

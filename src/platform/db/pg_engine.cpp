@@ -88,28 +88,30 @@ constexpr const char *UseLockKey = "830516271";
     "JOIN pg_namespace e ON e.oid = x.extnamespace WHERE x.extname = 'citext' AND e.nspname <> " name "), ''))"
 // The schemas that hold a back-end of the program: its users' and settings tables,
 // of one owner (a site's table named like one of them, beside tables of its own,
-// makes none), with the search path of a session in each. The first is the
-// program's; several are one too many, unless the connection itself set the search
-// path (libpq's options=-c search_path=…) and it names one of them, which then comes
-// first (the last column says so). The setting's list is read as the server reads
-// it: a name in double quotes as it stands, any other in lower case.
+// makes none), with the search path of a session in each, whether the connection
+// itself set the search path (libpq's options=-c search_path=…) naming it, and
+// whether the login may use it. The first is the program's; several that the login
+// may use are one too many, unless the connection names one of them, which then
+// comes first. The setting's list is read as the server reads it: a name in double
+// quotes as it stands, any other in lower case.
 constexpr const char *ProgramSchemas =
     "WITH chosen(names) AS (SELECT array_agg(CASE WHEN m[1] LIKE '\"%' "
     "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END ORDER BY o) "
     "FROM regexp_matches(current_setting('search_path'), '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') "
     "WITH ORDINALITY AS x(m, o) WHERE (SELECT source FROM pg_settings WHERE name = 'search_path') = 'client') "
-    "SELECT n.nspname, " CORVANE_SCHEMA_PATH("n.nspname") ", array_position(c.names, n.nspname::text) IS NOT NULL "
+    "SELECT n.nspname, " CORVANE_SCHEMA_PATH("n.nspname") ", array_position(c.names, n.nspname::text) IS NOT NULL, "
+    "has_schema_privilege(n.oid, 'USAGE') "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE EXISTS (SELECT FROM pg_class u JOIN pg_class s "
     "ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner AND s.relname = 'cvinit' "
     "AND s.relkind IN ('r', 'p') WHERE u.relnamespace = n.oid AND u.relname = 'tbl_user' AND u.relkind IN ('r', 'p')) "
-    "ORDER BY array_position(c.names, n.nspname::text), n.nspname";
+    "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
 // those of its schema owned by the owner of tbl_user, the login itself before there
 // is one. The program's login makes them, and every upgrade makes its tables with
 // it; a table that the site keeps in the same schema for its own use, under a role
-// of its own, is none of them. The one rule of what
-// the program's tables and numberings are, for the rights of the workstations'
-// logins and of the role of user queries alike.
+// of its own, is none of them. The one rule of what the program's tables and
+// numberings are, for the rights of the workstations' logins and of the role of user
+// queries alike.
 #define CORVANE_PROGRAM_RELATIONS(kinds)                                                                          \
     "SELECT pr.oid FROM pg_class pr "                                                                             \
     "WHERE pr.relnamespace = " CORVANE_PROGRAM_SCHEMA " "                                                        \
@@ -1962,10 +1964,15 @@ private:
         const int schemas = PQntuples(found.get());
         if (schemas == 0)
             return;
-        if (schemas > 1 && PQgetvalue(found.get(), 0, 2)[0] != 't') {
+        int usable = 0;
+        for (int row = 0; row < schemas; ++row)
+            usable += PQgetvalue(found.get(), row, 3)[0] == 't';
+        if (schemas > 1 && PQgetvalue(found.get(), 0, 2)[0] != 't' && usable != 1) {
+            // Those the login may use, or all when it may use none.
             QStringList names;
             for (int row = 0; row < schemas; ++row)
-                names << QString::fromUtf8(PQgetvalue(found.get(), row, 0));
+                if (usable == 0 || PQgetvalue(found.get(), row, 3)[0] == 't')
+                    names << QString::fromUtf8(PQgetvalue(found.get(), row, 0));
             throw Error(err::Provider,
                         QStringLiteral("The database %1 holds a back-end of the program in more than one schema (%2). "
                                        "Name the one to use in the connection string, in the client library's form: "
