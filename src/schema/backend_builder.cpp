@@ -89,12 +89,16 @@ void openServer(db::Connection &connection, const QString &connectionString)
 {
     connection.setNameSpellings(nameSpellings());
     openServerDatabase(connection, connectionString);
-    // The server would refuse the first table or the citext extension in its own words.
+    // The back-end is made where the login makes its tables, unless the database
+    // holds one already. The server would refuse the first table or the citext
+    // extension in its own words.
+    const QString schema = db::Dialect::textLiteral(db::programSchema(connection));
     db::Recordset rights;
     rights.open(QStringLiteral("SELECT session_user AS login, current_database() AS db, "
-                               "coalesce(has_schema_privilege(current_schema(), 'CREATE'), false) "
+                               "coalesce(has_schema_privilege(nullif(%1, ''), 'CREATE'), false) "
                                "AND (has_database_privilege(current_database(), 'CREATE') "
-                               "OR EXISTS (SELECT FROM pg_extension WHERE extname = 'citext')) AS may"),
+                               "OR EXISTS (SELECT FROM pg_extension WHERE extname = 'citext')) AS may")
+                    .arg(schema),
                 connection);
     if (!rights.value(QStringLiteral("may")).toBool())
         throw db::SetupError(db::err::Provider,
@@ -104,7 +108,7 @@ void openServer(db::Connection &connection, const QString &connectionString)
                                  .arg(rights.value(QStringLiteral("login")).toString(),
                                       rights.value(QStringLiteral("db")).toString()));
     db::Recordset tables;
-    tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = current_schema()"), connection);
+    tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = %1").arg(schema), connection);
     if (tables.value(QStringLiteral("n")).toInt() > 0)
         throw db::Error(db::err::TableExists,
                         QStringLiteral("The database %1 is not empty: a back-end is made only in an empty database.")
@@ -231,10 +235,10 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
     openServerDatabase(connection, connectionString);
     db::Recordset names;
     names.open(QStringLiteral("SELECT quote_ident(r.rolname) AS login, r.rolcanlogin AS canlogin, "
-                              "quote_ident(current_schema()) AS s, quote_ident(t.tableowner) AS owner, "
+                              "quote_ident(t.schemaname) AS s, quote_ident(t.tableowner) AS owner, "
                               "quote_ident(current_database()) AS db FROM pg_roles r LEFT JOIN pg_tables t "
-                              "ON t.schemaname = current_schema() AND t.tablename = 'cvinit' WHERE r.rolname = %1")
-                   .arg(db::Dialect::textLiteral(login)),
+                              "ON t.schemaname = %2 AND t.tablename = 'cvinit' WHERE r.rolname = %1")
+                   .arg(db::Dialect::textLiteral(login), db::Dialect::textLiteral(db::programSchema(connection))),
                connection);
     if (names.eof() || !names.value(QStringLiteral("canlogin")).toBool())
         throw db::Error(db::err::Provider, QStringLiteral("There is no login %1 on the server: make it first "

@@ -4,6 +4,7 @@
 #include "dialect.h"
 #include "error.h"
 #include "recordset.h"
+#include "server_login.h"
 
 #include <QRegularExpression>
 
@@ -402,7 +403,8 @@ public:
             "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1] "
             "JOIN pg_class p ON p.oid = c.confrelid "
             "JOIN pg_attribute pa ON pa.attrelid = c.confrelid AND pa.attnum = c.confkey[1] "
-            "WHERE c.contype = 'f' AND t.relnamespace = current_schema()::regnamespace ORDER BY 2, 1");
+            "WHERE c.contype = 'f' AND t.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = %1) ORDER BY 2, 1")
+            .arg(db::Dialect::textLiteral(db::programSchema(m_connection)));
         for (const QStringList &r : db::textRows(m_connection, sql))
             keys.push_back({r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5).toInt() != 0});
         return keys;

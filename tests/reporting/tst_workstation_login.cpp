@@ -149,18 +149,24 @@ private:
     db::Connection m_super;
 };
 
-// Starts the program on the back-end with this login and logs in as guest; the boxes
+// Starts the program with this connection string and logs in as guest; the boxes
 // shown on the way are answered OK.
-void startAs(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, int boxes)
+void startWith(StartUp &s, const QString &connectionString, int boxes)
 {
     s.configure();
     s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
-                   .arg(db::Dialect::textLiteral(backEnd.connectionString(login))));
+                   .arg(db::Dialect::textLiteral(connectionString)));
     for (int i = 0; i < boxes; ++i)
         s.ctx.messages.expect(ctl::MsgAnswer::Ok);
     s.loginWith(QStringLiteral("guest"), QString());
     s.session->load();
     reporting::registerWindows(*s.session);
+}
+
+// Starts the program on the back-end with this login, as startWith.
+void startAs(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, int boxes)
+{
+    startWith(s, backEnd.connectionString(login), boxes);
 }
 
 // Starts the program on the back-end with this login, which the start-up refuses,
@@ -244,7 +250,7 @@ Roads runEveryRoad(StartUp &s, bool refused)
 
 
 // Given what it needs by grant-login run by the superuser, the login opens the
-// back-end with no box and runs every report.
+// back-end with no box, saves and runs every report.
 void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
 {
     const ToolRun granted = backEnd.grantLogin(login);
@@ -255,6 +261,7 @@ void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
     startAs(s, backEnd, login, 0);
     QCOMPARE(s.main.loads, 1);
     QCOMPARE(s.ctx.messages.texts(), QStringList());
+    CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
     QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
 }
 
@@ -279,6 +286,9 @@ private slots:
     void newLoginToldWhatToRun();
     void siteTableLeftToTheSite_data();
     void siteTableLeftToTheSite();
+    void backEndInTheOwnersSchema();
+    void twoBackEndsRefusedUnlessChosen_data();
+    void twoBackEndsRefusedUnlessChosen();
     void reserveLocksOnlyBySuperuser_data();
     void reserveLocksOnlyBySuperuser();
     void loginRightsWarnedOfAtStartUp_data();
@@ -460,13 +470,35 @@ void TestWorkstationLogin::newLoginToldWhatToRun()
 void TestWorkstationLogin::siteTableLeftToTheSite_data()
 {
     QTest::addColumn<bool>("clerk");     // a further login given what it needs by grant-login starts, else the owner
+    QTest::addColumn<QStringList>("superuser"); // what the superuser runs first; @clerk, @site, @owner, @admin: those roles
     QTest::addColumn<QString>("before"); // what the owner runs before the start; @role, @clerk: those roles
+    QTest::addColumn<bool>("prepare");   // the owner runs corvane-dbtool prepare-reports before the start
     QTest::addColumn<bool>("lacks");     // the start-up tells the login it lacks the program's tables
+    const QStringList ownSchema{QStringLiteral("CREATE SCHEMA @clerk AUTHORIZATION @clerk"),
+                                QStringLiteral("CREATE TABLE @clerk.private_notes (note text)"),
+                                QStringLiteral("ALTER TABLE @clerk.private_notes OWNER TO @clerk"),
+                                QStringLiteral("INSERT INTO @clerk.private_notes VALUES ('private')")};
     QTest::newRow("the owner, who mends the role of report queries")
-        << false << QStringLiteral("REVOKE SELECT ON Computer FROM @role") << false;
-    QTest::newRow("a login granted") << true << QString() << false;
+        << false << QStringList() << QStringLiteral("REVOKE SELECT ON Computer FROM @role") << false << false;
+    QTest::newRow("a login granted") << true << QStringList() << QString() << false << false;
     QTest::newRow("a login kept from a table of the program's own")
-        << true << QStringLiteral("REVOKE ALL ON Vendor FROM @clerk") << true;
+        << true << QStringList() << QStringLiteral("REVOKE ALL ON Vendor FROM @clerk") << false << true;
+    QTest::newRow("a login with a schema of its own name") << true << ownSchema << QString() << false << false;
+    QTest::newRow("a login with a schema of its own name, kept from a table of the program's own")
+        << true << ownSchema << QStringLiteral("REVOKE UPDATE ON public.Vendor FROM @clerk") << false << true;
+    QTest::newRow("a login whose search path puts a site's schema with a cvinit first")
+        << true
+        << QStringList{QStringLiteral("CREATE SCHEMA @site AUTHORIZATION @site"),
+                       QStringLiteral("CREATE TABLE @site.cvinit (cvinitid integer)"),
+                       QStringLiteral("ALTER TABLE @site.cvinit OWNER TO @site"),
+                       QStringLiteral("GRANT USAGE ON SCHEMA @site TO @clerk"),
+                       QStringLiteral("ALTER ROLE @clerk SET search_path = @site, public")}
+        << QString() << false << false;
+    QTest::newRow("a login granted by an administrator with a schema of its own name")
+        << true << QStringList{QStringLiteral("CREATE SCHEMA @admin")} << QString() << false << false;
+    QTest::newRow("the owner, with a schema of its own name made after the back-end")
+        << false << QStringList{QStringLiteral("CREATE SCHEMA @owner AUTHORIZATION @owner")} << QString() << true
+        << false;
 }
 
 // A table that the site keeps in the program's schema for its own use, under a role
@@ -474,20 +506,29 @@ void TestWorkstationLogin::siteTableLeftToTheSite_data()
 // given what it needs by grant-login start with no box, write, take a numbering and
 // run a report's query, and neither grant-login nor the owner's start gives any role
 // a right on that table or its numbering. A table of the program's own that a login
-// lacks is still told at start-up.
+// lacks is still told at start-up. Nor does a schema beside the program's, which the
+// login's search path puts first, take its place: a schema of the login's own name
+// (with a table of its own), of the administrator's or the owner's, or a site's that
+// holds a table named like one of the program's. The role of report queries gets no
+// right in such a schema, and no function of report queries is made there.
 void TestWorkstationLogin::siteTableLeftToTheSite()
 {
     QFETCH(bool, clerk);
+    QFETCH(QStringList, superuser);
     QFETCH(QString, before);
+    QFETCH(bool, prepare);
     QFETCH(bool, lacks);
     RecipeBackEnd &backEnd = shared();
     const QString site = backEnd.addRole(QStringLiteral("site"), QStringLiteral("NOLOGIN"));
     db::Connection super;
     CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
     CV_CHECK(super.execute(QStringLiteral("CREATE TABLE public.site_notes (id serial PRIMARY KEY, note text)")));
-    const auto dropped = qScopeGuard([&super] {
+    const QString admin = firstValue(super, QStringLiteral("SELECT session_user"));
+    const auto dropped = qScopeGuard([&] {
         try {
             super.execute(QStringLiteral("DROP TABLE IF EXISTS public.site_notes"));
+            // The schemas of the administrator and of the owner outlive the row's roles.
+            super.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1, %2 CASCADE").arg(admin, backEnd.owner()));
         } catch (const db::Error &e) {
             qWarning("could not drop the site's table: %s", qPrintable(e.description()));
         }
@@ -501,8 +542,14 @@ void TestWorkstationLogin::siteTableLeftToTheSite()
                        "'site_notes_id_seq') AND a.grantee <> c.relowner");
 
     QString login = backEnd.owner();
-    if (clerk) {
+    if (clerk)
         login = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    for (QString sql : superuser)
+        CV_CHECK(super.execute(sql.replace(QLatin1String("@clerk"), login)
+                                   .replace(QLatin1String("@site"), site)
+                                   .replace(QLatin1String("@owner"), backEnd.owner())
+                                   .replace(QLatin1String("@admin"), admin)));
+    if (clerk) {
         const ToolRun granted = backEnd.grantLogin(login);
         QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
         QCOMPARE(firstValue(super, siteRights), QString());
@@ -512,6 +559,10 @@ void TestWorkstationLogin::siteTableLeftToTheSite()
         CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
         CV_CHECK(owner.execute(before.replace(QLatin1String("@role"), backEnd.reportRole())
                                    .replace(QLatin1String("@clerk"), login)));
+    }
+    if (prepare) {
+        const ToolRun prepared = runTool({QStringLiteral("prepare-reports"), backEnd.connectionString(backEnd.owner())});
+        QVERIFY2(prepared.exitCode == 0 && prepared.err.isEmpty(), qPrintable(prepared.err));
     }
     CV_SERVER_START_UP(s);
     if (lacks) {
@@ -541,6 +592,101 @@ void TestWorkstationLogin::siteTableLeftToTheSite()
     QVERIFY2(reporting::testCustomSql(c, QStringLiteral("SELECT compTag FROM Computer"), s.ctx.messages),
              qPrintable(s.ctx.messages.texts().value(0)));
     QCOMPARE(firstValue(super, siteRights), QString());
+    // What the role of report queries holds outside the program's schema, and the
+    // functions of report queries there.
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT coalesce(string_agg(x, ', '), '') FROM ("
+                                              "SELECT n.nspname::text AS x FROM pg_namespace n "
+                                              "CROSS JOIN LATERAL aclexplode(n.nspacl) a "
+                                              "WHERE a.grantee = '%1'::regrole AND n.nspname <> 'public' "
+                                              "UNION ALL SELECT c.oid::regclass::text FROM pg_class c "
+                                              "CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                                              "WHERE a.grantee = '%1'::regrole AND c.relnamespace <> 'public'::regnamespace "
+                                              "UNION ALL SELECT p.oid::regprocedure::text FROM pg_proc p "
+                                              "WHERE p.proname = 'cv_userquery' AND p.pronamespace <> 'public'::regnamespace) t")
+                                   .arg(backEnd.reportRole())),
+             QString());
+}
+
+// A back-end made where the owner's own schema came first (the schema the server's
+// default search path puts before public) is that schema's: the owner starts and
+// saves there, and a login given what it needs by grant-login starts, saves and runs
+// every report.
+void TestWorkstationLogin::backEndInTheOwnersSchema()
+{
+    const std::unique_ptr<RecipeBackEnd> backEnd =
+        madeAsTheReadmeSays(QStringLiteral("CREATE SCHEMA AUTHORIZATION CURRENT_USER"));
+    {
+        db::Connection super;
+        CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+        QCOMPARE(firstValue(super, QStringLiteral("SELECT schemaname FROM pg_tables WHERE tablename = 'cvinit'")),
+                 backEnd->owner());
+    }
+    {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, backEnd->owner(), 0);
+        QCOMPARE(s.main.loads, 1);
+        QCOMPARE(s.ctx.messages.texts(), QStringList());
+        CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
+    }
+    grantAndRunEveryReport(*backEnd, backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN")));
+}
+
+void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen_data()
+{
+    QTest::addColumn<bool>("usable"); // every login may use the second schema
+    QTest::newRow("a second schema every login may use") << true;
+    QTest::newRow("a second schema the login may not use") << false;
+}
+
+// A database that holds the program's users' and settings tables in a second schema
+// holds two back-ends. Where the login may use both, the start-up names both
+// schemas on its way to the wizard, and starts and saves once the connection string
+// chooses one; where it may use one of them, it starts and saves there.
+void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
+{
+    QFETCH(bool, usable);
+    RecipeBackEnd &backEnd = shared();
+    const QString site = backEnd.addRole(QStringLiteral("site"), QStringLiteral("NOLOGIN"));
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    const auto dropped = qScopeGuard([&] {
+        try {
+            super.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(site));
+        } catch (const db::Error &e) {
+            qWarning("could not drop the second schema: %s", qPrintable(e.description()));
+        }
+    });
+    for (const QString &sql : {QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1"),
+                               QStringLiteral("CREATE TABLE %1.tbl_user (userID text)"),
+                               QStringLiteral("CREATE TABLE %1.cvinit (cvinitid integer)"),
+                               QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO %1"),
+                               QStringLiteral("ALTER TABLE %1.cvinit OWNER TO %1")})
+        CV_CHECK(super.execute(sql.arg(site)));
+    if (usable) {
+        CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(site)));
+        CV_SERVER_START_UP(s);
+        s.configure();
+        s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
+                       .arg(db::Dialect::textLiteral(backEnd.connectionString(backEnd.owner()))));
+        s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+        try {
+            s.session->load();
+        } catch (const ctl::ProgramEnded &) {
+        }
+        QCOMPARE(s.wizard.shownModal, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.startsWith(QStringLiteral("The database %1 holds a back-end of the program in more than one "
+                                               "schema (%2, public).")
+                                    .arg(backEnd.database(), site)),
+                 qPrintable(box));
+    }
+    CV_SERVER_START_UP(s);
+    startWith(s, backEnd.connectionString(backEnd.owner()) + (usable ? QStringLiteral(" options='-c search_path=public'")
+                                                                     : QString()),
+              0);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
 }
 
 void TestWorkstationLogin::reserveLocksOnlyBySuperuser_data()

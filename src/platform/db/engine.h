@@ -171,6 +171,10 @@ public:
     virtual QString workstationRightsProblem() { return {}; }
     // Whether the login is a superuser of the server.
     virtual bool superuserLogin() const { return false; }
+    // The server's schema that holds the program's back-end, or, in a database that
+    // holds none yet, the one the login makes its tables in (empty when there is
+    // none). A file has no schemas.
+    virtual QString programSchema() { return {}; }
     // What a login (the session's own when empty) may do on the server beyond what a
     // workstation needs: "SUPERUSER", "CREATEROLE" and the predefined roles of server
     // files and programs it is a member of. A file has no logins.

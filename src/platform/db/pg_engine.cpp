@@ -67,33 +67,69 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_ADVISORY_LOCK_FUNCTIONS                                                                       \
     "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
     "AND p.proname ~ '^pg_(try_)?advisory_'"
+// The program's schema is the one that holds its back-end, whatever a login's
+// search path puts first (PgEngine::decideSchema): the texts below name it as
+// {schema}, which stands for its name as a text value (or, in a database that holds
+// no back-end yet, for the schema the login makes its tables in). They find it and
+// what it holds in the catalogue by name, which asks no right to use the schema, so
+// that a login kept from it is told so rather than refused.
+#define CORVANE_PROGRAM_SCHEMA "(SELECT oid FROM pg_namespace WHERE nspname = {schema})"
+#define CORVANE_USERS_TABLE                                                                                       \
+    "(SELECT oid FROM pg_class WHERE relnamespace = " CORVANE_PROGRAM_SCHEMA " AND relname = 'tbl_user')"
+#define CORVANE_USER_QUERY_FUNCTION                                                                               \
+    "(SELECT oid FROM pg_proc WHERE pronamespace = " CORVANE_PROGRAM_SCHEMA " AND proname = 'cv_userquery' "      \
+    "AND pronargs = 1 AND proargtypes[0] = 'text'::regtype)"
+// The search path of a session in the program's schema (a text expression of its
+// name): that schema, then the citext extension's where it is another, as an
+// administrator may have made the extension before the back-end. Its type's
+// comparisons are the program's text comparisons.
+#define CORVANE_SCHEMA_PATH(name)                                                                                 \
+    "(quote_ident(" name ") || coalesce((SELECT ', ' || quote_ident(e.nspname) FROM pg_extension x "              \
+    "JOIN pg_namespace e ON e.oid = x.extnamespace WHERE x.extname = 'citext' AND e.nspname <> " name "), ''))"
+// The schemas that hold a back-end of the program: its users' and settings tables,
+// of one owner (a site's table named like one of them, beside tables of its own,
+// makes none), with the search path of a session in each, whether the connection
+// itself set the search path (libpq's options=-c search_path=…) naming it, and
+// whether the login may use it. The first is the program's; several that the login
+// may use are one too many, unless the connection names one of them, which then
+// comes first. The setting's list is read as the server reads it: a name in double
+// quotes as it stands, any other in lower case.
+constexpr const char *ProgramSchemas =
+    "WITH chosen(names) AS (SELECT array_agg(CASE WHEN m[1] LIKE '\"%' "
+    "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END ORDER BY o) "
+    "FROM regexp_matches(current_setting('search_path'), '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') "
+    "WITH ORDINALITY AS x(m, o) WHERE (SELECT source FROM pg_settings WHERE name = 'search_path') = 'client') "
+    "SELECT n.nspname, " CORVANE_SCHEMA_PATH("n.nspname") ", array_position(c.names, n.nspname::text) IS NOT NULL, "
+    "has_schema_privilege(n.oid, 'USAGE') "
+    "FROM pg_namespace n CROSS JOIN chosen c WHERE EXISTS (SELECT FROM pg_class u JOIN pg_class s "
+    "ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner AND s.relname = 'cvinit' "
+    "AND s.relkind IN ('r', 'p') WHERE u.relnamespace = n.oid AND u.relname = 'tbl_user' AND u.relkind IN ('r', 'p')) "
+    "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
-// those of its schema (the login's current one) owned by the owner of tbl_user, the
-// login itself before there is one. The program's login makes them, and every
-// upgrade makes its tables with it; a table that the site keeps in the same schema
-// for its own use, under a role of its own, is none of them. The one rule of what
-// the program's tables and numberings are, for the rights of the workstations'
-// logins and of the role of user queries alike.
+// those of its schema owned by the owner of tbl_user, the login itself before there
+// is one. The program's login makes them, and every upgrade makes its tables with
+// it; a table that the site keeps in the same schema for its own use, under a role
+// of its own, is none of them. The one rule of what the program's tables and
+// numberings are, for the rights of the workstations' logins and of the role of user
+// queries alike.
 #define CORVANE_PROGRAM_RELATIONS(kinds)                                                                          \
     "SELECT pr.oid FROM pg_class pr "                                                                             \
-    "WHERE pr.relnamespace = (SELECT oid FROM pg_namespace WHERE nspname = current_schema()) "                    \
+    "WHERE pr.relnamespace = " CORVANE_PROGRAM_SCHEMA " "                                                        \
     "AND pr.relkind IN (" kinds ") AND pr.relowner = coalesce((SELECT relowner FROM pg_class "                    \
-    "WHERE oid = to_regclass(quote_ident(current_schema()) || '.tbl_user')), "                                    \
+    "WHERE oid = " CORVANE_USERS_TABLE "), "                                                                      \
     "(SELECT oid FROM pg_roles WHERE rolname = current_user))"
 #define CORVANE_PROGRAM_TABLES CORVANE_PROGRAM_RELATIONS("'r', 'p'")
 #define CORVANE_PROGRAM_NUMBERINGS CORVANE_PROGRAM_RELATIONS("'S'")
 // Whether a login ($1; the session's own when empty) may not read and write every
-// one of the program's tables: what grant-login gives a workstation. A schema the
-// login may not use is not in its search path at all (current_schema() is then
-// Null): the second column names the schema that holds the program's tables there,
-// Null when the login may use it.
+// one of the program's tables: what grant-login gives a workstation. The second
+// column names the program's schema when the login may not use it, Null when it may.
 constexpr const char *MissingTableRights =
     "WITH l(login) AS (SELECT coalesce(nullif($1, ''), current_user)::name) "
     "SELECT EXISTS (SELECT FROM l, (" CORVANE_PROGRAM_TABLES ") t, "
     "unnest(ARRAY['SELECT', 'INSERT', 'UPDATE', 'DELETE']) AS r(p) "
     "WHERE NOT has_table_privilege(l.login, t.oid, r.p)), "
-    "(SELECT string_agg(t.schemaname, ', ' ORDER BY t.schemaname) FROM l, pg_tables t "
-    "WHERE current_schema() IS NULL AND t.tablename = 'cvinit' AND NOT has_schema_privilege(l.login, t.schemaname, 'USAGE'))";
+    "(SELECT n.nspname FROM l, pg_namespace n "
+    "WHERE n.oid = " CORVANE_PROGRAM_SCHEMA " AND NOT has_schema_privilege(l.login, n.oid, 'USAGE'))";
 // The program's tables and numberings by their names as a statement takes them (Null
 // for none), and the login $1 quoted: what grant-login grants it.
 constexpr const char *ProgramRelationNames =
@@ -125,6 +161,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
     "CASE WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
+    "OR p.proconfig IS DISTINCT FROM ARRAY['search_path=' || " CORVANE_SCHEMA_PATH("n.nspname") " || ', pg_temp'] "
     "THEN 'its function cv_userquery has been changed' END, "
     "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
     "CASE WHEN r.rolsuper THEN 'it is a superuser' END, "
@@ -155,10 +192,10 @@ constexpr const char *UserQueryCheck =
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE'), "
     "pub.names, pub.revokes "
-    "FROM (SELECT to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)') AS oid) f "
+    "FROM (SELECT " CORVANE_USER_QUERY_FUNCTION " AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
-    "CROSS JOIN (SELECT to_regclass(quote_ident(current_schema()) || '.tbl_user') AS oid) u "
+    "CROSS JOIN (SELECT " CORVANE_USERS_TABLE " AS oid) u "
     "CROSS JOIN LATERAL (SELECT string_agg(CASE WHEN c.oid = u.oid "
     "THEN format('the users'' passwords in %I.%I', n.nspname, c.relname) "
     "ELSE format('%I.%I', n.nspname, c.relname) END, ', ' ORDER BY c.relname) AS names, "
@@ -190,9 +227,10 @@ constexpr const char *LoginRisks =
 // after (UserQueryRights); the login becomes a member of it, so it may take it on.
 // The function is made by the login and handed to the role, which needs the right
 // to create in the schema for a moment; a right it did not have is taken back at once.
+// It runs in the program's schema alone, whatever the caller's search path.
 constexpr const char *UserQuerySetup = R"sql(DO $cv$
 DECLARE
-    s text := current_schema();
+    s text := {schema};
     f regprocedure;
     r text;
     made boolean;
@@ -218,7 +256,8 @@ BEGIN
         EXECUTE format('GRANT %I TO %I', r, current_user);
     END IF;
     EXECUTE format('CREATE OR REPLACE FUNCTION %I.cv_userquery(query text) RETURNS SETOF record '
-                   'LANGUAGE plpgsql SECURITY DEFINER AS %L', s, ')sql" CORVANE_USER_QUERY_BODY R"sql(');
+                   'LANGUAGE plpgsql SECURITY DEFINER SET search_path = %s, pg_temp AS %L',
+                   s, )sql" CORVANE_SCHEMA_PATH("s") R"sql(, ')sql" CORVANE_USER_QUERY_BODY R"sql(');
     f := to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
     IF NOT EXISTS (SELECT FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner WHERE p.oid = f AND g.rolname = r) THEN
         made := NOT has_schema_privilege(r, s, 'CREATE');
@@ -247,15 +286,15 @@ $cv$)sql";
 // privileges, which cannot tell a view from a table.
 constexpr const char *UserQueryRights = R"sql(DO $cv$
 DECLARE
-    s text := current_schema();
-    ns oid := (SELECT oid FROM pg_namespace WHERE nspname = current_schema());
-    t regclass := to_regclass(quote_ident(current_schema()) || '.tbl_user');
+    s text := {schema};
+    ns oid := )sql" CORVANE_PROGRAM_SCHEMA R"sql(;
+    t regclass := )sql" CORVANE_USERS_TABLE R"sql(;
     r text;
     x record;
     readable text;
 BEGIN
     SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
-    WHERE p.oid = to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
+    WHERE p.oid = )sql" CORVANE_USER_QUERY_FUNCTION R"sql(;
     IF r IS NULL THEN
         RETURN;
     END IF;
@@ -520,6 +559,7 @@ public:
             run(QStringLiteral("SET client_encoding TO 'UTF8'"));
             run(QStringLiteral("SET datestyle TO ISO, YMD"));
             run(QStringLiteral("SET client_min_messages TO warning"));
+            decideSchema();
             takeUseLock(exclusive);
             m_exclusive = exclusive;
         } catch (...) {
@@ -1008,8 +1048,8 @@ public:
         if (own)
             begin(false);
         try {
-            run(QString::fromUtf8(UserQuerySetup));
-            run(QString::fromUtf8(UserQueryRights));
+            run(inSchema(UserQuerySetup));
+            run(inSchema(UserQueryRights));
             if (own)
                 commit();
         } catch (const Error &e) {
@@ -1046,10 +1086,10 @@ public:
     QString userQueryLockProblem() override
     {
         finishStream();
-        Result open = run(QStringLiteral(
+        Result open = run(inSchema(
             "SELECT EXISTS (" CORVANE_ADVISORY_LOCK_FUNCTIONS " AND has_function_privilege(coalesce("
             "(SELECT r.rolname FROM pg_proc u JOIN pg_roles r ON r.oid = u.proowner "
-            "WHERE u.oid = to_regprocedure(quote_ident(current_schema()) || '.cv_userquery(text)')), 'public'), "
+            "WHERE u.oid = " CORVANE_USER_QUERY_FUNCTION "), 'public'), "
             "p.oid, 'EXECUTE'))"));
         if (!open.data->value(0, 0, adType::Boolean).toBool())
             return {};
@@ -1095,6 +1135,15 @@ public:
         }
     }
 
+    QString programSchema() override
+    {
+        finishStream();
+        if (!m_schema.isEmpty())
+            return m_schema;
+        const ResultPtr res = ask("SELECT current_schema()");
+        return QString::fromUtf8(PQgetvalue(res.get(), 0, 0));
+    }
+
     bool superuserLogin() const override
     {
         const char *value = PQparameterStatus(m_conn, "is_superuser");
@@ -1130,7 +1179,7 @@ public:
     void grantUserQueries(const QString &login) override
     {
         finishStream();
-        run(QString::fromUtf8(UserQueryRights));
+        run(inSchema(UserQueryRights));
         const QString problem = userQueryProblem();
         if (!problem.isEmpty())
             throw SetupError(err::Provider, problem);
@@ -1882,15 +1931,16 @@ private:
 
     // A query of the catalogue with text parameters ($1 …), all its rows; throws when
     // the server refuses it.
-    ResultPtr ask(const char *sql, const QStringList &params = {})
+    ResultPtr ask(const char *text, const QStringList &params = {})
     {
+        const QByteArray sql = inSchema(text).toUtf8();
         std::vector<QByteArray> texts;
         std::vector<const char *> values;
         for (const QString &p : params)
             texts.push_back(p.toUtf8());
         for (const QByteArray &t : texts)
             values.push_back(t.constData());
-        ResultPtr res(PQexecParams(m_conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+        ResultPtr res(PQexecParams(m_conn, sql.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
         if (PQresultStatus(res.get()) != PGRES_TUPLES_OK)
             throw errorOf(refusal(res.get()), QString::fromUtf8(sql));
         return res;
@@ -1898,6 +1948,49 @@ private:
     bool askedYes(const char *sql, const QStringList &params = {})
     {
         return PQgetvalue(ask(sql, params).get(), 0, 0)[0] == 't';
+    }
+
+    // Decides the program's schema once, as the connection opens: the one that holds
+    // the back-end, found by what it holds (ProgramSchemas). The session's search
+    // path is that schema alone (with the citext extension's), so that neither a
+    // schema of the login's own name, which the server's default search path puts
+    // first, nor a site's schema that a role's search path puts first takes the place
+    // of the program's tables. A database that holds no back-end yet is left as the
+    // server set it: create-server makes the back-end where the login makes its
+    // tables, where every connection finds it afterwards.
+    void decideSchema()
+    {
+        const ResultPtr found = ask(ProgramSchemas);
+        const int schemas = PQntuples(found.get());
+        if (schemas == 0)
+            return;
+        int usable = 0;
+        for (int row = 0; row < schemas; ++row)
+            usable += PQgetvalue(found.get(), row, 3)[0] == 't';
+        if (schemas > 1 && PQgetvalue(found.get(), 0, 2)[0] != 't' && usable != 1) {
+            // Those the login may use, or all when it may use none.
+            QStringList names;
+            for (int row = 0; row < schemas; ++row)
+                if (usable == 0 || PQgetvalue(found.get(), row, 3)[0] == 't')
+                    names << QString::fromUtf8(PQgetvalue(found.get(), row, 0));
+            throw Error(err::Provider,
+                        QStringLiteral("The database %1 holds a back-end of the program in more than one schema (%2). "
+                                       "Name the one to use in the connection string, in the client library's form: "
+                                       "options='-c search_path=<schema>'.")
+                            .arg(QString::fromUtf8(PQdb(m_conn)), names.join(QLatin1String(", "))));
+        }
+        run(QStringLiteral("SET search_path TO ") + QString::fromUtf8(PQgetvalue(found.get(), 0, 1)));
+        m_schema = QString::fromUtf8(PQgetvalue(found.get(), 0, 0));
+    }
+
+    // A text of the catalogue with the program's schema put in for {schema}: its
+    // name as a text value, or, while the database holds no back-end, the schema
+    // the login makes its tables in.
+    QString inSchema(const char *sql) const
+    {
+        return QString::fromUtf8(sql).replace(QLatin1String("{schema}"), m_schema.isEmpty()
+                                                                              ? QStringLiteral("current_schema()")
+                                                                              : Dialect::textLiteral(m_schema));
     }
 
     // The function that runs a user query, checked before it is first used on the
@@ -1950,6 +2043,7 @@ private:
     }
 
     PGconn *m_conn = nullptr;
+    QString m_schema; // the program's schema, empty while the database holds no back-end
     QByteArray m_userQueryFunction; // schema-qualified, set once checked
     QByteArray m_userQueryRole;     // quoted
     QHash<quint64, QByteArray> m_typeNames;

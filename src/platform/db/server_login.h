@@ -60,4 +60,10 @@ void grantProgramTables(Connection &connection, const QString &login);
 // its function. Throws SetupError when that role is not ready.
 void grantUserQueries(Connection &connection, const QString &login);
 
+// The server's schema that holds the program's back-end: every session works in it
+// alone, whatever the login's search path puts first. In a database that holds no
+// back-end yet, the schema the login makes its tables in; empty when there is none,
+// and for a file.
+QString programSchema(Connection &connection);
+
 }
