@@ -170,6 +170,11 @@ void grantUserQueries(Connection &connection, const QString &login)
     connection.engine().grantUserQueries(login);
 }
 
+QString reportRoleName(Connection &connection)
+{
+    return connection.engine().reportRoleName();
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
 {
     if (m_owner)

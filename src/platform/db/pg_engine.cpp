@@ -1028,19 +1028,17 @@ public:
             if (own)
                 rollback();
             const QString login = QString::fromUtf8(PQuser(m_conn));
-            // The role is named as the setup names it; one that exists only lacks the
-            // login's membership.
+            // A role that exists only lacks the login's membership.
             QString role;
             bool made = false;
             try {
-                const ResultPtr named = ask("SELECT r.name, EXISTS (SELECT FROM pg_roles WHERE rolname = r.name) "
-                                            "FROM (SELECT " CORVANE_REPORT_ROLE " AS name) r");
-                role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0)).replace(QLatin1Char('"'), QLatin1String("\"\""));
-                made = PQgetvalue(named.get(), 0, 1)[0] == 't';
+                role = reportRoleName();
+                made = askedYes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role});
             } catch (const Error &) {
                 // The server said why the setup failed; what to run cannot be told.
                 throw SetupError(e.number(), e.description(), e.busy());
             }
+            role.replace(QLatin1Char('"'), QLatin1String("\"\""));
             throw SetupError(e.number(),
                              QStringLiteral("The role under which a query of a report runs on the server could not be "
                                             "prepared: %1\n\nA query of a report runs under a role of its own, which may "
@@ -1142,6 +1140,12 @@ public:
         // A right the granting login may not give is only warned of by the server.
         if (askedYes(MissingTableRights, {login}))
             throw Error(err::Provider, QStringLiteral("the program's tables were not granted"));
+    }
+
+    QString reportRoleName() override
+    {
+        finishStream();
+        return QString::fromUtf8(PQgetvalue(ask("SELECT " CORVANE_REPORT_ROLE).get(), 0, 0));
     }
 
     void grantUserQueries(const QString &login) override

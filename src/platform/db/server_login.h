@@ -60,4 +60,9 @@ void grantProgramTables(Connection &connection, const QString &login);
 // its function. Throws SetupError when that role is not ready.
 void grantUserQueries(Connection &connection, const QString &login);
 
+// The name of the role of report queries that is the connection's database's own,
+// which the database's administrator makes where it is missing (a back-end whose
+// function of report queries another role owns keeps that role). Empty for a file.
+QString reportRoleName(Connection &connection);
+
 }
