@@ -31,11 +31,13 @@ endif()
 # in milliseconds, in a program whose time limit is <limit> seconds. It ends a little
 # before the program's: a hung function is then ended by Qt Test, which names it and
 # prints the stack of each thread (through gdb) before it aborts, where ctest's end
-# would show only "***Timeout". A fifth of the program's limit is left for that, at
-# most a minute (three in a sanitized build).
+# would show only "***Timeout". A minute is left for that (three in a sanitized
+# build), half the program's limit where that is shorter: gdb took 2 s for a small
+# program and 4 s for a large one on an idle machine, and a small one's stack was
+# not printed within 6 s on a machine loaded twice over.
 function(corvane_function_limit limit variable)
-  math(EXPR margin "${limit} / 5")
-  math(EXPR most "60 * ${CORVANE_TEST_SLOWDOWN}")
+  math(EXPR margin "60 * ${CORVANE_TEST_SLOWDOWN}")
+  math(EXPR most "${limit} / 2")
   if(margin GREATER most)
     set(margin ${most})
   endif()
