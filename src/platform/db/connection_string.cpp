@@ -987,6 +987,43 @@ private:
     QHash<quint64, qint32> m_edges;
 };
 
+// The beginnings of the secrets: whether a text is the beginning of one (a tree of
+// their characters).
+class SecretBeginnings {
+public:
+    explicit SecretBeginnings(const QSet<QString> &secrets)
+    {
+        qint32 nodes = 1;
+        for (const QString &secret : secrets) {
+            qint32 node = 0;
+            for (const QChar c : secret) {
+                ++t_work;
+                auto child = m_edges.constFind(key(node, c));
+                if (child == m_edges.cend())
+                    child = m_edges.insert(key(node, c), nodes++);
+                node = *child;
+            }
+        }
+    }
+
+    bool begins(QStringView text) const
+    {
+        qint32 node = 0;
+        for (const QChar c : text) {
+            ++t_work;
+            node = m_edges.value(key(node, c), -1);
+            if (node < 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static quint64 key(qint32 node, QChar c) { return (quint64(quint32(node)) << 16) | c.unicode(); }
+
+    QHash<quint64, qint32> m_edges;
+};
+
 [[noreturn]] void malformed(const QString &connectionString, const QString &why)
 {
     throw Error(err::Provider,
@@ -1027,6 +1064,7 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     secrets.remove(QString());
     const std::vector<qint32> quotedSecretAt = SecretsAt(secrets, SecretsAt::Kind::Quoted).at(masked);
     std::optional<std::vector<qint32>> longestSecretAt;
+    std::optional<SecretBeginnings> secretBeginnings;
     // The client library quotes what it could not use: a piece of a parameter text,
     // a password cut at a blank (its own quotes kept inside the message's: "ab""", or
     // ""ab" for a word that begins with one), or a value it was handed that is itself a
@@ -1060,7 +1098,10 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
                 // the value ends ("h password="Secret"): where a password runs to the
                 // part's end and a secret that begins where it does runs on past that
                 // quote, the secret is masked whole, and the value read on after it up
-                // to the next quote.
+                // to the next quote. Where none does, a password that runs to the part's
+                // end and begins a secret is a piece of it: the client library was
+                // handed a piece of the value, a host cut from its port or from the next
+                // host ("h password=Secret:5432").
                 QString built;
                 bool hidden = false;
                 qsizetype from = open + 1;
@@ -1088,8 +1129,16 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
                             cut = at;
                         }
                     }
-                    if (cut >= 0)
+                    if (cut >= 0) {
                         spans << Span{cut, piece.size()};
+                    } else {
+                        for (const qsizetype at : runningToTheEnd) {
+                            if (!secretBeginnings)
+                                secretBeginnings.emplace(secrets);
+                            if (at < piece.size() && secretBeginnings->begins(piece.sliced(at)))
+                                spans << Span{at, piece.size()};
+                        }
+                    }
                     hidden = hidden || !spans.isEmpty();
                     built += spans.isEmpty() ? piece.toString() : maskSpans(piece, spans);
                     if (cut < 0)

@@ -683,6 +683,10 @@ private slots:
         QTest::newRow("quoted host, \" inside the password, a parameter after it")
             << "host='nohost.invalid password=Se\"cret user=x' dbname=d" << "Se\"cret"
             << "host='nohost.invalid password=**** user=x' dbname=d";
+        // The client library is handed a piece of the value: the host cut from its port.
+        QTest::newRow("braced server holding password=, a port after it")
+            << "driver={PostgreSQL};server={nohost.invalid password=Secr3tPw:5432};uid=u;database=d" << "Secr3tPw:5432"
+            << "driver={PostgreSQL};server={nohost.invalid password=****};uid=u;database=d";
     }
     void noPieceOfThePasswordShown()
     {
