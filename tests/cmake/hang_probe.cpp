@@ -1,5 +1,5 @@
 // A test program whose one test function never returns, run by the check of
-// hung_test_reported.cmake under a short time limit of its own: what a hung test
+// hung_test_says_where.cmake under a short time limit of its own: what a hung test
 // leaves in the log. With CORVANE_HANG_BEFORE_TESTS set it hangs before Qt Test runs
 // any function, where only the test run's own limit ends it, after a line of its own.
 
