@@ -21,12 +21,29 @@ endif()
 # machine loaded well beyond its cores, as CI's and a developer's may be: the limit is
 # three times its COST, and never less than 300 s; three times that again in a
 # sanitized build, whose programs run about three times slower. Qt Test's own limit
-# for one test function (5 minutes unless QTEST_FUNCTION_TIMEOUT says otherwise) is
-# raised to the program's, which would otherwise end a slow function first.
+# for one test function (5 minutes unless QTEST_FUNCTION_TIMEOUT says otherwise)
+# follows the program's (corvane_function_limit).
 set(CORVANE_TEST_SLOWDOWN 1)
 if(CORVANE_SANITIZE)
   set(CORVANE_TEST_SLOWDOWN 3)
 endif()
+# corvane_function_limit(<limit> <variable>): Qt Test's limit for one test function,
+# in milliseconds, in a program whose time limit is <limit> seconds. It ends a little
+# before the program's: a hung function is then ended by Qt Test, which names it and
+# prints the stack of each thread (through gdb) before it aborts, where ctest's end
+# would show only "***Timeout". A minute is left for that (three in a sanitized
+# build), half the program's limit where that is shorter: gdb took 2 s for a small
+# program and 4 s for a large one on an idle machine, and a small one's stack was
+# not printed within 6 s on a machine loaded twice over.
+function(corvane_function_limit limit variable)
+  math(EXPR margin "60 * ${CORVANE_TEST_SLOWDOWN}")
+  math(EXPR most "${limit} / 2")
+  if(margin GREATER most)
+    set(margin ${most})
+  endif()
+  math(EXPR milliseconds "(${limit} - ${margin}) * 1000")
+  set(${variable} ${milliseconds} PARENT_SCOPE)
+endfunction()
 function(corvane_test_limits test)
   set(cost 0)
   if(ARGC GREATER 1)
@@ -39,7 +56,8 @@ function(corvane_test_limits test)
   endif()
   math(EXPR limit "${limit} * ${CORVANE_TEST_SLOWDOWN}")
   set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
-  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${limit}000")
+  corvane_function_limit(${limit} function_limit)
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_limit}")
 endfunction()
 
 function(corvane_add_test name)

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(g++ binutils lld cmake ninja-build pkgconf qt6-base-dev libqt6opengl6-dev qt6-charts-dev
           libsqlite3-dev libpq-dev libhunspell-dev hunspell-en-us postgresql postgresql-contrib
           xvfb xauth xdotool poppler-utils fonts-dejavu-core libldap-dev slapd python3
-          libvmime-dev msmtp libsasl2-dev libicu-dev)
+          libvmime-dev msmtp libsasl2-dev libicu-dev gdb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -123,6 +123,8 @@ int usage(std::FILE *to, int exitCode)
                "under (\"<database>_report\", which may only read the program's tables) before\n"
                "create-server or copy-to-server:\n"
                "  CREATE ROLE \"<database>_report\" NOLOGIN; GRANT \"<database>_report\" TO <owner>;\n"
+               "For a database name longer than 56 bytes the role's name is shortened, with a digest\n"
+               "of the whole name: create-server and copy-to-server, run first, print the statements.\n"
                "grant-login runs as a superuser (or a login that may grant the program's tables and\n"
                "that role) on the back-end's database.\n",
                to);

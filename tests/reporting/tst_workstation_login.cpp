@@ -62,29 +62,36 @@ QString firstValue(db::Connection &c, const QString &sql)
     return rows.empty() || rows.front().isEmpty() ? QString() : rows.front().front();
 }
 
-// A database of its own on the test server, and the logins and roles made for it,
-// all dropped again by the superuser.
+// A name as a statement takes it.
+QString quotedName(QString name)
+{
+    return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+// A database of its own on the test server (of the name given, or one of its own), and
+// the logins and roles made for it, all dropped again by the superuser.
 class RecipeBackEnd {
 public:
     enum class Database { OwnedByTheLogin, OwnedByTheSuperuser };
-    explicit RecipeBackEnd(Database database = Database::OwnedByTheLogin)
+    explicit RecipeBackEnd(Database database = Database::OwnedByTheLogin, const QString &name = {})
     {
         static int counter = 0;
         m_tag = QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter++);
         m_owner = QStringLiteral("cv_owner_") + m_tag;
-        m_database = QStringLiteral("cv_recipe_") + m_tag;
+        m_database = name.isEmpty() ? QStringLiteral("cv_recipe_") + m_tag : name;
+        m_reportRole = m_database + QStringLiteral("_report");
         m_super.open(superuserParameters());
         m_super.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(m_owner));
         m_super.execute(QStringLiteral("CREATE DATABASE %1%2")
-                            .arg(m_database, database == Database::OwnedByTheLogin ? QStringLiteral(" OWNER ") + m_owner
-                                                                                   : QString()));
+                            .arg(quotedName(m_database),
+                                 database == Database::OwnedByTheLogin ? QStringLiteral(" OWNER ") + m_owner : QString()));
     }
     ~RecipeBackEnd()
     {
         try {
-            m_super.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+            m_super.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName(m_database)));
             for (const QString &role : m_roles + QStringList{m_owner, reportRole()})
-                m_super.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+                m_super.execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(quotedName(role)));
         } catch (const db::Error &e) {
             qWarning("could not drop %s: %s", qPrintable(m_database), qPrintable(e.description()));
         }
@@ -139,12 +146,16 @@ public:
     }
     const QString &owner() const { return m_owner; }
     const QString &database() const { return m_database; }
-    QString reportRole() const { return m_database + QStringLiteral("_report"); }
+    // The role of report queries: "<database>_report", or the role a statement of
+    // corvane-dbtool's made.
+    const QString &reportRole() const { return m_reportRole; }
+    void setReportRole(const QString &role) { m_reportRole = role; }
 
 private:
     QString m_tag;
     QString m_owner;
     QString m_database;
+    QString m_reportRole;
     QStringList m_roles;
     db::Connection m_super;
 };
@@ -295,6 +306,8 @@ private slots:
     void loginRightsWarnedOfAtStartUp();
     void toolSaysWhatTheAdministratorRuns_data();
     void toolSaysWhatTheAdministratorRuns();
+    void databasesNamedAlikeKeepTheirRoles_data();
+    void databasesNamedAlikeKeepTheirRoles();
     void passwordsOutOfTheRolesReach_data();
     void passwordsOutOfTheRolesReach();
     void viewsOutOfTheRolesReach_data();
@@ -814,6 +827,84 @@ void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns()
     CV_CHECK(check.open(backEnd.superuserOn(backEnd.database())));
     QCOMPARE(firstValue(check, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")),
              QStringLiteral("0"));
+}
+
+void TestWorkstationLogin::databasesNamedAlikeKeepTheirRoles_data()
+{
+    QTest::addColumn<QString>("letter"); // what the names share after their run's own beginning
+    QTest::newRow("56 letters in common") << "x";
+    // Names of 36 characters and 60 bytes: "<database>_report" would be longer than the
+    // server's names.
+    QTest::newRow("56 bytes in common, letters of two") << "\u00e9";
+}
+
+// Two databases whose names begin alike, each made by create-server as the README
+// says: the administrator runs the statements create-server prints, then runs it
+// again. Each database has a role of report queries of its own, made under the name
+// the statements gave it, and a workstation login of one database cannot take on the
+// other's.
+void TestWorkstationLogin::databasesNamedAlikeKeepTheirRoles()
+{
+    QFETCH(QString, letter);
+    QString beginning = QStringLiteral("cv_alike_%1_").arg(QCoreApplication::applicationPid());
+    while (beginning.toUtf8().size() + letter.toUtf8().size() <= 56)
+        beginning += letter;
+    beginning += QString(56 - beginning.toUtf8().size(), QLatin1Char('x'));
+    std::vector<std::unique_ptr<RecipeBackEnd>> sites;
+    QStringList roles;
+    for (const QString &end : {QStringLiteral("_one"), QStringLiteral("_two")}) {
+        auto &backEnd = *sites.emplace_back(
+            std::make_unique<RecipeBackEnd>(RecipeBackEnd::Database::OwnedByTheLogin, beginning + end));
+        const ToolRun refused = backEnd.createServer();
+        QCOMPARE(refused.exitCode, 1);
+        // The statements are the lines set in after the words that lead to them.
+        QStringList statements;
+        for (const QString &line : refused.err.section(QLatin1String("as a superuser:\n"), 1).split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("  ")))
+                break;
+            statements << line;
+        }
+        const QString said = statements.join(QLatin1Char('\n'));
+        const QRegularExpressionMatch made =
+            QRegularExpression(QStringLiteral("^  CREATE ROLE \"([^\"]+)\" NOLOGIN;\n  GRANT \"\\1\" TO \"%1\";$")
+                                   .arg(backEnd.owner()))
+                .match(said);
+        QVERIFY2(made.hasMatch(), qPrintable(refused.err));
+        backEnd.setReportRole(made.captured(1));
+        {
+            db::Connection super;
+            CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+            for (const QString &statement : std::as_const(statements))
+                CV_CHECK(super.execute(statement.trimmed()));
+        }
+        const ToolRun created = backEnd.createServer();
+        QVERIFY2(created.exitCode == 0, qPrintable(created.err));
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner())));
+        QCOMPARE(firstValue(owner, QStringLiteral("SELECT pg_get_userbyid(proowner) FROM pg_proc "
+                                                  "WHERE proname = 'cv_userquery'")),
+                 backEnd.reportRole());
+        roles << backEnd.reportRole();
+    }
+    QVERIFY2(roles[0] != roles[1], qPrintable(roles[0]));
+
+    const QString clerk = sites[0]->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = sites[0]->grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    for (int site : {0, 1}) {
+        db::Connection c;
+        CV_CHECK(c.open(sites[site]->connectionString(clerk)));
+        QString refusal;
+        try {
+            c.execute(QStringLiteral("SET ROLE ") + quotedName(roles[site]));
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+        if (site == 0)
+            QCOMPARE(refusal, QString());
+        else
+            QVERIFY2(refusal.contains(QLatin1String("permission denied")), qPrintable(refusal));
+    }
 }
 
 void TestWorkstationLogin::passwordsOutOfTheRolesReach_data()

@@ -1,6 +1,7 @@
 #include "bas_cvSQL.h"
 #include "bas_cvcrypt.h"
 #include "recordset.h"
+#include "server_login.h"
 #include "startup_fixture.h"
 #include "window_registry.h"
 
@@ -625,7 +626,7 @@ private slots:
                     return;
                 db::Connection admin;
                 admin.open(testdb::serverParameters());
-                admin.execute(QStringLiteral("DROP ROLE IF EXISTS ") + name);
+                admin.execute(QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(name));
             }
         } role;
         CV_START_UP(s);
@@ -650,9 +651,9 @@ private slots:
             db::Connection admin;
             CV_CHECK(admin.open(testdb::serverParameters()));
             const QString login = db::textRows(s.backEndConnection(), QStringLiteral("SELECT session_user")).front().front();
-            role.name = database.left(56) + QStringLiteral("_report");
-            CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role.name)));
-            CV_CHECK(admin.execute(QStringLiteral("GRANT %1 TO %2").arg(role.name, login)));
+            role.name = db::reportRoleName(s.backEndConnection());
+            CV_CHECK(admin.execute(QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(role.name)));
+            CV_CHECK(admin.execute(QStringLiteral("GRANT \"%1\" TO %2").arg(role.name, login)));
         }
         s.loginWith(QStringLiteral("guest"), QString());
         QVERIFY(!ended(s));

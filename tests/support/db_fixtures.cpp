@@ -2,6 +2,7 @@
 
 #include "dialect.h"
 #include "recordset.h"
+#include "server_login.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -217,17 +218,17 @@ private:
         const QString source = name.isEmpty() ? QStringLiteral("template1") : location(true, QString(), {});
         admin().execute(createDatabase(database, source));
         m_databases << database;
-        // The role of report queries is made by an administrator for a workstation
-        // login, which may not make roles.
-        const QString login = workstationLogin();
-        if (name.isEmpty() && !login.isEmpty()) {
-            const QString role = database.left(56) + QStringLiteral("_report");
-            admin().execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
-            admin().execute(QStringLiteral("GRANT %1 TO %2").arg(role, login));
-        }
         {
             db::Connection c;
             c.open(serverConnectionString(database));
+            // The role of report queries is made by an administrator for a workstation
+            // login, which may not make roles.
+            const QString login = workstationLogin();
+            if (name.isEmpty() && !login.isEmpty()) {
+                const QString role = db::reportRoleName(c);
+                admin().execute(QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(role));
+                admin().execute(QStringLiteral("GRANT \"%1\" TO %2").arg(role, login));
+            }
             if (name.isEmpty()) {
                 for (const QString &sql : c.dialect().databaseSetup())
                     c.execute(sql);

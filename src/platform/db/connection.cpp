@@ -175,6 +175,11 @@ QString programSchema(Connection &connection)
     return connection.engine().programSchema();
 }
 
+QString reportRoleName(Connection &connection)
+{
+    return connection.engine().reportRoleName();
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
 {
     if (m_owner)

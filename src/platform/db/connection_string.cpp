@@ -122,14 +122,17 @@ QString decoded(QStringView text, const Value &value)
         return content.toString();
     if (value.quoting == Quoting::Percent)
         return QUrl::fromPercentEncoding(content.toUtf8());
+    // A backslash takes the next character as it is; one that ends the value, which
+    // only one that ends the text can (anywhere else it takes the blank or quote that
+    // would end the value), takes nothing and is dropped, as the client library drops it.
     QString out;
     out.reserve(content.size());
     for (qsizetype i = 0; i < content.size(); ++i) {
         const bool escape = value.quoting == Quoting::Braced
                                 ? content[i] == QLatin1Char('}') && i + 1 < content.size() && content[i + 1] == QLatin1Char('}')
-                                : content[i] == QLatin1Char('\\') && i + 1 < content.size();
-        if (escape)
-            ++i;
+                                : content[i] == QLatin1Char('\\');
+        if (escape && ++i == content.size())
+            break;
         out += content[i];
     }
     return out;
@@ -152,6 +155,11 @@ QList<qsizetype> writtenPlaces(QStringView text, const Value &value, const QList
                                         : value.quoting == Quoting::Backslashed && text[at] == QLatin1Char('\\'));
             at += escape ? 2 : 1;
         }
+        // The end of the value as read lies after a backslash that ends it, which is
+        // read as nothing.
+        if (read == place && value.quoting == Quoting::Backslashed && at + 1 == value.content.to
+            && text[at] == QLatin1Char('\\'))
+            ++at;
         written << at;
     }
     return written;
@@ -255,7 +263,7 @@ QString scanPairs(QStringView text, OnPair &&onPair)
 enum class Reading { Onwards, AsTheClientLibrary };
 
 // Reads a libpq parameter text: "name=value name='value with blanks' …", a backslash
-// taking the next character as it is, handing each pair to onPair in the order of the
+// taking the next character as it is (one that ends the text, nothing), handing each pair to onPair in the order of the
 // text. Read onwards, a word without "=", or with a name that no reader knows, after a
 // value is counted as part of that value, as a password holding a blank most likely is;
 // read as the client library reads it, reading ends at the first word without "=",
@@ -880,35 +888,38 @@ QString replaceAll(QStringView message, QStringView what, QStringView by)
     return out;
 }
 
-// The secrets a message quotes: for each place of the message, the shortest secret
-// that begins there and is followed by a '"', found in one pass over the message
-// however many secrets there are and however they overlap (Aho and Corasick's
-// automaton over the secrets, each with its closing quote, read backwards from the end
-// of the message).
-class QuotedSecrets {
+// The secrets a message holds: for each place of the message, the shortest secret
+// that begins there and is followed by a '"' (a quoted one), or the longest secret that
+// begins there, found in one pass over the message however many secrets there are and
+// however they overlap (Aho and Corasick's automaton over the secrets, each with its
+// closing quote where quoted ones are sought, read backwards from the end of the
+// message).
+class SecretsAt {
 public:
-    explicit QuotedSecrets(const QSet<QString> &secrets)
+    enum class Kind { Quoted, Longest };
+    SecretsAt(const QSet<QString> &secrets, Kind kind) : m_kind(kind)
     {
+        const qsizetype quote = kind == Kind::Quoted ? 1 : 0;
         m_nodes.push_back({});
         for (const QString &secret : secrets) {
-            // The secret and its closing quote, backwards.
+            // The secret, with its closing quote where quoted ones are sought, backwards.
             qint32 node = 0;
-            for (qsizetype k = secret.size(); k >= 0; --k) {
+            for (qsizetype k = secret.size() + quote - 1; k >= 0; --k) {
                 ++t_work;
                 const QChar c = k == secret.size() ? QLatin1Char('"') : secret[k];
                 qint32 child = next(node, c);
                 if (child < 0) {
                     child = qint32(m_nodes.size());
-                    m_nodes.push_back({node, 0, m_nodes[node].depth + 1, -1, c});
+                    m_nodes.push_back({node, 0, m_nodes[node].depth + 1, -1, -1, c});
                     m_edges.insert(key(node, c), child);
                 }
                 node = child;
             }
-            m_nodes[node].shortest = m_nodes[node].depth;
+            m_nodes[node].shortest = m_nodes[node].longest = m_nodes[node].depth;
         }
         // Each node's fall-back, the longest end of its text that is the beginning of
-        // another's, set in the order of depth; then the shortest secret each node's
-        // text ends with.
+        // another's, set in the order of depth; then the shortest and the longest
+        // secret each node's text ends with.
         std::vector<qint32> byDepth(m_nodes.size());
         std::vector<qint32> starts(m_nodes.size() + 1, 0);
         for (const Node &node : m_nodes)
@@ -933,11 +944,14 @@ public:
             const qint32 inherited = m_nodes[node.fail].shortest;
             if (inherited > 0 && (node.shortest < 0 || inherited < node.shortest))
                 node.shortest = inherited;
+            if (node.longest < 0)
+                node.longest = m_nodes[node.fail].longest;
         }
     }
 
-    // For each place of the message, the length of the shortest secret that begins
-    // there, its closing quote included; -1 where none does.
+    // For each place of the message, the length of the shortest quoted secret that
+    // begins there, its closing quote included, or of the longest secret; -1 where
+    // none does.
     std::vector<qint32> at(QStringView message) const
     {
         std::vector<qint32> lengths(message.size(), -1);
@@ -951,7 +965,7 @@ public:
                 to = next(node, message[k]);
             }
             node = std::max<qint32>(to, 0);
-            lengths[k] = m_nodes[node].shortest;
+            lengths[k] = m_kind == Kind::Quoted ? m_nodes[node].shortest : m_nodes[node].longest;
         }
         return lengths;
     }
@@ -962,12 +976,51 @@ private:
         qint32 fail = 0;
         qint32 depth = 0;
         qint32 shortest = -1; // the shortest secret the node's text ends with, its quote included
+        qint32 longest = -1;  // the longest one
         QChar c;              // the character from the parent
     };
     static quint64 key(qint32 node, QChar c) { return (quint64(quint32(node)) << 16) | c.unicode(); }
     qint32 next(qint32 node, QChar c) const { return m_edges.value(key(node, c), -1); }
 
+    Kind m_kind;
     std::vector<Node> m_nodes;
+    QHash<quint64, qint32> m_edges;
+};
+
+// The beginnings of the secrets: whether a text is the beginning of one (a tree of
+// their characters).
+class SecretBeginnings {
+public:
+    explicit SecretBeginnings(const QSet<QString> &secrets)
+    {
+        qint32 nodes = 1;
+        for (const QString &secret : secrets) {
+            qint32 node = 0;
+            for (const QChar c : secret) {
+                ++t_work;
+                auto child = m_edges.constFind(key(node, c));
+                if (child == m_edges.cend())
+                    child = m_edges.insert(key(node, c), nodes++);
+                node = *child;
+            }
+        }
+    }
+
+    bool begins(QStringView text) const
+    {
+        qint32 node = 0;
+        for (const QChar c : text) {
+            ++t_work;
+            node = m_edges.value(key(node, c), -1);
+            if (node < 0)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static quint64 key(qint32 node, QChar c) { return (quint64(quint32(node)) << 16) | c.unicode(); }
+
     QHash<quint64, qint32> m_edges;
 };
 
@@ -1009,7 +1062,9 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
     });
     secrets.remove(QString());
-    const std::vector<qint32> quotedSecretAt = QuotedSecrets(secrets).at(masked);
+    const std::vector<qint32> quotedSecretAt = SecretsAt(secrets, SecretsAt::Kind::Quoted).at(masked);
+    std::optional<std::vector<qint32>> longestSecretAt;
+    std::optional<SecretBeginnings> secretBeginnings;
     // The client library quotes what it could not use: a piece of a parameter text,
     // a password cut at a blank (its own quotes kept inside the message's: "ab""", or
     // ""ab" for a word that begins with one), or a value it was handed that is itself a
@@ -1039,14 +1094,62 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
             if (isMeantForUri(part)) {
                 shown = maskPasswords(part);
             } else {
-                QList<Span> spans;
-                passwordsInValue(part, [&](const Value &v) {
-                    bool secret = false;
-                    readingsOf(part, v, [&](const QString &reading) { secret = secret || secrets.contains(reading); });
-                    if (secret)
-                        spans << v.written;
-                });
-                shown = spans.isEmpty() ? QString() : maskSpans(part, spans);
+                // A password in the value may hold a quote, which ended the part before
+                // the value ends ("h password="Secret"): where a password runs to the
+                // part's end and a secret that begins where it does runs on past that
+                // quote, the secret is masked whole, and the value read on after it up
+                // to the next quote. Where none does, a password that runs to the part's
+                // end and begins a secret is a piece of it: the client library was
+                // handed a piece of the value, a host cut from its port or from the next
+                // host ("h password=Secret:5432").
+                QString built;
+                bool hidden = false;
+                qsizetype from = open + 1;
+                qsizetype to = close;
+                while (true) {
+                    const QStringView piece = QStringView(masked).sliced(from, to - from);
+                    QList<Span> spans;
+                    QList<qsizetype> runningToTheEnd;
+                    passwordsInValue(piece, [&](const Value &v) {
+                        bool secret = false;
+                        readingsOf(piece, v, [&](const QString &reading) { secret = secret || secrets.contains(reading); });
+                        if (secret)
+                            spans << v.written;
+                        if (v.written.to == piece.size())
+                            runningToTheEnd << v.written.from;
+                    });
+                    qsizetype beyond = to;
+                    qsizetype cut = -1;
+                    for (const qsizetype at : runningToTheEnd) {
+                        if (!longestSecretAt)
+                            longestSecretAt = SecretsAt(secrets, SecretsAt::Kind::Longest).at(masked);
+                        const qint32 longest = from + at < masked.size() ? (*longestSecretAt)[from + at] : -1;
+                        if (longest > 0 && from + at + longest > beyond) {
+                            beyond = from + at + longest;
+                            cut = at;
+                        }
+                    }
+                    if (cut >= 0) {
+                        spans << Span{cut, piece.size()};
+                    } else {
+                        for (const qsizetype at : runningToTheEnd) {
+                            if (!secretBeginnings)
+                                secretBeginnings.emplace(secrets);
+                            if (at < piece.size() && secretBeginnings->begins(piece.sliced(at)))
+                                spans << Span{at, piece.size()};
+                        }
+                    }
+                    hidden = hidden || !spans.isEmpty();
+                    built += spans.isEmpty() ? piece.toString() : maskSpans(piece, spans);
+                    if (cut < 0)
+                        break;
+                    from = beyond;
+                    to = find(masked, QLatin1Char('"'), from);
+                    if (to < 0)
+                        to = masked.size();
+                }
+                end = to;
+                shown = hidden ? built : QString();
             }
         }
         if (!shown.isNull()) {

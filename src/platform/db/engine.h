@@ -186,6 +186,8 @@ public:
     // Lets another login run the queries of reports: a member of their role, allowed
     // their function. Throws when the role is not ready on the server.
     virtual void grantUserQueries(const QString &) {}
+    // The name of the database's own role of report queries. A file has none.
+    virtual QString reportRoleName() { return {}; }
     // The rows the connection's queries have fetched from the engine, ever.
     virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;

@@ -220,10 +220,22 @@ constexpr const char *LoginRisks =
     "('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
     "AND pg_has_role(l.oid, g.oid, 'MEMBER')) AS t(n, risk) ORDER BY n, risk";
 
-// Makes the role of user queries, or repairs it, in one statement. The role is named
-// after the database ("<database>_report"), as roles belong to the whole server and a
-// role shared by the databases of a server would let one database's login read
-// another's tables; a role that already owns the function keeps it. Its rights come
+// The name of the session's database's role of user queries. Roles belong to the whole
+// server, and a role shared by the databases of a server would let one database's
+// login read another's tables: each database has one of its own, named after it,
+// "<database>_report" wherever that fits the server's 63 bytes of a name (a database
+// name of up to 56 bytes). The server would cut a longer one, and two names that
+// begin alike would name one role: the name is then the database's first whole
+// characters within 39 bytes, "_", 16 hexadecimal digits of the SHA-256 of the whole
+// name, and "_report".
+#define CORVANE_REPORT_ROLE                                                                                       \
+    "(SELECT CASE WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                  \
+    "ELSE (SELECT left(d.name, max(n)) FROM generate_series(0, 39) n WHERE octet_length(left(d.name, n)) <= 39) " \
+    "|| '_' || left(encode(sha256(convert_to(d.name, 'UTF8')), 'hex'), 16) || '_report' END "                  \
+    "FROM (SELECT current_database()::text AS name) d)"
+
+// Makes the role of user queries, or repairs it, in one statement. The role is the
+// database's own (CORVANE_REPORT_ROLE); a role that already owns the function keeps it. Its rights come
 // after (UserQueryRights); the login becomes a member of it, so it may take it on.
 // The function is made by the login and handed to the role, which needs the right
 // to create in the schema for a moment; a right it did not have is taken back at once.
@@ -243,7 +255,7 @@ BEGIN
         SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
         WHERE p.oid = f AND g.rolname <> current_user;
     END IF;
-    r := coalesce(r, left(current_database(), 56) || '_report');
+    r := coalesce(r, )sql" CORVANE_REPORT_ROLE R"sql();
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = r) THEN
         EXECUTE format('CREATE ROLE %I NOLOGIN', r);
     ELSIF EXISTS (SELECT FROM pg_roles WHERE rolname = r
@@ -1056,14 +1068,17 @@ public:
             if (own)
                 rollback();
             const QString login = QString::fromUtf8(PQuser(m_conn));
-            const QString role = QString::fromUtf8(PQdb(m_conn)).left(56) + QStringLiteral("_report");
             // A role that exists only lacks the login's membership.
+            QString role;
             bool made = false;
             try {
+                role = reportRoleName();
                 made = askedYes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role});
             } catch (const Error &) {
-                // Told as not made: the administrator's CREATE ROLE then says that it exists.
+                // The server said why the setup failed; what to run cannot be told.
+                throw SetupError(e.number(), e.description(), e.busy());
             }
+            role.replace(QLatin1Char('"'), QLatin1String("\"\""));
             throw SetupError(e.number(),
                              QStringLiteral("The role under which a query of a report runs on the server could not be "
                                             "prepared: %1\n\nA query of a report runs under a role of its own, which may "
@@ -1174,6 +1189,12 @@ public:
         // A right the granting login may not give is only warned of by the server.
         if (askedYes(MissingTableRights, {login}))
             throw Error(err::Provider, QStringLiteral("the program's tables were not granted"));
+    }
+
+    QString reportRoleName() override
+    {
+        finishStream();
+        return QString::fromUtf8(PQgetvalue(ask("SELECT " CORVANE_REPORT_ROLE).get(), 0, 0));
     }
 
     void grantUserQueries(const QString &login) override

@@ -66,4 +66,9 @@ void grantUserQueries(Connection &connection, const QString &login);
 // and for a file.
 QString programSchema(Connection &connection);
 
+// The name of the role of report queries that is the connection's database's own,
+// which the database's administrator makes where it is missing (a back-end whose
+// function of report queries another role owns keeps that role). Empty for a file.
+QString reportRoleName(Connection &connection);
+
 }

@@ -674,6 +674,21 @@ private slots:
             << "user=u; host=nohost.invalid password=****";
         QTest::newRow("libpq, ;name=x in the password") << "password=se;cret=x host=nohost.invalid" << "se;cret=x"
                                                         << "password=**** host=nohost.invalid";
+        // A password inside another value that holds a double quote, which the client
+        // library's message about that value quotes again.
+        QTest::newRow("quoted host, password led by \"")
+            << "host='nohost.invalid password=\"Secret' user=u dbname=d" << "\"Secret"
+            << "host='nohost.invalid password=****' user=u dbname=d";
+        QTest::newRow("braced server, password led by \"")
+            << "driver={PostgreSQL};server={nohost.invalid password=\"Secret};uid=u;pwd=Other9;database=d" << "\"Secret"
+            << "driver={PostgreSQL};server={nohost.invalid password=****};uid=u;pwd=****;database=d";
+        QTest::newRow("quoted host, \" inside the password, a parameter after it")
+            << "host='nohost.invalid password=Se\"cret user=x' dbname=d" << "Se\"cret"
+            << "host='nohost.invalid password=**** user=x' dbname=d";
+        // The client library is handed a piece of the value: the host cut from its port.
+        QTest::newRow("braced server holding password=, a port after it")
+            << "driver={PostgreSQL};server={nohost.invalid password=Secr3tPw:5432};uid=u;database=d" << "Secr3tPw:5432"
+            << "driver={PostgreSQL};server={nohost.invalid password=****};uid=u;database=d";
     }
     void noPieceOfThePasswordShown()
     {
@@ -724,12 +739,46 @@ private slots:
             << "application_name=inv;pwd=1 host=nohost.invalid"
             << "could not translate host name \"nohost.invalid\" to address: Name or service not known"
             << "could not translate host name \"nohost.invalid\" to address: Name or service not known";
+        // A password inside the host that begins with a double quote or holds one: the
+        // message's quotes around the host do not end it.
+        QTest::newRow("quoted host holding password=\"")
+            << "host='nohost.invalid password=\"Secret' user=u"
+            << "could not translate host name \"nohost.invalid password=\"Secret\" to address"
+            << "could not translate host name \"nohost.invalid password=****\" to address";
+        QTest::newRow("braced server holding password=\"")
+            << "driver={PostgreSQL};server={nohost.invalid password=\"Secret};uid=u;pwd=p;database=d"
+            << "could not translate host name \"nohost.invalid password=\"Secret\" to address"
+            << "could not translate host name \"nohost.invalid password=****\" to address";
+        QTest::newRow("quoted host, \" inside the password, a parameter after it")
+            << "host='nohost.invalid password=Se\"cret user=x' dbname=d"
+            << "could not translate host name \"nohost.invalid password=Se\"cret user=x\" to address"
+            << "could not translate host name \"nohost.invalid password=**** user=x\" to address";
+        QTest::newRow("braced server, two passwords led by \"")
+            << "driver={PostgreSQL};server={nohost.invalid password=\"Secret password=\"Hidden};uid=u;database=d"
+            << "could not translate host name \"nohost.invalid password=\"Secret password=\"Hidden\" to address"
+            << "could not translate host name \"nohost.invalid password=**** password=****\" to address";
+        // The client library drops a backslash that ends the text: the password it
+        // reads, and the server's message quotes, is the one without it.
+        QTest::newRow("backslash at the end") << "@server dbname=YGZ2q password=YGZ2q\\"
+                                              << "FATAL:  database \"YGZ2q\" does not exist"
+                                              << "FATAL:  database \"****\" does not exist";
     }
     void libpqMessagesMasked()
     {
         QFETCH(QString, text);
         QFETCH(QString, message);
         QFETCH(QString, masked);
+        if (text.startsWith(QLatin1String("@server"))) {
+            if (testdb::serverParameters().isEmpty()) {
+                if (testdb::serverRequired())
+                    QFAIL("the test run started PostgreSQL but gave no address");
+                QSKIP("no PostgreSQL server was started for this run");
+            }
+            text.replace(QLatin1String("@server"), testdb::serverParameters());
+            // The server's own message, as the program shows it (not printed: it may
+            // hold the password).
+            QVERIFY(refusalOf(text).contains(masked));
+        }
         QCOMPARE(db::maskPasswordIn(message, text), masked);
         // The message of a text the client library cannot read is its own.
         const LibpqReading reading = libpqReading(text);
