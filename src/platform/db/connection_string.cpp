@@ -738,7 +738,9 @@ void passwordsInValue(QStringView value, OnPassword &&onPassword)
 // (it takes the parameters one by one; "host=h; password=';Se=cret'", taken for pairs,
 // is its password ";Se=cret"), the program's pairs where they name a connection.
 // onPassword(written, read, value) gets where the password is written in the
-// connection string and the text and value the reader takes it from.
+// connection string and the text and value the reader takes it from: `read` is the
+// connection string itself, or, for a password inside another value, that value as
+// read.
 template <typename OnPassword>
 void passwordsOf(QStringView text, OnPassword &&onPassword)
 {
@@ -1058,10 +1060,20 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     // Each password as written and as read, and the pieces the client library cut
     // from one at a blank.
     QSet<QString> secrets;
+    // The pieces after a comma of a password inside another value: the client library
+    // takes a host or port list apart at its commas and names each host on its own
+    // ("h password=Sec,ret" is the hosts "h password=Sec" and "ret").
+    QSet<QString> listPieces;
     passwordsOf(handed, [&](Span, QStringView read, const Value &value) {
-        readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
+        readingsOf(read, value, [&](const QString &secret) {
+            secrets << secret;
+            if (read.data() != handed.data())
+                for (const QString &piece : secret.split(QLatin1Char(',')).mid(1))
+                    listPieces << piece;
+        });
     });
     secrets.remove(QString());
+    listPieces.remove(QString());
     const std::vector<qint32> quotedSecretAt = SecretsAt(secrets, SecretsAt::Kind::Quoted).at(masked);
     std::optional<std::vector<qint32>> longestSecretAt;
     std::optional<SecretBeginnings> secretBeginnings;
@@ -1149,7 +1161,10 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
                         to = masked.size();
                 }
                 end = to;
-                shown = hidden ? built : QString();
+                if (!hidden && listPieces.contains(QStringView(masked).sliced(open + 1, close - open - 1).toString()))
+                    shown = Mask;
+                else
+                    shown = hidden ? built : QString();
             }
         }
         if (!shown.isNull()) {

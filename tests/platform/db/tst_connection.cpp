@@ -685,7 +685,11 @@ private slots:
         QTest::newRow("quoted host, \" inside the password, a parameter after it")
             << "host='nohost.invalid password=Se\"cret user=x' dbname=d" << "Se\"cret"
             << "host='nohost.invalid password=**** user=x' dbname=d";
-        // The client library is handed a piece of the value: the host cut from its port.
+        // The client library is handed a piece of the value: the host cut from its port,
+        // or from the next host at a comma, which it names on its own too.
+        QTest::newRow("quoted host holding password=, a comma in it")
+            << "host='nohost.invalid password=Secr3t,Tail9zq' dbname=d" << "Secr3t,Tail9zq"
+            << "host='nohost.invalid password=****' dbname=d";
         QTest::newRow("braced server holding password=, a port after it")
             << "driver={PostgreSQL};server={nohost.invalid password=Secr3tPw:5432};uid=u;database=d" << "Secr3tPw:5432"
             << "driver={PostgreSQL};server={nohost.invalid password=****};uid=u;database=d";
