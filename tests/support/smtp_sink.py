@@ -74,6 +74,10 @@ async def session(reader, writer, spool):
                 break
             else:
                 await reply("502 Command not implemented")
+    except ConnectionError:
+        # A client gone mid-session (the test command's readiness probe closes at
+        # once) ends its session, nothing more.
+        pass
     finally:
         writer.close()
 
