@@ -134,16 +134,18 @@ int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
     return SQLITE_OK;
 }
 
-// Opens a name without following a link there and without waiting on a FIFO put
-// there, and keeps only a plain file: another account of the folder may have put
-// anything under the name.
-int openPlainFile(const char *path, int flags, int mode)
+// Opens a name as SQLite asks without ever waiting on a FIFO put under it: another
+// account of a shared folder could otherwise hold the program, and the back-end it
+// holds alone, for as long as it likes. A plain file only, where `plainFileOnly`,
+// and then no link there is followed; otherwise links are followed (a back-end or a
+// backup a user chose may be reached through one) and a FIFO is refused.
+int openNeverWaiting(const char *path, int flags, int mode, bool plainFileOnly = false)
 {
-    const int descriptor = ::open(path, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+    const int descriptor = ::open(path, flags | O_NONBLOCK | (plainFileOnly ? O_NOFOLLOW : 0), mode);
     if (descriptor < 0)
         return -1;
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0 || (plainFileOnly ? !S_ISREG(status.st_mode) : S_ISFIFO(status.st_mode))) {
         ::close(descriptor);
         errno = EACCES;
         return -1;
@@ -153,24 +155,12 @@ int openPlainFile(const char *path, int flags, int mode)
     return descriptor;
 }
 
-// Opens a name as SQLite asks, its links followed (a back-end or a backup a user chose
-// may be reached through one), but never waits on a FIFO put under it: another account
-// of a shared folder could otherwise hold the program, and the back-end it holds
-// alone, for as long as it likes.
-int openNeverWaiting(const char *path, int flags, int mode)
+// Opens a name without following a link there and without waiting on a FIFO put
+// there, and keeps only a plain file: another account of the folder may have put
+// anything under the name.
+int openPlainFile(const char *path, int flags, int mode)
 {
-    const int descriptor = ::open(path, flags | O_NONBLOCK, mode);
-    if (descriptor < 0)
-        return -1;
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || S_ISFIFO(status.st_mode)) {
-        ::close(descriptor);
-        errno = EACCES;
-        return -1;
-    }
-    if (!(flags & O_NONBLOCK))
-        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
+    return openNeverWaiting(path, flags, mode, true);
 }
 
 // SQLite's open of a name that is neither the handed file nor its journal, while a
@@ -329,16 +319,6 @@ int giveFileAttributes(const QString &path, const FileAttributes &attributes)
 
 namespace {
 
-QString groupName(gid_t group)
-{
-    std::vector<char> buffer(16384);
-    struct group entry {};
-    struct group *found = nullptr;
-    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(group);
-}
-
 QString userName(uid_t user)
 {
     std::vector<char> buffer(16384);
@@ -349,8 +329,18 @@ QString userName(uid_t user)
     return QString::number(user);
 }
 
-// Whether this process is in `group`, as the system decides who may give a file a
-// group: its own group for files or one of its other groups.
+}
+
+QString groupName(gid_t group)
+{
+    std::vector<char> buffer(16384);
+    struct group entry {};
+    struct group *found = nullptr;
+    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(group);
+}
+
 bool inGroup(gid_t group)
 {
     if (gid_t(::setfsgid(gid_t(-1))) == group)
@@ -359,8 +349,6 @@ bool inGroup(gid_t group)
     if (::getgroups(int(groups.size()), groups.data()) < 0)
         return false;
     return std::find(groups.begin(), groups.end(), group) != groups.end();
-}
-
 }
 
 QString whyNotInPlaceOf(int descriptor, const FileAttributes &database)

@@ -42,6 +42,13 @@ int giveFileAttributes(int descriptor, const FileAttributes &attributes);
 // The same for the file a path names; the error number too when it cannot be opened.
 int giveFileAttributes(const QString &path, const FileAttributes &attributes);
 
+// Whether this process is of `group` as the system counts it for a file's rights and
+// for giving a file a group: its group for files or one of its other groups.
+bool inGroup(gid_t group);
+
+// A group's name, or its number where the system names it not.
+QString groupName(gid_t group);
+
 // Why the file open on `descriptor`, given the attributes of a database file
 // (`database`, as giveFileAttributes gives them), may not take that file's place: it
 // lacks the database's group or mode, or its owner where the owner may do more than

@@ -20,7 +20,6 @@
 #include <optional>
 #include <thread>
 #include <fcntl.h>
-#include <grp.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -509,28 +508,6 @@ bool waitForLockFileBeingMade(const QByteArray &native)
             return false;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-}
-
-// Whether this account is of `group`, as the system counts it for a file's rights:
-// its own group or one of its others.
-bool inGroup(gid_t group)
-{
-    if (::getegid() == group)
-        return true;
-    std::vector<gid_t> groups(size_t(std::max(::getgroups(0, nullptr), 0)));
-    const int n = ::getgroups(int(groups.size()), groups.data());
-    return n > 0 && std::find(groups.begin(), groups.begin() + n, group) != groups.begin() + n;
-}
-
-// A group's name, or its number where the system names it not.
-QString groupName(gid_t group)
-{
-    struct group entry {};
-    struct group *found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(group);
 }
 
 // Whether the file system that holds the folder is mounted read-only (a CD, an image, a
