@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace schema {
 
 namespace {
@@ -197,12 +199,16 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
             if (there.isSymLink())
                 throw db::Error(75, QStringLiteral("Path/File access error: %1").arg(step.backupPath));
             if (db::nameTaken(step.backupPath)) {
-                if (there.isFile() && there.size() > 0)
+                // Looked at once, without following a link put there meanwhile.
+                struct stat taken {};
+                const bool file = ::lstat(QFile::encodeName(step.backupPath).constData(), &taken) == 0
+                                  && S_ISREG(taken.st_mode);
+                if (file && taken.st_size > 0)
                     return;
                 throw db::Error(75, QStringLiteral("Path/File access error: %1 (%2 there is no copy of the database: remove "
                                                    "it)")
-                                        .arg(step.backupPath, there.isFile() ? QStringLiteral("the empty file")
-                                                                             : db::foundUnder(step.backupPath)));
+                                        .arg(step.backupPath, file ? QStringLiteral("the empty file")
+                                                                   : db::foundUnder(step.backupPath)));
             }
             const std::optional<db::FileAttributes> backEnd = db::fileAttributes(step.dao.connection());
             if (!backEnd || db::copyOpenDatabase(step.dao.connection(), step.backupPath, *backEnd, false) != 0)
