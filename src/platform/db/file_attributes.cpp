@@ -267,8 +267,17 @@ std::optional<FileAttributes> fileAttributes(int descriptor)
 
 std::optional<FileAttributes> fileAttributes(Connection &connection)
 {
+    const std::optional<HeldFile> held = heldFile(connection);
+    if (!held)
+        return std::nullopt;
+    return held->attributes;
+}
+
+std::optional<HeldFile> heldFile(Connection &connection)
+{
     makeJournalsLikeTheirDatabases();
-    const QByteArray name = QFile::encodeName(fileBehind(parseConnectionString(connection.connectionString()).path));
+    const QString file = fileBehind(parseConnectionString(connection.connectionString()).path);
+    const QByteArray name = QFile::encodeName(file);
     struct stat before {};
     struct stat after {};
     if (::stat(name.constData(), &before) != 0)
@@ -278,7 +287,7 @@ std::optional<FileAttributes> fileAttributes(Connection &connection)
     if (heldFileMoved != 0 || ::stat(name.constData(), &after) != 0 || before.st_dev != after.st_dev
         || before.st_ino != after.st_ino)
         return std::nullopt;
-    return attributesOf(before);
+    return HeldFile{file, FileIdentity{before.st_dev, before.st_ino}, attributesOf(before)};
 }
 
 QByteArray readHeldFile(Connection &connection, qint64 offset, int size)
@@ -400,6 +409,13 @@ bool stillNames(const QByteArray &name, int descriptor)
     struct stat open {};
     return descriptor >= 0 && ::lstat(name.constData(), &named) == 0 && ::fstat(descriptor, &open) == 0
            && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+bool namesFile(const QString &name, const FileIdentity &identity)
+{
+    struct stat named {};
+    return ::lstat(QFile::encodeName(name).constData(), &named) == 0 && S_ISREG(named.st_mode)
+           && FileIdentity{named.st_dev, named.st_ino} == identity;
 }
 
 QString fileBehind(const QString &path)
@@ -569,7 +585,7 @@ bool nameTaken(const QString &target)
     return ::lstat(QFile::encodeName(target).constData(), &existing) == 0 && !isLeftPlaceholder(existing);
 }
 
-int PartialFile::publish(bool replace)
+int PartialFile::publish(bool replace, const std::optional<FileIdentity> &onlyOver)
 {
     if (m_descriptor < 0)
         return EBADF;
@@ -580,8 +596,11 @@ int PartialFile::publish(bool replace)
     if (!stillNamed())
         return ESTALE;
     m_replacedTarget = false;
+    m_foundOtherTarget = false;
     struct stat before {};
     const bool wasThere = ::lstat(m_target.constData(), &before) == 0;
+    // Whether a name names the file to be replaced itself.
+    const auto namesReplaced = [&onlyOver](const QByteArray &name) { return namesFile(QFile::decodeName(name), *onlyOver); };
     int result = 0;
     bool swapped = false;
     if (replace) {
@@ -589,6 +608,10 @@ int PartialFile::publish(bool replace)
         struct stat there {};
         if (::lstat(m_target.constData(), &there) == 0 && S_ISDIR(there.st_mode))
             return EISDIR;
+        if (onlyOver && !namesReplaced(m_target)) {
+            m_foundOtherTarget = true;
+            return ESTALE;
+        }
         // Swapped with what stands there, so that it can be put back should another
         // file have taken the partial name in the last moment.
         result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
@@ -621,6 +644,18 @@ int PartialFile::publish(bool replace)
         struct stat after {};
         const bool isThere = ::lstat(m_target.constData(), &after) == 0;
         m_replacedTarget = isThere != wasThere || (isThere && (after.st_dev != before.st_dev || after.st_ino != before.st_ino));
+        return ESTALE;
+    }
+    // Another file put under the target's name after it was looked at is given back
+    // its name.
+    if (swapped && onlyOver && !namesReplaced(m_partial)) {
+        if (::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) == 0) {
+            m_foundOtherTarget = true;
+            return ESTALE;
+        }
+        // It could not be: it stays under the partial name, and the target's name
+        // names the file made here.
+        m_replacedTarget = true;
         return ESTALE;
     }
     // What the target's name held before, now under the partial name, goes.
