@@ -171,6 +171,26 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     }
 }
 
+// The backup chosen (`chosen`, checked as `probe` opened it) as the restore's
+// confirmation names it: by its name, and where that name is a link (which another
+// account may have put among the backups) by the file it leads to too, the one
+// checked and to be restored. A link that by now leads elsewhere than to the file
+// opened is refused: what would be restored could not be named.
+QString chosenAsConfirmed(frm_control &session, const QString &chosen, db::Connection &probe)
+{
+    struct stat named {};
+    const QString quoted = QLatin1Char('\'') + chosen + QLatin1Char('\'');
+    if (::lstat(QFile::encodeName(chosen).constData(), &named) != 0 || !S_ISLNK(named.st_mode))
+        return quoted;
+    if (const std::optional<db::HeldFile> held = db::heldFile(probe))
+        return quoted + QStringLiteral(" (a link to '") + held->name + QStringLiteral("')");
+    session.ctx.messages.msgBox(QLatin1Char('\'') + chosen
+                                    + QStringLiteral("' is a link that no longer leads to the file that was checked, and was "
+                                                     "not restored."),
+                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    throw Cancelled{};
+}
+
 // The mode, owner and group of the back-end file, which every file that takes its
 // place keeps: the accounts that share the back-end keep sharing it, whoever ran the
 // command and whatever that account's umask.
@@ -204,10 +224,10 @@ enum class CopyRole { Beside, InPlace };
 // partial name, given `attributes` before its first byte, its bytes written by
 // `copy`, and put in place of `target` (the name: a link there is replaced, never
 // written through) only when it is whole. A copy that is to take the back-end's place
-// (`held`: the file held) and could not be given its attributes is refused before a
-// byte is written: the accounts that share the back-end would lose it. It replaces
-// only the file held, while `target` still names it itself: a name another account
-// moved the back-end from and put anything else under is left as it is.
+// and could not be given its attributes is refused before a byte is written: the
+// accounts that share the back-end would lose it. It replaces only the back-end held
+// (`held`), while `target` still names that file itself: a name another account moved
+// the back-end from and put anything else under is left as it is.
 void writeCopy(const QString &sourceName, const QString &target, const FileAttributes &attributes, CopyRole role,
                const std::function<int(db::PartialFile &)> &copy, const std::optional<db::FileIdentity> &held = std::nullopt)
 {
@@ -432,7 +452,8 @@ void restoreDatabase(frm_control &session)
         db::Connection backup;
         verifyRestorable(session, *chosen, path, backup);
         if (messages.msgBox(QStringLiteral("Are you sure you want to replace the current database '") + path
-                                + QStringLiteral("' with '") + *chosen + QStringLiteral("' ?"),
+                                + QStringLiteral("' with ") + chosenAsConfirmed(session, *chosen, backup)
+                                + QStringLiteral(" ?"),
                             ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
             == ctl::MsgAnswer::Yes) {
             const QString typed = messages.inputBox(

@@ -507,6 +507,8 @@ private slots:
     void aReplaceThatCannotKeepTheBackEndSharedIsRefused();
     void aRestoreReplacesOnlyTheBackEndItHolds_data();
     void aRestoreReplacesOnlyTheBackEndItHolds();
+    void theConfirmationNamesTheFileALinkLeadsTo_data();
+    void theConfirmationNamesTheFileALinkLeadsTo();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1950,6 +1952,105 @@ void TestMaintenance::aRestoreReplacesOnlyTheBackEndItHolds()
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
     QCOMPARE(namesIn(own.path()), QStringList({QStringLiteral("private")}));
     QCOMPARE(f.a.s.main.loads, 3);
+}
+
+void TestMaintenance::theConfirmationNamesTheFileALinkLeadsTo_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<bool>("repointed");
+    QTest::newRow("a link to a backup") << 1 << false;
+    QTest::newRow("a link to a link to a backup") << 2 << false;
+    QTest::newRow("a link pointed at another backup once the first was opened") << 1 << true;
+}
+
+// Among the backups, another account has put a link (or a link to a link) to another
+// backup. Chosen to restore, the confirmation names the chosen name and the file it
+// leads to, which is the one restored. A link pointed elsewhere once the backup it
+// led to was opened (and checked) no longer names what would be restored: the restore
+// is refused with that reason before it asks.
+void TestMaintenance::theConfirmationNamesTheFileALinkLeadsTo()
+{
+    QFETCH(int, links);
+    QFETCH(bool, repointed);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir backups;
+    QTemporaryDir elsewhere;
+    const QString led = elsewhere.filePath(QStringLiteral("friday.mdb"));
+    QVERIFY(QFile::copy(f.path, led));
+    db::removeUnusedLockFile(led);
+    const QString other = elsewhere.filePath(QStringLiteral("saturday.mdb"));
+    QVERIFY(QFile::copy(led, other));
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray before = bytesOf(f.path);
+    QString chosen = led;
+    for (int i = 0; i < links; ++i) {
+        const QString link = backups.filePath(QStringLiteral("monday%1.mdb").arg(i));
+        QVERIFY(QFile::link(chosen, link));
+        chosen = link;
+    }
+    const QString file = QFileInfo(led).canonicalFilePath();
+
+    // SQLite's file system, pointing the link at the other backup right after the
+    // restore opened the file it led to.
+    static QString repointOnOpen;
+    static QString repointLink;
+    static QString repointTo;
+    static sqlite3_vfs *plain = nullptr;
+    static sqlite3_vfs repointing;
+    plain = sqlite3_vfs_find(nullptr);
+    repointing = *plain;
+    repointing.zName = "repointing on open";
+    repointing.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
+        const int rc = plain->xOpen(plain, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !repointOnOpen.isEmpty()
+            && QFile::decodeName(name) == repointOnOpen) {
+            QFile::remove(repointLink);
+            QFile::link(repointTo, repointLink);
+            repointOnOpen.clear();
+        }
+        return rc;
+    };
+    if (repointed) {
+        QCOMPARE(sqlite3_vfs_register(&repointing, 1), SQLITE_OK);
+        repointOnOpen = file;
+        repointLink = chosen;
+        repointTo = other;
+    }
+    const auto unregister = qScopeGuard([&] {
+        if (repointed) {
+            sqlite3_vfs_unregister(&repointing);
+            sqlite3_vfs_register(plain, 1);
+        }
+    });
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(chosen);
+    if (repointed) {
+        f.messages().expect(MsgAnswer::Ok);
+        f.a.expectRestart();
+        bas_maintenance::restoreDatabase(f.a.session());
+        QVERIFY2(repointOnOpen.isEmpty(), "the link was not pointed elsewhere");
+        QCOMPARE(f.messages().texts().mid(1),
+                 QStringList({QLatin1Char('\'') + chosen
+                              + QStringLiteral("' is a link that no longer leads to the file that was checked, and was not "
+                                               "restored.")}));
+        QCOMPARE(bytesOf(f.path), before);
+        QCOMPARE(f.a.s.main.loads, 2);
+        return;
+    }
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerInput(QStringLiteral("yes"));
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    QCOMPARE(f.messages().texts().value(1), QStringLiteral("Are you sure you want to replace the current database '") + f.path
+                                                + QStringLiteral("' with '") + chosen + QStringLiteral("' (a link to '") + file
+                                                + QStringLiteral("') ?"));
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully restored ") + QFileInfo(chosen).fileName());
+    QCOMPARE(bytesOf(f.path), bytesOf(led));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(f.a.s.main.loads, 2);
 }
 
 int main(int argc, char *argv[])
