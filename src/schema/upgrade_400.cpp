@@ -176,9 +176,13 @@ bool bas_upgrade::upgradeDb400(QString &dataPath)
     }
 
     Step400 step(*this);
-    step.path = dataPath;
-    step.backupPath = besideBackEnd(dataPath, QStringLiteral("_before_upg.cv"));
-    step.workPath = besideBackEnd(dataPath, QStringLiteral("_wrk.mdb"));
+    // The file the back-end's name names, its links resolved, as the compaction finds
+    // it: a workstation that names it through a link converts that file, beside which
+    // its copy before 4.00 and its work file are written, never the link in the
+    // link's folder.
+    step.path = db::fileBehind(dataPath);
+    step.backupPath = besideBackEnd(step.path, QStringLiteral("_before_upg.cv"));
+    step.workPath = besideBackEnd(step.path, QStringLiteral("_wrk.mdb"));
     try {
         // Nobody else may have the file open; the question repeats until it is free.
         while (DaoDatabase::isInUse(step.path)) {

@@ -46,18 +46,19 @@ QString fileConnectionString(const QString &path)
 // another copy holds it open (err::ExclusiveRefused). Holding it, no other run can be
 // writing a copy beside it: what a killed run left under the names the copies are
 // written under goes.
-// The held file's attributes are read as it is had: a file that takes its place takes
-// them, whatever its name names later.
+// The held file's name (its links resolved), identity and attributes are read as it is
+// had: a file that takes its place takes its attributes, whatever its name names
+// later, and takes its name only while that name still names it.
 class ExclusiveUse {
 public:
     explicit ExclusiveUse(const QString &path)
     {
         m_connection.setMode(db::adModeShareExclusive);
         m_connection.open(fileConnectionString(path));
-        m_attributes = db::fileAttributes(m_connection);
-        const QString file = db::fileBehind(path);
+        m_held = db::heldFile(m_connection);
+        m_file = m_held ? m_held->name : db::fileBehind(path);
         // The names themselves: a link there goes, never what it names.
-        for (const QString &left : {db::partialPath(file), db::partialPath(secondCopyPath(file))})
+        for (const QString &left : {db::partialPath(m_file), db::partialPath(secondCopyPath(m_file))})
             ::unlink(QFile::encodeName(left).constData());
     }
     db::Connection &connection() { return m_connection; }
@@ -65,12 +66,22 @@ public:
     // back-end's name named another file by the time it was had.
     db::FileAttributes attributes() const
     {
-        return m_attributes.value_or(db::FileAttributes{0600, uid_t(-1), gid_t(-1)});
+        return m_held ? m_held->attributes : db::FileAttributes{0600, uid_t(-1), gid_t(-1)};
+    }
+    // The back-end's name as it was had, its links resolved: the name in the
+    // back-end's own folder, whatever a link on the way names later.
+    const QString &file() const { return m_file; }
+    // Which file the held one is; none where the back-end's name named another file
+    // by the time it was had.
+    std::optional<db::FileIdentity> identity() const
+    {
+        return m_held ? std::optional<db::FileIdentity>(m_held->identity) : std::nullopt;
     }
 
 private:
     db::Connection m_connection;
-    std::optional<db::FileAttributes> m_attributes;
+    std::optional<db::HeldFile> m_held;
+    QString m_file;
 };
 
 QString question(const QString &firstSentence)
@@ -160,6 +171,26 @@ void verifyRestorable(frm_control &session, const QString &chosen, const QString
     }
 }
 
+// The backup chosen (`chosen`, checked as `probe` opened it) as the restore's
+// confirmation names it: by its name, and where that name is a link (which another
+// account may have put among the backups) by the file it leads to too, the one
+// checked and to be restored. A link that by now leads elsewhere than to the file
+// opened is refused: what would be restored could not be named.
+QString chosenAsConfirmed(frm_control &session, const QString &chosen, db::Connection &probe)
+{
+    struct stat named {};
+    const QString quoted = QLatin1Char('\'') + chosen + QLatin1Char('\'');
+    if (::lstat(QFile::encodeName(chosen).constData(), &named) != 0 || !S_ISLNK(named.st_mode))
+        return quoted;
+    if (const std::optional<db::HeldFile> held = db::heldFile(probe))
+        return quoted + QStringLiteral(" (a link to '") + held->name + QStringLiteral("')");
+    session.ctx.messages.msgBox(QLatin1Char('\'') + chosen
+                                    + QStringLiteral("' is a link that no longer leads to the file that was checked, and was "
+                                                     "not restored."),
+                                ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+    throw Cancelled{};
+}
+
 // The mode, owner and group of the back-end file, which every file that takes its
 // place keeps: the accounts that share the back-end keep sharing it, whoever ran the
 // command and whatever that account's umask.
@@ -179,17 +210,31 @@ QString reasonOf(int error, const QString &target = QString())
 // Whether a copy stands beside the back-end or takes its place.
 enum class CopyRole { Beside, InPlace };
 
+// A copy that was to take the place of the back-end held is refused, as the back-end's
+// name `target` names another file now: what it names is said; nothing was replaced.
+[[noreturn]] void notTheHeldFile(const QString &sourceName, const QString &target)
+{
+    throw db::Error(bas_blob::fileErr::PathFileAccess,
+                    QStringLiteral("Could not copy '%1' to '%2': that name no longer names the database held for this "
+                                   "command; it now names %3. Nothing was replaced.")
+                        .arg(sourceName, target, db::foundUnder(target)));
+}
+
 // Writes a copy of `sourceName` to `target` as a db::PartialFile: written under its
 // partial name, given `attributes` before its first byte, its bytes written by
 // `copy`, and put in place of `target` (the name: a link there is replaced, never
 // written through) only when it is whole. A copy that is to take the back-end's place
 // and could not be given its attributes is refused before a byte is written: the
-// accounts that share the back-end would lose it.
+// accounts that share the back-end would lose it. It replaces only the back-end held
+// (`held`), while `target` still names that file itself: a name another account moved
+// the back-end from and put anything else under is left as it is.
 void writeCopy(const QString &sourceName, const QString &target, const FileAttributes &attributes, CopyRole role,
-               const std::function<int(db::PartialFile &)> &copy)
+               const std::function<int(db::PartialFile &)> &copy, const std::optional<db::FileIdentity> &held = std::nullopt)
 {
     if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
         fileError(bas_blob::fileErr::PathNotFound, QStringLiteral("Path not found: '%1'.").arg(target), QString());
+    if (role == CopyRole::InPlace && !(held && db::namesFile(target, *held)))
+        notTheHeldFile(sourceName, target);
     db::PartialFile out(target);
     if (const int error = out.open(attributes))
         fileError(bas_blob::fileErr::PathFileAccess, QStringLiteral("Could not write '%1'.").arg(db::partialPath(target)),
@@ -202,8 +247,11 @@ void writeCopy(const QString &sourceName, const QString &target, const FileAttri
                                 .arg(sourceName, target, why));
     if (const int error = copy(out))
         fileError(bas_blob::fileErr::DeviceIO, copyFailed, reasonOf(error));
-    if (const int error = out.publish(true))
+    if (const int error = out.publish(true, role == CopyRole::InPlace ? held : std::nullopt)) {
+        if (out.foundOtherTarget())
+            notTheHeldFile(sourceName, target);
         fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(error, target));
+    }
 }
 
 // Copies the file open on `source` (named `sourceName` in messages), from its first
@@ -215,11 +263,13 @@ void copyOpenFile(int source, const QString &sourceName, const QString &target, 
 
 // Restores the backup open on `chosen` (named `chosenPath`), read through the file
 // that connection holds (the file that was checked, whatever its name names by now),
-// over the back-end held by `exclusive`, whose attributes it takes.
-void restoreHeld(ExclusiveUse &exclusive, db::Connection &chosen, const QString &chosenPath, const QString &backEndPath)
+// over the back-end held by `exclusive`, whose attributes it takes: under the name
+// the back-end had as it was had, and only while that name still names it.
+void restoreHeld(ExclusiveUse &exclusive, db::Connection &chosen, const QString &chosenPath)
 {
-    writeCopy(chosenPath, db::fileBehind(backEndPath), exclusive.attributes(), CopyRole::InPlace,
-              [&chosen](db::PartialFile &out) { return db::copyHeldDatabase(chosen, out); });
+    writeCopy(
+        chosenPath, exclusive.file(), exclusive.attributes(), CopyRole::InPlace,
+        [&chosen](db::PartialFile &out) { return db::copyHeldDatabase(chosen, out); }, exclusive.identity());
 }
 
 // The backup of the back-end open on `held`, read through the file that connection
@@ -279,7 +329,7 @@ void restoreFile(const QString &backEndPath, const QString &chosen)
     ExclusiveUse exclusive(backEndPath);
     db::Connection backup;
     openChosen(backup, chosen);
-    restoreHeld(exclusive, backup, chosen, backEndPath);
+    restoreHeld(exclusive, backup, chosen);
 }
 
 void compactFile(const QString &path, const std::function<void(CompactStep)> &beforeStep)
@@ -402,14 +452,15 @@ void restoreDatabase(frm_control &session)
         db::Connection backup;
         verifyRestorable(session, *chosen, path, backup);
         if (messages.msgBox(QStringLiteral("Are you sure you want to replace the current database '") + path
-                                + QStringLiteral("' with '") + *chosen + QStringLiteral("' ?"),
+                                + QStringLiteral("' with ") + chosenAsConfirmed(session, *chosen, backup)
+                                + QStringLiteral(" ?"),
                             ctl::MsgButtons::YesNo, ctl::MsgIcon::Exclamation, ctl::MsgDefault::Button2)
             == ctl::MsgAnswer::Yes) {
             const QString typed = messages.inputBox(
                 QStringLiteral("Proceeding will overwrite the current database.  You must type 'yes' to continue this operation."),
                 QStringLiteral("OVERWRITE CONFIRMATION!!!!"), QString());
             if (typed.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0) {
-                restoreHeld(exclusive, backup, *chosen, path);
+                restoreHeld(exclusive, backup, *chosen);
                 messages.msgBox(QStringLiteral("Successfully restored ") + QFileInfo(*chosen).fileName(),
                                 ctl::MsgButtons::OkOnly, ctl::MsgIcon::Information);
             } else {

@@ -66,6 +66,12 @@ QString value(db::Connection &c, const QString &sql)
     return db::isNull(v) ? QStringLiteral("<null>") : v.toString();
 }
 
+// Everything in a folder, hidden names included.
+QStringList namesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 QString filePath(const QString &connectionString)
 {
     return connectionString.section(QStringLiteral("Data Source="), 1);
@@ -1190,6 +1196,75 @@ private slots:
         QCOMPARE(file.read(48).at(47), '\4');
         CV_CHECK(c.open());
         QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("4.00"));
+        QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QStringLiteral("3"));
+        c.close();
+    }
+
+    // A workstation names the back-end, a file of the older format at 3.00, through a
+    // symbolic link in a folder of its own (as the README allows) and runs the steps.
+    // The file the link names is converted beside itself, its copy before 4.00 beside
+    // it, the link stays a link to it and nothing is written in the link's folder; a
+    // workstation that names the file itself then finds it at the current version and
+    // is offered no step.
+    void theStepThroughALinkConvertsTheFileItNames()
+    {
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        oldbackend::installProgramFiles(s.folder());
+        db::Connection &c = s.backEndConnection();
+        CV_CHECK(copyLegacy(s, Legacy::V300));
+        s.configure();
+        c.close();
+        const QString path = QFileInfo(filePath(c.connectionString())).canonicalFilePath();
+        const QString folder = QFileInfo(path).path();
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(47));
+            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
+        }
+        QTemporaryDir linkFolder;
+        const QString link = QDir(linkFolder.path()).filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(QFile::link(path, link));
+        s.setLocal(QStringLiteral("CVdataPath = ") + db::Dialect::textLiteral(link));
+
+        // The steps from 3.00 to the current version, each asked and shown.
+        QList<bool> finished;
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        s.ctx.messages.expect(MsgAnswer::Ok); // the addresses not carried over
+        closeProgressWindow(s, finished);
+        for (int step = 0; step < 2; ++step) {
+            s.ctx.messages.expect(MsgAnswer::Yes);
+            closeProgressWindow(s, finished);
+        }
+        s.loginWith(QStringLiteral("ADMIN"), QString());
+        const bool hasEnded = ended(*s.session);
+
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), path);
+        QCOMPARE(namesOf(linkFolder.path()), QStringList({QStringLiteral("CorvanBE.mdb")}));
+        QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("CorvanBE_before_upg.cv"))).isFile());
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("CorvanBE_wrk.mdb"))));
+        QVERIFY(!hasEnded);
+        QCOMPARE(finished, (QList<bool>{true, true, true}));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.read(48).at(47), '\4');
+        }
+
+        // A workstation naming the file itself.
+        s.session->unload();
+        s.setLocal(QStringLiteral("CVdataPath = ") + db::Dialect::textLiteral(path));
+        const qsizetype shown = s.ctx.messages.prompts().size();
+        s.loginWith(QStringLiteral("ADMIN"), QString());
+        QVERIFY(!ended(*s.session));
+        QCOMPARE(s.ctx.messages.prompts().size(), shown);
+        QCOMPARE(s.main.loads, 2);
+        QVERIFY(s.ctx.modals.verifyAllUsed());
+        s.session->unload();
+        CV_CHECK(c.open());
+        QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("5.02"));
         QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QStringLiteral("3"));
         c.close();
     }

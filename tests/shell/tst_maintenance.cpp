@@ -450,6 +450,7 @@ Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(CompactStep)
 Q_DECLARE_METATYPE(ctl::MsgAnswer)
 Q_DECLARE_METATYPE(ctl::MsgDefault)
+Q_DECLARE_METATYPE(ctl::PromptKind)
 
 class TestMaintenance : public QObject {
     Q_OBJECT
@@ -504,6 +505,10 @@ private slots:
     void aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes();
     void aReplaceThatCannotKeepTheBackEndSharedIsRefused_data();
     void aReplaceThatCannotKeepTheBackEndSharedIsRefused();
+    void aRestoreReplacesOnlyTheBackEndItHolds_data();
+    void aRestoreReplacesOnlyTheBackEndItHolds();
+    void theConfirmationNamesTheFileALinkLeadsTo_data();
+    void theConfirmationNamesTheFileALinkLeadsTo();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1698,7 +1703,9 @@ void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes_d
 // the restoring account, or puts a file of its own, which grants everyone everything,
 // under the back-end's name. The back-end then holds the checked backup's bytes,
 // never the private file's, and takes the mode, owner and group of the back-end the
-// restore held, never those of what its name names.
+// restore held; the other account's file under the back-end's name is no back-end
+// held, and is neither replaced nor given anything: the restore is refused with what
+// that name names.
 void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes()
 {
     QFETCH(QString, swapped);
@@ -1751,7 +1758,21 @@ void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes()
         });
     });
     f.messages().answerInput(QStringLiteral("yes"));
-    f.messages().expect(MsgAnswer::Ok);
+    // What the back-end's name and the other account's file hold while the outcome is
+    // shown; the names are then put back, so that the session starts again on the
+    // back-end.
+    QByteArray othersWhileShown;
+    Attributes othersAttributesWhileShown;
+    QByteArray heldWhileShown;
+    f.messages().expect(MsgAnswer::Ok, [&] {
+        if (swapped != QLatin1String("back-end"))
+            return;
+        othersWhileShown = bytesOf(f.path);
+        othersAttributesWhileShown = attributesOf(f.path);
+        heldWhileShown = bytesOf(f.path + QStringLiteral(".moved"));
+        const QByteArray name = QFile::encodeName(f.path);
+        std::rename((name + ".moved").constData(), name.constData());
+    });
     f.a.expectRestart();
     bas_maintenance::restoreDatabase(f.a.session());
     QVERIFY2(done, "nothing was swapped");
@@ -1760,7 +1781,15 @@ void TestMaintenance::aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes()
     QCOMPARE(filesHolding(folder, "PRIVATE-PC"), QStringList());
     QCOMPARE(bytesOf(victim), victimBytes);
     QVERIFY(!QFileInfo(f.path).isSymLink());
-    if (swapped == QLatin1String("backup") && !told.startsWith(QLatin1String("Successfully restored"))) {
+    if (swapped == QLatin1String("back-end")) {
+        QVERIFY2(told.contains(QStringLiteral("'%1' to '%2': that name no longer names the database held").arg(backup, f.path))
+                     && told.contains(QLatin1String("it now names another file")),
+                 qPrintable(told));
+        QCOMPARE(othersWhileShown, QByteArray("another account's file"));
+        QCOMPARE(othersAttributesWhileShown, (Attributes{0666, root ? Intruder : ::geteuid(), root ? SharedGroup : ::getegid()}));
+        QCOMPARE(heldWhileShown, before);
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+    } else if (!told.startsWith(QLatin1String("Successfully restored"))) {
         // Refused: the back-end as it was.
         QCOMPARE(bytesOf(f.path), before);
     } else {
@@ -1839,6 +1868,189 @@ void TestMaintenance::aReplaceThatCannotKeepTheBackEndSharedIsRefused()
         }
     }));
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2"), QStringLiteral("PC-3")}));
+}
+
+void TestMaintenance::aRestoreReplacesOnlyTheBackEndItHolds_data()
+{
+    // The prompt shown while the back-end's name is swapped.
+    QTest::addColumn<ctl::PromptKind>("kind");
+    QTest::newRow("while the backup is chosen") << ctl::PromptKind::OpenFile;
+    QTest::newRow("while the replace is confirmed") << ctl::PromptKind::Message;
+    QTest::newRow("while 'yes' is typed") << ctl::PromptKind::Input;
+}
+
+// While the restore holds the back-end and asks, another account of the back-end's
+// group moves the back-end's name aside and puts there a link to a private file of the
+// restoring account (run as root: a file of root's that the others may only read). The
+// private file keeps its bytes and mode, the restore is refused with what the
+// back-end's name names, and the back-end held keeps its rows.
+void TestMaintenance::aRestoreReplacesOnlyTheBackEndItHolds()
+{
+    QFETCH(ctl::PromptKind, kind);
+    FileSession f;
+    QVERIFY(f.start());
+    const QString folder = QFileInfo(f.path).absolutePath();
+    f.a.session().unload();
+    shareWithTheGroup(f.path);
+    const QString backup = QDir(folder).filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    db::removeUnusedLockFile(backup);
+    f.a.expectRestart();
+    f.a.session().load();
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray before = bytesOf(f.path);
+    QTemporaryDir own;
+    QCOMPARE(::chmod(QFile::encodeName(own.path()).constData(), 0755), 0);
+    const QString victim = own.filePath(QStringLiteral("private"));
+    const QByteArray secret = "the restoring account's own file, which the others may only read";
+    writeFile(victim, secret);
+    QCOMPARE(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+    const Attributes victimBefore = attributesOf(victim);
+    const QString moved = f.path + QStringLiteral(".moved");
+
+    bool swapped = false;
+    f.messages().onPrompt([&](const ctl::Prompt &p) {
+        if (swapped || p.kind != kind || (kind == ctl::PromptKind::Message && !p.text.startsWith(QLatin1String("Are you sure"))))
+            return;
+        // Where this process may, the swap is another account's.
+        swapped = actAsAnotherAccount(Intruder, SharedGroup, {SharedGroup}, [&] { return swapForLink(f.path, victim); });
+    });
+    // What stood where while the refusal is shown; the names are then put back, so
+    // that the session starts again on the back-end.
+    QByteArray victimWhileRefused;
+    Attributes victimAttributesWhileRefused;
+    bool linkWhileRefused = false;
+    QByteArray heldWhileRefused;
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(backup);
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerInput(QStringLiteral("yes"));
+    f.messages().expect(MsgAnswer::Ok, [&] {
+        victimWhileRefused = bytesOf(victim);
+        victimAttributesWhileRefused = attributesOf(victim);
+        linkWhileRefused = QFileInfo(f.path).isSymLink() && QFileInfo(f.path).symLinkTarget() == victim;
+        heldWhileRefused = bytesOf(moved);
+        if (QFileInfo(f.path).isSymLink())
+            QFile::remove(f.path);
+        std::rename(QFile::encodeName(moved).constData(), QFile::encodeName(f.path).constData());
+    });
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    QVERIFY2(swapped, "the back-end's name was not swapped");
+    const QString told = f.messages().texts().last();
+
+    QCOMPARE(victimWhileRefused, secret);
+    QCOMPARE(bytesOf(victim), secret);
+    QCOMPARE(victimAttributesWhileRefused, victimBefore);
+    QCOMPARE(attributesOf(victim), victimBefore);
+    QVERIFY(linkWhileRefused);
+    QVERIFY2(!told.startsWith(QLatin1String("Successfully restored")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("'%1'").arg(f.path)) && told.contains(QStringLiteral("a link to '%1'").arg(victim)),
+             qPrintable(told));
+    QCOMPARE(f.messages().prompts().last().icon, ctl::MsgIcon::Critical);
+    QCOMPARE(heldWhileRefused, before);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+    QCOMPARE(namesIn(own.path()), QStringList({QStringLiteral("private")}));
+    QCOMPARE(f.a.s.main.loads, 3);
+}
+
+void TestMaintenance::theConfirmationNamesTheFileALinkLeadsTo_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<bool>("repointed");
+    QTest::newRow("a link to a backup") << 1 << false;
+    QTest::newRow("a link to a link to a backup") << 2 << false;
+    QTest::newRow("a link pointed at another backup once the first was opened") << 1 << true;
+}
+
+// Among the backups, another account has put a link (or a link to a link) to another
+// backup. Chosen to restore, the confirmation names the chosen name and the file it
+// leads to, which is the one restored. A link pointed elsewhere once the backup it
+// led to was opened (and checked) no longer names what would be restored: the restore
+// is refused with that reason before it asks.
+void TestMaintenance::theConfirmationNamesTheFileALinkLeadsTo()
+{
+    QFETCH(int, links);
+    QFETCH(bool, repointed);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir backups;
+    QTemporaryDir elsewhere;
+    const QString led = elsewhere.filePath(QStringLiteral("friday.mdb"));
+    QVERIFY(QFile::copy(f.path, led));
+    db::removeUnusedLockFile(led);
+    const QString other = elsewhere.filePath(QStringLiteral("saturday.mdb"));
+    QVERIFY(QFile::copy(led, other));
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+    const QByteArray before = bytesOf(f.path);
+    QString chosen = led;
+    for (int i = 0; i < links; ++i) {
+        const QString link = backups.filePath(QStringLiteral("monday%1.mdb").arg(i));
+        QVERIFY(QFile::link(chosen, link));
+        chosen = link;
+    }
+    const QString file = QFileInfo(led).canonicalFilePath();
+
+    // SQLite's file system, pointing the link at the other backup right after the
+    // restore opened the file it led to.
+    static QString repointOnOpen;
+    static QString repointLink;
+    static QString repointTo;
+    static sqlite3_vfs *plain = nullptr;
+    static sqlite3_vfs repointing;
+    plain = sqlite3_vfs_find(nullptr);
+    repointing = *plain;
+    repointing.zName = "repointing on open";
+    repointing.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
+        const int rc = plain->xOpen(plain, name, file, flags, outFlags);
+        if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !repointOnOpen.isEmpty()
+            && QFile::decodeName(name) == repointOnOpen) {
+            QFile::remove(repointLink);
+            QFile::link(repointTo, repointLink);
+            repointOnOpen.clear();
+        }
+        return rc;
+    };
+    if (repointed) {
+        QCOMPARE(sqlite3_vfs_register(&repointing, 1), SQLITE_OK);
+        repointOnOpen = file;
+        repointLink = chosen;
+        repointTo = other;
+    }
+    const auto unregister = qScopeGuard([&] {
+        if (repointed) {
+            sqlite3_vfs_unregister(&repointing);
+            sqlite3_vfs_register(plain, 1);
+        }
+    });
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerFile(chosen);
+    if (repointed) {
+        f.messages().expect(MsgAnswer::Ok);
+        f.a.expectRestart();
+        bas_maintenance::restoreDatabase(f.a.session());
+        QVERIFY2(repointOnOpen.isEmpty(), "the link was not pointed elsewhere");
+        QCOMPARE(f.messages().texts().mid(1),
+                 QStringList({QLatin1Char('\'') + chosen
+                              + QStringLiteral("' is a link that no longer leads to the file that was checked, and was not "
+                                               "restored.")}));
+        QCOMPARE(bytesOf(f.path), before);
+        QCOMPARE(f.a.s.main.loads, 2);
+        return;
+    }
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().answerInput(QStringLiteral("yes"));
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    QCOMPARE(f.messages().texts().value(1), QStringLiteral("Are you sure you want to replace the current database '") + f.path
+                                                + QStringLiteral("' with '") + chosen + QStringLiteral("' (a link to '") + file
+                                                + QStringLiteral("') ?"));
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully restored ") + QFileInfo(chosen).fileName());
+    QCOMPARE(bytesOf(f.path), bytesOf(led));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(f.a.s.main.loads, 2);
 }
 
 int main(int argc, char *argv[])

@@ -85,18 +85,41 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
     }
 }
 
-// cv_held_file_moved(): whether the name of the database of the connection it runs on
-// names another file than the one that connection holds open (or none), as SQLite
-// sees it; into heldFileMoved.
-thread_local int heldFileMoved = -1;
+// Where SQLite's fstat puts what it is told of a file, while it is asked about the file
+// a connection holds (askHeldFileStatus); whether it was told.
+thread_local struct stat *heldFileStatus = nullptr;
+thread_local bool heldFileStatusRead = false;
 
-void askHeldFileMoved(sqlite3_context *context, int, sqlite3_value **)
+// SQLite's fstat, which it asks about the descriptors it holds.
+int statForSqlite(int descriptor, struct stat *status)
+{
+    const int result = ::fstat(descriptor, status);
+    if (heldFileStatus && result == 0) {
+        *heldFileStatus = *status;
+        heldFileStatusRead = true;
+    }
+    return result;
+}
+
+// cv_held_file_status(): the status of the file the database of the connection it runs
+// on holds open, asked of the system on the descriptor that connection holds (SQLite
+// asks it for the file's size), never by the database's name; into *heldFileStatus,
+// and heldFileStatusRead says whether it was read.
+void askHeldFileStatus(sqlite3_context *context, int, sqlite3_value **)
 {
     sqlite3_result_null(context);
-    int moved = -1;
-    if (sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
-        moved = -1;
-    heldFileMoved = moved;
+    struct stat *into = std::exchange(heldFileStatus, nullptr);
+    heldFileStatusRead = false;
+    sqlite3_file *file = nullptr;
+    if (!into
+        || sqlite3_file_control(sqlite3_context_db_handle(context), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK
+        || !file || !file->pMethods)
+        return;
+    heldFileStatus = into;
+    sqlite3_int64 size = 0;
+    if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        heldFileStatusRead = false;
+    heldFileStatus = nullptr;
 }
 
 // cv_read_held_file(offset, size): the bytes of the database of the connection it
@@ -125,8 +148,8 @@ void readHeldFile(sqlite3_context *context, int, sqlite3_value **arguments)
 
 int offerHeldFile(sqlite3 *connection, char **, const sqlite3_api_routines *)
 {
-    sqlite3_create_function_v2(connection, "cv_held_file_moved", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                               askHeldFileMoved, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "cv_held_file_status", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                               askHeldFileStatus, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "cv_copy_held_file", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, copyHeldFile,
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "cv_read_held_file", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, readHeldFile,
@@ -246,6 +269,7 @@ void makeJournalsLikeTheirDatabases()
             return;
         files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openForSqlite));
         files->xSetSystemCall(files, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&changeModeForSqlite));
+        files->xSetSystemCall(files, "fstat", reinterpret_cast<sqlite3_syscall_ptr>(&statForSqlite));
     });
 }
 
@@ -267,18 +291,31 @@ std::optional<FileAttributes> fileAttributes(int descriptor)
 
 std::optional<FileAttributes> fileAttributes(Connection &connection)
 {
+    const std::optional<HeldFile> held = heldFile(connection);
+    if (!held)
+        return std::nullopt;
+    return held->attributes;
+}
+
+std::optional<HeldFile> heldFile(Connection &connection)
+{
     makeJournalsLikeTheirDatabases();
-    const QByteArray name = QFile::encodeName(fileBehind(parseConnectionString(connection.connectionString()).path));
+    const QString file = fileBehind(parseConnectionString(connection.connectionString()).path);
+    const QByteArray name = QFile::encodeName(file);
     struct stat before {};
+    struct stat held {};
     struct stat after {};
     if (::stat(name.constData(), &before) != 0)
         return std::nullopt;
-    heldFileMoved = -1;
-    connection.execute(QStringLiteral("SELECT cv_held_file_moved()"));
-    if (heldFileMoved != 0 || ::stat(name.constData(), &after) != 0 || before.st_dev != after.st_dev
-        || before.st_ino != after.st_ino)
+    heldFileStatus = &held;
+    heldFileStatusRead = false;
+    connection.execute(QStringLiteral("SELECT cv_held_file_status()"));
+    heldFileStatus = nullptr;
+    const auto same = [](const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; };
+    if (!std::exchange(heldFileStatusRead, false) || !same(before, held) || ::stat(name.constData(), &after) != 0
+        || !same(after, held))
         return std::nullopt;
-    return attributesOf(before);
+    return HeldFile{file, FileIdentity{held.st_dev, held.st_ino}, attributesOf(held)};
 }
 
 QByteArray readHeldFile(Connection &connection, qint64 offset, int size)
@@ -400,6 +437,13 @@ bool stillNames(const QByteArray &name, int descriptor)
     struct stat open {};
     return descriptor >= 0 && ::lstat(name.constData(), &named) == 0 && ::fstat(descriptor, &open) == 0
            && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+bool namesFile(const QString &name, const FileIdentity &identity)
+{
+    struct stat named {};
+    return ::lstat(QFile::encodeName(name).constData(), &named) == 0 && S_ISREG(named.st_mode)
+           && FileIdentity{named.st_dev, named.st_ino} == identity;
 }
 
 QString fileBehind(const QString &path)
@@ -569,7 +613,7 @@ bool nameTaken(const QString &target)
     return ::lstat(QFile::encodeName(target).constData(), &existing) == 0 && !isLeftPlaceholder(existing);
 }
 
-int PartialFile::publish(bool replace)
+int PartialFile::publish(bool replace, const std::optional<FileIdentity> &onlyOver)
 {
     if (m_descriptor < 0)
         return EBADF;
@@ -580,8 +624,11 @@ int PartialFile::publish(bool replace)
     if (!stillNamed())
         return ESTALE;
     m_replacedTarget = false;
+    m_foundOtherTarget = false;
     struct stat before {};
     const bool wasThere = ::lstat(m_target.constData(), &before) == 0;
+    // Whether a name names the file to be replaced itself.
+    const auto namesReplaced = [&onlyOver](const QByteArray &name) { return namesFile(QFile::decodeName(name), *onlyOver); };
     int result = 0;
     bool swapped = false;
     if (replace) {
@@ -589,6 +636,10 @@ int PartialFile::publish(bool replace)
         struct stat there {};
         if (::lstat(m_target.constData(), &there) == 0 && S_ISDIR(there.st_mode))
             return EISDIR;
+        if (onlyOver && !namesReplaced(m_target)) {
+            m_foundOtherTarget = true;
+            return ESTALE;
+        }
         // Swapped with what stands there, so that it can be put back should another
         // file have taken the partial name in the last moment.
         result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
@@ -621,6 +672,18 @@ int PartialFile::publish(bool replace)
         struct stat after {};
         const bool isThere = ::lstat(m_target.constData(), &after) == 0;
         m_replacedTarget = isThere != wasThere || (isThere && (after.st_dev != before.st_dev || after.st_ino != before.st_ino));
+        return ESTALE;
+    }
+    // Another file put under the target's name after it was looked at is given back
+    // its name.
+    if (swapped && onlyOver && !namesReplaced(m_partial)) {
+        if (::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) == 0) {
+            m_foundOtherTarget = true;
+            return ESTALE;
+        }
+        // It could not be: it stays under the partial name, and the target's name
+        // names the file made here.
+        m_replacedTarget = true;
         return ESTALE;
     }
     // What the target's name held before, now under the partial name, goes.

@@ -27,6 +27,30 @@ class Connection;
 // the database must not take.
 std::optional<FileAttributes> fileAttributes(Connection &connection);
 
+// Which file a name names: its device and inode.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FileIdentity &) const = default;
+};
+
+// The file the SQLite database open on `connection` holds, found by the database's
+// name with its links resolved (fileBehind): that name, the file's identity and its
+// attributes, read as fileAttributes(Connection &) reads them, only while the name
+// names the file held; none when it names another file by then. While the connection
+// holds the file its identity names no other file: a name that has it names the file
+// held.
+struct HeldFile {
+    QString name;
+    FileIdentity identity;
+    FileAttributes attributes;
+};
+std::optional<HeldFile> heldFile(Connection &connection);
+
+// Whether `name` itself (never what a link there names) names the plain file that has
+// `identity`.
+bool namesFile(const QString &name, const FileIdentity &identity);
+
 // `size` bytes from `offset` of the SQLite database open on `connection`, read through
 // the file the connection holds, never by the database's name (fewer at its end).
 QByteArray readHeldFile(Connection &connection, qint64 offset, int size);
@@ -122,7 +146,15 @@ public:
     // between, the old file is put back where the file system can swap two names.
     // Returns 0, or the system's error number (ESTALE: a name no longer named the
     // file made here; what stood there is said by foundUnder()).
-    int publish(bool replace);
+    // With `onlyOver` (and `replace`), the target's name is replaced only while it
+    // names that file itself (a link there is not followed): looked at right before
+    // the rename, and where the two names were swapped, what was swapped out is looked
+    // at again and swapped back when it is not that file. ESTALE then, with
+    // foundOtherTarget(), and the target's name is left as it was.
+    int publish(bool replace, const std::optional<FileIdentity> &onlyOver = std::nullopt);
+    // After publish() failed: whether the target's name named another file than the
+    // one it was to replace (onlyOver); that name was left as it was.
+    bool foundOtherTarget() const { return m_foundOtherTarget; }
     // After publish() failed: whether what stood under the target's name was replaced
     // all the same, by another file put under the partial name in the moment before a
     // rename that could not swap the two names (or swap them back). The target's name
@@ -146,6 +178,7 @@ private:
     bool m_published = false;
     bool m_kept = false;
     bool m_replacedTarget = false;
+    bool m_foundOtherTarget = false;
 };
 
 // Whether a name is there that a new file may not take (PartialFile::publish(false)):
