@@ -15,6 +15,7 @@
 #include <QTextBoundaryFinder>
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -128,9 +129,9 @@ public:
     // field, between two of its letters. A line holds at least one letter, however
     // narrow the field. A paragraph's first line holds its first word: after the
     // paragraph's indent, or in its place when the word fits a line only without it.
-    // The blanks that go at a break are whole letters: a mark written after a blank
-    // makes a letter with it, which stays, so that a mark never leads a line and is
-    // never lost.
+    // The blanks that go at a break are whole letters: a mark written after a blank,
+    // a tab or another control makes a letter with it, which stays, so that a mark
+    // never leads a line and is never lost.
     QStringList wrap(const QString &text) const
     {
         QStringList out;
@@ -251,6 +252,32 @@ private:
             for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
                 m_begins[size_t(at)] = 1;
             m_unicode.keepOnlyTheirs(m_text, m_from, m_covered, m_begins);
+            keepMarksWithControls();
+        }
+
+        // Unicode's rules take a tab, a line or paragraph separator, a zero-width space
+        // and the other controls for letters of their own, and a mark written after
+        // one for the start of another letter. Such a mark stays with what it was
+        // written after, as a mark after a blank does: it never leads a line.
+        void keepMarksWithControls()
+        {
+            const auto breakClass = [](char32_t c) {
+                return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+            };
+            for (qsizetype n = 1; n < m_covered; ++n) {
+                if (!m_begins[size_t(n)])
+                    continue;
+                const qsizetype at = m_from + n;
+                char32_t c = m_text[at].unicode(), before = m_text[at - 1].unicode();
+                if (m_text[at].isHighSurrogate() && at + 1 < m_text.size() && m_text[at + 1].isLowSurrogate())
+                    c = QChar::surrogateToUcs4(m_text[at], m_text[at + 1]);
+                if (m_text[at - 1].isLowSurrogate() && at >= 2 && m_text[at - 2].isHighSurrogate())
+                    before = QChar::surrogateToUcs4(m_text[at - 2], m_text[at - 1]);
+                const int mark = breakClass(c), control = breakClass(before);
+                if ((mark == U_GCB_EXTEND || mark == U_GCB_SPACING_MARK || mark == U_GCB_ZWJ)
+                    && (control == U_GCB_CONTROL || control == U_GCB_CR || control == U_GCB_LF))
+                    m_begins[size_t(n)] = 0;
+            }
         }
 
         const QString &m_text;

@@ -628,9 +628,9 @@ bool mayCut(const QString &text, qsizetype at)
 // Texts of words in Latin, Devanagari, Thai and Khmer letters, emoji of one and two
 // code units and emoji sequences, blanks and marks after blanks, in an order drawn
 // from a fixed seed, so that every run tries the same texts.
-QStringList mixedTexts(int count)
+QStringList mixedTexts(int count, const QStringList &more = {})
 {
-    const QStringList pieces = {
+    QStringList pieces = {
         QStringLiteral("word"), QStringLiteral("Wortlaut"), QStringLiteral(" "), QStringLiteral("  "),
         QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947"), QStringLiteral("\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F"),
         QStringLiteral("\u0915"), QStringLiteral("\u0E14\u0E35"), QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"),
@@ -640,6 +640,7 @@ QStringList mixedTexts(int count)
         QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
         QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("\U0001F1E9\U0001F1EA"), QStringLiteral("\U0001F1EB\U0001F1F7"),
         QStringLiteral("\u093F"), QStringLiteral("e\u0301"), QStringLiteral("\u00A0"), QStringLiteral("-")};
+    pieces += more;
     std::mt19937 random(20261215);
     QStringList texts;
     while (texts.size() < count) {
@@ -682,6 +683,27 @@ void TestReport::lettersAndEmojiSequencesStayWhole_data()
         << QStringList{QStringLiteral("ka  \u093Fxy"), QStringLiteral("  \u093Fxy ka"), QStringLiteral("ka \u093F \u093F")}
         << QList<double>{100, 200, 300, 500};
     QTest::newRow("mixed texts, seeded") << mixedTexts(400) << QList<double>{100, 150, 300, 800, 1500};
+    // A tab, a line separator and a zero-width space are controls to Unicode's rules
+    // of letters, each a letter of its own: a mark written after one stays with it,
+    // as a mark after a blank does.
+    const QStringList controls = {QStringLiteral("\t"), QStringLiteral("\u2028"), QStringLiteral("\u200B")};
+    QStringList afterControls;
+    for (const QString &control : controls)
+        for (const QString &mark : {QStringLiteral("\u0301"), QStringLiteral("\u093F"), QStringLiteral("\u0301\u0323")}) {
+            afterControls << QStringLiteral("ab%1%2cd ef").arg(control, mark)
+                          << QStringLiteral("%1%2ab cd").arg(control, mark)
+                          << QStringLiteral("ka %1%2 x%1%1%2y").arg(control, mark);
+        }
+    QList<double> everyWidth;
+    for (double width = 10; width <= 1500; width += 10)
+        everyWidth << width;
+    QTest::newRow("marks after a tab, a line separator and a zero-width space, at every width")
+        << afterControls << everyWidth;
+    QStringList marks;
+    for (const QString &control : controls)
+        marks << control + QStringLiteral("\u0301") << control + QStringLiteral("\u093F") << control;
+    QTest::newRow("mixed texts with marks after controls, seeded")
+        << mixedTexts(400, marks) << QList<double>{100, 150, 300, 800, 1500};
 }
 
 // However narrow its field, a line ends only where a letter ends: never inside a
