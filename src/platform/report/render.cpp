@@ -72,7 +72,11 @@ struct Deferred {
 // two code units, an emoji sequence (emoji joined by joiners, or with a variation
 // selector, a skin tone, tags or a keycap), a flag's two letters, and a letter with
 // the marks after it, blanks included, are each one letter. One iterator serves a
-// whole rendering; each use gives it its text anew.
+// whole rendering. It is given each text once and walks it forward from its start,
+// keeping the places it found, as far as it was asked: asking again, from the same
+// place or a later one, costs only the stretch not yet walked. Set to the text anew
+// and asked from a place inside a run of flags, the iterator would back up to the
+// run's start to count its letters in pairs: for each line, the square of the run.
 class UnicodeLetters {
 public:
     // Clears the places between `from` and `from + length` of `text` (`begins[i]`
@@ -87,24 +91,55 @@ public:
             if (!m_iterator)
                 return; // without ICU's data the script's own clusters are all there is
         }
-        UErrorCode status = U_ZERO_ERROR;
-        UText ut = UTEXT_INITIALIZER;
-        utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
-        m_iterator->setText(&ut, status);
-        utext_close(&ut);
-        if (U_FAILURE(status))
+        if (!walking(text) && !start(text))
             return;
-        std::vector<char> theirs(size_t(length) + 1, 0);
-        theirs[0] = 1;
-        for (int32_t at = m_iterator->following(int32_t(from)); at != icu::BreakIterator::DONE && at <= from + length;
-             at = m_iterator->next())
-            theirs[size_t(at - from)] = 1;
-        for (size_t i = 0; i < theirs.size(); ++i)
-            begins[i] = begins[i] && theirs[i];
+        const qsizetype end = from + length;
+        while (m_walked < end) {
+            const int32_t at = m_iterator->next();
+            if (at == icu::BreakIterator::DONE) {
+                m_walked = m_text.size();
+                break;
+            }
+            m_walked = at;
+            m_begins.resize(size_t(at) + 1, 0);
+            m_begins[size_t(at)] = 1;
+        }
+        // The place asked from begins a letter: the caller reads from one.
+        for (qsizetype i = 1; i <= length; ++i)
+            begins[size_t(i)] = begins[size_t(i)] && m_begins[size_t(from + i)];
     }
 
 private:
+    // Whether the iterator walks this very text: the one it was given holds its
+    // characters, so no other text can stand at the same place.
+    bool walking(const QString &text) const
+    {
+        return !m_text.isNull() && text.constData() == m_text.constData() && text.size() == m_text.size();
+    }
+
+    bool start(const QString &text)
+    {
+        // Shared, not copied: holds the characters the iterator reads (it keeps a
+        // shallow copy of the UText, which points at them).
+        m_text = text;
+        UErrorCode status = U_ZERO_ERROR;
+        UText ut = UTEXT_INITIALIZER;
+        utext_openUChars(&ut, reinterpret_cast<const UChar *>(m_text.utf16()), m_text.size(), &status);
+        m_iterator->setText(&ut, status);
+        utext_close(&ut);
+        if (U_FAILURE(status)) {
+            m_text = QString();
+            return false;
+        }
+        m_begins.assign(1, 1);
+        m_walked = m_iterator->first();
+        return true;
+    }
+
     std::unique_ptr<icu::BreakIterator> m_iterator;
+    QString m_text;
+    std::vector<char> m_begins; // per place of the text: where a letter begins, as far as walked
+    qsizetype m_walked = 0;     // the last place found
 };
 
 // Fits texts into the width of a field, measuring them with the field's font. It counts
