@@ -146,7 +146,7 @@ QFont twipsFont(const QString &name, double points, bool bold)
     font.setHintingPreference(QFont::PreferNoHinting);
     // No typographic ligatures: a PDF would hold "fi" in "Springfield" as one glyph,
     // and its text could not be found or copied as typed. Scripts that need shaping
-    // keep it. Screen and paper use the same font, so text measures alike on each.
+    // keep it, and so do emoji sequences (drawTextLine). Screen and paper use the same font, so text measures alike on each.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
