@@ -823,6 +823,20 @@ Glyphs glyphsOf(const QString &text, const QFont &font)
     return out;
 }
 
+// Whether every glyph a text gives in a font has an outline, which a PDF embeds: an
+// emoji font of coloured bitmaps has none, and its glyphs go into a PDF as pictures.
+bool drawnInOutlines(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e9);
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns())
+        if (run.rawFont().fontTable("glyf").isEmpty() && run.rawFont().fontTable("CFF ").isEmpty())
+            return false;
+    return true;
+}
+
 // A device that keeps each piece of text painted on it, with its font, in order: a
 // piece is one run of glyphs, laid out and shaped together.
 class RecordingDevice : public QPaintDevice {
@@ -986,7 +1000,10 @@ void TestReport::emojiSequencesAreDrawnWhole()
     QVERIFY2(texts.contains(sequence), qPrintable(texts.join(u'|')));
     QCOMPARE(drawn, wanted[0] + wanted[1] + wanted[2]);
 
-    // In PDF: the same glyphs, the sequence's in a run of its own.
+    // In PDF: the same glyphs, the sequence's in a run of its own (where its font
+    // has outlines: bitmaps go into the PDF as pictures).
+    if (!drawnInOutlines(before + sequence + after, shaping))
+        return;
     const QString pdf = m_dir.filePath(QStringLiteral("sequence.pdf"));
     r.renderToFile(pdf, 4);
     QFile file(pdf);
