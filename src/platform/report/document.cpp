@@ -1,8 +1,140 @@
 #include "document.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
 
 namespace rpt {
+
+namespace {
+
+// A character that joins the one before it, or the one after it, into one emoji:
+// the zero-width joiner, a variation selector, a skin tone, a flag's letter, a tag
+// and the keycap.
+bool joins(char32_t c)
+{
+    return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF)
+           || (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3;
+}
+
+
+bool isRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// The stretches of a text that make emoji sequences: each character that joins, the
+// character before it (not before a flag's letter, which joins the next) and, after
+// a joiner, the character after it. Only these are shaped: shaping the words around
+// them would join their letters into ligatures.
+QList<QTextLayout::FormatRange> sequencesOf(const QString &text, const QFont &font)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    const auto add = [&](qsizetype start, qsizetype end) {
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length >= start) {
+            ranges.last().length = std::max(ranges.last().length, int(end - ranges.last().start));
+            return;
+        }
+        QTextLayout::FormatRange range;
+        range.start = int(start);
+        range.length = int(end - start);
+        range.format.setFontStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        ranges << range;
+    };
+    qsizetype before = -1; // where the character before starts
+    bool afterJoiner = false;
+    for (qsizetype at = 0; at < text.size();) {
+        char32_t c = text[at].unicode();
+        qsizetype next = at + 1;
+        if (text[at].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[at], text[next++]);
+        if (joins(c))
+            add(before >= 0 && !isRegionalIndicator(c) ? before : at, next);
+        else if (afterJoiner)
+            add(at, next);
+        afterJoiner = c == 0x200D;
+        before = at;
+        at = next;
+    }
+    return ranges;
+}
+
+// A line of text laid out as drawTextLine draws it: on as many lines as the line
+// separators in it make, each starting at 0, as QPainter::drawText lays them out.
+void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    QString shown = text;
+    // As QPainter::drawText shows them: tabs and breaks as blanks.
+    for (QChar &c : shown)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    layout.setText(shown);
+    layout.setFont(font);
+    layout.setFormats(sequencesOf(shown, font));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font).leading();
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e9);
+        if (line.lineNumber() > 0)
+            height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+}
+
+}
+
+bool shapesSequences(const QString &text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
+            if (joins(QChar::surrogateToUcs4(c, text[at + 1])))
+                return true;
+            ++at;
+        } else if (joins(c.unicode())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text)
+{
+    if (!shapesSequences(text)) {
+        painter.drawText(rect, int(align | Qt::TextDontClip), text);
+        return;
+    }
+    QTextLayout layout;
+    layOut(layout, text, painter.font(), painter.layoutDirection());
+    double height = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        height = layout.lineAt(i).y() + layout.lineAt(i).height();
+    double y = rect.top();
+    if (align & Qt::AlignVCenter)
+        y += (rect.height() - height) / 2;
+    else if (align & Qt::AlignBottom)
+        y += rect.height() - height;
+    // Left and right as drawText takes them: swapped in a painter that lays out from
+    // the right, unless absolute.
+    const Qt::Alignment visual = QStyle::visualAlignment(painter.layoutDirection(), align);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        double x = rect.left();
+        if (visual & Qt::AlignHCenter)
+            x += (rect.width() - line.horizontalAdvance()) / 2;
+        else if (visual & Qt::AlignRight)
+            x += rect.width() - line.horizontalAdvance();
+        line.draw(&painter, QPointF(x, y));
+    }
+}
 
 QFont twipsFont(const QString &name, double points, bool bold)
 {
@@ -14,7 +146,7 @@ QFont twipsFont(const QString &name, double points, bool bold)
     font.setHintingPreference(QFont::PreferNoHinting);
     // No typographic ligatures: a PDF would hold "fi" in "Springfield" as one glyph,
     // and its text could not be found or copied as typed. Scripts that need shaping
-    // keep it. Screen and paper use the same font, so text measures alike on each.
+    // keep it, and so do emoji sequences (drawTextLine). Screen and paper use the same font, so text measures alike on each.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
@@ -61,7 +193,7 @@ void paintItem(QPainter &painter, const Placed &item, QPointF offset)
     const double width = std::max(0.0, area.width());
     const Qt::Alignment h = s.align & Qt::AlignHorizontal_Mask;
     for (qsizetype i = 0; i < shown; ++i, y += spacing)
-        painter.drawText(QRectF(left, y, width, spacing), int(h | Qt::AlignTop | Qt::TextDontClip), item.lines[i]);
+        drawTextLine(painter, QRectF(left, y, width, spacing), h | Qt::AlignTop, item.lines[i]);
 }
 
 void paintPage(QPainter &painter, const Page &page)

@@ -84,4 +84,17 @@ void paintItem(QPainter &painter, const Placed &item, QPointF offset = {});
 // A font of the given name, point size and weight, measured in twips.
 QFont twipsFont(const QString &name, double points, bool bold);
 
+// How a line of report text is drawn, the same on the screen, on paper and in PDF.
+// A report's font shapes no text that needs no shaping (no ligatures, and the
+// quickest way): such a line is drawn as it stands. An emoji sequence (emoji joined
+// by joiners, with a variation selector, a skin tone, tags or a keycap, or a flag's
+// two letters) is drawn whole only when its characters are shaped together: a line
+// that holds one is laid out with each sequence shaped and the rest as before. A
+// sequence drawn whole is no wider than its characters drawn apart, so the lines are
+// fitted by the font's metrics alike.
+bool shapesSequences(const QString &text);
+// Draws a line of text with the painter's font into `rect`, aligned by `align`, as
+// QPainter::drawText draws it without clipping.
+void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text);
+
 }

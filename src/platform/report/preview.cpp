@@ -195,7 +195,7 @@ void Preview::paintRunningText(QPainter &painter, const QSizeF &pageSize) const
     const QRectF line(marginLeft, top, pageSize.width() - marginLeft - marginRight, height);
     const Qt::Alignment aligns[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
     for (int i = 0; i < 3 && i < parts.size(); ++i)
-        painter.drawText(line, int(aligns[i] | Qt::AlignVCenter | Qt::TextDontClip), parts[i]);
+        drawTextLine(painter, line, aligns[i] | Qt::AlignVCenter, parts[i]);
 }
 
 void Preview::paintEvent(QPaintEvent *)

@@ -15,6 +15,7 @@
 #include <QTextBoundaryFinder>
 
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -71,7 +72,11 @@ struct Deferred {
 // two code units, an emoji sequence (emoji joined by joiners, or with a variation
 // selector, a skin tone, tags or a keycap), a flag's two letters, and a letter with
 // the marks after it, blanks included, are each one letter. One iterator serves a
-// whole rendering; each use gives it its text anew.
+// whole rendering. It is given each text once and walks it forward from its start,
+// keeping the places it found, as far as it was asked: asking again, from the same
+// place or a later one, costs only the stretch not yet walked. Set to the text anew
+// and asked from a place inside a run of flags, the iterator would back up to the
+// run's start to count its letters in pairs: for each line, the square of the run.
 class UnicodeLetters {
 public:
     // Clears the places between `from` and `from + length` of `text` (`begins[i]`
@@ -86,24 +91,55 @@ public:
             if (!m_iterator)
                 return; // without ICU's data the script's own clusters are all there is
         }
-        UErrorCode status = U_ZERO_ERROR;
-        UText ut = UTEXT_INITIALIZER;
-        utext_openUChars(&ut, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
-        m_iterator->setText(&ut, status);
-        utext_close(&ut);
-        if (U_FAILURE(status))
+        if (!walking(text) && !start(text))
             return;
-        std::vector<char> theirs(size_t(length) + 1, 0);
-        theirs[0] = 1;
-        for (int32_t at = m_iterator->following(int32_t(from)); at != icu::BreakIterator::DONE && at <= from + length;
-             at = m_iterator->next())
-            theirs[size_t(at - from)] = 1;
-        for (size_t i = 0; i < theirs.size(); ++i)
-            begins[i] = begins[i] && theirs[i];
+        const qsizetype end = from + length;
+        while (m_walked < end) {
+            const int32_t at = m_iterator->next();
+            if (at == icu::BreakIterator::DONE) {
+                m_walked = m_text.size();
+                break;
+            }
+            m_walked = at;
+            m_begins.resize(size_t(at) + 1, 0);
+            m_begins[size_t(at)] = 1;
+        }
+        // The place asked from begins a letter: the caller reads from one.
+        for (qsizetype i = 1; i <= length; ++i)
+            begins[size_t(i)] = begins[size_t(i)] && m_begins[size_t(from + i)];
     }
 
 private:
+    // Whether the iterator walks this very text: the one it was given holds its
+    // characters, so no other text can stand at the same place.
+    bool walking(const QString &text) const
+    {
+        return !m_text.isNull() && text.constData() == m_text.constData() && text.size() == m_text.size();
+    }
+
+    bool start(const QString &text)
+    {
+        // Shared, not copied: holds the characters the iterator reads (it keeps a
+        // shallow copy of the UText, which points at them).
+        m_text = text;
+        UErrorCode status = U_ZERO_ERROR;
+        UText ut = UTEXT_INITIALIZER;
+        utext_openUChars(&ut, reinterpret_cast<const UChar *>(m_text.utf16()), m_text.size(), &status);
+        m_iterator->setText(&ut, status);
+        utext_close(&ut);
+        if (U_FAILURE(status)) {
+            m_text = QString();
+            return false;
+        }
+        m_begins.assign(1, 1);
+        m_walked = m_iterator->first();
+        return true;
+    }
+
     std::unique_ptr<icu::BreakIterator> m_iterator;
+    QString m_text;
+    std::vector<char> m_begins; // per place of the text: where a letter begins, as far as walked
+    qsizetype m_walked = 0;     // the last place found
 };
 
 // Fits texts into the width of a field, measuring them with the field's font. It counts
@@ -128,9 +164,9 @@ public:
     // field, between two of its letters. A line holds at least one letter, however
     // narrow the field. A paragraph's first line holds its first word: after the
     // paragraph's indent, or in its place when the word fits a line only without it.
-    // The blanks that go at a break are whole letters: a mark written after a blank
-    // makes a letter with it, which stays, so that a mark never leads a line and is
-    // never lost.
+    // The blanks that go at a break are whole letters: a mark written after a blank,
+    // a tab or another control makes a letter with it, which stays, so that a mark
+    // never leads a line and is never lost.
     QStringList wrap(const QString &text) const
     {
         QStringList out;
@@ -251,6 +287,32 @@ private:
             for (qsizetype at = 0; at >= 0; at = finder.toNextBoundary())
                 m_begins[size_t(at)] = 1;
             m_unicode.keepOnlyTheirs(m_text, m_from, m_covered, m_begins);
+            keepMarksWithControls();
+        }
+
+        // Unicode's rules take a tab, a line or paragraph separator, a zero-width space
+        // and the other controls for letters of their own, and a mark written after
+        // one for the start of another letter. Such a mark stays with what it was
+        // written after, as a mark after a blank does: it never leads a line.
+        void keepMarksWithControls()
+        {
+            const auto breakClass = [](char32_t c) {
+                return u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+            };
+            for (qsizetype n = 1; n < m_covered; ++n) {
+                if (!m_begins[size_t(n)])
+                    continue;
+                const qsizetype at = m_from + n;
+                char32_t c = m_text[at].unicode(), before = m_text[at - 1].unicode();
+                if (m_text[at].isHighSurrogate() && at + 1 < m_text.size() && m_text[at + 1].isLowSurrogate())
+                    c = QChar::surrogateToUcs4(m_text[at], m_text[at + 1]);
+                if (m_text[at - 1].isLowSurrogate() && at >= 2 && m_text[at - 2].isHighSurrogate())
+                    before = QChar::surrogateToUcs4(m_text[at - 2], m_text[at - 1]);
+                const int mark = breakClass(c), control = breakClass(before);
+                if ((mark == U_GCB_EXTEND || mark == U_GCB_SPACING_MARK || mark == U_GCB_ZWJ)
+                    && (control == U_GCB_CONTROL || control == U_GCB_CR || control == U_GCB_LF))
+                    m_begins[size_t(n)] = 0;
+            }
         }
 
         const QString &m_text;

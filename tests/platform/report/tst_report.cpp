@@ -13,15 +13,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -50,6 +54,8 @@ private slots:
     void wordWiderThanItsFieldIsCutBetweenLetters();
     void lettersAndEmojiSequencesStayWhole_data();
     void lettersAndEmojiSequencesStayWhole();
+    void emojiSequencesAreDrawnWhole_data();
+    void emojiSequencesAreDrawnWhole();
     void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
@@ -628,9 +634,9 @@ bool mayCut(const QString &text, qsizetype at)
 // Texts of words in Latin, Devanagari, Thai and Khmer letters, emoji of one and two
 // code units and emoji sequences, blanks and marks after blanks, in an order drawn
 // from a fixed seed, so that every run tries the same texts.
-QStringList mixedTexts(int count)
+QStringList mixedTexts(int count, const QStringList &more = {})
 {
-    const QStringList pieces = {
+    QStringList pieces = {
         QStringLiteral("word"), QStringLiteral("Wortlaut"), QStringLiteral(" "), QStringLiteral("  "),
         QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947"), QStringLiteral("\u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F"),
         QStringLiteral("\u0915"), QStringLiteral("\u0E14\u0E35"), QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"),
@@ -640,6 +646,7 @@ QStringList mixedTexts(int count)
         QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
         QStringLiteral("1\uFE0F\u20E3"), QStringLiteral("\U0001F1E9\U0001F1EA"), QStringLiteral("\U0001F1EB\U0001F1F7"),
         QStringLiteral("\u093F"), QStringLiteral("e\u0301"), QStringLiteral("\u00A0"), QStringLiteral("-")};
+    pieces += more;
     std::mt19937 random(20261215);
     QStringList texts;
     while (texts.size() < count) {
@@ -682,6 +689,27 @@ void TestReport::lettersAndEmojiSequencesStayWhole_data()
         << QStringList{QStringLiteral("ka  \u093Fxy"), QStringLiteral("  \u093Fxy ka"), QStringLiteral("ka \u093F \u093F")}
         << QList<double>{100, 200, 300, 500};
     QTest::newRow("mixed texts, seeded") << mixedTexts(400) << QList<double>{100, 150, 300, 800, 1500};
+    // A tab, a line separator and a zero-width space are controls to Unicode's rules
+    // of letters, each a letter of its own: a mark written after one stays with it,
+    // as a mark after a blank does.
+    const QStringList controls = {QStringLiteral("\t"), QStringLiteral("\u2028"), QStringLiteral("\u200B")};
+    QStringList afterControls;
+    for (const QString &control : controls)
+        for (const QString &mark : {QStringLiteral("\u0301"), QStringLiteral("\u093F"), QStringLiteral("\u0301\u0323")}) {
+            afterControls << QStringLiteral("ab%1%2cd ef").arg(control, mark)
+                          << QStringLiteral("%1%2ab cd").arg(control, mark)
+                          << QStringLiteral("ka %1%2 x%1%1%2y").arg(control, mark);
+        }
+    QList<double> everyWidth;
+    for (double width = 10; width <= 1500; width += 10)
+        everyWidth << width;
+    QTest::newRow("marks after a tab, a line separator and a zero-width space, at every width")
+        << afterControls << everyWidth;
+    QStringList marks;
+    for (const QString &control : controls)
+        marks << control + QStringLiteral("\u0301") << control + QStringLiteral("\u093F") << control;
+    QTest::newRow("mixed texts with marks after controls, seeded")
+        << mixedTexts(400, marks) << QList<double>{100, 150, 300, 800, 1500};
 }
 
 // However narrow its field, a line ends only where a letter ends: never inside a
@@ -774,6 +802,225 @@ void TestReport::lettersAndEmojiSequencesStayWhole()
         }
     }
     QCOMPARE(row, texts.size());
+}
+
+namespace {
+
+// The glyphs drawn, in order: each the family of its font and its index there.
+using Glyphs = QList<std::pair<QString, quint32>>;
+
+// The glyphs a text gives laid out in a font on one line.
+Glyphs glyphsOf(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e9);
+    layout.endLayout();
+    Glyphs out;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        for (const quint32 glyph : run.glyphIndexes())
+            out << std::pair{run.rawFont().familyName(), glyph};
+    return out;
+}
+
+// Whether every glyph a text gives in a font has an outline, which a PDF embeds: an
+// emoji font of coloured bitmaps has none, and its glyphs go into a PDF as pictures.
+bool drawnInOutlines(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e9);
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns())
+        if (run.rawFont().fontTable("glyf").isEmpty() && run.rawFont().fontTable("CFF ").isEmpty())
+            return false;
+    return true;
+}
+
+// A device that keeps each piece of text painted on it, with its font, in order: a
+// piece is one run of glyphs, laid out and shaped together.
+class RecordingDevice : public QPaintDevice {
+public:
+    struct Piece {
+        QString text;
+        QFont font;
+    };
+    std::vector<Piece> pieces;
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 20000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1440; // one unit to the twip, as the PDF
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(RecordingDevice &device) : QPaintEngine(QPaintEngine::AllFeatures), m_device(device) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override
+        {
+            m_device.pieces.push_back({item.text(), item.font()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        RecordingDevice &m_device;
+    };
+    mutable Engine m_engine{*this};
+};
+
+// The runs of glyphs a PDF draws, in order: the text objects of its pages' content,
+// each glyph as its font's resource name and its number in that font.
+QList<QList<std::pair<QByteArray, quint32>>> pdfGlyphRuns(const QByteArray &pdf)
+{
+    QList<QList<std::pair<QByteArray, quint32>>> runs;
+    static const QRegularExpression font(QStringLiteral("/(F\\d+) [\\d.]+ Tf"));
+    static const QRegularExpression glyph(QStringLiteral("<([0-9A-Fa-f]+)> Tj"));
+    for (qsizetype at = 0; (at = pdf.indexOf("stream", at)) >= 0;) {
+        at += 6;
+        if (at < pdf.size() && pdf[at] == '\r')
+            ++at;
+        if (at < pdf.size() && pdf[at] == '\n')
+            ++at;
+        const qsizetype end = pdf.indexOf("endstream", at);
+        if (end < 0)
+            break;
+        // Deflated with zlib: qUncompress reads it after the length it expects.
+        QByteArray deflated(4, '\0');
+        deflated[1] = char(0x10); // up to 1 MB
+        deflated += pdf.mid(at, end - at);
+        const QString content = QString::fromLatin1(qUncompress(deflated));
+        at = end;
+        for (qsizetype bt = 0; (bt = content.indexOf(QLatin1String("BT\n"), bt)) >= 0;) {
+            const qsizetype et = content.indexOf(QLatin1String("\nET"), bt);
+            const QString block = content.mid(bt, et - bt);
+            bt = et;
+            const QByteArray name = font.match(block).captured(1).toLatin1();
+            QList<std::pair<QByteArray, quint32>> run;
+            for (auto it = glyph.globalMatch(block); it.hasNext();)
+                run << std::pair{name, it.next().captured(1).toUInt(nullptr, 16)};
+            runs << run;
+        }
+    }
+    return runs;
+}
+
+// Whether two lists of glyphs name the same glyphs in the same order, each glyph of
+// one always standing for the same glyph of the other: a PDF numbers the glyphs of
+// the fonts it embeds anew.
+template<typename A, typename B>
+bool sameGlyphs(const QList<A> &a, const QList<B> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    std::map<A, B> forth;
+    std::map<B, A> back;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!(forth.emplace(a[i], b[i]).first->second == b[i]) || !(back.emplace(b[i], a[i]).first->second == a[i]))
+            return false;
+    }
+    return true;
+}
+
+}
+
+void TestReport::emojiSequencesAreDrawnWhole_data()
+{
+    QTest::addColumn<QString>("sequence");
+    QTest::newRow("family") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+    QTest::newRow("skin tone") << QStringLiteral("\U0001F44D\U0001F3FD");
+    QTest::newRow("flag") << QStringLiteral("\U0001F1E9\U0001F1EA");
+    QTest::newRow("tag flag") << QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F");
+    QTest::newRow("skin tone and joiner") << QStringLiteral("\U0001F469\U0001F3FD\u200D\U0001F4BB");
+    QTest::newRow("keycap") << QStringLiteral("1\uFE0F\u20E3");
+    QTest::newRow("variation selector") << QStringLiteral("\u2764\uFE0F");
+}
+
+// An emoji sequence on a line of Latin words (no script that is shaped anyway) is
+// drawn as one run of the glyphs the sequence gives shaped, on the screen and in PDF,
+// while the words around it keep their letters apart: "fi" stays two glyphs, no
+// ligature. Glyphs are compared by their numbers in their fonts, not by their look:
+// without an emoji font a sequence drawn apart and whole differ in the glyphs drawn
+// for the joiners and selectors.
+void TestReport::emojiSequencesAreDrawnWhole()
+{
+    QFETCH(QString, sequence);
+    const QString before = QStringLiteral("office "), after = QStringLiteral(" fi");
+    Report r;
+    notesReport(r, before + sequence + after, Report::Detail, 8000);
+    r.render();
+    const auto doc = r.document();
+    QCOMPARE(doc->pages.size(), size_t(1));
+    const rpt::Placed *only = onlyDetailItem(*doc);
+    QVERIFY2(only, "the detail band holds one field");
+    QCOMPARE(only->lines, QStringList{before + sequence + after});
+    const QFont font = only->style->font;
+    QFont shaping = font;
+    shaping.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    const QList<Glyphs> wanted = {glyphsOf(before, font), glyphsOf(sequence, shaping), glyphsOf(after, font)};
+    QCOMPARE(glyphsOf(after, font).size(), 3); // " fi": no ligature
+
+    // On the screen (the preview paints its pages with paintPage).
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        rpt::paintPage(painter, doc->pages.front());
+    }
+    QStringList texts;
+    Glyphs drawn;
+    for (const RecordingDevice::Piece &piece : device.pieces) {
+        texts << piece.text;
+        drawn += glyphsOf(piece.text, piece.font);
+    }
+    QVERIFY2(texts.contains(sequence), qPrintable(texts.join(u'|')));
+    QCOMPARE(drawn, wanted[0] + wanted[1] + wanted[2]);
+
+    // In PDF: the same glyphs, the sequence's in a run of its own (where its font
+    // has outlines: bitmaps go into the PDF as pictures).
+    if (!drawnInOutlines(before + sequence + after, shaping))
+        return;
+    const QString pdf = m_dir.filePath(QStringLiteral("sequence.pdf"));
+    r.renderToFile(pdf, 4);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto runs = pdfGlyphRuns(file.readAll());
+    QList<std::pair<QByteArray, quint32>> inPdf;
+    for (const auto &run : runs)
+        inPdf += run;
+    QVERIFY2(sameGlyphs(inPdf, wanted[0] + wanted[1] + wanted[2]),
+             qPrintable(QStringLiteral("%1 glyphs in %2 runs, %3 wanted")
+                            .arg(inPdf.size())
+                            .arg(runs.size())
+                            .arg((wanted[0] + wanted[1] + wanted[2]).size())));
+    bool whole = false;
+    for (const auto &run : runs)
+        whole = whole || sameGlyphs(run, wanted[1]);
+    QVERIFY2(whole, "the sequence drawn in a run of its own");
 }
 
 // A field that grows to its text pushes the fields placed below it down by as much,
