@@ -926,19 +926,23 @@ void TestWorkstationLogin::citextWhereTheSiteKeepsIt_data()
     QTest::addColumn<QStringList>("superuser"); // what the superuser runs in the new database first
     QTest::addColumn<QStringList>("owner");     // then what the owner runs
     QTest::addColumn<QString>("options");       // what the connection strings add
+    QTest::addColumn<QString>("grant");         // what create-server asks the superuser to run first, if anything
+    const QStringList ownSchema{QStringLiteral("CREATE SCHEMA extensions"),
+                                QStringLiteral("CREATE EXTENSION citext SCHEMA extensions")};
     QTest::newRow("made beforehand in a schema of its own")
-        << QStringList{QStringLiteral("CREATE SCHEMA extensions"),
-                       QStringLiteral("CREATE EXTENSION citext SCHEMA extensions"),
-                       QStringLiteral("GRANT USAGE ON SCHEMA extensions TO PUBLIC")}
-        << QStringList{} << QString();
+        << ownSchema + QStringList{QStringLiteral("GRANT USAGE ON SCHEMA extensions TO PUBLIC")} << QStringList{}
+        << QString() << QString();
+    QTest::newRow("made beforehand in a schema of its own that no login may use yet")
+        << ownSchema << QStringList{} << QString() << QStringLiteral("GRANT USAGE ON SCHEMA extensions TO PUBLIC;");
     QTest::newRow("in public, the back-end in a schema the connection chooses")
         << QStringList{} << QStringList{QStringLiteral("CREATE EXTENSION citext"), QStringLiteral("CREATE SCHEMA corv")}
-        << QStringLiteral(" options='-c search_path=corv'");
+        << QStringLiteral(" options='-c search_path=corv'") << QString();
 }
 
 // The citext extension made beforehand outside the schema the back-end is made in:
-// create-server uses it where it is, and the program's texts compare without regard
-// to case. The program's statements reach no relation beside the extension in its
+// create-server uses it where it is (in a schema that the login, or the role of
+// report queries, may not use, the connection says what the superuser runs first),
+// and the program's texts compare without regard to case. The program's statements reach no relation beside the extension in its
 // schema: while one is there (a table named like one that an upgrade drops), every
 // connection is refused, saying how to move the extension; once it is moved, that
 // table is out of the program's reach (DROP TABLE SftProduct leaves it), and the
@@ -948,12 +952,13 @@ void TestWorkstationLogin::citextWhereTheSiteKeepsIt()
     QFETCH(QStringList, superuser);
     QFETCH(QStringList, owner);
     QFETCH(QString, options);
+    QFETCH(QString, grant);
     RecipeBackEnd backEnd;
     db::Connection super;
     CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
     for (const QString &sql : superuser)
         CV_CHECK(super.execute(sql));
-    {
+    if (!owner.isEmpty()) {
         db::Connection first;
         CV_CHECK(first.open(backEnd.connectionString(backEnd.owner())));
         for (const QString &sql : owner)
@@ -961,6 +966,14 @@ void TestWorkstationLogin::citextWhereTheSiteKeepsIt()
     }
     backEnd.makeReportRole();
     const QString connection = backEnd.connectionString(backEnd.owner()) + options;
+    if (!grant.isEmpty()) {
+        const ToolRun refused = runTool({QStringLiteral("create-server"), connection});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("which the login %1 may not use").arg(backEnd.owner()))
+                     && refused.err.contains(QStringLiteral(":\n  ") + grant + QLatin1Char('\n')),
+                 qPrintable(refused.err));
+        CV_CHECK(super.execute(grant));
+    }
     const ToolRun made = runTool({QStringLiteral("create-server"), connection});
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
     const QString extensionSchema = firstValue(super, QStringLiteral("SELECT extnamespace::regnamespace::text FROM "
@@ -981,6 +994,24 @@ void TestWorkstationLogin::citextWhereTheSiteKeepsIt()
     comparesWithoutCase();
     if (QTest::currentTestFailed())
         return;
+    if (!grant.isEmpty()) {
+        // Nor may the role of report queries be kept from it, as its reports would
+        // compare with regard to case.
+        CV_CHECK(super.execute(QStringLiteral("REVOKE USAGE ON SCHEMA extensions FROM PUBLIC")));
+        CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA extensions TO %1").arg(backEnd.owner())));
+        QString refused;
+        try {
+            db::Connection c;
+            c.open(connection);
+        } catch (const db::Error &e) {
+            refused = e.description();
+        }
+        QVERIFY2(refused.contains(QStringLiteral("which the role %1, under which a query of a report runs, may not use")
+                                      .arg(backEnd.reportRole()))
+                     && refused.endsWith(QStringLiteral("\n  ") + grant),
+                 qPrintable(refused));
+        CV_CHECK(super.execute(grant));
+    }
 
     CV_CHECK(super.execute(QStringLiteral("CREATE TABLE %1.sftproduct (sftProduct text)").arg(extensionSchema)));
     QString refusal;

@@ -111,9 +111,10 @@ constexpr const char *ProgramSchemas =
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
 // What makes the schema $1, where the program's statements run, and the citext
 // extension's schema, which they see beside it, unsafe for them, in one row:
-//  0, 1: the extension's schema where it is another (Null when it is not), and
-//        whether the login may use it: the extension's operators are the program's
-//        text comparisons, and a schema the login may not use drops out of its path;
+//  0, 1: the extension's schema where it is another (Null when it is not), and who
+//        may not use it of the login and the role of report queries (Null when
+//        both may): the extension's operators are the program's text comparisons,
+//        and a schema that a role may not use drops out of its search path;
 //  2:    the relations of the extension's schema (Null for none): a name missing
 //        from the program's schema would reach one of them;
 //  3:    the statements that take the right to create objects in either schema
@@ -158,7 +159,11 @@ constexpr const char *SchemaSafety =
     "'pg_catalog.pg_conversion'::regclass, v.oid, 3 FROM pg_conversion v WHERE v.connamespace = w.oid"
     ") AS o(owner, stmt, cls, id, rank) WHERE o.owner <> w.nspowner AND o.owner NOT IN (SELECT role FROM trusted) "
     "AND NOT EXISTS (SELECT FROM pg_depend e WHERE e.classid = o.cls AND e.objid = o.id AND e.deptype = 'e')) "
-    "SELECT (SELECT nspname FROM x), (SELECT has_schema_privilege(oid, 'USAGE') FROM x), "
+    "SELECT (SELECT nspname FROM x), (SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, "
+    "'USAGE') THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
+    "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+    "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
+    "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') FROM x), "
     "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM x "
     "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')), "
     "(SELECT string_agg(format('  REVOKE CREATE ON SCHEMA %I FROM %s;', g.nspname, CASE WHEN g.grantee = 0 "
@@ -2117,14 +2122,13 @@ private:
                 throw UnsafeSchema(err::Provider, problem);
             m_schemaRightsProblem = problem;
         }
-        if (!extension.isEmpty() && PQgetvalue(safety.get(), 0, 1)[0] != 't')
+        if (!text(1).isEmpty())
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
-                                            "schema %1, which the login %2 may not use: its texts would be compared "
-                                            "with regard to case. Ask the database's administrator to let every login "
-                                            "use that schema, as its owner or a superuser:\n  GRANT USAGE ON SCHEMA %3 "
-                                            "TO PUBLIC;")
-                                 .arg(extension, QString::fromUtf8(PQuser(m_conn)), text(9)));
+                                            "schema %1, which %2 may not use: the texts would be compared with regard "
+                                            "to case. Ask the database's administrator to let every role use that "
+                                            "schema, as its owner or a superuser:\n  GRANT USAGE ON SCHEMA %3 TO PUBLIC;")
+                                 .arg(extension, text(1), text(9)));
         if (!text(2).isEmpty())
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
