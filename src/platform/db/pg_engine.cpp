@@ -110,7 +110,8 @@ constexpr const char *ProgramSchemas =
     "AND u.relowner = (SELECT datdba FROM pg_database WHERE datname = current_database())) "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
 // What makes the schema $1, where the program's statements run, and the citext
-// extension's schema, which they see beside it, unsafe for them, in one row:
+// extension's schema, which they see beside it (unless it is the catalogue, which
+// every statement sees), unsafe for them, in one row:
 //  0, 1: the extension's schema where it is another (Null when it is not), and who
 //        may not use it of the login and the role of report queries (Null when
 //        both may): the extension's operators are the program's text comparisons,
@@ -138,7 +139,7 @@ constexpr const char *ProgramSchemas =
 constexpr const char *SchemaSafety =
     "WITH d AS (SELECT datdba FROM pg_database WHERE datname = current_database()), "
     "x AS (SELECT n.oid, n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
-    "WHERE e.extname = 'citext' AND n.nspname <> $1::text), "
+    "WHERE e.extname = 'citext' AND n.nspname NOT IN ($1::text, 'pg_catalog')), "
     "w AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl "
     "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM x)), "
     "trusted(role) AS (SELECT datdba FROM d UNION SELECT oid FROM pg_roles WHERE rolsuper), "
