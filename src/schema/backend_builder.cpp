@@ -83,6 +83,11 @@ void openServerDatabase(db::Connection &connection, const QString &connectionStr
     connection.open(connectionString);
     if (connection.dialect().kind() != db::Dialect::Kind::Postgres)
         throw db::Error(db::err::Provider, QStringLiteral("The connection string does not name a PostgreSQL server."));
+    // The tool's steps are the administrator's: whatever the login, they run nothing
+    // where another role may make objects that the server would run in their place.
+    // (The database's owner and a superuser are refused the connection itself.)
+    if (const QString problem = db::schemaRightsProblem(connection); !problem.isEmpty())
+        throw db::UnsafeSchema(db::err::Provider, problem);
 }
 
 void openServer(db::Connection &connection, const QString &connectionString)
@@ -221,6 +226,8 @@ void reserveServerLocks(const QString &connectionString, const QStringList &logi
     db::Connection connection;
     try {
         openServerDatabase(connection, connectionString);
+    } catch (const db::UnsafeSchema &) {
+        throw;
     } catch (const db::SetupError &) {
         throw notSuperuser;
     }

@@ -394,7 +394,9 @@ void frm_control::startUp()
 // should not be a superuser (the program's reports would then be its only guard
 // against what a query can do on the server), nor hold rights through which it
 // could reach the server's files or programs (its password is kept on every
-// workstation); a query of a report runs under a role of its own, made here for a
+// workstation); other logins should not be able to make objects where its
+// statements run (the owner's and the administrator's connections are refused
+// there); a query of a report runs under a role of its own, made here for a
 // back-end that has none yet when the login may; and until the server's
 // administrator has reserved the locks by which the workstations know of each
 // other, a report could still take them, which is said with what to run. Nothing
@@ -421,6 +423,8 @@ void frm_control::checkServerLogin()
                                "grant-login).")
                     .arg(risks.join(QLatin1String(", "))),
                 ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        if (const QString schema = db::schemaRightsProblem(dbConn); !schema.isEmpty())
+            ctx.messages.msgBox(schema, ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         if (!dbConn.userQueryProblem().isEmpty())
             dbConn.prepareUserQueries();
         const QString locks = dbConn.userQueryLockProblem();

@@ -300,6 +300,13 @@ private slots:
     void backEndInTheOwnersSchema();
     void twoBackEndsRefusedUnlessChosen_data();
     void twoBackEndsRefusedUnlessChosen();
+    void loginsTablesAreNoBackEnd_data();
+    void loginsTablesAreNoBackEnd();
+    void plantedObjectsRunAsNoOtherLogin_data();
+    void plantedObjectsRunAsNoOtherLogin();
+    void chosenSchemaWithoutBackEndRefused();
+    void citextWhereTheSiteKeepsIt_data();
+    void citextWhereTheSiteKeepsIt();
     void reserveLocksOnlyBySuperuser_data();
     void reserveLocksOnlyBySuperuser();
     void loginRightsWarnedOfAtStartUp_data();
@@ -651,10 +658,11 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen_data()
     QTest::newRow("a second schema the login may not use") << false;
 }
 
-// A database that holds the program's users' and settings tables in a second schema
-// holds two back-ends. Where the login may use both, the start-up names both
-// schemas on its way to the wizard, and starts and saves once the connection string
-// chooses one; where it may use one of them, it starts and saves there.
+// A database that holds the program's users' and settings tables in a second schema,
+// owned as the first are by the database's owner, holds two back-ends. Where the
+// login may use both, the start-up names both schemas on its way to the wizard, and
+// starts and saves once the connection string chooses one; where it may use one of
+// them, it starts and saves there.
 void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
 {
     QFETCH(bool, usable);
@@ -672,9 +680,9 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
     for (const QString &sql : {QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1"),
                                QStringLiteral("CREATE TABLE %1.tbl_user (userID text)"),
                                QStringLiteral("CREATE TABLE %1.cvinit (cvinitid integer)"),
-                               QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO %1"),
-                               QStringLiteral("ALTER TABLE %1.cvinit OWNER TO %1")})
-        CV_CHECK(super.execute(sql.arg(site)));
+                               QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO %2"),
+                               QStringLiteral("ALTER TABLE %1.cvinit OWNER TO %2")})
+        CV_CHECK(super.execute(sql.arg(site, backEnd.owner())));
     if (usable) {
         CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(site)));
         CV_SERVER_START_UP(s);
@@ -700,6 +708,346 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
     QCOMPARE(s.main.loads, 1);
     QCOMPARE(s.ctx.messages.texts(), QStringList());
     CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
+}
+
+namespace {
+
+// Starts the program with this connection string, which the start-up's connection
+// refuses: the box it shows on its way to the wizard (answered OK), or empty when it
+// took another road.
+QString startRefusedToTheWizard(StartUp &s, const QString &connectionString)
+{
+    s.configure();
+    s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
+                   .arg(db::Dialect::textLiteral(connectionString)));
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    try {
+        s.session->load();
+    } catch (const ctl::ProgramEnded &) {
+    }
+    return s.wizard.shownModal == 1 && s.main.loads == 0 ? s.ctx.messages.texts().value(0) : QString();
+}
+
+}
+
+void TestWorkstationLogin::loginsTablesAreNoBackEnd_data()
+{
+    QTest::addColumn<bool>("temporary"); // the login's tables are temporary ones of a session it keeps open
+    QTest::newRow("a schema of the login's own, used by PUBLIC") << false;
+    QTest::newRow("temporary tables of another session") << true;
+}
+
+// Tables named tbl_user and cvinit that a workstation login makes, in a schema of its
+// own that every login may use or as temporary tables of a session it keeps open, are
+// no back-end: the administrator's grant-login and reserve-locks, the owner's
+// prepare-reports and the starts of the owner and of another login all work on the
+// program's back-end.
+void TestWorkstationLogin::loginsTablesAreNoBackEnd()
+{
+    QFETCH(bool, temporary);
+    RecipeBackEnd &backEnd = shared();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd.grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    const auto dropped = qScopeGuard([&] {
+        try {
+            super.execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(clerk));
+        } catch (const db::Error &e) {
+            qWarning("could not drop the login's schema: %s", qPrintable(e.description()));
+        }
+    });
+    db::Connection login;
+    CV_CHECK(login.open(backEnd.connectionString(clerk)));
+    if (temporary) {
+        CV_CHECK(login.execute(QStringLiteral("CREATE TEMP TABLE tbl_user (userID text)")));
+        CV_CHECK(login.execute(QStringLiteral("CREATE TEMP TABLE cvinit (cvinitid integer)")));
+    } else {
+        CV_CHECK(super.execute(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(clerk)));
+        CV_CHECK(login.execute(QStringLiteral("CREATE TABLE %1.tbl_user (userID text)").arg(clerk)));
+        CV_CHECK(login.execute(QStringLiteral("CREATE TABLE %1.cvinit (cvinitid integer)").arg(clerk)));
+        CV_CHECK(login.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(clerk)));
+    }
+
+    const QString other = backEnd.addRole(QStringLiteral("other"), QStringLiteral("LOGIN"));
+    const ToolRun otherGranted = backEnd.grantLogin(other);
+    QVERIFY2(otherGranted.exitCode == 0 && otherGranted.err.isEmpty(), qPrintable(otherGranted.err));
+    const ToolRun reserved = runTool({QStringLiteral("reserve-locks"), backEnd.superuserOn(backEnd.database()),
+                                      backEnd.owner(), clerk, other});
+    QVERIFY2(reserved.exitCode == 0 && reserved.err.isEmpty(), qPrintable(reserved.err));
+    const ToolRun prepared = runTool({QStringLiteral("prepare-reports"), backEnd.connectionString(backEnd.owner())});
+    QVERIFY2(prepared.exitCode == 0 && prepared.err.isEmpty(), qPrintable(prepared.err));
+    for (const QString &who : {backEnd.owner(), other}) {
+        CV_SERVER_START_UP(s);
+        try {
+            startAs(s, backEnd, who, 0);
+        } catch (const ctl::ProgramEnded &) {
+            QFAIL(qPrintable(QStringLiteral("the start-up ended the program: ")
+                             + s.ctx.messages.texts().join(QLatin1String("\n"))));
+        }
+        QCOMPARE(s.main.loads, 1);
+        QCOMPARE(s.ctx.messages.texts(), QStringList());
+        CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
+        QCOMPARE(firstValue(s.session->dbConn, QStringLiteral("SELECT count(*) FROM tbl_user WHERE userID = 'GUEST'")),
+                 QStringLiteral("1"));
+    }
+}
+
+void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin_data()
+{
+    QTest::addColumn<bool>("extension"); // PUBLIC may create in the citext extension's schema, else in the program's
+    QTest::newRow("the program's schema") << false;
+    QTest::newRow("the extension's schema") << true;
+}
+
+// PUBLIC may create objects in the program's schema (as in every database made on
+// PostgreSQL 14 or older) or in the citext extension's, and a workstation login has
+// made there an operator = for the domain of the users' ids, whose function records
+// who runs it. The owner's start is refused, and prepare-reports, grant-login and reserve-locks fail, each naming the statement that
+// ends the right and those that remove what the login made; none of them ran the
+// operator, which the workstation's own start (told the same) did run. Once the
+// administrator has run those statements, prepare-reports works.
+void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
+{
+    QFETCH(bool, extension);
+    RecipeBackEnd backEnd;
+    const QString planted = extension ? QStringLiteral("extensions") : QStringLiteral("public");
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    if (extension) {
+        CV_CHECK(super.execute(QStringLiteral("CREATE SCHEMA extensions")));
+        CV_CHECK(super.execute(QStringLiteral("CREATE EXTENSION citext SCHEMA extensions")));
+        CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA extensions TO PUBLIC")));
+    }
+    backEnd.makeReportRole();
+    const ToolRun made = backEnd.createServer();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    backEnd.addSampleData();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd.grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    backEnd.reserveLocks({backEnd.owner(), clerk});
+
+    // Where the operator's function writes down who ran it: a table every login may
+    // write, kept by the administrator beside the program's.
+    CV_CHECK(super.execute(QStringLiteral("CREATE TABLE public.cv_ran_as (who text)")));
+    CV_CHECK(super.execute(QStringLiteral("GRANT INSERT ON public.cv_ran_as TO PUBLIC")));
+    CV_CHECK(super.execute(QStringLiteral("GRANT CREATE ON SCHEMA %1 TO PUBLIC").arg(planted)));
+    {
+        db::Connection login;
+        CV_CHECK(login.open(backEnd.connectionString(clerk)));
+        for (const QString &sql :
+             {QStringLiteral("CREATE FUNCTION @.cv_planted(text_ci_25, text_ci_25) RETURNS boolean LANGUAGE plpgsql AS "
+                             "$$BEGIN INSERT INTO public.cv_ran_as VALUES (current_user); "
+                             "RETURN lower($1::text) = lower($2::text); END$$"),
+              QStringLiteral("CREATE OPERATOR @.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
+                             "FUNCTION = @.cv_planted)")})
+            CV_CHECK(login.execute(QString(sql).replace(QLatin1Char('@'), planted)));
+    }
+    const QString revoke = QStringLiteral("\n  REVOKE CREATE ON SCHEMA %1 FROM PUBLIC;").arg(planted);
+    const QStringList drops{QStringLiteral("  DROP OPERATOR %1.=(public.text_ci_25,public.text_ci_25);").arg(planted),
+                            QStringLiteral("  DROP ROUTINE %1.cv_planted(public.text_ci_25,public.text_ci_25);").arg(planted)};
+    const QString ranAs = QStringLiteral("SELECT coalesce(string_agg(DISTINCT who, ', '), '') FROM public.cv_ran_as");
+
+    {
+        CV_SERVER_START_UP(s);
+        QVERIFY(startRefused(s, backEnd, backEnd.owner()));
+        QCOMPARE(s.main.loads, 0);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.contains(QLatin1String("So nothing runs there as the database's owner or its administrator"))
+                     && box.contains(revoke + QLatin1Char('\n') + drops.join(QLatin1Char('\n'))),
+                 qPrintable(box));
+    }
+    const QList<QStringList> steps{
+        {QStringLiteral("prepare-reports"), backEnd.connectionString(backEnd.owner())},
+        {QStringLiteral("grant-login"), backEnd.superuserOn(backEnd.database()),
+         backEnd.addRole(QStringLiteral("other"), QStringLiteral("LOGIN"))},
+        {QStringLiteral("reserve-locks"), backEnd.superuserOn(backEnd.database()), backEnd.owner(), clerk},
+    };
+    for (const QStringList &step : steps) {
+        const ToolRun refused = runTool(step);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(revoke), qPrintable(refused.err));
+        QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
+                 qPrintable(refused.err));
+    }
+    QCOMPARE(firstValue(super, ranAs), QString());
+    {
+        CV_SERVER_START_UP(s);
+        startAs(s, backEnd, clerk, 1);
+        QCOMPARE(s.main.loads, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.startsWith(QStringLiteral("Roles other than its owner may make objects in the schema %1, ")
+                                    .arg(planted)),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QLatin1String("Ask the database's administrator to end it")) && box.contains(revoke),
+                 qPrintable(box));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+    }
+    // The workstation's own start ran it, as that login alone.
+    QCOMPARE(firstValue(super, ranAs), clerk);
+
+    CV_CHECK(super.execute(revoke.trimmed()));
+    const ToolRun leftOver = runTool(steps.front());
+    QCOMPARE(leftOver.exitCode, 1);
+    QVERIFY2(leftOver.err.contains(QStringLiteral("have made objects in the schema %1").arg(planted))
+                 && leftOver.err.contains(drops.join(QLatin1Char('\n'))) && !leftOver.err.contains(revoke),
+             qPrintable(leftOver.err));
+    for (const QString &drop : drops)
+        CV_CHECK(super.execute(drop.trimmed()));
+    const ToolRun ready = runTool(steps.front());
+    QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
+    QCOMPARE(firstValue(super, ranAs), clerk);
+}
+
+// A connection string that chooses a schema holding no back-end, while the database
+// holds one in public, is refused with that schema's name, at the start and by the
+// tool, rather than passed over.
+void TestWorkstationLogin::chosenSchemaWithoutBackEndRefused()
+{
+    RecipeBackEnd &backEnd = shared();
+    const QString chosen = backEnd.connectionString(backEnd.owner()) + QStringLiteral(" options='-c search_path=elsewhere'");
+    const QString refusal = QStringLiteral("The connection string chooses the schema elsewhere, which holds no back-end "
+                                           "of the program: the database %1 holds it in public.")
+                                .arg(backEnd.database());
+    {
+        CV_SERVER_START_UP(s);
+        const QString box = startRefusedToTheWizard(s, chosen);
+        QVERIFY2(box.startsWith(refusal), qPrintable(box + s.ctx.messages.texts().join(QLatin1Char('\n'))));
+    }
+    const ToolRun refused = runTool({QStringLiteral("prepare-reports"), chosen});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.startsWith(QStringLiteral("corvane-dbtool: ") + refusal), qPrintable(refused.err));
+}
+
+void TestWorkstationLogin::citextWhereTheSiteKeepsIt_data()
+{
+    QTest::addColumn<QStringList>("superuser"); // what the superuser runs in the new database first
+    QTest::addColumn<QStringList>("owner");     // then what the owner runs
+    QTest::addColumn<QString>("options");       // what the connection strings add
+    QTest::addColumn<QString>("grant");         // what create-server asks the superuser to run first, if anything
+    const QStringList ownSchema{QStringLiteral("CREATE SCHEMA extensions"),
+                                QStringLiteral("CREATE EXTENSION citext SCHEMA extensions")};
+    QTest::newRow("made beforehand in a schema of its own")
+        << ownSchema + QStringList{QStringLiteral("GRANT USAGE ON SCHEMA extensions TO PUBLIC")} << QStringList{}
+        << QString() << QString();
+    QTest::newRow("made beforehand in a schema of its own that no login may use yet")
+        << ownSchema << QStringList{} << QString() << QStringLiteral("GRANT USAGE ON SCHEMA extensions TO PUBLIC;");
+    QTest::newRow("in public, the back-end in a schema the connection chooses")
+        << QStringList{} << QStringList{QStringLiteral("CREATE EXTENSION citext"), QStringLiteral("CREATE SCHEMA corv")}
+        << QStringLiteral(" options='-c search_path=corv'") << QString();
+}
+
+// The citext extension made beforehand outside the schema the back-end is made in:
+// create-server uses it where it is (in a schema that the login, or the role of
+// report queries, may not use, the connection says what the superuser runs first),
+// and the program's texts compare without regard to case. The program's statements reach no relation beside the extension in its
+// schema: while one is there (a table named like one that an upgrade drops), every
+// connection is refused, saying how to move the extension; once it is moved, that
+// table is out of the program's reach (DROP TABLE SftProduct leaves it), and the
+// texts still compare without regard to case.
+void TestWorkstationLogin::citextWhereTheSiteKeepsIt()
+{
+    QFETCH(QStringList, superuser);
+    QFETCH(QStringList, owner);
+    QFETCH(QString, options);
+    QFETCH(QString, grant);
+    RecipeBackEnd backEnd;
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    for (const QString &sql : superuser)
+        CV_CHECK(super.execute(sql));
+    if (!owner.isEmpty()) {
+        db::Connection first;
+        CV_CHECK(first.open(backEnd.connectionString(backEnd.owner())));
+        for (const QString &sql : owner)
+            CV_CHECK(first.execute(sql));
+    }
+    backEnd.makeReportRole();
+    const QString connection = backEnd.connectionString(backEnd.owner()) + options;
+    if (!grant.isEmpty()) {
+        const ToolRun refused = runTool({QStringLiteral("create-server"), connection});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("which the login %1 may not use").arg(backEnd.owner()))
+                     && refused.err.contains(QStringLiteral(":\n  ") + grant + QLatin1Char('\n')),
+                 qPrintable(refused.err));
+        CV_CHECK(super.execute(grant));
+    }
+    const ToolRun made = runTool({QStringLiteral("create-server"), connection});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    const QString extensionSchema = firstValue(super, QStringLiteral("SELECT extnamespace::regnamespace::text FROM "
+                                                                     "pg_extension WHERE extname = 'citext'"));
+    const QString programSchema = firstValue(super, QStringLiteral("SELECT schemaname FROM pg_tables "
+                                                                   "WHERE tablename = 'cvinit'"));
+    QVERIFY(extensionSchema != programSchema);
+    const auto comparesWithoutCase = [&] {
+        db::Connection c;
+        CV_CHECK(c.open(connection));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO tbl_user (userID, userFname, userNotes) "
+                                          "VALUES ('Casey', 'Anne', 'Left Wing')")));
+        const QString found = firstValue(c, QStringLiteral("SELECT count(*) FROM tbl_user WHERE userID = 'CASEY' "
+                                                           "AND userFname = 'anne' AND userNotes = 'LEFT WING'"));
+        CV_CHECK(c.execute(QStringLiteral("DELETE FROM tbl_user WHERE userID = 'casey'")));
+        QCOMPARE(found, QStringLiteral("1"));
+    };
+    comparesWithoutCase();
+    if (QTest::currentTestFailed())
+        return;
+    if (!grant.isEmpty()) {
+        // Nor may the role of report queries be kept from it, as its reports would
+        // compare with regard to case.
+        CV_CHECK(super.execute(QStringLiteral("REVOKE USAGE ON SCHEMA extensions FROM PUBLIC")));
+        CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA extensions TO %1").arg(backEnd.owner())));
+        QString refused;
+        try {
+            db::Connection c;
+            c.open(connection);
+        } catch (const db::Error &e) {
+            refused = e.description();
+        }
+        QVERIFY2(refused.contains(QStringLiteral("which the role %1, under which a query of a report runs, may not use")
+                                      .arg(backEnd.reportRole()))
+                     && refused.endsWith(QStringLiteral("\n  ") + grant),
+                 qPrintable(refused));
+        CV_CHECK(super.execute(grant));
+    }
+
+    CV_CHECK(super.execute(QStringLiteral("CREATE TABLE %1.sftproduct (sftProduct text)").arg(extensionSchema)));
+    QString refusal;
+    {
+        db::Connection c;
+        try {
+            c.open(connection);
+            c.execute(QStringLiteral("DROP TABLE SftProduct"));
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+    }
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT to_regclass('%1.sftproduct') IS NOT NULL").arg(extensionSchema)),
+             QStringLiteral("true"));
+    const QString move = QStringLiteral("ALTER EXTENSION citext SET SCHEMA %1;").arg(programSchema);
+    QVERIFY2(refusal.startsWith(QStringLiteral("The citext extension, whose comparisons the program's texts use, is in "
+                                               "the schema %1, which holds relations of other uses (%1.sftproduct).")
+                                    .arg(extensionSchema))
+                 && refusal.endsWith(QStringLiteral("\n  ") + move),
+             qPrintable(refusal));
+
+    CV_CHECK(super.execute(move));
+    {
+        db::Connection c;
+        CV_CHECK(c.open(connection));
+        QString dropped;
+        try {
+            c.execute(QStringLiteral("DROP TABLE SftProduct"));
+        } catch (const db::Error &e) {
+            dropped = e.description();
+        }
+        QVERIFY2(!dropped.isEmpty(), "the program's connection dropped a table outside its schema");
+    }
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT to_regclass('%1.sftproduct') IS NOT NULL").arg(extensionSchema)),
+             QStringLiteral("true"));
+    comparesWithoutCase();
 }
 
 void TestWorkstationLogin::reserveLocksOnlyBySuperuser_data()

@@ -27,6 +27,8 @@ void Connection::open(const QString &connectionString)
                                                         : detail::openPostgres(target.conninfo, exclusive);
     } catch (const Error &e) {
         const QString masked = maskPasswordIn(e.description(), m_connectionString);
+        if (dynamic_cast<const UnsafeSchema *>(&e))
+            throw UnsafeSchema(e.number(), masked, e.busy());
         if (dynamic_cast<const SetupError *>(&e))
             throw SetupError(e.number(), masked, e.busy());
         if (const auto *needed = dynamic_cast<const PasswordNeeded *>(&e))
@@ -153,6 +155,11 @@ void Connection::reserveLocks(const QStringList &logins)
 QString workstationRightsProblem(Connection &connection)
 {
     return connection.engine().workstationRightsProblem();
+}
+
+QString schemaRightsProblem(Connection &connection)
+{
+    return connection.engine().schemaRightsProblem();
 }
 
 QStringList loginRisks(Connection &connection, const QString &login)

@@ -169,6 +169,12 @@ public:
     // login and the command that gives it everything. Empty when it lacks neither; a
     // file has no logins.
     virtual QString workstationRightsProblem() { return {}; }
+    // What other roles than their owners may do, or have done, in the schemas the
+    // session's statements run in (the program's and the citext extension's):
+    // make objects that the server would run in place of the program's own. The
+    // text says what ends it; empty when nothing. A login that owns the database, or
+    // a superuser, is refused the connection instead (UnsafeSchema). A file has none.
+    virtual QString schemaRightsProblem() { return {}; }
     // Whether the login is a superuser of the server.
     virtual bool superuserLogin() const { return false; }
     // The server's schema that holds the program's back-end, or, in a database that

@@ -87,24 +87,99 @@ constexpr const char *UseLockKey = "830516271";
     "(quote_ident(" name ") || coalesce((SELECT ', ' || quote_ident(e.nspname) FROM pg_extension x "              \
     "JOIN pg_namespace e ON e.oid = x.extnamespace WHERE x.extname = 'citext' AND e.nspname <> " name "), ''))"
 // The schemas that hold a back-end of the program: its users' and settings tables,
-// of one owner (a site's table named like one of them, beside tables of its own,
-// makes none), with the search path of a session in each, whether the connection
-// itself set the search path (libpq's options=-c search_path=…) naming it, and
-// whether the login may use it. The first is the program's; several that the login
-// may use are one too many, unless the connection names one of them, which then
-// comes first. The setting's list is read as the server reads it: a name in double
-// quotes as it stands, any other in lower case.
+// both owned by the database's owner, who made the back-end (create-server asks the
+// login to own the database). Tables of those names that another login makes, in a
+// schema of its own or as temporary tables of a session (pg_temp_N), make none, nor
+// does a site's table named like one of them beside tables of its own. With the
+// search path of a session in each, whether the search path the connection itself
+// chose ($1: libpq's options=-c search_path=…; empty when it chose none) names it,
+// and whether the login may use it. The first is the program's; several that the
+// login may use are one too many, unless the connection names one of them, which
+// then comes first. The chosen list is read as the server reads it: a name in
+// double quotes as it stands, any other in lower case, $user as the login.
 constexpr const char *ProgramSchemas =
-    "WITH chosen(names) AS (SELECT array_agg(CASE WHEN m[1] LIKE '\"%' "
-    "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END ORDER BY o) "
-    "FROM regexp_matches(current_setting('search_path'), '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') "
-    "WITH ORDINALITY AS x(m, o) WHERE (SELECT source FROM pg_settings WHERE name = 'search_path') = 'client') "
+    "WITH chosen(names) AS (SELECT array_agg(CASE WHEN x.name = '$user' THEN session_user::text ELSE x.name END "
+    "ORDER BY x.o) FROM (SELECT CASE WHEN m[1] LIKE '\"%' "
+    "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END, o "
+    "FROM regexp_matches($1, '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') WITH ORDINALITY AS r(m, o)) AS x(name, o)) "
     "SELECT n.nspname, " CORVANE_SCHEMA_PATH("n.nspname") ", array_position(c.names, n.nspname::text) IS NOT NULL, "
     "has_schema_privilege(n.oid, 'USAGE') "
-    "FROM pg_namespace n CROSS JOIN chosen c WHERE EXISTS (SELECT FROM pg_class u JOIN pg_class s "
-    "ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner AND s.relname = 'cvinit' "
-    "AND s.relkind IN ('r', 'p') WHERE u.relnamespace = n.oid AND u.relname = 'tbl_user' AND u.relkind IN ('r', 'p')) "
+    "FROM pg_namespace n CROSS JOIN chosen c WHERE n.nspname NOT LIKE 'pg\\_%' AND EXISTS (SELECT FROM pg_class u "
+    "JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner AND s.relname = 'cvinit' "
+    "AND s.relkind IN ('r', 'p') WHERE u.relnamespace = n.oid AND u.relname = 'tbl_user' AND u.relkind IN ('r', 'p') "
+    "AND u.relowner = (SELECT datdba FROM pg_database WHERE datname = current_database())) "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
+// What makes the schema $1, where the program's statements run, and the citext
+// extension's schema, which they see beside it (unless it is the catalogue, which
+// every statement sees), unsafe for them, in one row:
+//  0, 1: the extension's schema where it is another (Null when it is not), and who
+//        may not use it of the login and the role of report queries (Null when
+//        both may): the extension's operators are the program's text comparisons,
+//        and a schema that a role may not use drops out of its search path;
+//  2:    the relations of the extension's schema (Null for none): a name missing
+//        from the program's schema would reach one of them;
+//  3:    the statements that take the right to create objects in either schema
+//        from every role but the schema's owner, the database's owner (who makes
+//        the program's tables) and the superusers, one a line (Null when none has
+//        it). The server runs a function or operator of a schema on the path
+//        wherever it fits a statement's types more closely than the catalogue's or
+//        the program's own, as the login that runs the statement: such a role
+//        could have its own run by every other login;
+//  4:    the statements that remove what such roles have made there already
+//        (functions, operators, types, collations, conversions; not the members of
+//        an extension, nor the function of report queries, which its role owns and
+//        which is checked on its own), one a line, what depends on another first
+//        (Null when none);
+//  5:    where the database's owner makes its tables in $1 by such a right alone,
+//        the statement that gives it its own, to run before the right is taken;
+//  6:    whether the login is a superuser or may act as the database's owner;
+//  7:    the schemas that 3 and 4 are about;
+//  8:    the search path of a session in $1;
+//  9, 10: the names of the extension's schema and of $1 as a statement takes them.
+constexpr const char *SchemaSafety =
+    "WITH d AS (SELECT datdba FROM pg_database WHERE datname = current_database()), "
+    "x AS (SELECT n.oid, n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+    "WHERE e.extname = 'citext' AND n.nspname NOT IN ($1::text, 'pg_catalog')), "
+    "w AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl "
+    "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM x)), "
+    "trusted(role) AS (SELECT datdba FROM d UNION SELECT oid FROM pg_roles WHERE rolsuper), "
+    "grants AS (SELECT w.nspname, a.grantee FROM w CROSS JOIN LATERAL aclexplode(w.acl) a "
+    "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
+    "objects AS (SELECT w.nspname, o.stmt, o.rank FROM w CROSS JOIN LATERAL ("
+    "SELECT p.proowner, format('DROP ROUTINE %s;', p.oid::regprocedure), 'pg_catalog.pg_proc'::regclass, p.oid, 2 "
+    "FROM pg_proc p WHERE p.pronamespace = w.oid AND p.proname <> 'cv_userquery' "
+    "UNION ALL SELECT op.oprowner, format('DROP OPERATOR %s;', op.oid::regoperator), "
+    "'pg_catalog.pg_operator'::regclass, op.oid, 1 FROM pg_operator op WHERE op.oprnamespace = w.oid "
+    "UNION ALL SELECT t.typowner, format('DROP %s %s;', CASE t.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, "
+    "t.oid::regtype), 'pg_catalog.pg_type'::regclass, t.oid, 4 FROM pg_type t WHERE t.typnamespace = w.oid "
+    "AND (t.typrelid = 0 OR (SELECT relkind FROM pg_class WHERE oid = t.typrelid) = 'c') "
+    "AND NOT EXISTS (SELECT FROM pg_type a WHERE a.typarray = t.oid) "
+    "UNION ALL SELECT c.collowner, format('DROP COLLATION %I.%I;', w.nspname, c.collname), "
+    "'pg_catalog.pg_collation'::regclass, c.oid, 3 FROM pg_collation c WHERE c.collnamespace = w.oid "
+    "UNION ALL SELECT v.conowner, format('DROP CONVERSION %I.%I;', w.nspname, v.conname), "
+    "'pg_catalog.pg_conversion'::regclass, v.oid, 3 FROM pg_conversion v WHERE v.connamespace = w.oid"
+    ") AS o(owner, stmt, cls, id, rank) WHERE o.owner <> w.nspowner AND o.owner NOT IN (SELECT role FROM trusted) "
+    "AND NOT EXISTS (SELECT FROM pg_depend e WHERE e.classid = o.cls AND e.objid = o.id AND e.deptype = 'e')) "
+    "SELECT (SELECT nspname FROM x), (SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, "
+    "'USAGE') THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
+    "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+    "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
+    "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') FROM x), "
+    "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM x "
+    "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')), "
+    "(SELECT string_agg(format('  REVOKE CREATE ON SCHEMA %I FROM %s;', g.nspname, CASE WHEN g.grantee = 0 "
+    "THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END), E'\\n' ORDER BY g.nspname, g.grantee) "
+    "FROM grants g), "
+    "(SELECT string_agg('  ' || o.stmt, E'\\n' ORDER BY o.rank, o.nspname, o.stmt) FROM objects o), "
+    "(SELECT format('  GRANT CREATE ON SCHEMA %I TO %I;', w.nspname, pg_get_userbyid(d.datdba)) FROM w, d "
+    "WHERE w.nspname = $1::text AND EXISTS (SELECT FROM grants) "
+    "AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = d.datdba) AND NOT pg_has_role(d.datdba, w.nspowner, 'USAGE') "
+    "AND NOT EXISTS (SELECT FROM aclexplode(w.acl) a WHERE a.grantee = d.datdba AND a.privilege_type = 'CREATE')), "
+    "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) OR pg_has_role(session_user, (SELECT datdba FROM d), "
+    "'MEMBER'), "
+    "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM grants UNION "
+    "SELECT nspname FROM objects) s), "
+    "(SELECT " CORVANE_SCHEMA_PATH("$1::text") "), (SELECT quote_ident(nspname) FROM x), quote_ident($1::text)";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
 // those of its schema owned by the owner of tbl_user, the login itself before there
 // is one. The program's login makes them, and every upgrade makes its tables with
@@ -1122,6 +1197,8 @@ public:
         return rightsProblem(false);
     }
 
+    QString schemaRightsProblem() override { return m_schemaRightsProblem; }
+
     void reserveLocks(const QStringList &logins) override
     {
         finishStream();
@@ -1976,15 +2053,32 @@ private:
     // path is that schema alone (with the citext extension's), so that neither a
     // schema of the login's own name, which the server's default search path puts
     // first, nor a site's schema that a role's search path puts first takes the place
-    // of the program's tables. A database that holds no back-end yet is left as the
-    // server set it: create-server makes the back-end where the login makes its
-    // tables, where every connection finds it afterwards.
+    // of the program's tables. A database that holds no back-end yet gets the schema
+    // the login makes its tables in (with the extension's, where an administrator
+    // made it beforehand): create-server makes the back-end there, where every
+    // connection finds it afterwards.
+    //
+    // Until the schema is known to be safe (SchemaSafety), the session sees the
+    // catalogue alone: the server picks among the functions and operators of every
+    // schema on the path the one that fits a statement's types best, so one that
+    // another role made in a schema of the server's default path could otherwise run
+    // as this login in the very queries that decide. The first query, run on the
+    // path the connection was given, names the catalogue's own.
     void decideSchema()
     {
-        const ResultPtr found = ask(ProgramSchemas);
+        const ResultPtr given(PQexec(m_conn, "SELECT pg_catalog.current_setting('search_path'), "
+                                             "(SELECT s.source OPERATOR(pg_catalog.=) 'client' FROM pg_catalog.pg_settings s "
+                                             "WHERE s.name OPERATOR(pg_catalog.=) 'search_path'), "
+                                             "pg_catalog.current_schema()"));
+        if (PQresultStatus(given.get()) != PGRES_TUPLES_OK)
+            throw errorOf(refusal(given.get()), QString());
+        const QString setting = QString::fromUtf8(PQgetvalue(given.get(), 0, 0));
+        const bool chosen = PQgetvalue(given.get(), 0, 1)[0] == 't';
+        const QString maker = QString::fromUtf8(PQgetvalue(given.get(), 0, 2));
+        simple("SET search_path TO pg_catalog");
+
+        const ResultPtr found = ask(ProgramSchemas, {chosen ? setting : QString()});
         const int schemas = PQntuples(found.get());
-        if (schemas == 0)
-            return;
         int usable = 0;
         for (int row = 0; row < schemas; ++row)
             usable += PQgetvalue(found.get(), row, 3)[0] == 't';
@@ -2000,8 +2094,83 @@ private:
                                        "options='-c search_path=<schema>'.")
                             .arg(QString::fromUtf8(PQdb(m_conn)), names.join(QLatin1String(", "))));
         }
-        run(QStringLiteral("SET search_path TO ") + QString::fromUtf8(PQgetvalue(found.get(), 0, 1)));
-        m_schema = QString::fromUtf8(PQgetvalue(found.get(), 0, 0));
+        // A search path the connection chose names the back-end's schema: one that
+        // holds none is no choice of another back-end to be passed over.
+        if (schemas > 0 && chosen && PQgetvalue(found.get(), 0, 2)[0] != 't') {
+            QStringList names;
+            for (int row = 0; row < schemas; ++row)
+                names << QString::fromUtf8(PQgetvalue(found.get(), row, 0));
+            throw Error(err::Provider,
+                        QStringLiteral("The connection string chooses the schema %1, which holds no back-end of the "
+                                       "program: the database %2 holds it in %3. Name that schema in the connection "
+                                       "string (options='-c search_path=<schema>'), or leave the search path out.")
+                            .arg(setting, QString::fromUtf8(PQdb(m_conn)), names.join(QLatin1String(", "))));
+        }
+        const QString schema = schemas > 0 ? QString::fromUtf8(PQgetvalue(found.get(), 0, 0)) : maker;
+        if (schema.isEmpty()) {
+            // No back-end, and no schema to make one in: the path as it was given.
+            ask("SELECT pg_catalog.set_config('search_path', $1, false)", {setting});
+            return;
+        }
+        const ResultPtr safety = ask(SchemaSafety, {schema});
+        const auto text = [&safety](int column) { return QString::fromUtf8(PQgetvalue(safety.get(), 0, column)); };
+        const QString extension = text(0);
+        const QString rights = text(3), objects = text(4);
+        if (!rights.isEmpty() || !objects.isEmpty()) {
+            const QString problem = schemaRightsText(text(7).split(QLatin1String(", ")), rights, objects, text(5),
+                                                        PQgetvalue(safety.get(), 0, 6)[0] == 't');
+            if (PQgetvalue(safety.get(), 0, 6)[0] == 't')
+                throw UnsafeSchema(err::Provider, problem);
+            m_schemaRightsProblem = problem;
+        }
+        if (!text(1).isEmpty())
+            throw SetupError(err::Provider,
+                             QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
+                                            "schema %1, which %2 may not use: the texts would be compared with regard "
+                                            "to case. Ask the database's administrator to let every role use that "
+                                            "schema, as its owner or a superuser:\n  GRANT USAGE ON SCHEMA %3 TO PUBLIC;")
+                                 .arg(extension, text(1), text(9)));
+        if (!text(2).isEmpty())
+            throw SetupError(err::Provider,
+                             QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
+                                            "schema %1, which holds relations of other uses (%2). The program's "
+                                            "statements see that schema beside its own, %3, so a name missing from its "
+                                            "own would reach one of them. Ask the database's administrator to move the "
+                                            "extension into the program's schema, as the extension's owner or a "
+                                            "superuser:\n  ALTER EXTENSION citext SET SCHEMA %4;")
+                                 .arg(extension, text(2), schema, text(10)));
+        simple(("SET search_path TO " + text(8)).toUtf8().constData());
+        if (schemas > 0)
+            m_schema = schema;
+    }
+
+    // What makes the schemas the program's statements run in unsafe for them, told
+    // with the statements that end it: other roles than the schema's owner may make
+    // objects there, or have made some (SchemaSafety). refused: the login is the
+    // database's owner or a superuser, whose connection is refused rather than run
+    // there; any other is told.
+    static QString schemaRightsText(const QStringList &schemas, const QString &rights, const QString &objects,
+                                       const QString &ownersRight, bool refused)
+    {
+        const QString where = schemas.size() == 1 ? QStringLiteral("the schema ") + schemas.front()
+                                                  : QStringLiteral("the schemas ") + schemas.join(QLatin1String(", "));
+        QString text = (rights.isEmpty() ? QStringLiteral("Roles other than its owner have made objects in %1, where "
+                                                          "the program's statements find their functions and operators")
+                                         : QStringLiteral("Roles other than its owner may make objects in %1, where the "
+                                                          "program's statements find their functions and operators"))
+                           .arg(where);
+        text += rights.isEmpty() || objects.isEmpty() ? QStringLiteral(".") : QStringLiteral(", and have made some there.");
+        text += QStringLiteral(" The server runs such an object in place of the program's own wherever it fits a "
+                               "statement more closely, as the login that runs the statement.");
+        text += refused ? QStringLiteral(" So nothing runs there as the database's owner or its administrator until "
+                                         "the owner of the schema or a superuser ends it:\n")
+                        : QStringLiteral(" Ask the database's administrator to end it, as the owner of the schema or a "
+                                         "superuser:\n");
+        QStringList statements;
+        for (const QString &part : {ownersRight, rights, objects})
+            if (!part.isEmpty())
+                statements << part;
+        return text + statements.join(QLatin1Char('\n'));
     }
 
     // A text of the catalogue with the program's schema put in for {schema}: its
@@ -2065,6 +2234,7 @@ private:
 
     PGconn *m_conn = nullptr;
     QString m_schema; // the program's schema, empty while the database holds no back-end
+    QString m_schemaRightsProblem; // what other roles may do in the schemas it works in, told to a workstation
     QByteArray m_userQueryFunction; // schema-qualified, set once checked
     QByteArray m_userQueryRole;     // quoted
     QHash<quint64, QByteArray> m_typeNames;

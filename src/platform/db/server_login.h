@@ -19,6 +19,15 @@ public:
     using Error::Error;
 };
 
+// The connection of the database's owner or of a superuser is refused before any
+// statement runs in the program's schema: another role may make objects there, or
+// in the schema of the citext extension, or has made some, which the server could
+// run as that login. Its description names the statements that end it.
+class UnsafeSchema : public SetupError {
+public:
+    using SetupError::SetupError;
+};
+
 // The server asks for a password that the connection gives nowhere: not in its
 // text, nor in PGPASSWORD or the client library's password file, which the client
 // library reads by itself. Its description is the client library's; login() is the
@@ -41,6 +50,11 @@ private:
 // for a file. A login refused the reserved locks is told the same by
 // Connection::open, as a SetupError.
 QString workstationRightsProblem(Connection &connection);
+
+// What other roles than their owners may do, or have done, in the schemas where the
+// program's statements run (Engine::schemaRightsProblem), told to a workstation's
+// login, with the statements that end it; empty when nothing, and always for a file.
+QString schemaRightsProblem(Connection &connection);
 
 // The rights of a login (the connection's own when none is named) beyond what a
 // workstation needs, which a report's author could turn against the server:
