@@ -150,6 +150,8 @@ public:
     // corvane-dbtool's made.
     const QString &reportRole() const { return m_reportRole; }
     void setReportRole(const QString &role) { m_reportRole = role; }
+    // A role made on the way (by the statements a tool printed); dropped with the back-end.
+    void dropWith(const QString &role) { m_roles << role; }
 
 private:
     QString m_tag;
@@ -159,6 +161,19 @@ private:
     QStringList m_roles;
     db::Connection m_super;
 };
+
+// The statements a text sets in after the words that lead to them, one a line,
+// without what a line adds after them ("  -- by …").
+QStringList statementsAfter(const QString &text, const QString &lead)
+{
+    QStringList statements;
+    for (const QString &line : text.section(lead, 1).split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("  ")))
+            break;
+        statements << line.section(QLatin1String("  --"), 0, 0).trimmed();
+    }
+    return statements;
+}
 
 // Starts the program with this connection string and logs in as guest; the boxes
 // shown on the way are answered OK.
@@ -325,6 +340,11 @@ private slots:
     void publicRightNamedWithItsRevoke();
     void toolPasswordOffTheCommandLine_data();
     void toolPasswordOffTheCommandLine();
+    void twoBackEndsEachTheirOwnRole();
+    void rightsOutsideTheSchemaTold_data();
+    void rightsOutsideTheSchemaTold();
+    void earlierFunctionRenewedByTheAdministrator_data();
+    void earlierFunctionRenewedByTheAdministrator();
 
 private:
     // The README's back-end with the sample records, made once for the tests that
@@ -662,7 +682,8 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen_data()
 // owned as the first are by the database's owner, holds two back-ends. Where the
 // login may use both, the start-up names both schemas on its way to the wizard, and
 // starts and saves once the connection string chooses one; where it may use one of
-// them, it starts and saves there.
+// them, it starts and saves there, telling that each back-end needs a role of report
+// queries of its own.
 void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
 {
     QFETCH(bool, usable);
@@ -680,9 +701,9 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
     for (const QString &sql : {QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1"),
                                QStringLiteral("CREATE TABLE %1.tbl_user (userID text)"),
                                QStringLiteral("CREATE TABLE %1.cvinit (cvinitid integer)"),
-                               QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO %2"),
-                               QStringLiteral("ALTER TABLE %1.cvinit OWNER TO %2")})
-        CV_CHECK(super.execute(sql.arg(site, backEnd.owner())));
+                               QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO @owner"),
+                               QStringLiteral("ALTER TABLE %1.cvinit OWNER TO @owner")})
+        CV_CHECK(super.execute(QString(sql).replace(QLatin1String("@owner"), backEnd.owner()).arg(site)));
     if (usable) {
         CV_CHECK(super.execute(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO PUBLIC").arg(site)));
         CV_SERVER_START_UP(s);
@@ -701,12 +722,15 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
                                     .arg(backEnd.database(), site)),
                  qPrintable(box));
     }
+    // The second back-end is the owner's too, so each needs a role of report queries
+    // of its own, which the owner's start may not make: it says so, and goes on.
     CV_SERVER_START_UP(s);
     startWith(s, backEnd.connectionString(backEnd.owner()) + (usable ? QStringLiteral(" options='-c search_path=public'")
                                                                      : QString()),
-              0);
+              1);
     QCOMPARE(s.main.loads, 1);
-    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    const QString told = s.ctx.messages.texts().value(0);
+    QVERIFY2(told.contains(QLatin1String("each has a role of report queries of its own")), qPrintable(told));
     CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
 }
 
@@ -1576,6 +1600,268 @@ void TestWorkstationLogin::toolPasswordOffTheCommandLine()
                         QStringLiteral("SELECT CASE WHEN pg_has_role('%1', '%2', 'MEMBER') THEN 'yes' ELSE 'no' END")
                             .arg(clerk, backEnd.reportRole())),
              exitCode == 0 ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+// Two back-ends in one database sharing one role of report queries, as an earlier
+// version left them where the administrator made the second by hand beside the first
+// (its tables the owner's, its function handed to that role, which reads them), and a
+// login given the first one and that role, as an earlier grant-login gave it. The
+// owner's start tells that each back-end needs a role of its own; the
+// administrator's prepare-reports says what to run for it and, run again, gives each
+// back-end its own, taking the shared role's rights away; grant-login gives the login
+// its back-end's role. Under no role it may take does the login read a table of the
+// other back-end, and its reports run.
+void TestWorkstationLogin::twoBackEndsEachTheirOwnRole()
+{
+    RecipeBackEnd backEnd;
+    const QString first = QStringLiteral(" options='-c search_path=own3,public'");
+    const QString second = QStringLiteral(" options='-c search_path=\"Site_B\"'");
+    const QString shared = backEnd.reportRole();
+    const auto named = [&](QString sql) {
+        return sql.replace(QLatin1String("@owner"), backEnd.owner()).replace(QLatin1String("@role"), shared);
+    };
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    for (const QString &sql : {QStringLiteral("CREATE EXTENSION citext SCHEMA public"),
+                               QStringLiteral("CREATE SCHEMA own3 AUTHORIZATION @owner"),
+                               QStringLiteral("CREATE SCHEMA \"Site_B\" AUTHORIZATION @owner")})
+        CV_CHECK(super.execute(named(sql)));
+    backEnd.makeReportRole();
+    const ToolRun made = runTool({QStringLiteral("create-server"), backEnd.connectionString(backEnd.owner()) + first});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd.connectionString(backEnd.owner()) + first));
+        schema::addSampleData(owner);
+    }
+    for (const QString &sql : {
+             QStringLiteral("SET ROLE @owner"),
+             QStringLiteral("CREATE TABLE \"Site_B\".tbl_user (userID text PRIMARY KEY, userPassword text)"),
+             QStringLiteral("CREATE TABLE \"Site_B\".cvinit (cvinitid integer)"),
+             QStringLiteral("CREATE TABLE \"Site_B\".computer (compTag text)"),
+             QStringLiteral("INSERT INTO \"Site_B\".computer VALUES ('of site B')"),
+             QStringLiteral("CREATE FUNCTION \"Site_B\".cv_userquery(query text) RETURNS SETOF record LANGUAGE plpgsql "
+                            "SECURITY DEFINER SET search_path = \"Site_B\", public, pg_temp "
+                            "AS 'BEGIN RETURN QUERY EXECUTE query; END'"),
+             QStringLiteral("RESET ROLE"),
+             QStringLiteral("ALTER FUNCTION \"Site_B\".cv_userquery(text) OWNER TO @role"),
+             QStringLiteral("GRANT USAGE ON SCHEMA \"Site_B\" TO @role"),
+             QStringLiteral("GRANT SELECT ON \"Site_B\".cvinit, \"Site_B\".computer TO @role"),
+             QStringLiteral("GRANT SELECT (userID) ON \"Site_B\".tbl_user TO @role"),
+         })
+        CV_CHECK(super.execute(named(sql)));
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    CV_CHECK(super.execute(named(QStringLiteral("GRANT @role TO ")) + clerk));
+    const ToolRun locks = runTool({QStringLiteral("reserve-locks"), backEnd.superuserOn(backEnd.database()) + first,
+                                   backEnd.owner(), clerk});
+    QVERIFY2(locks.exitCode == 0, qPrintable(locks.err));
+    {
+        CV_SERVER_START_UP(s);
+        startWith(s, backEnd.connectionString(backEnd.owner()) + first, 1);
+        QCOMPARE(s.main.loads, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.contains(QLatin1String("The database holds back-ends of the program in more than one schema "
+                                            "(own3, \"Site_B\"), and each has a role of report queries of its own")),
+                 qPrintable(box));
+    }
+
+    // The administrator's prepare-reports for each back-end: the statements that make
+    // its role, then again.
+    QStringList roles;
+    for (const QString &chosen : {first, second}) {
+        const QStringList prepare{QStringLiteral("prepare-reports"), backEnd.superuserOn(backEnd.database()) + chosen};
+        const ToolRun refused = runTool(prepare);
+        QCOMPARE(refused.exitCode, 1);
+        const QStringList statements = statementsAfter(refused.err, QStringLiteral("as a superuser:\n"));
+        const QRegularExpressionMatch role =
+            QRegularExpression(QStringLiteral("^CREATE ROLE \"([^\"]+)\" NOLOGIN;\nGRANT \"\\1\" TO \"%1\";$")
+                                   .arg(backEnd.owner()))
+                .match(statements.join(QLatin1Char('\n')));
+        QVERIFY2(role.hasMatch(), qPrintable(refused.err));
+        QVERIFY(role.captured(1).toUtf8().size() <= 63);
+        backEnd.dropWith(role.captured(1));
+        roles << role.captured(1);
+        for (const QString &statement : statements)
+            CV_CHECK(super.execute(statement));
+        const ToolRun prepared = runTool(prepare);
+        QVERIFY2(prepared.exitCode == 0, qPrintable(prepared.err));
+    }
+    QVERIFY2(roles[0] != roles[1] && !roles.contains(shared), qPrintable(roles.join(QLatin1String(", "))));
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT string_agg(n.nspname || ' ' || pg_get_userbyid(p.proowner), ', ' "
+                                              "ORDER BY n.nspname) FROM pg_proc p JOIN pg_namespace n "
+                                              "ON n.oid = p.pronamespace WHERE p.proname = 'cv_userquery'")),
+             QStringLiteral("Site_B %1, own3 %2").arg(roles[1], roles[0]));
+
+    const ToolRun granted =
+        runTool({QStringLiteral("grant-login"), backEnd.superuserOn(backEnd.database()) + first, clerk});
+    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    {
+        db::Connection c;
+        CV_CHECK(c.open(backEnd.connectionString(clerk) + first));
+        const auto mayTake = db::textRows(c, QStringLiteral("SELECT rolname FROM pg_roles "
+                                                            "WHERE pg_has_role(session_user, oid, 'MEMBER') ORDER BY 1"));
+        QStringList taken;
+        for (const QStringList &row : mayTake) {
+            const QString role = row.value(0);
+            taken << role;
+            CV_CHECK(c.execute(QStringLiteral("SET ROLE ") + quotedName(role)));
+            QString refusal;
+            try {
+                c.execute(QStringLiteral("SELECT compTag FROM \"Site_B\".computer"));
+            } catch (const db::Error &e) {
+                refusal = e.description();
+            }
+            CV_CHECK(c.execute(QStringLiteral("RESET ROLE")));
+            QVERIFY2(!refusal.isEmpty(), qPrintable(role + QStringLiteral(" reads the other back-end")));
+        }
+        QVERIFY2(taken.contains(shared) && taken.contains(roles[0]), qPrintable(taken.join(QLatin1String(", "))));
+    }
+    CV_SERVER_START_UP(s);
+    startWith(s, backEnd.connectionString(clerk) + first, 0);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY2(reporting::testCustomSql(s.session->dbConn, QStringLiteral("SELECT compTag FROM Computer"), s.ctx.messages),
+             qPrintable(s.ctx.messages.texts().value(0)));
+}
+
+void TestWorkstationLogin::rightsOutsideTheSchemaTold_data()
+{
+    QTest::addColumn<QStringList>("grants"); // the superuser's grants to the role (@role) in the login's schema (@clerk)
+    QTest::addColumn<QStringList>("told");   // what the rights are on, as told
+    QTest::newRow("the schema and a table")
+        << QStringList{QStringLiteral("GRANT USAGE ON SCHEMA @clerk TO @role"),
+                       QStringLiteral("GRANT SELECT ON @clerk.private TO @role")}
+        << QStringList{QStringLiteral("the schema @clerk"), QStringLiteral("@clerk.private")};
+    QTest::newRow("a column") << QStringList{QStringLiteral("GRANT SELECT (secret) ON @clerk.private TO @role")}
+                              << QStringList{QStringLiteral("@clerk.private")};
+    QTest::newRow("a function and a numbering")
+        << QStringList{QStringLiteral("GRANT EXECUTE ON FUNCTION @clerk.peek() TO @role"),
+                       QStringLiteral("GRANT SELECT ON @clerk.counter TO @role")}
+        << QStringList{QStringLiteral("@clerk.peek()"), QStringLiteral("@clerk.counter")};
+}
+
+// Rights of the role of report queries in a workstation login's own schema, as an
+// earlier version gave them: the owner's start and the login's start tell them with
+// the REVOKE that ends each and who may run it, and prepare-reports fails naming
+// them. Once the administrator has run those statements, prepare-reports succeeds
+// and the starts say nothing.
+void TestWorkstationLogin::rightsOutsideTheSchemaTold()
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QStringList, told);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd->grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    backEnd->reserveLocks({backEnd->owner(), clerk});
+    const auto named = [&](QString text) {
+        return text.replace(QLatin1String("@clerk"), clerk).replace(QLatin1String("@role"), backEnd->reportRole());
+    };
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    for (const QString &sql : QStringList{QStringLiteral("CREATE SCHEMA @clerk AUTHORIZATION @clerk"),
+                                          QStringLiteral("SET ROLE @clerk"),
+                                          QStringLiteral("CREATE TABLE @clerk.private (secret text)"),
+                                          QStringLiteral("INSERT INTO @clerk.private VALUES ('private')"),
+                                          QStringLiteral("CREATE SEQUENCE @clerk.counter"),
+                                          QStringLiteral("CREATE FUNCTION @clerk.peek() RETURNS integer "
+                                                         "LANGUAGE sql AS 'SELECT 1'"),
+                                          QStringLiteral("RESET ROLE")}
+                                  + grants)
+        CV_CHECK(super.execute(named(sql)));
+
+    const QStringList prepare{QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())};
+    const ToolRun refused = runTool(prepare);
+    QCOMPARE(refused.exitCode, 1);
+    const QString finding = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: it "
+                                           "holds rights outside the program's schema public, on ")
+                                .arg(backEnd->reportRole());
+    QVERIFY2(refused.err.startsWith(QStringLiteral("corvane-dbtool: ") + finding), qPrintable(refused.err));
+    for (const QString &what : told)
+        QVERIFY2(refused.err.contains(named(what)), qPrintable(refused.err));
+    const QStringList revokes = statementsAfter(refused.err, QStringLiteral("as the owner named or a superuser:\n"));
+    QCOMPARE(revokes.size(), grants.size());
+    for (const QString &revoke : revokes) {
+        QVERIFY2(revoke.startsWith(QLatin1String("REVOKE ALL ON ")) && revoke.endsWith(named(QStringLiteral(" FROM @role;"))),
+                 qPrintable(revoke));
+        QVERIFY2(refused.err.contains(revoke + QStringLiteral("  -- by %1 or a superuser\n").arg(clerk)),
+                 qPrintable(refused.err));
+    }
+    const QString said = refused.err.section(QLatin1String("corvane-dbtool: "), 1)
+                             .section(QLatin1String("\nThen run corvane-dbtool prepare-reports again."), 0, 0);
+    for (const QString &login : {backEnd->owner(), clerk}) {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, login, 1);
+        QCOMPARE(s.main.loads, 1);
+        QCOMPARE(s.ctx.messages.texts(), QStringList{said + QStringLiteral("\n\nThen start Corvane again.")});
+    }
+
+    for (const QString &revoke : revokes)
+        CV_CHECK(super.execute(revoke));
+    const ToolRun ready = runTool(prepare);
+    QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
+    for (const QString &login : {backEnd->owner(), clerk}) {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, login, 0);
+        QCOMPARE(s.ctx.messages.texts(), QStringList());
+    }
+}
+
+void TestWorkstationLogin::earlierFunctionRenewedByTheAdministrator_data()
+{
+    QTest::addColumn<QString>("command"); // the administrator's: prepare-reports or grant-login
+    QTest::newRow("prepare-reports") << QStringLiteral("prepare-reports");
+    QTest::newRow("grant-login") << QStringLiteral("grant-login");
+}
+
+// A back-end whose function of report queries an earlier version made, without the
+// schema it keeps to: a login's start tells it as made by an earlier version, with
+// the command for the administrator, who renews it as the owner's start would; the
+// login's next start is content and its reports run.
+void TestWorkstationLogin::earlierFunctionRenewedByTheAdministrator()
+{
+    QFETCH(QString, command);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd->grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    backEnd->reserveLocks({backEnd->owner(), clerk});
+    {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd->connectionString(backEnd->owner())));
+        CV_CHECK(owner.execute(QStringLiteral("ALTER FUNCTION cv_userquery(text) RESET search_path")));
+    }
+    {
+        CV_SERVER_START_UP(s);
+        startAs(s, *backEnd, clerk, 1);
+        QCOMPARE(s.main.loads, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.startsWith(QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: "
+                                               "its function cv_userquery was made by an earlier version of Corvane")
+                                    .arg(backEnd->reportRole())),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QLatin1String("(corvane-dbtool prepare-reports)")) && !box.contains(QLatin1String("changed")),
+                 qPrintable(box));
+    }
+    QStringList arguments{command, backEnd->superuserOn(backEnd->database())};
+    if (command == QLatin1String("grant-login"))
+        arguments << clerk;
+    const ToolRun renewed = runTool(arguments);
+    QVERIFY2(renewed.exitCode == 0 && !renewed.err.contains(QLatin1String("cv_userquery")), qPrintable(renewed.err));
+    {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd->connectionString(backEnd->owner())));
+        QCOMPARE(firstValue(owner, QStringLiteral("SELECT pg_get_userbyid(proowner) || ' ' || array_to_string(proconfig, ';') "
+                                                  "FROM pg_proc WHERE proname = 'cv_userquery'")),
+                 backEnd->reportRole() + QStringLiteral(" search_path=public, pg_temp"));
+    }
+    CV_SERVER_START_UP(s);
+    startAs(s, *backEnd, clerk, 0);
+    QCOMPARE(s.ctx.messages.texts(), QStringList());
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    QVERIFY2(reporting::testCustomSql(s.session->dbConn, QStringLiteral("SELECT compTag FROM Computer"), s.ctx.messages),
+             qPrintable(s.ctx.messages.texts().value(0)));
 }
 
 QTEST_MAIN(TestWorkstationLogin)

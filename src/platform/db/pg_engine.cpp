@@ -86,17 +86,35 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_SCHEMA_PATH(name)                                                                                 \
     "(quote_ident(" name ") || coalesce((SELECT ', ' || quote_ident(e.nspname) FROM pg_extension x "              \
     "JOIN pg_namespace e ON e.oid = x.extnamespace WHERE x.extname = 'citext' AND e.nspname <> " name "), ''))"
-// The schemas that hold a back-end of the program: its users' and settings tables,
-// both owned by the database's owner, who made the back-end (create-server asks the
-// login to own the database). Tables of those names that another login makes, in a
-// schema of its own or as temporary tables of a session (pg_temp_N), make none, nor
-// does a site's table named like one of them beside tables of its own. With the
-// search path of a session in each, whether the search path the connection itself
-// chose ($1: libpq's options=-c search_path=…; empty when it chose none) names it,
-// and whether the login may use it. The first is the program's; several that the
-// login may use are one too many, unless the connection names one of them, which
-// then comes first. The chosen list is read as the server reads it: a name in
-// double quotes as it stands, any other in lower case, $user as the login.
+// Whether the schema n (an oid) holds a back-end of the program: its users' and
+// settings tables, both owned by the database's owner, who made the back-end
+// (create-server asks the login to own the database). Tables of those names that
+// another login makes, in a schema of its own or as temporary tables of a session
+// (pg_temp_N), make none, nor does a site's table named like one of them beside
+// tables of its own. The one rule of what a back-end is, for finding the program's
+// schema and for naming each back-end's role of report queries.
+#define CORVANE_HOLDS_BACK_END(n)                                                                                 \
+    "EXISTS (SELECT FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner " \
+    "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') WHERE u.relnamespace = " n " AND u.relname = 'tbl_user' "  \
+    "AND u.relkind IN ('r', 'p') AND u.relowner = (SELECT datdba FROM pg_database WHERE datname = current_database()) " \
+    "AND (SELECT nspname FROM pg_namespace WHERE oid = u.relnamespace) NOT LIKE 'pg\\_%')"
+// The schemas other than the program's that hold a back-end of the program made by
+// the owner of its tables (the login, before there are any), quoted and listed by
+// name; Null when the program's is that owner's only one. Tables of the program's
+// names that another role makes are no back-end of the owner's.
+#define CORVANE_OTHER_BACK_ENDS                                                                                   \
+    "(SELECT string_agg(quote_ident(o.nspname), ', ' ORDER BY o.nspname) FROM pg_namespace o "                   \
+    "WHERE o.nspname <> {schema} AND " CORVANE_HOLDS_BACK_END("o.oid") " "                                         \
+    "AND (SELECT relowner FROM pg_class WHERE relnamespace = o.oid AND relname = 'tbl_user') = coalesce("          \
+    "(SELECT relowner FROM pg_class WHERE oid = " CORVANE_USERS_TABLE "), "                                        \
+    "(SELECT oid FROM pg_roles WHERE rolname = current_user)))"
+// The schemas that hold a back-end of the program, with the search path of a
+// session in each, whether the connection itself set the search path (libpq's
+// options=-c search_path=…) naming it, and whether the login may use it. The first
+// is the program's; several that the login may use are one too many, unless the
+// connection names one of them, which then comes first. The setting's list is read
+// as the server reads it: a name in double quotes as it stands, any other in lower
+// case, $user as the login.
 constexpr const char *ProgramSchemas =
     "WITH chosen(names) AS (SELECT array_agg(CASE WHEN x.name = '$user' THEN session_user::text ELSE x.name END "
     "ORDER BY x.o) FROM (SELECT CASE WHEN m[1] LIKE '\"%' "
@@ -104,10 +122,7 @@ constexpr const char *ProgramSchemas =
     "FROM regexp_matches($1, '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') WITH ORDINALITY AS r(m, o)) AS x(name, o)) "
     "SELECT n.nspname, " CORVANE_SCHEMA_PATH("n.nspname") ", array_position(c.names, n.nspname::text) IS NOT NULL, "
     "has_schema_privilege(n.oid, 'USAGE') "
-    "FROM pg_namespace n CROSS JOIN chosen c WHERE n.nspname NOT LIKE 'pg\\_%' AND EXISTS (SELECT FROM pg_class u "
-    "JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner AND s.relname = 'cvinit' "
-    "AND s.relkind IN ('r', 'p') WHERE u.relnamespace = n.oid AND u.relname = 'tbl_user' AND u.relkind IN ('r', 'p') "
-    "AND u.relowner = (SELECT datdba FROM pg_database WHERE datname = current_database())) "
+    "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
 // What makes the schema $1, where the program's statements run, and the citext
 // extension's schema, which they see beside it (unless it is the catalogue, which
@@ -217,27 +232,90 @@ constexpr const char *MissingLockRights =
 // The savepoint of one item of a long piece of work (db::Savepoint).
 constexpr const char *SetItem = "SAVEPOINT cv_item";
 
+// The name of the role of user queries of the back-end in the program's schema.
+// Roles belong to the whole server, and a role shared by two back-ends would let a
+// login given one read the other's tables: each back-end has one of its own. The
+// only back-end of a database has "<database>_report" wherever that fits the
+// server's 63 bytes of a name (a database name of up to 56 bytes). The server would
+// cut a longer one, and two names that begin alike would name one role: the name is
+// then the database's first whole characters within 39 bytes, "_", 16 hexadecimal
+// digits of the SHA-256 of the whole name, and "_report". Where the database holds
+// back-ends of one owner in more than one schema, each has a name of that second
+// form made of "<database>_<schema>" and the digest of both names, quoted and joined
+// by a point (so that no database and schema whose names join alike share one).
+#define CORVANE_SHORT_ROLE(text, digested)                                                                        \
+    "((SELECT left(" text ", max(n)) FROM generate_series(0, 39) n WHERE octet_length(left(" text ", n)) <= 39) " \
+    "|| '_' || left(encode(sha256(convert_to(" digested ", 'UTF8')), 'hex'), 16) || '_report')"
+#define CORVANE_REPORT_ROLE                                                                                       \
+    "(SELECT CASE WHEN " CORVANE_OTHER_BACK_ENDS " IS NOT NULL "                                                   \
+    "THEN " CORVANE_SHORT_ROLE("d.name || '_' || {schema}", "format('%I.%I', d.name, {schema})") " "              \
+    "WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                                    \
+    "ELSE " CORVANE_SHORT_ROLE("d.name", "d.name") " END FROM (SELECT current_database()::text AS name) d)"
+
+// Every right given to the role (an oid) by name, one a row: what it is on ('s' a
+// schema, 'r' a relation or its columns, 'f' a function, 'l' a large object), the
+// schema it is in (a schema's own; Null for a large object), the owner of what it
+// is on, that as told, and the statement that takes the right back, which that
+// owner or a superuser may run.
+#define CORVANE_ROLE_RIGHTS(role)                                                                                 \
+    "SELECT 's' AS kind, n.oid AS nsp, n.nspowner AS owner, format('the schema %I', n.nspname) AS what, "         \
+    "format('REVOKE ALL ON SCHEMA %I FROM %I;', n.nspname, pg_get_userbyid(" role ")) AS revoke "                 \
+    "FROM pg_namespace n WHERE EXISTS (SELECT FROM aclexplode(n.nspacl) a WHERE a.grantee = " role ") "           \
+    "UNION ALL SELECT 'r', c.relnamespace, c.relowner, format('%I.%I', cn.nspname, c.relname), "                  \
+    "format('REVOKE ALL ON %I.%I FROM %I;', cn.nspname, c.relname, pg_get_userbyid(" role ")) "                   \
+    "FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace "                                             \
+    "WHERE EXISTS (SELECT FROM aclexplode(c.relacl) a WHERE a.grantee = " role ") "                               \
+    "OR EXISTS (SELECT FROM pg_attribute t, aclexplode(t.attacl) a WHERE t.attrelid = c.oid AND a.grantee = " role ") " \
+    "UNION ALL SELECT 'f', p.pronamespace, p.proowner, "                                                           \
+    "format('%I.%I(%s)', pn.nspname, p.proname, pg_get_function_identity_arguments(p.oid)), "                     \
+    "format('REVOKE ALL ON ROUTINE %I.%I(%s) FROM %I;', pn.nspname, p.proname, "                                  \
+    "pg_get_function_identity_arguments(p.oid), pg_get_userbyid(" role ")) "                                      \
+    "FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "                                              \
+    "WHERE EXISTS (SELECT FROM aclexplode(p.proacl) a WHERE a.grantee = " role ") "                               \
+    "UNION ALL SELECT 'l', NULL, l.lomowner, format('the large object %s', l.oid), "                              \
+    "format('REVOKE ALL ON LARGE OBJECT %s FROM %I;', l.oid, pg_get_userbyid(" role ")) "                         \
+    "FROM pg_largeobject_metadata l WHERE EXISTS (SELECT FROM aclexplode(l.lomacl) a WHERE a.grantee = " role ")"
+
+// Whether the role r (a pg_roles row) of the back-end in schema n (a pg_namespace
+// row) is not the back-end's own: the database holds other back-ends, and the role
+// is not the one named for this back-end, as one made when it was the only one.
+#define CORVANE_ROLE_OF_ANOTHER                                                                                   \
+    "(" CORVANE_OTHER_BACK_ENDS " IS NOT NULL AND r.rolname <> " CORVANE_REPORT_ROLE ")"
+
 // The function a query typed by a user runs in (PgEngine::runReadOnly), in the
 // program's schema. Its owner is the role of user queries.
 #define CORVANE_USER_QUERY_BODY "BEGIN RETURN QUERY EXECUTE query; END"
 
 // One row: the function (schema-qualified; Null when there is none), its owner, what
 // makes that role unfit to run a user query (empty when nothing does), the owner's
-// name quoted, whether the login may take the role on and run the function, and the
+// name quoted, whether the login may take the role on and run the function, the
 // relations of the schema that PUBLIC may read where the role may not (the users'
 // passwords, a view or other relation beside the tables: Null when there is none)
-// with the statements that take that right back from PUBLIC. A right of PUBLIC is
-// every role's and cannot be taken back from the role alone. The
-// role must be one that cannot signal the workstations' sessions, read server files
-// or become another role: not the login, no superuser, no login of its own (another
-// session of that role could be signalled), no further rights, a member of no role
-// (pg_signal_backend, pg_read_server_files and the like, or the login itself); and
-// its rights must be those UserQueryRights gives, no fewer and no more.
+// with the statements that take that right back from PUBLIC, and the rights the role
+// holds outside the program's schema (Null when none) with the statements that take
+// them back and who may run each. A right of PUBLIC is every role's and cannot be
+// taken back from the role alone. The role must be one that cannot signal the
+// workstations' sessions, read server files or become another role: not the login,
+// no superuser, no login of its own (another session of that role could be
+// signalled), no further rights, a member of no role (pg_signal_backend,
+// pg_read_server_files and the like, or the login itself); it must be this
+// back-end's own; and its rights must be those UserQueryRights gives, no fewer and
+// no more: a right elsewhere (an earlier version gave the role the schema of a
+// workstation login's own name, and what it read there) is told with the REVOKE
+// that ends it, except where the role is another back-end's too, which a role of
+// this back-end's own mends. The USAGE of the citext extension's schema, which a
+// query's comparisons may need, is no such right. A function made by an earlier
+// version, without the search path it runs in, is told as such.
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
-    "CASE WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
+    "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
+    "THEN 'its function cv_userquery was made by an earlier version of Corvane, without the schema it keeps to' "
+    "WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
     "OR p.proconfig IS DISTINCT FROM ARRAY['search_path=' || " CORVANE_SCHEMA_PATH("n.nspname") " || ', pg_temp'] "
     "THEN 'its function cv_userquery has been changed' END, "
+    "CASE WHEN " CORVANE_ROLE_OF_ANOTHER " THEN format('the database holds back-ends of the program in more than "
+    "one schema (%s, %s), and each has a role of report queries of its own: this one''s is %s', "
+    "quote_ident(n.nspname), " CORVANE_OTHER_BACK_ENDS ", quote_ident(" CORVANE_REPORT_ROLE ")) END, "
     "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
     "CASE WHEN r.rolsuper THEN 'it is a superuser' END, "
     "CASE WHEN r.rolcanlogin THEN 'it may log in' END, "
@@ -266,7 +344,7 @@ constexpr const char *UserQueryCheck =
     "CROSS JOIN LATERAL aclexplode(d.defaclacl) a WHERE d.defaclobjtype = 'r' AND a.grantee = r.oid LIMIT 1)), "
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE'), "
-    "pub.names, pub.revokes "
+    "pub.names, pub.revokes, outside.names, outside.revokes "
     "FROM (SELECT " CORVANE_USER_QUERY_FUNCTION " AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
@@ -278,7 +356,14 @@ constexpr const char *UserQueryCheck =
     "AS revokes FROM pg_class c WHERE c.relnamespace = n.oid AND CASE WHEN c.oid = u.oid "
     "THEN EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = u.oid AND a.attname = 'userpassword' "
     "AND NOT a.attisdropped AND has_column_privilege('public', u.oid, a.attnum, 'SELECT')) "
-    "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub";
+    "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
+    "ELSE format('%s objects, listed below', count(*)) END AS names, "
+    "string_agg('  ' || o.revoke || '  -- by ' || coalesce(nullif(pg_get_userbyid(o.owner), 'pg_database_owner'), "
+    "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database())) || ' or a superuser', "
+    "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
+    "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT " CORVANE_ROLE_OF_ANOTHER " "
+    "AND NOT (o.kind = 's' AND o.nsp IN (SELECT extnamespace FROM pg_extension WHERE extname = 'citext'))) outside";
 
 // The rights of a login (the session's own when $1 is empty) that a report's author
 // could turn against the server, one a row: being a superuser; making roles, which on
@@ -295,40 +380,34 @@ constexpr const char *LoginRisks =
     "('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program') "
     "AND pg_has_role(l.oid, g.oid, 'MEMBER')) AS t(n, risk) ORDER BY n, risk";
 
-// The name of the session's database's role of user queries. Roles belong to the whole
-// server, and a role shared by the databases of a server would let one database's
-// login read another's tables: each database has one of its own, named after it,
-// "<database>_report" wherever that fits the server's 63 bytes of a name (a database
-// name of up to 56 bytes). The server would cut a longer one, and two names that
-// begin alike would name one role: the name is then the database's first whole
-// characters within 39 bytes, "_", 16 hexadecimal digits of the SHA-256 of the whole
-// name, and "_report".
-#define CORVANE_REPORT_ROLE                                                                                       \
-    "(SELECT CASE WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                  \
-    "ELSE (SELECT left(d.name, max(n)) FROM generate_series(0, 39) n WHERE octet_length(left(d.name, n)) <= 39) " \
-    "|| '_' || left(encode(sha256(convert_to(d.name, 'UTF8')), 'hex'), 16) || '_report' END "                  \
-    "FROM (SELECT current_database()::text AS name) d)"
-
 // Makes the role of user queries, or repairs it, in one statement. The role is the
-// database's own (CORVANE_REPORT_ROLE); a role that already owns the function keeps it. Its rights come
-// after (UserQueryRights); the login becomes a member of it, so it may take it on.
-// The function is made by the login and handed to the role, which needs the right
-// to create in the schema for a moment; a right it did not have is taken back at once.
-// It runs in the program's schema alone, whatever the caller's search path.
+// back-end's own (CORVANE_REPORT_ROLE); the only back-end of a database keeps a role
+// that already owns its function. Its rights come after (UserQueryRights); the
+// login becomes a member of it, so it may take it on. The function is made by the
+// login and handed to the role, which needs the right to create in the schema for a
+// moment; a right it did not have is taken back at once. A role the function leaves
+// (one that two back-ends shared) keeps no right on this back-end that the login may
+// take back. The function runs in the program's schema alone, whatever the caller's
+// search path.
 constexpr const char *UserQuerySetup = R"sql(DO $cv$
 DECLARE
     s text := {schema};
     f regprocedure;
     r text;
+    old text;
     made boolean;
+    kept record;
 BEGIN
     IF s IS NULL THEN
         RAISE EXCEPTION 'the login has no schema to make it in' USING ERRCODE = '3F000';
     END IF;
     f := to_regprocedure(quote_ident(s) || '.cv_userquery(text)');
     IF f IS NOT NULL THEN
-        SELECT g.rolname INTO r FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
+        SELECT g.rolname INTO old FROM pg_proc p JOIN pg_roles g ON g.oid = p.proowner
         WHERE p.oid = f AND g.rolname <> current_user;
+    END IF;
+    IF )sql" CORVANE_OTHER_BACK_ENDS R"sql( IS NULL THEN
+        r := old;
     END IF;
     r := coalesce(r, )sql" CORVANE_REPORT_ROLE R"sql();
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = r) THEN
@@ -358,6 +437,12 @@ BEGIN
     END IF;
     EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, r, current_user);
+    IF old <> r THEN
+        FOR kept IN SELECT o.revoke FROM ()sql" CORVANE_ROLE_RIGHTS("to_regrole(quote_ident(old))") R"sql() o
+                 WHERE o.nsp = to_regnamespace(quote_ident(s)) AND pg_has_role(current_user, o.owner, 'USAGE') LOOP
+            EXECUTE kept.revoke;
+        END LOOP;
+    END IF;
 END
 $cv$)sql";
 
@@ -1088,7 +1173,10 @@ public:
         // from PUBLIC takes it from every other role too, which is the relation
         // owner's choice.
         const QString publicReads = QString::fromUtf8(PQgetvalue(res.get(), 0, 5));
-        if (!problem.isEmpty() || !publicReads.isEmpty()) {
+        // So are the role's rights outside the program's schema: they are given by
+        // the owner of what they are on, which need not be the program's login.
+        const QString elsewhere = QString::fromUtf8(PQgetvalue(res.get(), 0, 7));
+        if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty()) {
             QStringList findings;
             if (!problem.isEmpty())
                 findings << problem;
@@ -1096,6 +1184,9 @@ public:
                 findings << QStringLiteral("it may read %1 by a right that PUBLIC holds, which every role has and which "
                                            "cannot be taken back from this role alone")
                                 .arg(publicReads);
+            if (!elsewhere.isEmpty())
+                findings << QStringLiteral("it holds rights outside the program's schema %1, on %2")
+                                .arg(programSchema(), elsewhere);
             QString text = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
                                .arg(role, findings.join(QLatin1String("; ")));
             if (!problem.isEmpty())
@@ -1104,6 +1195,11 @@ public:
                 text += QStringLiteral(" Ask the database's administrator to take that right back from PUBLIC, as the "
                                        "owner of the relation or a superuser:\n")
                         + QString::fromUtf8(PQgetvalue(res.get(), 0, 6));
+            if (!elsewhere.isEmpty())
+                text += QStringLiteral("%1Ask the database's administrator to take those rights back from the role, each "
+                                       "as the owner named or a superuser:\n")
+                            .arg(publicReads.isEmpty() ? QStringLiteral(" ") : QStringLiteral("\n"))
+                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 8));
             return text;
         }
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
@@ -1121,49 +1217,7 @@ public:
     void prepareUserQueries() override
     {
         finishStream();
-        // A login that does not own the program's tables can neither hand them to the
-        // role nor make its function: it is granted what it needs instead. A table of
-        // the site's own beside them, whoever owns it, does not count.
-        if (askedYes("SELECT EXISTS (SELECT FROM pg_class c WHERE c.oid IN (" CORVANE_PROGRAM_TABLES ") "
-                     "AND pg_get_userbyid(c.relowner) <> current_user)")) {
-            const QString problem = userQueryProblem();
-            if (!problem.isEmpty())
-                throw SetupError(err::Provider, problem);
-            return;
-        }
-        const bool own = !m_inTransaction;
-        if (own)
-            begin(false);
-        try {
-            run(inSchema(UserQuerySetup));
-            run(inSchema(UserQueryRights));
-            if (own)
-                commit();
-        } catch (const Error &e) {
-            if (own)
-                rollback();
-            const QString login = QString::fromUtf8(PQuser(m_conn));
-            // A role that exists only lacks the login's membership.
-            QString role;
-            bool made = false;
-            try {
-                role = reportRoleName();
-                made = askedYes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role});
-            } catch (const Error &) {
-                // The server said why the setup failed; what to run cannot be told.
-                throw SetupError(e.number(), e.description(), e.busy());
-            }
-            role.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            throw SetupError(e.number(),
-                             QStringLiteral("The role under which a query of a report runs on the server could not be "
-                                            "prepared: %1\n\nA query of a report runs under a role of its own, which may "
-                                            "only read the program's tables. The database's administrator makes it once, "
-                                            "as a superuser:\n")
-                                 .arg(e.description())
-                                 + (made ? QString() : QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;\n").arg(role))
-                                 + QStringLiteral("  GRANT \"%1\" TO \"%2\";").arg(role, login),
-                             e.busy());
-        }
+        prepareAsOwner();
         // Checked as the start-up checks it: what the work could not mend is said,
         // with what ends it, and is no success.
         const QString problem = userQueryProblem();
@@ -1277,7 +1331,11 @@ public:
     void grantUserQueries(const QString &login) override
     {
         finishStream();
-        run(inSchema(UserQueryRights));
+        // The administrator who may act as the tables' owner prepares the role as the
+        // owner's start would (a function of an earlier version, a role of another
+        // back-end); one who may only grant gives the role its rights.
+        if (!prepareAsOwner())
+            run(inSchema(UserQueryRights));
         const QString problem = userQueryProblem();
         if (!problem.isEmpty())
             throw SetupError(err::Provider, problem);
@@ -2181,6 +2239,77 @@ private:
         return QString::fromUtf8(sql).replace(QLatin1String("{schema}"), m_schema.isEmpty()
                                                                               ? QStringLiteral("current_schema()")
                                                                               : Dialect::textLiteral(m_schema));
+    }
+
+    // Makes or repairs the role of user queries and its function, and gives the role
+    // its rights, as the login that owns the program's tables: that login itself, or
+    // the administrator (a superuser, or a member of the owner's role) acting as it,
+    // so that what is made is the owner's as when the owner's start makes it. False,
+    // with nothing done, for any other login: it can neither hand the tables to the
+    // role nor make its function, and is granted what it needs instead. A table of
+    // the site's own beside them, whoever owns it, does not count.
+    bool prepareAsOwner()
+    {
+        const ResultPtr owner = ask("SELECT quote_ident(pg_get_userbyid(c.relowner)), pg_get_userbyid(c.relowner), "
+                                    "pg_get_userbyid(c.relowner) <> current_user, "
+                                    "pg_has_role(session_user, c.relowner, 'MEMBER') "
+                                    "FROM pg_class c WHERE c.oid = " CORVANE_USERS_TABLE);
+        const bool another = PQntuples(owner.get()) > 0 && PQgetvalue(owner.get(), 0, 2)[0] == 't';
+        if (another && PQgetvalue(owner.get(), 0, 3)[0] != 't')
+            return false;
+        const QString login = another ? QString::fromUtf8(PQgetvalue(owner.get(), 0, 1)) : QString::fromUtf8(PQuser(m_conn));
+        const bool own = !m_inTransaction;
+        if (own)
+            begin(false);
+        try {
+            if (another)
+                run(QStringLiteral("SET LOCAL ROLE ") + QString::fromUtf8(PQgetvalue(owner.get(), 0, 0)));
+            run(inSchema(UserQuerySetup));
+            run(inSchema(UserQueryRights));
+            if (another)
+                run(QStringLiteral("RESET ROLE"));
+            if (own)
+                commit();
+        } catch (const Error &e) {
+            if (own)
+                rollback();
+            else if (another)
+                run(QStringLiteral("RESET ROLE"));
+            // A role that exists only lacks the owner's membership. Where the
+            // database holds other back-ends, the role is this one's alone.
+            QString role, others;
+            bool made = false;
+            try {
+                const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
+                                            "quote_ident({schema})");
+                role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
+                if (!PQgetisnull(named.get(), 0, 1))
+                    others = QString::fromUtf8(PQgetvalue(named.get(), 0, 2)) + QStringLiteral(", ")
+                             + QString::fromUtf8(PQgetvalue(named.get(), 0, 1));
+                made = askedYes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role});
+            } catch (const Error &) {
+                // The server said why the setup failed; what to run cannot be told.
+                throw SetupError(e.number(), e.description(), e.busy());
+            }
+            role.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            const QString why =
+                others.isEmpty()
+                    ? QStringLiteral("A query of a report runs under a role of its own, which may only read the "
+                                     "program's tables.")
+                    : QStringLiteral("The database holds back-ends of the program in more than one schema (%1), and "
+                                     "each has a role of report queries of its own, which may only read that "
+                                     "back-end's tables.")
+                          .arg(others);
+            throw SetupError(e.number(),
+                             QStringLiteral("The role under which a query of a report runs on the server could not be "
+                                            "prepared: %1\n\n%2 The database's administrator makes it once, as a "
+                                            "superuser:\n")
+                                 .arg(e.description(), why)
+                                 + (made ? QString() : QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;\n").arg(role))
+                                 + QStringLiteral("  GRANT \"%1\" TO \"%2\";").arg(role, QString(login).replace(QLatin1Char('"'), QLatin1String("\"\""))),
+                             e.busy());
+        }
+        return true;
     }
 
     // The function that runs a user query, checked before it is first used on the
