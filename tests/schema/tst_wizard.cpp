@@ -56,6 +56,7 @@ public:
     db::Connection &localConnection() override { return local; }
     const db::ConnectionRegistry &sharedConnections() override { return registry; }
     bool isMainWindowLoaded() override { return mainWindowLoaded; }
+    bool isSessionOpen() override { return sessionOpen; }
     void restartStartUp() override
     {
         ++restarts;
@@ -71,6 +72,8 @@ public:
     db::ConnectionRegistry registry;
     schema::ConnectionWizard *wizard = nullptr;
     bool mainWindowLoaded = false;
+    // Whether a user is logged in to the session the main window serves.
+    bool sessionOpen = true;
     int restarts = 0;
     bool settingsPageLoaded = false;
     std::function<void()> duringRestart;
