@@ -613,11 +613,12 @@ QMargins windowSystemFrame(const QWidget &window)
     }
     // The frame of the program's other windows that the window system has framed: it
     // draws the same around each; the largest where they differ (a dialog's borders
-    // may be thinner than a window's).
+    // may be thinner than a window's). A maximised window's frame lacks its borders.
     QMargins largest;
     bool found = false;
     for (const QWidget *other : QApplication::topLevelWidgets()) {
-        if (other == &window || !other->isVisible() || other->isMinimized()
+        if (other == &window || !other->isVisible()
+            || (other->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
             || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
             continue;
         const QMargins m = frameMarginsOf(*other);
