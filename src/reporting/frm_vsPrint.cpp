@@ -276,11 +276,24 @@ void frm_vsPrint::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+// A definition that cannot be run: the window is hidden while the message shows and
+// then unloaded, where it was made for the report refused.
+void frm_vsPrint::refuseIncompleteDefinition(bool unloadWindow)
+{
+    if (unloadWindow)
+        hide();
+    m_session.ctx.messages.msgBox(QStringLiteral("Report definition is incomplete!"), ctl::MsgButtons::OkOnly,
+                                  ctl::MsgIcon::Exclamation);
+    if (unloadWindow)
+        unload();
+}
+
 bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
 {
-    // The definition is read and its type known before the window is touched: a
-    // refusal unloads only a window made for this call, and leaves one that shows
-    // another report (the order and ticket windows reuse it) as it was.
+    // The definition is read, its type known and its query prepared before the window
+    // is touched: a refusal unloads only a window made for this call, and leaves one
+    // that shows another report (the order and ticket windows reuse it) as it was, at
+    // its place, with its page setup and zoom.
     const bool madeForThisCall = !m_shown;
     ReportDefinition definition;
     try {
@@ -300,6 +313,13 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
             unload();
         return false;
     }
+    PreparedReport prepared;
+    try {
+        prepared = prepareReport(definition, IDNumber);
+    } catch (const std::exception &) {
+        refuseIncompleteDefinition(madeForThisCall);
+        return false;
+    }
     // The layout its user left it at, given to its frame in the workspace before it is
     // shown.
     lists::placeInWorkspace(m_session, *this, m_frame, true);
@@ -312,8 +332,8 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
     cmbZoomMode->setCurrentIndex(rpt::Preview::Percentage);
     cmbZoomMode_Click();
     applyPageSetup(*vp, definition);
+    m_prepared = std::move(prepared);
     try {
-        m_prepared = prepareReport(definition, IDNumber);
         if (m_prepared.kind == ReportKind::Stored) {
             if (!m_filter)
                 m_filter = new frm_listFilter(m_session, this, this);
@@ -322,10 +342,8 @@ bool frm_vsPrint::ShowMe(const QString &myReportName, const QString &IDNumber)
                 m_session.ctx.modals.runModal(*m_filter);
         }
     } catch (const std::exception &) {
-        hide();
-        m_session.ctx.messages.msgBox(QStringLiteral("Report definition is incomplete!"), ctl::MsgButtons::OkOnly,
-                                      ctl::MsgIcon::Exclamation);
-        unload();
+        // The window holds this report's state by now: it goes, whoever made it.
+        refuseIncompleteDefinition(true);
         return false;
     }
     if (m_prepared.kind == ReportKind::PurchaseOrder)

@@ -85,6 +85,7 @@ private:
     void unload();
     void saveLayout();
     void showError(long number, const QString &description);
+    void refuseIncompleteDefinition(bool unloadWindow);
     void renderReport();
     void scrlPage_Change();
     void cmbPercent_Click();

@@ -81,8 +81,10 @@ void frm_wiz1::nextClicked()
 void frm_wiz1::exitClicked()
 {
     // Opened from the main window, the program goes on with its connection and
-    // settings unchanged; at start-up there is nothing to go back to.
-    if (!host().isMainWindowLoaded())
+    // settings unchanged. At start-up there is nothing to go back to, nor in a restart
+    // whose session is closed: the main window shown then takes no command until a
+    // login the wizard's Exit never reaches.
+    if (!host().isMainWindowLoaded() || !host().isSessionOpen())
         ctx().programExit.endNow(0);
     wizard().unloadIfCurrent(*this);
 }

@@ -19,6 +19,10 @@ public:
     // or at once when a window of the session refuses to close.
     virtual void restartStartUp() = 0;
     virtual bool isMainWindowLoaded() = 0;
+    // Whether a user is logged in: the session the main window serves is open. A
+    // restart closes it before its start-up, which may hand over to the wizard before
+    // anyone logs in again.
+    virtual bool isSessionOpen() = 0;
 };
 
 // What the session needs of the wizard: show its first page, and know whether its

@@ -127,6 +127,10 @@ bool seedListColumns(frm_control &session, const QString &userID, QWidget *windo
 
 void saveFormLayout(frm_control &session, QWidget &window)
 {
+    // A layout is kept for the user who left it. Between a restart's closing of the
+    // session and the next login nobody is logged in: nothing is kept for nobody.
+    if (session.state.txt_userID.isEmpty())
+        return;
     try {
         QWidget &frame = frameOf(window);
         db::Recordset rs;

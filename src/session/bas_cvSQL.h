@@ -25,7 +25,8 @@ QString getFieldType(db::Recordset &translationRs, const QString &table, const Q
 // among them); false after a file error, which has been shown.
 bool seedListColumns(frm_control &session, const QString &userID, QWidget *window, db::Connection &connection);
 
-// The window's state, size and position for the logged-in user, in twips.
+// The window's state, size and position for the logged-in user, in twips; nothing
+// while nobody is logged in.
 void saveFormLayout(frm_control &session, QWidget &window);
 // Returns whether the user had a saved layout for the window.
 bool loadFormLayout(frm_control &session, QWidget &window);

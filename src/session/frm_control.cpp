@@ -156,6 +156,12 @@ bool frm_control::isMainWindowLoaded()
     return m_mainWindow && m_mainWindow->isLoaded();
 }
 
+bool frm_control::isSessionOpen()
+{
+    // The login writes the user's ID; each start-up begins from an empty state.
+    return m_loaded && !state.txt_userID.isEmpty();
+}
+
 void frm_control::endProgram()
 {
     ctx.programExit.endNow(0);

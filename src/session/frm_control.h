@@ -111,6 +111,7 @@ public:
     // session: nothing is restarted.
     void restartStartUp() override;
     bool isMainWindowLoaded() override;
+    bool isSessionOpen() override;
 
     // The local settings file's path and connection string.
     QString localFilePath() const;

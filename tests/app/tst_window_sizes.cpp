@@ -436,6 +436,7 @@ private slots:
     void datasheetColumnsLieInTheView();
     void windowsComeBackAsTheyWereLeft();
     void helpWindowLiesInsideTheScreen();
+    void helpMenuOpensHelpInsideTheScreen();
 };
 
 // Every window the program registers, opened in the real main window at the program's
@@ -1133,6 +1134,49 @@ void TestWindowSizes::helpWindowLiesInsideTheScreen()
     shown->setGeometry(shown->geometry().translated(0, 1));
     QTRY_VERIFY2(help.frameGeometry() != help.geometry(), qPrintable(placeText(help.frameGeometry())));
     QTRY_VERIFY2(screen.contains(help.frameGeometry()), qPrintable(placeText(help.frameGeometry())));
+}
+
+// On a screen of 800 by 600, the Help window that the main window's Help menu opens
+// lies inside the screen with the frame the window system gives it, its borders, its
+// title bar and the close button at the title bar's right end, also where the window
+// system frames it only once it is shown, around the place it was shown at, without
+// moving it or telling it: it is shown here without a frame, which the frame the
+// window system gave the main window then surrounds. Esc closes it.
+void TestWindowSizes::helpMenuOpensHelpInsideTheScreen()
+{
+    MainWindowStartUp m(QStringLiteral("sqlite"));
+    if (!m.s.ready())
+        QFAIL(qPrintable(m.s.failReason()));
+    m.prepare();
+    logIn(m);
+    QVERIFY(QTest::qWaitForWindowExposed(m.mdi.get()));
+    const QMargins framing = m.mdi->windowHandle()->frameMargins();
+    QVERIFY(!framing.isNull());
+    ctl::HelpWindow help(ctl::programFolder());
+    m.s.ctx.help.shows = &help;
+    help.setWindowFlag(Qt::FramelessWindowHint);
+    QVERIFY(m.mdi->mnu_HelpCorvaneHelp->isEnabled());
+    m.mdi->mnu_HelpCorvaneHelp->trigger();
+    QCOMPARE(m.s.ctx.help.topics, QList<int>{-1});
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    settle();
+    QWindow *shown = help.windowHandle();
+    QVERIFY(shown);
+
+    const QRect screen = help.screen()->availableGeometry();
+    const QRect inside = shown->geometry();
+    const QRect frame = inside.marginsAdded(framing);
+    QVERIFY2(screen.contains(frame), qPrintable(placeText(frame) + QStringLiteral(" on ") + placeText(screen)));
+    const QRect titleBar(frame.left(), frame.top(), frame.width(), framing.top());
+    QVERIFY2(screen.contains(titleBar), qPrintable(QStringLiteral("title bar ") + placeText(titleBar)));
+    const QRect closeButton(titleBar.right() - titleBar.height() + 1, titleBar.top(), titleBar.height(), titleBar.height());
+    QVERIFY2(screen.contains(closeButton), qPrintable(QStringLiteral("close button ") + placeText(closeButton)));
+
+    QVERIFY(QTest::qWaitForWindowActive(&help));
+    QWidget *focus = help.focusWidget() ? help.focusWidget() : &help;
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QTRY_VERIFY(!help.isVisible());
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList());
 }
 
 QTEST_MAIN(TestWindowSizes)

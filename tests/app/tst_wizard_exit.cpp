@@ -2,16 +2,25 @@
 // connection wizard, and left through the wizard's Exit: the process must end. It runs
 // on a private X server (Xvfb) so that the keyboard is the windowing system's own:
 // xdotool presses Esc (the first page's cancel button, Exit) and holds Shift down
-// while the program starts, which is how the program reads it.
+// while the program starts, which is how the program reads it. The same Exit in a
+// restart of the session, in the real main window with the real wizard: the program
+// ends as it does at start-up, and keeps no layout for nobody.
 
 #include "backend_builder.h"
 #include "connection.h"
+#include "connection_wizard.h"
 #include "dialect.h"
+#include "frm_MDI.h"
+#include "recordset.h"
+#include "shell_fixture.h"
+#include "window_registry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -168,6 +177,77 @@ private slots:
         QCOMPARE(program.exitCode(), 0);
     }
 
+    void exitInARestartEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("road");
+        for (const QString &e : testdb::engines()) {
+            QTest::addRow("%s, Exit", qPrintable(e)) << e << "Exit";
+            QTest::addRow("%s, the main window closed", qPrintable(e)) << e << "main window closed";
+        }
+    }
+
+    // A user logged in to the real main window, then the session restarts with Shift
+    // held: the wizard's first page opens on its own, the session closed, the main
+    // window up with its commands disabled. Its Exit ends the program as at start-up,
+    // and so does closing the main window meanwhile; no layout is kept for the empty
+    // user of the closed session.
+    void exitInARestartEndsTheProgram()
+    {
+        CV_MAIN_WINDOW(m);
+        QFETCH(QString, road);
+        m.prepare();
+        schema::ConnectionWizard wizard(m.s.ctx.app, *m.s.session);
+        m.s.session->setWizard(&wizard);
+        m.login(QStringLiteral("guest"));
+        QVERIFY(m.mdi->isVisible());
+        QCOMPARE(m.mdi->windowTitle(), QStringLiteral("Corvane 2003 (guest)"));
+
+        m.s.ctx.keys.setShiftDown(true);
+        m.s.session->restartStartUp();
+        QWidget *page = ctl::findForm(QStringLiteral("frm_wiz1"));
+        QVERIFY(page && page->isVisible());
+        QVERIFY(!m.s.session->dbConn.isOpen());
+        QVERIFY(!m.s.ctx.programExit.exitCode());
+
+        bool ended = false;
+        try {
+            if (road == QLatin1String("Exit")) {
+                auto *exit = page->findChild<QPushButton *>(QStringLiteral("cmd_exit"));
+                QVERIFY(exit);
+                exit->click();
+            } else {
+                int cancel = -1;
+                m.mdi->MDIForm_Unload(cancel);
+            }
+        } catch (const ctl::ProgramEnded &) {
+            ended = true;
+        }
+        const QString goesOn = ended ? QString()
+                                     : QStringLiteral("the program goes on, the main window titled \"%1\"%2")
+                                           .arg(m.mdi->windowTitle(), m.mdi->menuBar()->isEnabled()
+                                                                          ? QString()
+                                                                          : QStringLiteral(", its menus disabled"));
+        // A main window that goes on is left as its user can leave it: its close box.
+        if (!ended) {
+            try {
+                int cancel = -1;
+                m.mdi->MDIForm_Unload(cancel);
+            } catch (const ctl::ProgramEnded &) {
+            }
+        }
+        db::Connection local;
+        local.open(m.s.session->localConnectionString());
+        db::Recordset rs;
+        rs.open(QStringLiteral("SELECT formName FROM tbl_formLayout WHERE formUserID = '' OR formUserID IS NULL"), local);
+        QStringList nobodys;
+        for (; !rs.eof(); rs.moveNext())
+            nobodys << rs.field(0).value().toString();
+        QVERIFY2(nobodys.isEmpty(), qPrintable(QStringLiteral("layouts kept for no user: ") + nobodys.join(u',')));
+        QVERIFY2(ended, qPrintable(goesOn));
+        QCOMPARE(m.s.ctx.programExit.exitCode(), std::optional<int>(0));
+    }
+
 private:
     // Runs xdotool on the private display; its exit code, or -1 when it did not end in time.
     int xdotool(const QStringList &args, int timeout = 10000)
@@ -190,5 +270,5 @@ private:
     QString m_xdotool;
 };
 
-QTEST_GUILESS_MAIN(TestWizardExit)
+QTEST_MAIN(TestWizardExit)
 #include "tst_wizard_exit.moc"

@@ -216,6 +216,8 @@ private slots:
     void refusedReportGivesTheFocusBack();
     void refusalLeavesTheOpenPreview_data();
     void refusalLeavesTheOpenPreview();
+    void incompleteDefinitionLeavesTheOpenPreview_data();
+    void incompleteDefinitionLeavesTheOpenPreview();
 };
 
 void TestReportMainWindow::roadsToThePreview_data()
@@ -851,6 +853,78 @@ void TestReportMainWindow::refusalLeavesTheOpenPreview()
     QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
     QCOMPARE(frame->geometry(), place);
     QCOMPARE(pageTexts(*preview, 1), printed);
+    QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
+
+    // Refreshed, it shows its own report still.
+    preview->cmd_refresh->click();
+    QVERIFY(pageTexts(*preview, 1).contains(QStringLiteral("Computers by Location")));
+    QVERIFY(m.s.ctx.messages.verifyAllUsed());
+}
+
+void TestReportMainWindow::incompleteDefinitionLeavesTheOpenPreview_data()
+{
+    refusalLeavesTheOpenPreview_data();
+}
+
+// A report previewed from the report list, moved, given another page setup and zoom;
+// then the order or ticket window's Preview, whose document's row another workstation
+// made an SQL report without SQL: "Report definition is incomplete!", and the preview
+// stays open and shown as it was: its report, its place, its page setup and its zoom.
+void TestReportMainWindow::incompleteDefinitionLeavesTheOpenPreview()
+{
+    CV_MAIN_WINDOW(m);
+    QFETCH(QString, road);
+    const bool order = road == QLatin1String("order");
+    QPointer<frm_vsPrint> preview =
+        previewFromTheReportList(m, {order ? QStringLiteral("purchaser") : QStringLiteral("technician")});
+    QVERIFY(preview);
+    purchasing::registerWindows(*m.s.session);
+    m.s.backEnd(QStringLiteral("UPDATE PO SET poWriter = 'jsmith'"));
+    // A page setup of its own too, so that one applied before the refusal would show.
+    m.s.backEnd(QStringLiteral("UPDATE tbl_report SET repType = 'SQL', repSQL = NULL, repMarginLeft = 500, "
+                               "repMarginRight = 500, repMarginTop = 500, repMarginBottom = 500, repOrientation = 2 "
+                               "WHERE repTitle IN ('Purchase Order', 'Help Desk Ticket')"));
+    QPointer<QMdiSubWindow> frame = m.mdi->mdiArea()->activeSubWindow();
+    QVERIFY(frame && frame->widget() == preview);
+    const QStringList printed = pageTexts(*preview, 1);
+    QVERIFY(printed.contains(QStringLiteral("Computers by Location")));
+
+    // Moved and resized, a portrait page with margins of its own, and 150%.
+    const QRect place(QPoint(31, 17), frame->minimumSizeHint() + QSize(53, 37));
+    QVERIFY(m.mdi->mdiArea()->viewport()->rect().contains(place));
+    frame->setGeometry(place);
+    QCOMPARE(frame->geometry(), place);
+    preview->vp->marginLeft = 1000;
+    preview->vp->marginRight = 1100;
+    preview->vp->marginTop = 1200;
+    preview->vp->marginBottom = 1300;
+    preview->vp->setOrientation(1);
+    const int percent = preview->cmbPercent->findText(QStringLiteral("150%"));
+    QVERIFY(percent >= 0);
+    preview->cmbPercent->setCurrentIndex(percent);
+    emit preview->cmbPercent->activated(percent);
+    QCOMPARE(preview->vp->zoom(), 150.0);
+
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    if (order)
+        openOrder(m);
+    else
+        openTicket(m);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{QStringLiteral("Report definition is incomplete!")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(frame && frame->isVisible() && frame->widget() == preview);
+    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
+    QCOMPARE(frame->geometry(), place);
+    QCOMPARE(pageTexts(*preview, 1), printed);
+    QCOMPARE((QList<double>{preview->vp->marginLeft, preview->vp->marginRight, preview->vp->marginTop,
+                            preview->vp->marginBottom}),
+             (QList<double>{1000, 1100, 1200, 1300}));
+    QCOMPARE(preview->vp->orientation(), 1);
+    QCOMPARE(preview->vp->zoom(), 150.0);
+    QCOMPARE(preview->cmbPercent->currentText(), QStringLiteral("150%"));
     QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
 
     // Refreshed, it shows its own report still.

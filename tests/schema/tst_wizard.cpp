@@ -56,6 +56,7 @@ public:
     db::Connection &localConnection() override { return local; }
     const db::ConnectionRegistry &sharedConnections() override { return registry; }
     bool isMainWindowLoaded() override { return mainWindowLoaded; }
+    bool isSessionOpen() override { return sessionOpen; }
     void restartStartUp() override
     {
         ++restarts;
@@ -71,6 +72,8 @@ public:
     db::ConnectionRegistry registry;
     schema::ConnectionWizard *wizard = nullptr;
     bool mainWindowLoaded = false;
+    // Whether a user is logged in to the session the main window serves.
+    bool sessionOpen = true;
     int restarts = 0;
     bool settingsPageLoaded = false;
     std::function<void()> duringRestart;
@@ -305,6 +308,8 @@ private slots:
     // Exit ends the program at start-up, and only closes the wizard over the main window.
     void exitOnFirstPage_data();
     void exitOnFirstPage();
+    void exitOverAClosedSessionEndsTheProgram_data();
+    void exitOverAClosedSessionEndsTheProgram();
     void unreadableLocalFile_data();
     void unreadableLocalFile();
 
@@ -431,6 +436,41 @@ void TestWizard::exitOnFirstPage()
         QCOMPARE(f.ctx.programExit.exitCode(), std::optional<int>(0));
     }
     QCOMPARE(f.wizard.isPageLoaded(1), !mainWindowLoaded);
+    QVERIFY(f.ctx.messages.prompts().isEmpty());
+}
+
+void TestWizard::exitOverAClosedSessionEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("restart with Shift held") << false;
+    QTest::newRow("restart that could not open the back-end") << true;
+}
+
+// The main window stays up through a restart, whose start-up hands over to the wizard
+// before anyone logs in again: Exit ends the program there, as at start-up.
+void TestWizard::exitOverAClosedSessionEndsTheProgram()
+{
+    QFETCH(bool, modal);
+    Fixture f;
+    f.host.mainWindowLoaded = true;
+    f.host.sessionOpen = false;
+    QWidget *first = nullptr;
+    if (modal) {
+        f.ctx.modals.expect([&](QDialog &page) {
+            first = &page;
+            click(page, QStringLiteral("cmd_exit"));
+            return page.result();
+        });
+        QVERIFY_THROWS_EXCEPTION(ctl::ProgramEnded, f.wizard.showFirstPage(true));
+        QVERIFY(first);
+    } else {
+        f.wizard.showFirstPage(false);
+        first = f.wizard.page(1);
+        QVERIFY(first && first->isVisible());
+        QVERIFY_THROWS_EXCEPTION(ctl::ProgramEnded, click(*first, QStringLiteral("cmd_exit")));
+    }
+    QCOMPARE(f.ctx.programExit.exitCode(), std::optional<int>(0));
+    QCOMPARE(f.host.restarts, 0);
     QVERIFY(f.ctx.messages.prompts().isEmpty());
 }
 

@@ -72,9 +72,21 @@ private:
 
 class RecordingHelp final : public ctl::HelpService {
 public:
-    void showTopic(int context) override { topics << context; }
-    void showContents() override { topics << -1; }
+    void showTopic(int context) override
+    {
+        topics << context;
+        if (shows)
+            shows->showTopic(context);
+    }
+    void showContents() override
+    {
+        topics << -1;
+        if (shows)
+            shows->showContents();
+    }
     QList<int> topics; // -1 for the contents
+    // The help that shows what was asked for as well, where a test looks at it.
+    ctl::HelpService *shows = nullptr;
 };
 
 class ScriptedUpdateService final : public ctl::UpdateService {

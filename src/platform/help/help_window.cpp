@@ -28,6 +28,13 @@ HelpWindow::HelpWindow(const QString &programFolder, QWidget *parent)
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(QStringLiteral("Corvane Help"));
     ctl::setDesignSize(*this, DesignTwips);
+    // Esc closes it, as it closes every other window that stands on its own.
+    auto *close = new QAction(this);
+    close->setObjectName(QStringLiteral("helpClose"));
+    close->setShortcut(QKeySequence::Cancel);
+    close->setShortcutContext(Qt::WindowShortcut);
+    addAction(close);
+    connect(close, &QAction::triggered, this, &QWidget::close);
 }
 
 QTextBrowser *HelpWindow::browser() const

@@ -1,5 +1,6 @@
 #include "window_size.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
@@ -150,6 +151,15 @@ const QMdiArea *shownWorkspaceOf(const QWidget &frame)
     const auto *sub = qobject_cast<const QMdiSubWindow *>(&frame);
     const QMdiArea *area = sub ? sub->mdiArea() : nullptr;
     return area && area->isVisible() ? area : nullptr;
+}
+
+// The frame the window system draws around a window on its own, as far as it is known.
+QMargins frameMarginsOf(const QWidget &window)
+{
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 // The least size of a window, or of its frame in the workspace: what the window's
@@ -399,13 +409,7 @@ protected:
     }
 
 private:
-    QMargins frameMargins() const
-    {
-        const QRect inner = m_window.geometry();
-        const QRect outer = m_window.frameGeometry();
-        return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                outer.bottom() - inner.bottom()};
-    }
+    QMargins frameMargins() const { return frameMarginsOf(m_window); }
 
     void placeWithFrame()
     {
@@ -596,19 +600,67 @@ QMdiSubWindow *addToWorkspace(QMdiArea &area, QWidget &window)
     return frame;
 }
 
+namespace {
+
+// The frame the window system will draw around a window on its own.
+QMargins windowSystemFrame(const QWidget &window)
+{
+    // Its own frame, once the window system has framed it.
+    if (window.isVisible()) {
+        const QMargins own = frameMarginsOf(window);
+        if (!own.isNull())
+            return own;
+    }
+    // The frame of the program's other windows that the window system has framed: it
+    // draws the same around each; the largest where they differ (a dialog's borders
+    // may be thinner than a window's). A maximised window's frame lacks its borders.
+    QMargins largest;
+    bool found = false;
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == &window || !other->isVisible()
+            || (other->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+            || (other->windowType() != Qt::Window && other->windowType() != Qt::Dialog))
+            continue;
+        const QMargins m = frameMarginsOf(*other);
+        if (m.isNull())
+            continue;
+        found = true;
+        largest = QMargins(std::max(largest.left(), m.left()), std::max(largest.top(), m.top()),
+                           std::max(largest.right(), m.right()), std::max(largest.bottom(), m.bottom()));
+    }
+    if (found)
+        return largest;
+    // None yet (the program's first window): a frame as the style draws one in the
+    // workspace, its borders and its title bar.
+    const int border = window.style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &window);
+    const int title = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return {border, border + title, border, border};
+}
+
+}
+
 void sizeOnItsOwn(QWidget &window)
 {
     // Once: opened again, it keeps the size and place it was left at.
     if (window.property(SizedOnItsOwnProperty).toBool())
         return;
     window.setProperty(SizedOnItsOwnProperty, true);
-    sizeForOpening(window);
+    // The window system frames the window only once it is shown, and may put the frame
+    // around the place it was shown at without moving or telling it: the window is
+    // sized and placed with room for that frame, its title bar and borders on the
+    // screen, as a window in the workspace is with its frame there.
+    const QMargins frame = windowSystemFrame(window);
+    sizeForOpening(window, QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
     // A window the window system would place as it likes, partly off the screen when
     // the screen is full, opens in the middle of its screen instead; a dialog is put
-    // over its owner by Qt, a window with a place of its own stays there.
+    // over its owner by Qt, a window with a place of its own stays there. The inside is
+    // placed, within the frame centred.
     if (!window.testAttribute(Qt::WA_Moved) && !qobject_cast<QDialog *>(&window)) {
-        if (const QScreen *screen = window.screen())
-            window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(), screen->availableGeometry()).topLeft());
+        if (const QScreen *screen = window.screen()) {
+            const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size().grownBy(frame),
+                                                    screen->availableGeometry());
+            window.setGeometry(outer.marginsRemoved(frame));
+        }
     }
     keepGrowingWithContent(window, nullptr);
 }
