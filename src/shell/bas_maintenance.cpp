@@ -47,13 +47,17 @@ QString fileConnectionString(const QString &path)
 // writing a copy beside it: what a killed run left under the names the copies are
 // written under goes.
 // The held file's attributes are read as it is had: a file that takes its place takes
-// them, whatever its name names later.
+// them, whatever its name names later. A back-end a site put in SQLite's write-ahead
+// log mode has its log's commits taken into the file as it is had, and is back in
+// rollback-journal mode: another program that has it open in that mode refuses
+// exclusive use.
 class ExclusiveUse {
 public:
     explicit ExclusiveUse(const QString &path)
     {
         m_connection.setMode(db::adModeShareExclusive);
         m_connection.open(fileConnectionString(path));
+        db::takeLogIntoHeldFile(m_connection);
         m_attributes = db::fileAttributes(m_connection);
         const QString file = db::fileBehind(path);
         // The names themselves: a link there goes, never what it names.
@@ -215,9 +219,13 @@ void copyOpenFile(int source, const QString &sourceName, const QString &target, 
 
 // Restores the backup open on `chosen` (named `chosenPath`), read through the file
 // that connection holds (the file that was checked, whatever its name names by now),
-// over the back-end held by `exclusive`, whose attributes it takes.
+// over the back-end held by `exclusive`, whose attributes it takes. The back-end is
+// held alone from before the copy until it is closed, once the copy took its place:
+// no other program is amid a commit to it, with a journal beside it, as it is
+// replaced.
 void restoreHeld(ExclusiveUse &exclusive, db::Connection &chosen, const QString &chosenPath, const QString &backEndPath)
 {
+    db::holdAlone(exclusive.connection());
     writeCopy(chosenPath, db::fileBehind(backEndPath), exclusive.attributes(), CopyRole::InPlace,
               [&chosen](db::PartialFile &out) { return db::copyHeldDatabase(chosen, out); });
 }

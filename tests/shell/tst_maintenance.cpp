@@ -7,6 +7,7 @@
 #include "file_system_stand_in.h"
 #include "folder_watch.h"
 #include "other_account.h"
+#include "outside_writer.h"
 #include "planted_names.h"
 #include "frm_prune.h"
 #include "umask_scope.h"
@@ -504,6 +505,12 @@ private slots:
     void aRestoreCopiesTheFileItCheckedWithTheHeldFilesAttributes();
     void aReplaceThatCannotKeepTheBackEndSharedIsRefused_data();
     void aReplaceThatCannotKeepTheBackEndSharedIsRefused();
+    void aCommitBetweenTheCopyAndTheReplaceIsNeverLost_data();
+    void aCommitBetweenTheCopyAndTheReplaceIsNeverLost();
+    void aBackEndInTheLogsModeLosesNothing_data();
+    void aBackEndInTheLogsModeLosesNothing();
+    void aBackEndOpenElsewhereInTheLogsModeIsRefused_data();
+    void aBackEndOpenElsewhereInTheLogsModeIsRefused();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1839,6 +1846,127 @@ void TestMaintenance::aReplaceThatCannotKeepTheBackEndSharedIsRefused()
         }
     }));
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2"), QStringLiteral("PC-3")}));
+}
+
+void TestMaintenance::aCommitBetweenTheCopyAndTheReplaceIsNeverLost_data()
+{
+    QTest::addColumn<CompactStep>("moment");
+    QTest::newRow("once the engine wrote the work file") << CompactStep::SecondCopy;
+    QTest::newRow("right before the replace") << CompactStep::Replace;
+}
+
+// A writer outside the program (the sqlite3 shell, a site's script: SQLite alone,
+// without the program's lock file) commits while a compaction has copied the back-end
+// and not yet replaced it: its commit is in the back-end afterwards, or it was told
+// the file is busy; it is never lost.
+void TestMaintenance::aCommitBetweenTheCopyAndTheReplaceIsNeverLost()
+{
+    QFETCH(CompactStep, moment);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    int told = -1;
+    QString message;
+    bas_maintenance::compactFile(f.path, [&](CompactStep now) {
+        if (now == moment)
+            told = commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-OUTSIDE')"), &message);
+    });
+    QVERIFY2(told == SQLITE_OK || told == SQLITE_BUSY, qPrintable(QStringLiteral("%1: %2").arg(told).arg(message)));
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), told == SQLITE_OK ? QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-OUTSIDE")})
+                                                  : QStringList({QStringLiteral("PC-1")}));
+    // Once the compaction is done, the file is for everyone again.
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-AFTER')")), SQLITE_OK);
+}
+
+void TestMaintenance::aBackEndInTheLogsModeLosesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// A site switched the back-end to SQLite's write-ahead log mode, and a writer outside
+// the program ended before it closed: fifty commits stand only in the log beside the
+// file. The backup holds them; after a compaction SQLite reads the back-end whole with
+// every row, and after a restore the backup's rows; no log is left beside it.
+void TestMaintenance::aBackEndInTheLogsModeLosesNothing()
+{
+    QFETCH(QString, command);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    QStringList inserts;
+    QStringList expected;
+    for (int i = 1; i <= 50; ++i) {
+        const QString tag = QStringLiteral("LOG-%1").arg(i, 2, 10, QLatin1Char('0'));
+        inserts << QStringLiteral("INSERT INTO Computer (compTag) VALUES ('%1')").arg(tag);
+        expected << tag;
+    }
+    expected << QStringLiteral("PC-1");
+    QCOMPARE(commitInLogOnly(f.path, inserts), QString());
+    QVERIFY(QFile::exists(f.path + QStringLiteral("-wal")));
+
+    if (command == QLatin1String("backup")) {
+        const QString target = dir.filePath(QStringLiteral("tuesday.mdb"));
+        bas_maintenance::backupFile(f.path, target);
+        QCOMPARE(logFilesBeside(target), QStringList());
+        QCOMPARE(integrityOf(target), QStringLiteral("ok"));
+        QCOMPARE(computers(target), expected);
+    } else if (command == QLatin1String("compaction")) {
+        bas_maintenance::compactFile(f.path);
+        QCOMPARE(integrityOf(bas_maintenance::secondCopyPath(f.path)), QStringLiteral("ok"));
+        QCOMPARE(computers(bas_maintenance::secondCopyPath(f.path)), expected);
+    } else {
+        bas_maintenance::restoreFile(f.path, backup);
+        expected = QStringList({QStringLiteral("PC-1")});
+    }
+    // Looked at before anything opens the back-end again, which would take a log left
+    // beside it for its own.
+    QCOMPARE(logFilesBeside(f.path), QStringList());
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), expected);
+}
+
+void TestMaintenance::aBackEndOpenElsewhereInTheLogsModeIsRefused_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase);
+    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+}
+
+// A program outside Corvane holds the back-end open in SQLite's write-ahead log mode,
+// reading: its log cannot be taken into the file meanwhile, and the command is refused
+// with the exclusive-access text, the back-end and its log as they were.
+void TestMaintenance::aBackEndOpenElsewhereInTheLogsModeIsRefused()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    QCOMPARE(commitInLogOnly(f.path, {QStringLiteral("INSERT INTO Computer (compTag) VALUES ('LOG-1')")}), QString());
+    sqlite3 *reader = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.path).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto close = qScopeGuard([&] { sqlite3_close(reader); });
+    QCOMPARE(sqlite3_exec(reader, "SELECT count(*) FROM Computer", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    const QString told = f.messages().texts().last();
+    QVERIFY2(told.startsWith(QStringLiteral("Corvane could not obtain exclusive access to '") + f.path + QStringLiteral("'"))
+                 && told.contains(QLatin1String("write-ahead log")),
+             qPrintable(told));
+    QVERIFY(!QFile::exists(bas_maintenance::secondCopyPath(f.path)));
+    sqlite3_close(reader);
+    reader = nullptr;
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("LOG-1"), QStringLiteral("PC-1")}));
 }
 
 int main(int argc, char *argv[])
