@@ -312,8 +312,10 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
         step(CompactStep::Compact);
         db::compactInto(exclusive.connection(), compacted);
     } catch (const db::Error &e) {
-        throw db::Error(e.number(), QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
-                                        .arg(file, work, e.description()));
+        throw db::Error(e.number(),
+                        QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
+                            .arg(file, work, e.description()),
+                        e.busy());
     }
     try {
         step(CompactStep::SecondCopy);

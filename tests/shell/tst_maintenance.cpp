@@ -445,6 +445,42 @@ int replaceAsOutsider(const QStringList &args)
     std::printf("done\n");
     return 0;
 }
+
+// A writer outside the program, in a process of its own: it begins a transaction on
+// the back-end at `path` with a first change (its journal beside the file), says
+// "ready", and waits for a line on its input; then it changes enough to spill its
+// changes into the file it opened (the journal, now counting its pages, before them),
+// says "spilled" and ends without committing or closing, as a process that is killed
+// does: its journal is hot, and the next opening of that name rolls it back.
+int writeUnderWay(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN IMMEDIATE; INSERT INTO Computer (compTag) VALUES ('PC-PENDING')",
+                        nullptr, nullptr, nullptr)
+               != SQLITE_OK) {
+        std::fprintf(stdout, "failed: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    std::fprintf(stdout, "ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray sql = QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-SPILL-%1', printf('%.3000c', 'x'))")
+                                   .arg(i)
+                                   .toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stdout, "failed: %s\n", sqlite3_errmsg(db));
+            std::fflush(stdout);
+            ::_exit(1);
+        }
+    }
+    std::fprintf(stdout, "spilled\n");
+    std::fflush(stdout);
+    ::_exit(0);
+}
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -511,6 +547,8 @@ private slots:
     void aBackEndInTheLogsModeLosesNothing();
     void aBackEndOpenElsewhereInTheLogsModeIsRefused_data();
     void aBackEndOpenElsewhereInTheLogsModeIsRefused();
+    void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile_data();
+    void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1969,8 +2007,61 @@ void TestMaintenance::aBackEndOpenElsewhereInTheLogsModeIsRefused()
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("LOG-1"), QStringLiteral("PC-1")}));
 }
 
+void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("compaction") << "compaction";
+}
+
+// A writer outside the program (SQLite alone, without the program's lock file) is amid
+// a transaction on the back-end, its journal beside it, as a restore or compaction
+// begins, and is killed after it spilled changes into the file it opened. Its journal
+// is never left beside a file that took the back-end's place, where the next opening
+// would roll the old file's pages back into the new one: the command is refused as
+// the file is busy, and the back-end is as the writer found it (or, were the command
+// done, as the command left it).
+void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile()
+{
+    QFETCH(QString, command);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-under-way"), f.path});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return writer.canReadLine() || writer.state() != QProcess::Running; }, 30000));
+    QCOMPARE(writer.readLine(), QByteArray("ready\n"));
+
+    bool refused = false;
+    try {
+        if (command == QLatin1String("restore"))
+            bas_maintenance::restoreFile(f.path, backup);
+        else
+            bas_maintenance::compactFile(f.path);
+    } catch (const db::Error &e) {
+        QCOMPARE(e.number(), db::err::ExclusiveRefused);
+        QVERIFY(e.isBusy());
+        refused = true;
+    }
+    writer.write("go\n");
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.readAll(), QByteArray("spilled\n"));
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), refused || command == QLatin1String("compaction")
+                                    ? QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")})
+                                    : QStringList({QStringLiteral("PC-1")}));
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--write-under-way") == 0)
+        return writeUnderWay(QString::fromLocal8Bit(argv[2]));
     if (argc == 5 && std::strcmp(argv[1], "--replace-as-outsider") == 0) {
         QCoreApplication app(argc, argv);
         return replaceAsOutsider(app.arguments().mid(2));
