@@ -91,6 +91,16 @@ QString commitInLogOnly(const QString &path, const QStringList &statements)
     return {};
 }
 
+QString putInLogMode(const QString &path)
+{
+    RawConnection c(path);
+    if (c.rc != SQLITE_OK)
+        return c.error();
+    if (const QString mode = c.first(QStringLiteral("PRAGMA journal_mode = WAL")); mode != QLatin1String("wal"))
+        return QStringLiteral("the journal mode is '%1': %2").arg(mode, c.error());
+    return {};
+}
+
 QString integrityOf(const QString &path)
 {
     RawConnection c(path);

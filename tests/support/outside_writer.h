@@ -19,6 +19,11 @@ int commitOutside(const QString &path, const QString &sql, QString *message = nu
 // Empty when done; otherwise what failed.
 QString commitInLogOnly(const QString &path, const QStringList &statements);
 
+// Switches the database at `path` to SQLite's write-ahead log mode and closes it: the
+// file stays in that mode, with no log beside it until the next opening makes one.
+// Empty when done; otherwise what failed.
+QString putInLogMode(const QString &path);
+
 // SQLite's own check of the whole database at `path` ("ok" when sound), or why it
 // could not be opened.
 QString integrityOf(const QString &path);

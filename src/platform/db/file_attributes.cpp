@@ -50,7 +50,19 @@ thread_local mode_t madeJournalMode = 0;
 thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
 
-constexpr std::string_view JournalEnding("-journal");
+// The files SQLite makes beside a database, named after it: its rollback journal, and
+// in the write-ahead log mode, which a site may switch a database to, the log (which
+// holds the database's pages, as the journal does) and the log's shared index.
+constexpr std::string_view JournalEndings[] = {"-journal", "-wal", "-shm"};
+
+// The length of the ending by which `name` is one of these, or 0.
+size_t journalEnding(std::string_view name)
+{
+    for (const std::string_view ending : JournalEndings)
+        if (name.size() > ending.size() && name.ends_with(ending))
+            return ending.size();
+    return 0;
+}
 
 // Where the SQL function cv_copy_held_file writes the bytes of its connection's
 // database (copyOpenDatabase), and the system's error number it met; and whether it
@@ -207,15 +219,16 @@ int openBesideHandedFile(std::string_view handed, const char *path, int flags, i
     return -1;
 }
 
-// SQLite's open. A journal is opened as a plain file only (openPlainFile); one it
-// makes is made here for this account alone and given its database's attributes
-// before SQLite writes into it.
+// SQLite's open. A journal (the rollback journal, or the write-ahead log and its
+// index) is opened as a plain file only (openPlainFile); one it makes is made here for
+// this account alone and given its database's attributes before SQLite writes into it.
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
     const std::string_view name(path);
-    const bool journal = name.size() > JournalEnding.size() && name.ends_with(JournalEnding);
-    const std::string database(journal ? name.substr(0, name.size() - JournalEnding.size()) : std::string_view());
+    const size_t ending = journalEnding(name);
+    const bool journal = ending > 0;
+    const std::string database(journal ? name.substr(0, name.size() - ending) : std::string_view());
     struct stat status {};
     bool known = false;
     if (handedPath) {

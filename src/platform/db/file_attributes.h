@@ -237,8 +237,9 @@ private:
 // Whether `name` is the name of the file handed to the engine on this thread.
 bool isHandedFile(const QString &name);
 
-// From the first call on, every journal that SQLite makes beside a database has the
-// database's group and mode (as giveFileAttributes gives them) before its first
+// From the first call on, every journal that SQLite makes beside a database (its
+// rollback journal, or in the write-ahead log mode the log and the log's index) has
+// the database's group and mode (as giveFileAttributes gives them) before its first
 // byte. SQLite itself gives it only the mode, and the group only when it runs as
 // root: a journal holds pages of the database, users' passwords among them. Every
 // connection opened from then on can also hand its database's bytes to
