@@ -549,6 +549,8 @@ private slots:
     void aBackEndOpenElsewhereInTheLogsModeIsRefused();
     void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile_data();
     void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile();
+    void aBackupInTheLogsModeIsRestoredWholeOrRefused_data();
+    void aBackupInTheLogsModeIsRestoredWholeOrRefused();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -2056,6 +2058,52 @@ void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile()
     QCOMPARE(computers(f.path), refused || command == QLatin1String("compaction")
                                     ? QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")})
                                     : QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused_data()
+{
+    QTest::addColumn<bool>("commitsInItsLog");
+    QTest::newRow("nothing in its log") << false;
+    QTest::newRow("a commit in its log") << true;
+}
+
+// The backup chosen is in SQLite's write-ahead log mode (a copy made of a back-end a
+// site put in that mode), and is only read. With nothing in its log beside it, the
+// file holds the whole backup and is restored; with a commit in its log, which cannot
+// be taken into a file only read, the restore is refused and the back-end stays as it
+// was: a backup is never restored without the commits of its log.
+void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused()
+{
+    QFETCH(bool, commitsInItsLog);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    if (commitsInItsLog)
+        QCOMPARE(commitInLogOnly(backup, {QStringLiteral("INSERT INTO Computer (compTag) VALUES ('LOG-1')")}), QString());
+    else
+        QCOMPARE(putInLogMode(backup), QString());
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+
+    QString refusal;
+    try {
+        bas_maintenance::restoreFile(f.path, backup);
+    } catch (const db::Error &e) {
+        refusal = e.description();
+    }
+    QCOMPARE(logFilesBeside(f.path), QStringList());
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    if (!commitsInItsLog) {
+        QCOMPARE(refusal, QString());
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    } else if (refusal.isEmpty()) {
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("LOG-1"), QStringLiteral("PC-1")}));
+    } else {
+        QVERIFY2(refusal.contains(QLatin1String("write-ahead log")), qPrintable(refusal));
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+    }
 }
 
 int main(int argc, char *argv[])

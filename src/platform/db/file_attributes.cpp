@@ -70,6 +70,9 @@ size_t journalEnding(std::string_view name)
 thread_local PartialFile *heldFileCopy = nullptr;
 thread_local int heldFileError = 0;
 thread_local bool heldFileInLogMode = false;
+// Whether a file in that mode is copied all the same: one only read, whose log holds
+// no commit beyond the file (takeLogIntoHeldFile).
+thread_local bool heldFileWholeInLogMode = false;
 
 // The write-ahead log mode shows in the file format versions of the database's
 // header (bytes 18 and 19): 2 there, 1 in rollback-journal mode.
@@ -101,7 +104,8 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
             heldFileError = EIO;
             return;
         }
-        if (buffer[FormatVersionsAt] == LogModeVersion || buffer[FormatVersionsAt + 1] == LogModeVersion) {
+        if (!heldFileWholeInLogMode
+            && (buffer[FormatVersionsAt] == LogModeVersion || buffer[FormatVersionsAt + 1] == LogModeVersion)) {
             heldFileInLogMode = true;
             return;
         }
@@ -711,11 +715,31 @@ QString journalMode(Connection &connection, const QString &change = QString())
 
 }
 
-void takeLogIntoHeldFile(Connection &connection)
+// Whether the write-ahead log beside the database at `path` (as SQLite names it, after
+// the file itself) holds more than its header: the commits it holds, if any, may be
+// beyond the file.
+bool logHoldsFrames(const QString &path)
+{
+    constexpr off_t LogHeaderSize = 32;
+    struct stat log {};
+    return ::lstat(QFile::encodeName(fileBehind(path) + QStringLiteral("-wal")).constData(), &log) == 0
+           && (!S_ISREG(log.st_mode) || log.st_size > LogHeaderSize);
+}
+
+bool takeLogIntoHeldFile(Connection &connection)
 {
     if (journalMode(connection) != QLatin1String("wal"))
-        return;
+        return true;
     const QString path = databasePath(connection);
+    // A file only read is never written: it is whole while its log holds no commit.
+    if (connection.mode() == adModeRead) {
+        if (!logHoldsFrames(path))
+            return false;
+        throw Error(err::Provider, QStringLiteral("'%1' is in SQLite's write-ahead log mode, with commits in its log beside "
+                                                  "it, and is only read here: the commits in its log cannot be taken into "
+                                                  "the file.")
+                                       .arg(path));
+    }
     QString mode;
     try {
         // Checkpoints the whole log into the file and removes it and its index, which
@@ -733,9 +757,10 @@ void takeLogIntoHeldFile(Connection &connection)
                                     .arg(path, e.description()));
     }
     if (mode == QLatin1String("wal"))
-        throw Error(err::Provider, QStringLiteral("'%1' is in SQLite's write-ahead log mode, and is only read here: the commits "
-                                                  "in its log cannot be taken into the file.")
+        throw Error(err::Provider, QStringLiteral("'%1' is in SQLite's write-ahead log mode, and the commits in its log could "
+                                                  "not be taken into the file.")
                                        .arg(path));
+    return true;
 }
 
 void holdAlone(Connection &connection)
@@ -767,14 +792,17 @@ void holdAlone(Connection &connection)
 int copyHeldDatabase(Connection &connection, PartialFile &out)
 {
     struct Sink {
-        explicit Sink(PartialFile &file) { heldFileCopy = &file, heldFileError = 0, heldFileInLogMode = false; }
-        ~Sink() { heldFileCopy = nullptr; }
+        Sink(PartialFile &file, bool wholeInLogMode)
+        {
+            heldFileCopy = &file, heldFileError = 0, heldFileInLogMode = false, heldFileWholeInLogMode = wholeInLogMode;
+        }
+        ~Sink() { heldFileCopy = nullptr, heldFileWholeInLogMode = false; }
     };
     // Another program may put the file back in the log's mode before the copy holds
     // the read lock; then its log is taken in again, and the copy made again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        takeLogIntoHeldFile(connection);
-        const Sink sink(out);
+        const bool inRollbackMode = takeLogIntoHeldFile(connection);
+        const Sink sink(out, !inRollbackMode);
         // The statement reads the schema, which takes SQLite's read lock on the
         // database for as long as it runs, in a transaction of its own or in the
         // caller's: no writer, inside the program or outside it, commits while the

@@ -168,7 +168,8 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
 // under SQLite's read lock: no writer, inside the program or outside it, commits
 // while it is copied. A database in SQLite's write-ahead log mode has its log's
 // commits taken into the file first (takeLogIntoHeldFile), so that the copy holds
-// them; one put back in that mode before its bytes are read is copied again. Returns
+// them; one put back in that mode before its bytes are read is copied again. A
+// database only read is copied as it is while its log holds no commit. Returns
 // 0, or the system's error number; errors of the engine are thrown.
 int copyHeldDatabase(Connection &connection, PartialFile &out);
 
@@ -180,9 +181,11 @@ int copyHeldDatabase(Connection &connection, PartialFile &out);
 // beside it, which the next opening would otherwise replay into whatever file then
 // has the database's name. A file in rollback-journal mode is left as it is. Refused
 // (err::ExclusiveRefused, busy) while another connection has the file open in the
-// log's mode, inside the program or outside it; refused (err::Provider) where the
-// connection only reads the file.
-void takeLogIntoHeldFile(Connection &connection);
+// log's mode, inside the program or outside it. A file the connection only reads
+// (adModeRead) is never written: it stays in the log's mode, and is refused
+// (err::Provider) where its log holds commits. True when the file is in
+// rollback-journal mode, false for a file only read whose log holds none.
+bool takeLogIntoHeldFile(Connection &connection);
 
 // Holds SQLite's own lock on the database open on `connection` exclusively, from now
 // until the connection closes, its log's commits taken into the file first
