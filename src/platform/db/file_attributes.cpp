@@ -713,8 +713,6 @@ QString journalMode(Connection &connection, const QString &change = QString())
                 Error::Busy::Yes);
 }
 
-}
-
 // Whether the write-ahead log beside the database at `path` (as SQLite names it, after
 // the file itself) holds more than its header: the commits it holds, if any, may be
 // beyond the file.
@@ -724,6 +722,8 @@ bool logHoldsFrames(const QString &path)
     struct stat log {};
     return ::lstat(QFile::encodeName(fileBehind(path) + QStringLiteral("-wal")).constData(), &log) == 0
            && (!S_ISREG(log.st_mode) || log.st_size > LogHeaderSize);
+}
+
 }
 
 bool takeLogIntoHeldFile(Connection &connection)
