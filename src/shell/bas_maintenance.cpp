@@ -48,13 +48,17 @@ QString fileConnectionString(const QString &path)
 // written under goes.
 // The held file's name (its links resolved), identity and attributes are read as it is
 // had: a file that takes its place takes its attributes, whatever its name names
-// later, and takes its name only while that name still names it.
+// later, and takes its name only while that name still names it. A back-end a site
+// put in SQLite's write-ahead log mode has its log's commits taken into the file as it
+// is had, and is back in rollback-journal mode: another program that has it open in
+// that mode refuses exclusive use.
 class ExclusiveUse {
 public:
     explicit ExclusiveUse(const QString &path)
     {
         m_connection.setMode(db::adModeShareExclusive);
         m_connection.open(fileConnectionString(path));
+        db::takeLogIntoHeldFile(m_connection);
         m_held = db::heldFile(m_connection);
         m_file = m_held ? m_held->name : db::fileBehind(path);
         // The names themselves: a link there goes, never what it names.
@@ -264,9 +268,13 @@ void copyOpenFile(int source, const QString &sourceName, const QString &target, 
 // Restores the backup open on `chosen` (named `chosenPath`), read through the file
 // that connection holds (the file that was checked, whatever its name names by now),
 // over the back-end held by `exclusive`, whose attributes it takes: under the name
-// the back-end had as it was had, and only while that name still names it.
+// the back-end had as it was had, and only while that name still names it. The
+// back-end is held alone from before the copy until it is closed, once the copy took
+// its place: no other program is amid a commit to it, with a journal beside it, as it
+// is replaced.
 void restoreHeld(ExclusiveUse &exclusive, db::Connection &chosen, const QString &chosenPath)
 {
+    db::holdAlone(exclusive.connection());
     writeCopy(
         chosenPath, exclusive.file(), exclusive.attributes(), CopyRole::InPlace,
         [&chosen](db::PartialFile &out) { return db::copyHeldDatabase(chosen, out); }, exclusive.identity());
@@ -354,8 +362,10 @@ void compactFile(const QString &path, const std::function<void(CompactStep)> &be
         step(CompactStep::Compact);
         db::compactInto(exclusive.connection(), compacted);
     } catch (const db::Error &e) {
-        throw db::Error(e.number(), QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
-                                        .arg(file, work, e.description()));
+        throw db::Error(e.number(),
+                        QStringLiteral("Could not compact '%1' into the work file '%2': %3. The database was not changed.")
+                            .arg(file, work, e.description()),
+                        e.busy());
     }
     try {
         step(CompactStep::SecondCopy);

@@ -7,6 +7,7 @@
 #include "legacy_backends.h"
 #include "old_backends.h"
 #include "other_account.h"
+#include "outside_writer.h"
 #include "planted_names.h"
 #include "recordset.h"
 #include "seed.h"
@@ -24,11 +25,13 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <optional>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1266,6 +1269,171 @@ private slots:
         CV_CHECK(c.open());
         QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("5.02"));
         QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QStringLiteral("3"));
+        c.close();
+    }
+
+    // A writer outside the program (the sqlite3 shell, a site's script: SQLite alone,
+    // without the program's lock file) commits while the conversion of a file of an
+    // older format has written the converted copy and not yet put it in the file's
+    // place: its commit is in the upgraded back-end, or it was told the file is busy;
+    // it is never lost.
+    void aCommitDuringTheConversionIsNeverLost()
+    {
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        oldbackend::installProgramFiles(s.folder());
+        db::Connection &c = s.backEndConnection();
+        CV_CHECK(copyLegacy(s, Legacy::V300));
+        s.configure();
+        c.close();
+        const QString path = filePath(c.connectionString());
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(47));
+            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
+        }
+        RecordingPauser pauser;
+        const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
+        int told = -1;
+        QString message;
+        // The second step of the conversion comes once the converted copy is written.
+        pauser.onStep = [&](const QString &text) {
+            if (text == converting && pauser.steps.count(converting) == 2)
+                told = commitOutside(path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-OUTSIDE')"), &message);
+        };
+        ctl::AppContext app{s.ctx.messages, s.ctx.programExit, s.ctx.keys, s.ctx.modals, pauser, s.ctx.help, s.ctx.updates, s.folder()};
+        frm_control session(app);
+        session.setWizard(&s.wizard);
+        session.setMainWindow(&s.main);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        s.ctx.messages.expect(MsgAnswer::Ok); // the addresses not carried over
+        QList<bool> finished;
+        closeProgressWindow(s, finished);
+        s.ctx.messages.expect(MsgAnswer::No); // the question of 5.00
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(ended(session));
+        QVERIFY2(told == SQLITE_OK || told == SQLITE_BUSY, qPrintable(QStringLiteral("%1: %2").arg(told).arg(message)));
+        QCOMPARE(finished, QList<bool>{true});
+        QCOMPARE(integrityOf(path), QStringLiteral("ok"));
+        CV_CHECK(c.open());
+        QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("4.00"));
+        QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer WHERE compTag = 'PC-OUTSIDE'")),
+                 told == SQLITE_OK ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), told == SQLITE_OK ? QStringLiteral("4") : QStringLiteral("3"));
+        c.close();
+    }
+
+    // A site switched the back-end to SQLite's write-ahead log mode, and a writer
+    // outside the program committed there: its commits stand only in the log beside
+    // the file, which a reader outside the program still has open as the step begins.
+    // The log cannot be taken into the file meanwhile: the step asks, Retry once the
+    // reader has gone. The copy before 4.00 then holds the log's commits, and so does
+    // the upgraded back-end, which SQLite reads whole, with no log left beside it: also
+    // where a file of an older format is converted and the converted file takes its
+    // place.
+    void aBackEndInTheLogsModeIsUpgradedWithEveryCommit_data()
+    {
+        QTest::addColumn<bool>("olderFormat");
+        QTest::newRow("a file of the current format") << false;
+        QTest::newRow("a file of an older format") << true;
+    }
+    void aBackEndInTheLogsModeIsUpgradedWithEveryCommit()
+    {
+        QFETCH(bool, olderFormat);
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY(s.ready());
+        oldbackend::installProgramFiles(s.folder());
+        db::Connection &c = s.backEndConnection();
+        CV_CHECK(copyLegacy(s, Legacy::V300));
+        s.configure();
+        const QString before = value(c, QStringLiteral("SELECT count(*) FROM Computer"));
+        c.close();
+        const QString path = filePath(c.connectionString());
+        if (olderFormat) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(47));
+            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
+        }
+        QStringList inserts;
+        for (int i = 1; i <= 50; ++i)
+            inserts << QStringLiteral("INSERT INTO Computer (compTag) VALUES ('LOG-%1')").arg(i);
+        // The writer commits while the step asks, once the start-up has closed its own
+        // connection, which would otherwise take the log into the file as it closes;
+        // the reader keeps it from being taken in by the step's first look at the file.
+        struct Hooked final : ctl::MessageService {
+            ctl::MessageService &inner;
+            std::function<void(const ctl::Prompt &)> before;
+            explicit Hooked(ctl::MessageService &m) : inner(m) {}
+            MsgAnswer showMessage(const ctl::Prompt &p) override
+            {
+                if (before)
+                    before(p);
+                return inner.msgBox(p.text, p.buttons, p.icon, p.defaultButton, p.title);
+            }
+            QString showInput(const ctl::Prompt &p) override { return inner.inputBox(p.text, p.title, p.defaultText); }
+            std::optional<QString> showFileDialog(const ctl::Prompt &) override { return std::nullopt; }
+        } messages(s.ctx.messages);
+        QString logged = QStringLiteral("the step did not ask");
+        bool logThere = false;
+        sqlite3 *reader = nullptr;
+        const auto closeReader = qScopeGuard([&] { sqlite3_close(reader); });
+        QString refusal;
+        messages.before = [&](const ctl::Prompt &p) {
+            if (p.text.startsWith(QLatin1String("!!!!! PLEASE READ CAREFULLY")) && !logThere) {
+                logged = commitInLogOnly(path, inserts);
+                logThere = QFile::exists(path + QStringLiteral("-wal"));
+                if (sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+                    || sqlite3_exec(reader, "SELECT count(*) FROM Computer", nullptr, nullptr, nullptr) != SQLITE_OK)
+                    logged = QStringLiteral("the reader could not read");
+            }
+            if (p.buttons == ctl::MsgButtons::RetryCancel) {
+                refusal = p.text;
+                sqlite3_close(reader);
+                reader = nullptr;
+            }
+        };
+
+        RecordingPauser pauser;
+        ctl::AppContext app{messages, s.ctx.programExit, s.ctx.keys, s.ctx.modals, pauser, s.ctx.help, s.ctx.updates, s.folder()};
+        frm_control session(app);
+        session.setWizard(&s.wizard);
+        session.setMainWindow(&s.main);
+        s.ctx.messages.expect(MsgAnswer::Yes);
+        s.ctx.messages.expect(MsgAnswer::Retry);
+        s.ctx.messages.expect(MsgAnswer::Ok); // the addresses not carried over
+        QList<bool> finished;
+        closeProgressWindow(s, finished);
+        s.ctx.messages.expect(MsgAnswer::No); // the question of 5.00
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(ended(session));
+        QCOMPARE(logged, QString());
+        QVERIFY(logThere);
+        QVERIFY2(refusal.startsWith(QLatin1String("3356\n\n")) && refusal.contains(QLatin1String("write-ahead log"))
+                     && refusal.endsWith(QLatin1String("\n\nMake sure all users have exited Corvane.")),
+                 qPrintable(refusal));
+        QCOMPARE(finished, QList<bool>{true});
+        const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
+        QCOMPARE(pauser.steps.value(0) == converting, olderFormat);
+
+        const QString backupPath = QDir(QFileInfo(path).path()).filePath(QStringLiteral("CorvanBE_before_upg.cv"));
+        const QString look = QDir(s.folder()).filePath(QStringLiteral("look.mdb"));
+        QVERIFY(QFile::copy(backupPath, look));
+        QCOMPARE(integrityOf(look), QStringLiteral("ok"));
+        {
+            db::Connection saved;
+            CV_CHECK(saved.open(QStringLiteral("provider=SQLite;Data Source=") + look));
+            QCOMPARE(value(saved, QStringLiteral("SELECT count(*) FROM Computer WHERE compTag LIKE 'LOG-%'")), QStringLiteral("50"));
+        }
+        // Looked at before anything opens the back-end again, which would take a log
+        // left beside it for its own.
+        QCOMPARE(logFilesBeside(path), QStringList());
+        QCOMPARE(integrityOf(path), QStringLiteral("ok"));
+        CV_CHECK(c.open());
+        QCOMPARE(value(c, QStringLiteral("SELECT CVdbVersion FROM CVInit")), QStringLiteral("4.00"));
+        QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer WHERE compTag LIKE 'LOG-%'")), QStringLiteral("50"));
+        QCOMPARE(value(c, QStringLiteral("SELECT count(*) FROM Computer")), QString::number(before.toInt() + 50));
         c.close();
     }
 

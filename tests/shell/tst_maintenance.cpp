@@ -7,6 +7,7 @@
 #include "file_system_stand_in.h"
 #include "folder_watch.h"
 #include "other_account.h"
+#include "outside_writer.h"
 #include "planted_names.h"
 #include "frm_prune.h"
 #include "umask_scope.h"
@@ -444,6 +445,42 @@ int replaceAsOutsider(const QStringList &args)
     std::printf("done\n");
     return 0;
 }
+
+// A writer outside the program, in a process of its own: it begins a transaction on
+// the back-end at `path` with a first change (its journal beside the file), says
+// "ready", and waits for a line on its input; then it changes enough to spill its
+// changes into the file it opened (the journal, now counting its pages, before them),
+// says "spilled" and ends without committing or closing, as a process that is killed
+// does: its journal is hot, and the next opening of that name rolls it back.
+int writeUnderWay(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "PRAGMA cache_size = 10; BEGIN IMMEDIATE; INSERT INTO Computer (compTag) VALUES ('PC-PENDING')",
+                        nullptr, nullptr, nullptr)
+               != SQLITE_OK) {
+        std::fprintf(stdout, "failed: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    std::fprintf(stdout, "ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray sql = QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-SPILL-%1', printf('%.3000c', 'x'))")
+                                   .arg(i)
+                                   .toUtf8();
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stdout, "failed: %s\n", sqlite3_errmsg(db));
+            std::fflush(stdout);
+            ::_exit(1);
+        }
+    }
+    std::fprintf(stdout, "spilled\n");
+    std::fflush(stdout);
+    ::_exit(0);
+}
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -509,6 +546,16 @@ private slots:
     void aRestoreReplacesOnlyTheBackEndItHolds();
     void theConfirmationNamesTheFileALinkLeadsTo_data();
     void theConfirmationNamesTheFileALinkLeadsTo();
+    void aCommitBetweenTheCopyAndTheReplaceIsNeverLost_data();
+    void aCommitBetweenTheCopyAndTheReplaceIsNeverLost();
+    void aBackEndInTheLogsModeLosesNothing_data();
+    void aBackEndInTheLogsModeLosesNothing();
+    void aBackEndOpenElsewhereInTheLogsModeIsRefused_data();
+    void aBackEndOpenElsewhereInTheLogsModeIsRefused();
+    void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile_data();
+    void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile();
+    void aBackupInTheLogsModeIsRestoredWholeOrRefused_data();
+    void aBackupInTheLogsModeIsRestoredWholeOrRefused();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -2053,8 +2100,228 @@ void TestMaintenance::theConfirmationNamesTheFileALinkLeadsTo()
     QCOMPARE(f.a.s.main.loads, 2);
 }
 
+void TestMaintenance::aCommitBetweenTheCopyAndTheReplaceIsNeverLost_data()
+{
+    QTest::addColumn<CompactStep>("moment");
+    QTest::newRow("once the engine wrote the work file") << CompactStep::SecondCopy;
+    QTest::newRow("right before the replace") << CompactStep::Replace;
+}
+
+// A writer outside the program (the sqlite3 shell, a site's script: SQLite alone,
+// without the program's lock file) commits while a compaction has copied the back-end
+// and not yet replaced it: its commit is in the back-end afterwards, or it was told
+// the file is busy; it is never lost.
+void TestMaintenance::aCommitBetweenTheCopyAndTheReplaceIsNeverLost()
+{
+    QFETCH(CompactStep, moment);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    int told = -1;
+    QString message;
+    bas_maintenance::compactFile(f.path, [&](CompactStep now) {
+        if (now == moment)
+            told = commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-OUTSIDE')"), &message);
+    });
+    QVERIFY2(told == SQLITE_OK || told == SQLITE_BUSY, qPrintable(QStringLiteral("%1: %2").arg(told).arg(message)));
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), told == SQLITE_OK ? QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-OUTSIDE")})
+                                                  : QStringList({QStringLiteral("PC-1")}));
+    // Once the compaction is done, the file is for everyone again.
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-AFTER')")), SQLITE_OK);
+}
+
+void TestMaintenance::aBackEndInTheLogsModeLosesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("backup") << "backup";
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// A site switched the back-end to SQLite's write-ahead log mode, and a writer outside
+// the program ended before it closed: fifty commits stand only in the log beside the
+// file. The backup holds them; after a compaction SQLite reads the back-end whole with
+// every row, and after a restore the backup's rows; no log is left beside it.
+void TestMaintenance::aBackEndInTheLogsModeLosesNothing()
+{
+    QFETCH(QString, command);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    QStringList inserts;
+    QStringList expected;
+    for (int i = 1; i <= 50; ++i) {
+        const QString tag = QStringLiteral("LOG-%1").arg(i, 2, 10, QLatin1Char('0'));
+        inserts << QStringLiteral("INSERT INTO Computer (compTag) VALUES ('%1')").arg(tag);
+        expected << tag;
+    }
+    expected << QStringLiteral("PC-1");
+    QCOMPARE(commitInLogOnly(f.path, inserts), QString());
+    QVERIFY(QFile::exists(f.path + QStringLiteral("-wal")));
+
+    if (command == QLatin1String("backup")) {
+        const QString target = dir.filePath(QStringLiteral("tuesday.mdb"));
+        bas_maintenance::backupFile(f.path, target);
+        QCOMPARE(logFilesBeside(target), QStringList());
+        QCOMPARE(integrityOf(target), QStringLiteral("ok"));
+        QCOMPARE(computers(target), expected);
+    } else if (command == QLatin1String("compaction")) {
+        bas_maintenance::compactFile(f.path);
+        QCOMPARE(integrityOf(bas_maintenance::secondCopyPath(f.path)), QStringLiteral("ok"));
+        QCOMPARE(computers(bas_maintenance::secondCopyPath(f.path)), expected);
+    } else {
+        bas_maintenance::restoreFile(f.path, backup);
+        expected = QStringList({QStringLiteral("PC-1")});
+    }
+    // Looked at before anything opens the back-end again, which would take a log left
+    // beside it for its own.
+    QCOMPARE(logFilesBeside(f.path), QStringList());
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), expected);
+}
+
+void TestMaintenance::aBackEndOpenElsewhereInTheLogsModeIsRefused_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::newRow("backup") << Command(&bas_maintenance::backupDatabase);
+    QTest::newRow("restore") << Command(&bas_maintenance::restoreDatabase);
+    QTest::newRow("compaction") << Command(&bas_maintenance::compactRepairDataFiles);
+}
+
+// A program outside Corvane holds the back-end open in SQLite's write-ahead log mode,
+// reading: its log cannot be taken into the file meanwhile, and the command is refused
+// with the exclusive-access text, the back-end and its log as they were.
+void TestMaintenance::aBackEndOpenElsewhereInTheLogsModeIsRefused()
+{
+    QFETCH(Command, command);
+    FileSession f;
+    QVERIFY(f.start());
+    QCOMPARE(commitInLogOnly(f.path, {QStringLiteral("INSERT INTO Computer (compTag) VALUES ('LOG-1')")}), QString());
+    sqlite3 *reader = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(f.path).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto close = qScopeGuard([&] { sqlite3_close(reader); });
+    QCOMPARE(sqlite3_exec(reader, "SELECT count(*) FROM Computer", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    f.messages().expect(MsgAnswer::Yes);
+    f.messages().expect(MsgAnswer::Ok);
+    f.a.expectRestart();
+    command(f.a.session());
+    const QString told = f.messages().texts().last();
+    QVERIFY2(told.startsWith(QStringLiteral("Corvane could not obtain exclusive access to '") + f.path + QStringLiteral("'"))
+                 && told.contains(QLatin1String("write-ahead log")),
+             qPrintable(told));
+    QVERIFY(!QFile::exists(bas_maintenance::secondCopyPath(f.path)));
+    sqlite3_close(reader);
+    reader = nullptr;
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("LOG-1"), QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("restore") << "restore";
+    QTest::newRow("compaction") << "compaction";
+}
+
+// A writer outside the program (SQLite alone, without the program's lock file) is amid
+// a transaction on the back-end, its journal beside it, as a restore or compaction
+// begins, and is killed after it spilled changes into the file it opened. Its journal
+// is never left beside a file that took the back-end's place, where the next opening
+// would roll the old file's pages back into the new one: the command is refused as
+// the file is busy, and the back-end is as the writer found it (or, were the command
+// done, as the command left it).
+void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile()
+{
+    QFETCH(QString, command);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-under-way"), f.path});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return writer.canReadLine() || writer.state() != QProcess::Running; }, 30000));
+    QCOMPARE(writer.readLine(), QByteArray("ready\n"));
+
+    bool refused = false;
+    try {
+        if (command == QLatin1String("restore"))
+            bas_maintenance::restoreFile(f.path, backup);
+        else
+            bas_maintenance::compactFile(f.path);
+    } catch (const db::Error &e) {
+        QCOMPARE(e.number(), db::err::ExclusiveRefused);
+        QVERIFY(e.isBusy());
+        refused = true;
+    }
+    writer.write("go\n");
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.readAll(), QByteArray("spilled\n"));
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(f.path), refused || command == QLatin1String("compaction")
+                                    ? QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")})
+                                    : QStringList({QStringLiteral("PC-1")}));
+}
+
+void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused_data()
+{
+    QTest::addColumn<bool>("commitsInItsLog");
+    QTest::newRow("nothing in its log") << false;
+    QTest::newRow("a commit in its log") << true;
+}
+
+// The backup chosen is in SQLite's write-ahead log mode (a copy made of a back-end a
+// site put in that mode), and is only read. With nothing in its log beside it, the
+// file holds the whole backup and is restored; with a commit in its log, which cannot
+// be taken into a file only read, the restore is refused and the back-end stays as it
+// was: a backup is never restored without the commits of its log.
+void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused()
+{
+    QFETCH(bool, commitsInItsLog);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    if (commitsInItsLog)
+        QCOMPARE(commitInLogOnly(backup, {QStringLiteral("INSERT INTO Computer (compTag) VALUES ('LOG-1')")}), QString());
+    else
+        QCOMPARE(putInLogMode(backup), QString());
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+
+    QString refusal;
+    try {
+        bas_maintenance::restoreFile(f.path, backup);
+    } catch (const db::Error &e) {
+        refusal = e.description();
+    }
+    QCOMPARE(logFilesBeside(f.path), QStringList());
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    if (!commitsInItsLog) {
+        QCOMPARE(refusal, QString());
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    } else if (refusal.isEmpty()) {
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("LOG-1"), QStringLiteral("PC-1")}));
+    } else {
+        QVERIFY2(refusal.contains(QLatin1String("write-ahead log")), qPrintable(refusal));
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+    }
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--write-under-way") == 0)
+        return writeUnderWay(QString::fromLocal8Bit(argv[2]));
     if (argc == 5 && std::strcmp(argv[1], "--replace-as-outsider") == 0) {
         QCoreApplication app(argc, argv);
         return replaceAsOutsider(app.arguments().mid(2));

@@ -1,6 +1,7 @@
 #include "file_attributes.h"
 
 #include "connection.h"
+#include "engine.h"
 #include "error.h"
 
 #include <QDir>
@@ -49,12 +50,34 @@ thread_local mode_t madeJournalMode = 0;
 thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
 
-constexpr std::string_view JournalEnding("-journal");
+// The files SQLite makes beside a database, named after it: its rollback journal, and
+// in the write-ahead log mode, which a site may switch a database to, the log (which
+// holds the database's pages, as the journal does) and the log's shared index.
+constexpr std::string_view JournalEndings[] = {"-journal", "-wal", "-shm"};
+
+// The length of the ending by which `name` is one of these, or 0.
+size_t journalEnding(std::string_view name)
+{
+    for (const std::string_view ending : JournalEndings)
+        if (name.size() > ending.size() && name.ends_with(ending))
+            return ending.size();
+    return 0;
+}
 
 // Where the SQL function cv_copy_held_file writes the bytes of its connection's
-// database (copyOpenDatabase), and the system's error number it met.
+// database (copyOpenDatabase), and the system's error number it met; and whether it
+// found the file in SQLite's write-ahead log mode, and wrote nothing.
 thread_local PartialFile *heldFileCopy = nullptr;
 thread_local int heldFileError = 0;
+thread_local bool heldFileInLogMode = false;
+// Whether a file in that mode is copied all the same: one only read, whose log holds
+// no commit beyond the file (takeLogIntoHeldFile).
+thread_local bool heldFileWholeInLogMode = false;
+
+// The write-ahead log mode shows in the file format versions of the database's
+// header (bytes 18 and 19): 2 there, 1 in rollback-journal mode.
+constexpr int FormatVersionsAt = 18;
+constexpr char LogModeVersion = 2;
 
 // cv_copy_held_file(): reads the database of the connection it runs on through the
 // file that connection holds open and writes every byte into heldFileCopy; called
@@ -75,6 +98,18 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
         return;
     }
     char buffer[1 << 16];
+    // In the write-ahead log mode the file lacks what stands in the log: no copy.
+    if (size > FormatVersionsAt + 1) {
+        if (file->pMethods->xRead(file, buffer, FormatVersionsAt + 2, 0) != SQLITE_OK) {
+            heldFileError = EIO;
+            return;
+        }
+        if (!heldFileWholeInLogMode
+            && (buffer[FormatVersionsAt] == LogModeVersion || buffer[FormatVersionsAt + 1] == LogModeVersion)) {
+            heldFileInLogMode = true;
+            return;
+        }
+    }
     for (sqlite3_int64 at = 0; at < size && !heldFileError;) {
         const int n = int(std::min<sqlite3_int64>(sqlite3_int64(sizeof buffer), size - at));
         if (file->pMethods->xRead(file, buffer, n, at) != SQLITE_OK)
@@ -211,15 +246,16 @@ int openBesideHandedFile(std::string_view handed, const char *path, int flags, i
     return -1;
 }
 
-// SQLite's open. A journal is opened as a plain file only (openPlainFile); one it
-// makes is made here for this account alone and given its database's attributes
-// before SQLite writes into it.
+// SQLite's open. A journal (the rollback journal, or the write-ahead log and its
+// index) is opened as a plain file only (openPlainFile); one it makes is made here for
+// this account alone and given its database's attributes before SQLite writes into it.
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
     const std::string_view name(path);
-    const bool journal = name.size() > JournalEnding.size() && name.ends_with(JournalEnding);
-    const std::string database(journal ? name.substr(0, name.size() - JournalEnding.size()) : std::string_view());
+    const size_t ending = journalEnding(name);
+    const bool journal = ending > 0;
+    const std::string database(journal ? name.substr(0, name.size() - ending) : std::string_view());
     struct stat status {};
     bool known = false;
     if (handedPath) {
@@ -714,18 +750,131 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
     return error ? error : out.publish(false);
 }
 
+namespace {
+
+QString databasePath(Connection &connection)
+{
+    return parseConnectionString(connection.connectionString()).path;
+}
+
+// The journal mode of the database open on `connection`, in lower case, after the
+// setting `change` (" = DELETE") where one is given.
+QString journalMode(Connection &connection, const QString &change = QString())
+{
+    const detail::Result result = connection.engine().run(QStringLiteral("PRAGMA main.journal_mode") + change);
+    if (!result.data || result.data->rowCount() == 0)
+        return QString();
+    return result.data->value(0, 0, adType::VarWChar).toString().toLower();
+}
+
+[[noreturn]] void refuseLogModeAgain(Connection &connection)
+{
+    throw Error(err::ExclusiveRefused,
+                QStringLiteral("'%1' was put in SQLite's write-ahead log mode again by another program while it was to be "
+                               "held alone.")
+                    .arg(databasePath(connection)),
+                Error::Busy::Yes);
+}
+
+// Whether the write-ahead log beside the database at `path` (as SQLite names it, after
+// the file itself) holds more than its header: the commits it holds, if any, may be
+// beyond the file.
+bool logHoldsFrames(const QString &path)
+{
+    constexpr off_t LogHeaderSize = 32;
+    struct stat log {};
+    return ::lstat(QFile::encodeName(fileBehind(path) + QStringLiteral("-wal")).constData(), &log) == 0
+           && (!S_ISREG(log.st_mode) || log.st_size > LogHeaderSize);
+}
+
+}
+
+bool takeLogIntoHeldFile(Connection &connection)
+{
+    if (journalMode(connection) != QLatin1String("wal"))
+        return true;
+    const QString path = databasePath(connection);
+    // A file only read is never written: it is whole while its log holds no commit.
+    if (connection.mode() == adModeRead) {
+        if (!logHoldsFrames(path))
+            return false;
+        throw Error(err::Provider, QStringLiteral("'%1' is in SQLite's write-ahead log mode, with commits in its log beside "
+                                                  "it, and is only read here: the commits in its log cannot be taken into "
+                                                  "the file.")
+                                       .arg(path));
+    }
+    QString mode;
+    try {
+        // Checkpoints the whole log into the file and removes it and its index, which
+        // SQLite does only while no other connection has the file open in that mode.
+        mode = journalMode(connection, QStringLiteral(" = DELETE"));
+    } catch (const Error &e) {
+        if (e.isBusy())
+            throw Error(err::ExclusiveRefused,
+                        QStringLiteral("'%1' is in SQLite's write-ahead log mode, and another program has it open: the "
+                                       "commits in its log cannot be taken into the file meanwhile (%2).")
+                            .arg(path, e.description()),
+                        Error::Busy::Yes);
+        throw Error(e.number(), QStringLiteral("'%1' is in SQLite's write-ahead log mode, and the commits in its log could "
+                                               "not be taken into the file: %2")
+                                    .arg(path, e.description()));
+    }
+    if (mode == QLatin1String("wal"))
+        throw Error(err::Provider, QStringLiteral("'%1' is in SQLite's write-ahead log mode, and the commits in its log could "
+                                                  "not be taken into the file.")
+                                       .arg(path));
+    return true;
+}
+
+void holdAlone(Connection &connection)
+{
+    takeLogIntoHeldFile(connection);
+    // In this locking mode SQLite keeps each lock it takes until the connection
+    // closes; a write transaction takes the lock that keeps every other connection
+    // out, whether it changes anything or not.
+    connection.execute(QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE"));
+    try {
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (const Error &e) {
+        if (connection.inTransaction())
+            connection.engine().rollback();
+        if (e.isBusy())
+            throw Error(err::ExclusiveRefused,
+                        QStringLiteral("Could not hold '%1' alone: another program is writing it (%2).")
+                            .arg(databasePath(connection), e.description()),
+                        Error::Busy::Yes);
+        throw;
+    }
+    // Put back in the log's mode by another program before the lock was had: what it
+    // commits now would stand in a log again.
+    if (journalMode(connection) == QLatin1String("wal"))
+        refuseLogModeAgain(connection);
+}
+
 int copyHeldDatabase(Connection &connection, PartialFile &out)
 {
     struct Sink {
-        explicit Sink(PartialFile &file) { heldFileCopy = &file, heldFileError = 0; }
-        ~Sink() { heldFileCopy = nullptr; }
+        Sink(PartialFile &file, bool wholeInLogMode)
+        {
+            heldFileCopy = &file, heldFileError = 0, heldFileInLogMode = false, heldFileWholeInLogMode = wholeInLogMode;
+        }
+        ~Sink() { heldFileCopy = nullptr, heldFileWholeInLogMode = false; }
     };
-    const Sink sink(out);
-    // The statement reads the schema, which takes SQLite's read lock on the database
-    // for as long as it runs, in a transaction of its own or in the caller's: no
-    // writer, inside the program or outside it, commits while the bytes are copied.
-    connection.execute(QStringLiteral("SELECT cv_copy_held_file() FROM (SELECT count(*) FROM main.sqlite_schema)"));
-    return heldFileError;
+    // Another program may put the file back in the log's mode before the copy holds
+    // the read lock; then its log is taken in again, and the copy made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const bool inRollbackMode = takeLogIntoHeldFile(connection);
+        const Sink sink(out, !inRollbackMode);
+        // The statement reads the schema, which takes SQLite's read lock on the
+        // database for as long as it runs, in a transaction of its own or in the
+        // caller's: no writer, inside the program or outside it, commits while the
+        // bytes are copied.
+        connection.execute(QStringLiteral("SELECT cv_copy_held_file() FROM (SELECT count(*) FROM main.sqlite_schema)"));
+        if (!heldFileInLogMode)
+            return heldFileError;
+    }
+    refuseLogModeAgain(connection);
 }
 
 int copyOpenDatabase(Connection &connection, const QString &target, const FileAttributes &attributes, bool replace)
@@ -743,6 +892,9 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 void compactInto(Connection &connection, PartialFile &target)
 {
     makeJournalsLikeTheirDatabases();
+    // Nothing another connection commits from now on may be left out of the file that
+    // takes the database's place.
+    holdAlone(connection);
     const std::optional<FileAttributes> database = fileAttributes(connection);
     const QString name = target.name();
     const FileAttributes attributes = database.value_or(FileAttributes{0600, uid_t(-1), gid_t(-1)});

@@ -199,9 +199,37 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
 // Writes every byte of the SQLite database open on `connection` into `out` (open),
 // read through the file the connection holds, never by the database's name, and
 // under SQLite's read lock: no writer, inside the program or outside it, commits
-// while it is copied. Returns 0, or the system's error number; errors of the engine
-// are thrown.
+// while it is copied. A database in SQLite's write-ahead log mode has its log's
+// commits taken into the file first (takeLogIntoHeldFile), so that the copy holds
+// them; one put back in that mode before its bytes are read is copied again. A
+// database only read is copied as it is while its log holds no commit. Returns
+// 0, or the system's error number; errors of the engine are thrown.
 int copyHeldDatabase(Connection &connection, PartialFile &out);
+
+// Takes the commits that stand in the write-ahead log of the SQLite database open on
+// `connection` (a site may switch a back-end to SQLite's write-ahead log mode; the
+// program itself never does) into the file the connection holds, and puts the file
+// back in rollback-journal mode: the file alone then holds the whole database, to be
+// copied byte for byte or replaced by a file that takes its place, and no log is left
+// beside it, which the next opening would otherwise replay into whatever file then
+// has the database's name. A file in rollback-journal mode is left as it is. Refused
+// (err::ExclusiveRefused, busy) while another connection has the file open in the
+// log's mode, inside the program or outside it. A file the connection only reads
+// (adModeRead) is never written: it stays in the log's mode, and is refused
+// (err::Provider) where its log holds commits. True when the file is in
+// rollback-journal mode, false for a file only read whose log holds none.
+bool takeLogIntoHeldFile(Connection &connection);
+
+// Holds SQLite's own lock on the database open on `connection` exclusively, from now
+// until the connection closes, its log's commits taken into the file first
+// (takeLogIntoHeldFile): no other connection, the program's or another program's
+// that knows nothing of the program's lock file (the sqlite3 shell, a site's
+// script), reads or commits meanwhile; one that tries is told the file is busy.
+// Taken before a copy is made that is to take the database's place, and held until
+// that copy has taken it: nothing is committed to the file in between and lost with
+// it. Refused (err::ExclusiveRefused, busy) while another connection writes the file
+// or has it open in the log's mode.
+void holdAlone(Connection &connection);
 
 // Copies the SQLite database open on `connection` into a PartialFile at `target` that
 // has `attributes` before its first byte, as copyHeldDatabase copies, and publishes
@@ -220,8 +248,9 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 // on): a work file swapped meanwhile is refused with what its name names. A file
 // already under target's name is refused; so is one that could not be given the
 // database's attributes (whyNotInPlaceOf), before the engine writes into it: the
-// compacted file is to take the database's place. A compaction that fails leaves
-// none (unless kept).
+// compacted file is to take the database's place, so the database is held alone
+// (holdAlone) from before it is read until the connection closes, once the compacted
+// file has taken its place. A compaction that fails leaves none (unless kept).
 void compactInto(Connection &connection, PartialFile &target);
 
 // Hands a file this account made (a PartialFile's, open on `descriptor`) to the engine
@@ -244,8 +273,9 @@ private:
 // Whether `name` is the name of the file handed to the engine on this thread.
 bool isHandedFile(const QString &name);
 
-// From the first call on, every journal that SQLite makes beside a database has the
-// database's group and mode (as giveFileAttributes gives them) before its first
+// From the first call on, every journal that SQLite makes beside a database (its
+// rollback journal, or in the write-ahead log mode the log and the log's index) has
+// the database's group and mode (as giveFileAttributes gives them) before its first
 // byte. SQLite itself gives it only the mode, and the group only when it runs as
 // root: a journal holds pages of the database, users' passwords among them. Every
 // connection opened from then on can also hand its database's bytes to

@@ -2,6 +2,7 @@
 #include "db_fixtures.h"
 #include "file_attributes.h"
 #include "other_account.h"
+#include "outside_writer.h"
 #include "recordset.h"
 #include "savepoint.h"
 
@@ -2160,6 +2161,42 @@ private slots:
             QVERIFY2(e.description().startsWith(QStringLiteral("The lock file '") + lock + QStringLiteral("' cannot be made")),
                      qPrintable(e.description()));
         }
+    }
+
+    // A site put a shared back-end in SQLite's write-ahead log mode. An account of the
+    // back-end's group whose own group is another opens it and saves: the log SQLite
+    // makes beside it (which holds the database's pages, users' passwords among them)
+    // and the log's index take the back-end's group and mode before their first byte,
+    // as its journal does, and grant no account more.
+    void theLogBesideADatabaseTakesItsGroup()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t owner = 4310, other = 65534;
+        const gid_t sharedGroup = 4302, othersGroup = 4303;
+        QTemporaryDir dir;
+        const QString path = makeSharedDatabase(dir, owner, sharedGroup, 0777);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(putInLogMode(path), QString());
+        QCOMPARE(logFilesBeside(path), QStringList());
+        const OtherAccount account(other, othersGroup, {sharedGroup});
+        QVERIFY(account.ready());
+        db::Connection c;
+        CV_CHECK(c.open(QStringLiteral("provider=SQLite;Data Source=") + path));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")));
+        QStringList wider;
+        for (const char *ending : {"-wal", "-shm"}) {
+            const QString name = path + QLatin1String(ending);
+            struct stat status {};
+            if (::stat(QFile::encodeName(name).constData(), &status) != 0) {
+                wider << name + QStringLiteral(": missing");
+                continue;
+            }
+            const mode_t mode = status.st_mode & 07777;
+            if ((mode & ~mode_t(0660)) != 0 || (status.st_gid != sharedGroup && (mode & 070) != 0))
+                wider << QStringLiteral("%1: mode %2, group %3").arg(name).arg(mode, 4, 8, QLatin1Char('0')).arg(status.st_gid);
+        }
+        QVERIFY2(wider.isEmpty(), qPrintable(wider.join(QStringLiteral(", "))));
     }
 
     // Any account of the group may put a link in the shared folder under a name the
