@@ -984,6 +984,12 @@ public:
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             cleanup();
+            // The engine resolved the name through what was put there meanwhile, and was
+            // refused it: the file checked is the only one it opens.
+            if (pinned && !stillNames(QFile::encodeName(checked.name), checked.descriptor))
+                throw Error(err::Provider, QStringLiteral("'%1' was replaced by another file while it was opened (its name "
+                                                          "now names %2); nothing was opened.")
+                                               .arg(checked.name, foundUnder(checked.name)));
             throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
         }
         sqlite3_extended_result_codes(m_db, 1);

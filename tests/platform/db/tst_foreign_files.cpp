@@ -9,9 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +128,88 @@ private slots:
         QVERIFY(foreign::bytesOf(file + QStringLiteral("-journal")) == journalBytes);
         QCOMPARE(foreign::namesIn(backEndFolder.path()), backEndNames);
         QCOMPARE(foreign::namesIn(programFolder.path()), programNames);
+    }
+
+    // Another account of the folder puts another program's database, or a link to
+    // it, under the back-end's name right after the program opened the back-end to
+    // look at it: the connection uses the file it looked at (where the engine meets
+    // the link instead, it is refused, saying what the name names now), its lock file
+    // stands beside that file, and the other database is neither written nor joined
+    // by anything.
+    void theFileLookedAtIsTheFileOpened_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("the other database moved in") << false;
+        QTest::newRow("a link to the other database") << true;
+    }
+    void theFileLookedAtIsTheFileOpened()
+    {
+        QFETCH(bool, link);
+        QTemporaryDir backEndFolder, programFolder;
+        const QString backEnd = backEndFolder.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(backEnd));
+        const QString other = (link ? programFolder : backEndFolder).filePath(QStringLiteral("inventory.db"));
+        QVERIFY(foreign::makeDatabase(other));
+        const QByteArray bytes = foreign::bytesOf(other);
+        const QStringList names = foreign::namesIn(programFolder.path());
+
+        // SQLite's file system, swapping the back-end's name for the link right after
+        // the first open of the back-end's file.
+        static QString swapOnOpen;
+        static QString linkTo;
+        static sqlite3_vfs *plain = nullptr;
+        static sqlite3_vfs swapping;
+        plain = sqlite3_vfs_find(nullptr);
+        swapping = *plain;
+        swapping.zName = "swapping on open";
+        swapping.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
+            const int rc = plain->xOpen(plain, name, file, flags, outFlags);
+            if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !swapOnOpen.isEmpty()
+                && QFile::decodeName(name) == swapOnOpen) {
+                const QByteArray native = QFile::encodeName(swapOnOpen);
+                ::rename(native.constData(), (native + ".moved").constData());
+                if (QFileInfo(linkTo).absolutePath() == QFileInfo(swapOnOpen).absolutePath())
+                    ::rename(QFile::encodeName(linkTo).constData(), native.constData());
+                else
+                    ::symlink(QFile::encodeName(linkTo).constData(), native.constData());
+                swapOnOpen.clear();
+            }
+            return rc;
+        };
+        QCOMPARE(sqlite3_vfs_register(&swapping, 1), SQLITE_OK);
+        const auto unregister = qScopeGuard([] {
+            sqlite3_vfs_unregister(&swapping);
+            sqlite3_vfs_register(plain, 1);
+        });
+        swapOnOpen = QFileInfo(backEnd).canonicalFilePath();
+        linkTo = other;
+        const QString canonical = swapOnOpen;
+        db::Connection c;
+        const QString refusal = [&] {
+            try {
+                c.open(connectionString(backEnd));
+            } catch (const db::Error &e) {
+                return e.description();
+            }
+            return QString();
+        }();
+        QVERIFY2(swapOnOpen.isEmpty(), "the back-end's name was not swapped");
+        if (link) {
+            QVERIFY2(refusal.startsWith(QLatin1Char('\'') + canonical + QStringLiteral("' was replaced by another file "
+                                                                                       "while it was opened (its name now "
+                                                                                       "names a link to '")
+                                        + other + QLatin1Char('\'')),
+                     qPrintable(refusal));
+            QVERIFY(foreign::bytesOf(other) == bytes);
+        } else {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            // The back-end's rows; SQLite itself refuses to write a file whose name was
+            // given to another.
+            QCOMPARE(countRows(c, QStringLiteral("items")), 1L);
+            c.close();
+            QVERIFY(foreign::bytesOf(backEnd) == bytes);
+        }
+        QCOMPARE(foreign::namesIn(programFolder.path()), names);
     }
 
     // A back-end whose writer ended in the middle of a save, leaving its journal hot,
