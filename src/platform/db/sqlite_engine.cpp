@@ -702,18 +702,23 @@ QString journalThatIsNoFile(const QString &path)
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty())
         return {};
-    for (const char *ending : {"-journal", "-wal", "-shm"}) {
-        const QString name = file + QLatin1String(ending);
+    const struct {
+        const char *ending;
+        const char *kept;
+    } journals[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "write-ahead log's index"}};
+    for (const auto &journal : journals) {
+        const QString name = file + QLatin1String(journal.ending);
         struct stat status {};
-        if (::lstat(QFile::encodeName(name).constData(), &status) != 0 || S_ISREG(status.st_mode) || S_ISLNK(status.st_mode))
+        if (::lstat(QFile::encodeName(name).constData(), &status) != 0 || S_ISREG(status.st_mode)
+            || S_ISLNK(status.st_mode))
             continue;
         const QString what = S_ISFIFO(status.st_mode)  ? QStringLiteral("a FIFO")
                              : S_ISDIR(status.st_mode)  ? QStringLiteral("a folder")
                              : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
                                                         : QStringLiteral("a device");
-        return QStringLiteral("'%1' beside the database '%2' is %3, not a file: the database's journal is kept under that "
+        return QStringLiteral("'%1' beside the database '%2' is %3, not a file: the database's %4 is kept under that "
                               "name, and cannot be opened there. Remove it.")
-            .arg(name, path, what);
+            .arg(name, path, what, QLatin1String(journal.kept));
     }
     return {};
 }
@@ -970,14 +975,16 @@ public:
             openProgramFile(path, checked);
         const bool pinned = checked.descriptor >= 0;
         // The lock file's name as lockFilePath gives it, of the file checked.
-        m_lockFd = handed ? -1 : lockDatabase(path, use, pinned ? checked.name + QStringLiteral(".lck") : lockFilePath(path));
+        const QString lockName = pinned ? checked.name + QStringLiteral(".lck") : lockFilePath(path);
+        m_lockFd = handed ? -1 : lockDatabase(path, use, lockName);
         const int access = (use == FileUse::Reading || (pinned && !checked.writable) ? SQLITE_OPEN_READONLY
                                                                                     : SQLITE_OPEN_READWRITE)
                            | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
         int rc = SQLITE_OK;
         if (pinned) {
             const HandedFile file(checked.name, checked.descriptor);
-            rc = sqlite3_open_v2(QFile::encodeName(checked.name).constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+            const QByteArray name = QFile::encodeName(checked.name);
+            rc = sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         } else {
             rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         }
