@@ -906,11 +906,12 @@ void openProgramFile(const QString &path, CheckedFile &file)
 }
 
 // Opens the database's lock file `name` and locks it, shared or exclusively, for the
-// connection's whole life; -1 on read-only media that have none, where the database
+// connection's whole life (a new one takes `database`'s attributes, those of the
+// database file, as openLockFile gives them); -1 on read-only media that have none, where the database
 // is read but never had alone: others may be using it just as unseen. That is refused
 // at once, before the lock file is looked at. A database only read is locked shared
 // where it has a lock file, and otherwise read as on read-only media.
-int lockDatabase(const QString &path, FileUse use, const QString &name)
+int lockDatabase(const QString &path, FileUse use, const QString &name, const std::optional<FileAttributes> &database)
 {
     const QByteArray native = QFile::encodeName(name);
     const bool exclusive = use == FileUse::Exclusive;
@@ -920,7 +921,7 @@ int lockDatabase(const QString &path, FileUse use, const QString &name)
     if (use != FileUse::Reading && !readOnlyMedium)
         refuseUnwritableDatabase(path);
     for (int attempt = 0;; ++attempt) {
-        const LockFile lock = openLockFile(name, fileAttributes(path), readOnlyMedium, use == FileUse::Reading);
+        const LockFile lock = openLockFile(name, database, readOnlyMedium, use == FileUse::Reading);
         if (exclusive && lock.readOnlyMedium) {
             if (lock.fd >= 0)
                 ::close(lock.fd);
@@ -976,7 +977,9 @@ public:
         const bool pinned = checked.descriptor >= 0;
         // The lock file's name as lockFilePath gives it, of the file checked.
         const QString lockName = pinned ? checked.name + QStringLiteral(".lck") : lockFilePath(path);
-        m_lockFd = handed ? -1 : lockDatabase(path, use, lockName);
+        m_lockFd = handed ? -1
+                          : lockDatabase(path, use, lockName,
+                                         pinned ? fileAttributes(checked.descriptor) : fileAttributes(path));
         const int access = (use == FileUse::Reading || (pinned && !checked.writable) ? SQLITE_OPEN_READONLY
                                                                                     : SQLITE_OPEN_READWRITE)
                            | (handed ? SQLITE_OPEN_NOFOLLOW : 0);

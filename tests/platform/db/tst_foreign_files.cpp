@@ -150,6 +150,10 @@ private slots:
         QVERIFY(makeBackEnd(backEnd));
         const QString other = (link ? programFolder : backEndFolder).filePath(QStringLiteral("inventory.db"));
         QVERIFY(foreign::makeDatabase(other));
+        // The lock file made takes the mode of the file looked at, not of the other.
+        QVERIFY(QFile::remove(db::lockFilePath(backEnd)));
+        QCOMPARE(::chmod(QFile::encodeName(backEnd).constData(), 0640), 0);
+        QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0666), 0);
         const QByteArray bytes = foreign::bytesOf(other);
         const QStringList names = foreign::namesIn(programFolder.path());
 
@@ -207,6 +211,9 @@ private slots:
             // given to another.
             QCOMPARE(countRows(c, QStringLiteral("items")), 1L);
             c.close();
+            QCOMPARE(QFileInfo(QFileInfo(backEndFolder.path()).canonicalFilePath() + QStringLiteral("/CorvanBE.mdb.lck"))
+                         .permissions(),
+                     QFileInfo(backEnd + QStringLiteral(".moved")).permissions());
             QVERIFY(foreign::bytesOf(backEnd) == bytes);
         }
         QCOMPARE(foreign::namesIn(programFolder.path()), names);
