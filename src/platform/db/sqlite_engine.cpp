@@ -696,7 +696,7 @@ void refuseLinkedJournals(const QString &path)
 // What stands under one of the names of SQLite's journals beside a database and is
 // neither a file nor a link (links are refused above), described with its name; empty
 // where there is none. SQLite cannot open it as a journal (a FIFO is never waited on)
-// and would say only that the database cannot be opened, which is sound.
+// and would say only that the database, which is sound, cannot be opened.
 QString journalThatIsNoFile(const QString &path)
 {
     const QString file = QFileInfo(path).canonicalFilePath();
