@@ -3,6 +3,7 @@
 #include "data_control.h"
 #include "db_fixtures.h"
 #include "folder_watch.h"
+#include "foreign_files.h"
 #include "frm_wiz4.h"
 #include "frm_wiz5.h"
 #include "recordset.h"
@@ -333,6 +334,9 @@ private slots:
 
     void testConnection_data();
     void testConnection();
+    // Another program's SQLite database chosen on page 3 is refused by page 4's test
+    // as no Corvane database, written to by nothing and with nothing made beside it.
+    void anotherProgramsDatabaseIsLeftAsItIs();
     void serverSettingsFinish_data();
     void serverSettingsFinish();
 
@@ -1120,6 +1124,45 @@ void TestWizard::testConnection()
     QVERIFY2(texts[1].endsWith(AdjustText), qPrintable(texts[1]));
     QCOMPARE(texts[2], UnableText);
     QCOMPARE(localRowCount(f.host.local), 0);
+}
+
+void TestWizard::anotherProgramsDatabaseIsLeftAsItIs()
+{
+    Fixture f;
+    QTemporaryDir elsewhere;
+    const QString chosen = elsewhere.filePath(QStringLiteral("corvanbe.mdb"));
+    QVERIFY(foreign::makeDatabase(chosen));
+    const QByteArray bytes = foreign::bytesOf(chosen);
+    const QStringList names = foreign::namesIn(elsewhere.path());
+
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_connectDB"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_connectAccess"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("cmd_testCon"));
+        return 0;
+    });
+    f.ctx.messages.answerFile(chosen);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+    f.ctx.messages.expect(MsgAnswer::Ok);
+
+    f.wizard.showFirstPage(true);
+
+    const QStringList texts = f.ctx.messages.texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[0].startsWith(QString::number(db::err::Provider) + QStringLiteral("\n\n'") + chosen
+                                 + QStringLiteral("' is not a Corvane database")),
+             qPrintable(texts[0]));
+    QCOMPARE(texts[1], UnableText);
+    QVERIFY(foreign::bytesOf(chosen) == bytes);
+    QCOMPARE(foreign::namesIn(elsewhere.path()), names);
 }
 
 void TestWizard::serverSettingsFinish_data()

@@ -1,5 +1,6 @@
 #include "bas_cvSQL.h"
 #include "bas_cvcrypt.h"
+#include "foreign_files.h"
 #include "recordset.h"
 #include "server_login.h"
 #include "startup_fixture.h"
@@ -536,6 +537,39 @@ private slots:
         // Neither file is made empty in place of the missing one.
         QCOMPARE(QFile::exists(localFile), !local.isEmpty());
         QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
+    }
+
+    // Another program's SQLite database under the back-end's name (a link to it put
+    // in the back-end's folder, as another account of the folder's group may put one
+    // while the program is started): the start-up refuses it as no Corvane database
+    // on its way to the wizard, before it writes anything to it or makes anything
+    // beside it or beside the link.
+    void anotherProgramsDatabaseIsLeftAsItIs()
+    {
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY2(s.ready(), qPrintable(s.failReason()));
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        const QString backEnd = s.backEndConnection().connectionString().section(QStringLiteral("Data Source="), 1);
+        QTemporaryDir elsewhere;
+        const QString other = elsewhere.filePath(QStringLiteral("inventory.db"));
+        QVERIFY(foreign::makeDatabase(other));
+        QVERIFY(QFile::rename(backEnd, backEnd + QStringLiteral(".aside")));
+        QVERIFY(QFile::link(other, backEnd));
+        const QByteArray bytes = foreign::bytesOf(other);
+        const QStringList names = foreign::namesIn(elsewhere.path());
+        const QStringList backEndNames = foreign::namesIn(QFileInfo(backEnd).absolutePath());
+
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModal, 1);
+        const QString text = s.ctx.messages.texts().value(0);
+        QVERIFY2(text.startsWith(QLatin1Char('\'') + backEnd + QStringLiteral("' is not a Corvane database")), qPrintable(text));
+        QVERIFY(text.endsWith(QLatin1String("\n\n-2147467259")));
+        QVERIFY(!s.session->dbConn.isOpen());
+        QVERIFY(foreign::bytesOf(other) == bytes);
+        QCOMPARE(foreign::namesIn(elsewhere.path()), names);
+        QCOMPARE(foreign::namesIn(QFileInfo(backEnd).absolutePath()), backEndNames);
     }
 
     // A connection string that cannot be used is shown without its password, on the

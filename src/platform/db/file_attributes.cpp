@@ -929,7 +929,8 @@ void compactInto(Connection &connection, PartialFile &target)
         throw replaced();
 }
 
-HandedFile::HandedFile(const QString &name, int descriptor) : m_name(QFile::encodeName(name))
+HandedFile::HandedFile(const QString &name, int descriptor)
+    : m_name(QFile::encodeName(name)), m_previousName(handedPath), m_previousDescriptor(handedDescriptor)
 {
     handedPath = m_name.constData();
     handedDescriptor = descriptor;
@@ -937,8 +938,8 @@ HandedFile::HandedFile(const QString &name, int descriptor) : m_name(QFile::enco
 
 HandedFile::~HandedFile()
 {
-    handedPath = nullptr;
-    handedDescriptor = -1;
+    handedPath = m_previousName;
+    handedDescriptor = m_previousDescriptor;
 }
 
 bool isHandedFile(const QString &name)

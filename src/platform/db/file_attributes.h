@@ -258,7 +258,7 @@ void compactInto(Connection &connection, PartialFile &target);
 // it, its folder's links resolved) open that file, whatever another account of the
 // folder puts under the name meanwhile, and SQLite makes no other file meanwhile but
 // that file's journal. A connection opened on `name` meanwhile is opened on that file
-// alone (isHandedFile).
+// alone (isHandedFile). One handed meanwhile is handed again when the object goes.
 class HandedFile {
 public:
     HandedFile(const QString &name, int descriptor);
@@ -268,6 +268,8 @@ public:
 
 private:
     QByteArray m_name;
+    const char *m_previousName;
+    int m_previousDescriptor;
 };
 
 // Whether `name` is the name of the file handed to the engine on this thread.

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
@@ -692,6 +693,209 @@ void refuseLinkedJournals(const QString &path)
     }
 }
 
+// What stands under one of the names of SQLite's journals beside a database and is
+// neither a file nor a link (links are refused above), described with its name; empty
+// where there is none. SQLite cannot open it as a journal (a FIFO is never waited on)
+// and would say only that the database, which is sound, cannot be opened.
+QString journalThatIsNoFile(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return {};
+    const struct {
+        const char *ending;
+        const char *kept;
+    } journals[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "write-ahead log's index"}};
+    for (const auto &journal : journals) {
+        const QString name = file + QLatin1String(journal.ending);
+        struct stat status {};
+        if (::lstat(QFile::encodeName(name).constData(), &status) != 0 || S_ISREG(status.st_mode)
+            || S_ISLNK(status.st_mode))
+            continue;
+        const QString what = S_ISFIFO(status.st_mode)  ? QStringLiteral("a FIFO")
+                             : S_ISDIR(status.st_mode)  ? QStringLiteral("a folder")
+                             : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
+                                                        : QStringLiteral("a device");
+        return QStringLiteral("'%1' beside the database '%2' is %3, not a file: the database's %4 is kept under that "
+                              "name, and cannot be opened there. Remove it.")
+            .arg(name, path, what, QLatin1String(journal.kept));
+    }
+    return {};
+}
+
+void refuseJournalsThatAreNoFiles(const QString &path)
+{
+    if (const QString refusal = journalThatIsNoFile(path); !refusal.isEmpty())
+        throw Error(err::Provider, refusal);
+}
+
+// The refusal of a database file that the engine could not read as a database: a
+// journal that is no file is named where one is the cause.
+Error unopenable(const QString &path, const QString &reason)
+{
+    if (const QString journal = journalThatIsNoFile(path); !journal.isEmpty())
+        return Error(err::Provider, journal);
+    return Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, reason));
+}
+
+// Refuses a database file that is not there, or that this account cannot reach: a
+// folder on the way to it that the account may not enter hides whether it is there
+// at all, and is named (the first such folder from the top).
+void requireReachable(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return;
+    if (errno != EACCES)
+        throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    QString closed = folder;
+    QString at;
+    for (const QString &part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        if (::faccessat(AT_FDCWD, QFile::encodeName(at).constData(), X_OK, AT_EACCESS) != 0) {
+            closed = at;
+            break;
+        }
+    }
+    throw Error(err::Provider, QStringLiteral("The folder '%1' cannot be entered by this account: %2. The database '%3' "
+                                              "in it cannot be opened: every account that uses the database must be able "
+                                              "to enter each folder on the way to it.")
+                                   .arg(closed, systemError(EACCES), path));
+}
+
+// The user version of a file whose NOCASE indexes are ordered by the collation above.
+constexpr int CollationVersion = 1;
+// The application id of the header of a file that the program has opened as its own
+// (given with the user version above): "CVBE".
+constexpr int ProgramFileId = 0x43564245;
+
+// What a look at a file found.
+enum class FileKind { Program, Other, HotJournal };
+
+// A database file that a connection is to write, opened once by the name of the file
+// behind the path given (its links resolved then) and checked on that descriptor: the
+// connection opens that file, whatever the name names by then (HandedFile).
+struct CheckedFile {
+    QString name;
+    int descriptor = -1;
+    bool writable = false; // opened for writing; otherwise this account may only read it
+    CheckedFile() = default;
+    CheckedFile(const CheckedFile &) = delete;
+    CheckedFile &operator=(const CheckedFile &) = delete;
+    ~CheckedFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+};
+
+// Looks, through a connection of its own that only reads the checked file, whether it
+// is one of the program's: one it has opened as its own before (the application id
+// above), or one that holds the program's tables (a back-end's settings or users, a
+// workstation's local settings), as files that older versions made hold them.
+// Nothing is written to the file or made beside it. `asItIs` reads the file as it
+// stands, without its journal or write-ahead log and without locks: for a file in
+// write-ahead log mode, whose reader would make the log's side files, and for one
+// with a hot journal, which a reader would have to roll back. `path` is the name the
+// refusals give; refusals of the engine are thrown.
+FileKind lookAt(const CheckedFile &file, const QString &path, bool asItIs)
+{
+    QByteArray name = QFile::encodeName(file.name);
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    if (asItIs) {
+        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    const HandedFile handed(file.name, file.descriptor);
+    sqlite3 *look = nullptr;
+    const auto close = qScopeGuard([&look] { sqlite3_close_v2(look); });
+    LockWait wait;
+    auto refusal = [&] {
+        const int code = look ? sqlite3_extended_errcode(look) : SQLITE_NOMEM;
+        QString reason = look ? QString::fromUtf8(sqlite3_errmsg(look)) : QStringLiteral("out of memory");
+        if (look && (code & 0xff) == SQLITE_CANTOPEN && sqlite3_system_errno(look) != 0)
+            reason += QStringLiteral(" (") + systemError(sqlite3_system_errno(look)) + QLatin1Char(')');
+        if ((code & 0xff) == SQLITE_BUSY)
+            return Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, reason),
+                         Error::Busy::Yes);
+        return unopenable(path, reason);
+    };
+    if (sqlite3_open_v2(name.constData(), &look, flags, nullptr) != SQLITE_OK)
+        throw refusal();
+    sqlite3_extended_result_codes(look, 1);
+    sqlite3_busy_handler(look, waitForLock, &wait);
+    // The header first: a file the program marked needs no look at its schema. Each
+    // statement tells a file of the program's by the first column of its first row.
+    const struct {
+        const char *sql;
+        int program;
+    } looks[] = {{"PRAGMA application_id", ProgramFileId},
+                 {"SELECT 1 FROM sqlite_master WHERE type = 'table' AND lower(name) IN ('cvinit', 'tbl_user', 'tbl_local')", 1}};
+    for (const auto &step : looks) {
+        sqlite3_stmt *st = nullptr;
+        int rc = sqlite3_prepare_v2(look, step.sql, -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(st);
+        const bool program = rc == SQLITE_ROW && sqlite3_column_int(st, 0) == step.program;
+        sqlite3_finalize(st);
+        if (rc == SQLITE_READONLY_ROLLBACK && !asItIs)
+            return FileKind::HotJournal;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw refusal();
+        if (program)
+            return FileKind::Program;
+    }
+    return FileKind::Other;
+}
+
+// Whether the header of the file open on `descriptor` says it is in write-ahead log
+// mode.
+bool inWriteAheadLogMode(int descriptor)
+{
+    unsigned char header[20] = {};
+    return ::pread(descriptor, header, sizeof header, 0) == ssize_t(sizeof header) && (header[18] == 2 || header[19] == 2);
+}
+
+// Opens the database file at `path` that a connection is to write, and refuses it
+// unless it is known to be one of the program's, before anything is written to it
+// (its reindex and mark, SQLite's rollback of a hot journal) or made beside it (the
+// lock file, a journal): another program's database chosen as the back-end, or put
+// under the back-end's name by another account, stays as it is. A new, empty file
+// under the name itself (no link, no second name) is how a database is made, and
+// holds nothing of anyone's. A FIFO is not waited on, and not taken.
+void openProgramFile(const QString &path, CheckedFile &file)
+{
+    file.name = fileBehind(path);
+    const QByteArray native = QFile::encodeName(file.name);
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    file.descriptor = ::open(native.constData(), O_RDWR | Flags);
+    file.writable = file.descriptor >= 0;
+    if (file.descriptor < 0 && (errno == EACCES || errno == EROFS))
+        file.descriptor = ::open(native.constData(), O_RDONLY | Flags);
+    if (file.descriptor < 0) {
+        const int error = errno;
+        if (error == EACCES) // as any account that may not write it is told
+            refuseUnwritableDatabase(path);
+        throw unopenable(path, systemError(error));
+    }
+    struct stat status {};
+    if (::fstat(file.descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        throw unopenable(path, QStringLiteral("it is not a file"));
+    ::fcntl(file.descriptor, F_SETFL, ::fcntl(file.descriptor, F_GETFL) & ~O_NONBLOCK);
+    struct stat named {};
+    if (status.st_size == 0 && status.st_nlink == 1 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && S_ISREG(named.st_mode) && named.st_dev == status.st_dev && named.st_ino == status.st_ino)
+        return;
+    FileKind kind = lookAt(file, path, inWriteAheadLogMode(file.descriptor));
+    if (kind == FileKind::HotJournal)
+        kind = lookAt(file, path, true);
+    if (kind != FileKind::Program)
+        throw Error(err::Provider, QStringLiteral("'%1' is not a Corvane database: it holds none of the program's tables, "
+                                                  "and was left as it is.")
+                                       .arg(path));
+}
+
 [[noreturn]] void refuseExclusiveUseOnReadOnlyMedia(const QString &path)
 {
     throw Error(err::ExclusiveRefused,
@@ -701,14 +905,14 @@ void refuseLinkedJournals(const QString &path)
                 Error::Busy::Yes);
 }
 
-// Opens the database's lock file and locks it, shared or exclusively, for the
-// connection's whole life; -1 on read-only media that have none, where the database
+// Opens the database's lock file `name` and locks it, shared or exclusively, for the
+// connection's whole life (a new one takes `database`'s attributes, those of the
+// database file, as openLockFile gives them); -1 on read-only media that have none, where the database
 // is read but never had alone: others may be using it just as unseen. That is refused
 // at once, before the lock file is looked at. A database only read is locked shared
 // where it has a lock file, and otherwise read as on read-only media.
-int lockDatabase(const QString &path, FileUse use)
+int lockDatabase(const QString &path, FileUse use, const QString &name, const std::optional<FileAttributes> &database)
 {
-    const QString name = lockFilePath(path);
     const QByteArray native = QFile::encodeName(name);
     const bool exclusive = use == FileUse::Exclusive;
     const bool readOnlyMedium = onReadOnlyMedium(QFileInfo(name).absolutePath());
@@ -717,7 +921,7 @@ int lockDatabase(const QString &path, FileUse use)
     if (use != FileUse::Reading && !readOnlyMedium)
         refuseUnwritableDatabase(path);
     for (int attempt = 0;; ++attempt) {
-        const LockFile lock = openLockFile(name, fileAttributes(path), readOnlyMedium, use == FileUse::Reading);
+        const LockFile lock = openLockFile(name, database, readOnlyMedium, use == FileUse::Reading);
         if (exclusive && lock.readOnlyMedium) {
             if (lock.fd >= 0)
                 ::close(lock.fd);
@@ -744,16 +948,12 @@ int lockDatabase(const QString &path, FileUse use)
     }
 }
 
-// The user version of a file whose NOCASE indexes are ordered by the collation above.
-constexpr int CollationVersion = 1;
-
 class SqliteEngine final : public Engine {
 public:
     SqliteEngine(const QString &path, FileUse use) : m_path(path)
     {
         const QByteArray native = QFile::encodeName(path);
-        if (!QFileInfo::exists(path))
-            throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
+        requireReachable(path);
         // Every connection holds a shared lock for its whole life, an exclusive
         // connection an exclusive one: SQLite itself locks only while a statement
         // runs, and exclusive use must keep other copies of the program out. The lock
@@ -761,19 +961,45 @@ public:
         // would drop the locks SQLite holds on it.
         makeJournalsLikeTheirDatabases();
         refuseLinkedJournals(path);
+        refuseJournalsThatAreNoFiles(path);
         // A file handed to the engine is one this account has just made, for a new
         // database, in a folder other accounts may write: it is opened as the file
         // made, never by what its name names by then (a link there is refused), and
         // nothing is made or removed beside it by name but its journal. No one else
         // uses it yet, so it has no lock file.
         const bool handed = isHandedFile(path);
-        m_lockFd = handed ? -1 : lockDatabase(path, use);
-        const int access = (use == FileUse::Reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+        // A file this connection is to write is opened once and known to be one of
+        // the program's before anything is made beside it or written to it; its lock
+        // file stands beside that file, and the connection opens that file.
+        CheckedFile checked;
+        if (!handed && use != FileUse::Reading)
+            openProgramFile(path, checked);
+        const bool pinned = checked.descriptor >= 0;
+        // The lock file's name as lockFilePath gives it, of the file checked.
+        const QString lockName = pinned ? checked.name + QStringLiteral(".lck") : lockFilePath(path);
+        m_lockFd = handed ? -1
+                          : lockDatabase(path, use, lockName,
+                                         pinned ? fileAttributes(checked.descriptor) : fileAttributes(path));
+        const int access = (use == FileUse::Reading || (pinned && !checked.writable) ? SQLITE_OPEN_READONLY
+                                                                                    : SQLITE_OPEN_READWRITE)
                            | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
-        const int rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = SQLITE_OK;
+        if (pinned) {
+            const HandedFile file(checked.name, checked.descriptor);
+            const QByteArray name = QFile::encodeName(checked.name);
+            rc = sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+        } else {
+            rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+        }
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
             cleanup();
+            // The engine resolved the name through what was put there meanwhile, and was
+            // refused it: the file checked is the only one it opens.
+            if (pinned && !stillNames(QFile::encodeName(checked.name), checked.descriptor))
+                throw Error(err::Provider, QStringLiteral("'%1' was replaced by another file while it was opened (its name "
+                                                          "now names %2); nothing was opened.")
+                                               .arg(checked.name, foundUnder(checked.name)));
             throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
         }
         sqlite3_extended_result_codes(m_db, 1);
@@ -792,7 +1018,7 @@ public:
             if (e.isBusy())
                 throw Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, e.description()),
                             Error::Busy::Yes);
-            throw Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, e.description()));
+            throw unopenable(path, e.description());
         }
         sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);
         if (use != FileUse::Reading) // a file only read is never written, its indexes neither
@@ -1160,11 +1386,13 @@ private:
     // Indexes over text columns are ordered by NOCASE. Those of a file built while
     // NOCASE knew ASCII letters only may hold keys with other letters out of place,
     // where a lookup misses them; so every file is reindexed once and marked through
-    // its user version. This runs before the wait for locks is set up: a file that
-    // another connection is writing is left for a later opening, and so is a
-    // read-only file and one whose old keys now collide (two keys that differed only
-    // in the case of such a letter, which no unique index takes any more). The
-    // reindex is all or nothing, and the file is used as it is meanwhile.
+    // its user version, and as one of the program's through its application id (it
+    // is new, or known by its tables: openProgramFile). This runs before the wait
+    // for locks is set up: a file that another connection is writing is left for a
+    // later opening, and so is a read-only file and one whose old keys now collide
+    // (two keys that differed only in the case of such a letter, which no unique
+    // index takes any more). The reindex is all or nothing, and the file is used as
+    // it is meanwhile.
     void reindexOnce()
     {
         const auto version = [this] {
@@ -1177,6 +1405,7 @@ private:
             if (version() < CollationVersion) {
                 run(QStringLiteral("REINDEX NOCASE"));
                 run(QStringLiteral("PRAGMA user_version = %1").arg(CollationVersion));
+                run(QStringLiteral("PRAGMA application_id = %1").arg(ProgramFileId));
             }
             commit();
         } catch (const Error &) {

@@ -48,7 +48,9 @@ bool writeWithBuiltInNoCase(const QString &path, const QStringList &keys)
     sqlite3 *raw = nullptr;
     if (sqlite3_open(QFile::encodeName(path).constData(), &raw) != SQLITE_OK)
         return false;
-    QString sql = QStringLiteral("CREATE TABLE Word (w VARCHAR(50) COLLATE NOCASE NOT NULL PRIMARY KEY); BEGIN;");
+    // A file of the program's, as its settings table shows.
+    QString sql = QStringLiteral("CREATE TABLE CVInit (CVinitID INTEGER PRIMARY KEY); "
+                                 "CREATE TABLE Word (w VARCHAR(50) COLLATE NOCASE NOT NULL PRIMARY KEY); BEGIN;");
     for (const QString &k : keys)
         sql += QStringLiteral("INSERT INTO Word VALUES (%1);").arg(db::Dialect::textLiteral(k));
     sql += QStringLiteral("COMMIT;");

@@ -1,0 +1,327 @@
+#include "connection.h"
+#include "db_fixtures.h"
+#include "file_attributes.h"
+#include "foreign_files.h"
+#include "other_account.h"
+#include "recordset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <optional>
+
+#include <sqlite3.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString connectionString(const QString &path)
+{
+    return QStringLiteral("provider=SQLite;Data Source=") + path;
+}
+
+// The refusal of opening the file back-end at `path`; empty when it opens.
+QString openingRefusal(const QString &path, db::ConnectMode mode = db::adModeUnknown)
+{
+    try {
+        db::Connection c;
+        c.setMode(mode);
+        c.open(connectionString(path));
+    } catch (const db::Error &e) {
+        return QString::number(e.number()) + QLatin1Char(' ') + e.description();
+    }
+    return {};
+}
+
+QString modeName(db::ConnectMode mode)
+{
+    return mode == db::adModeShareExclusive ? QStringLiteral("alone") : mode == db::adModeRead ? QStringLiteral("to read")
+                                                                                               : QStringLiteral("shared");
+}
+
+long countRows(db::Connection &c, const QString &table)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + table, c);
+    return rs.field(0).value().toLongLong();
+}
+
+// A back-end as the program makes one: a new file opened by the program, with its
+// settings table and the table `items` of foreign::leaveHotJournal.
+bool makeBackEnd(const QString &path)
+{
+    if (!QFile(path).open(QIODevice::WriteOnly))
+        return false;
+    try {
+        db::Connection c;
+        c.open(connectionString(path));
+        c.execute(QStringLiteral("CREATE TABLE CVInit (CVinitID INTEGER PRIMARY KEY)"));
+        c.execute(QStringLiteral("CREATE TABLE items (name TEXT NOT NULL, note BLOB)"));
+        c.execute(QStringLiteral("INSERT INTO items (name) VALUES ('kept')"));
+    } catch (const db::Error &e) {
+        qWarning("%s", qPrintable(e.description()));
+        return false;
+    }
+    return true;
+}
+
+}
+
+class TestForeignFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Another program's SQLite database chosen as the back-end, or put under the
+    // back-end's name (the file itself, or a link to it from the back-end's folder,
+    // as another account of the folder's group may put there): it is refused as no
+    // Corvane database before anything is written to it or made beside it. Its
+    // bytes, its hot journal and the names in both folders stay as they were, in
+    // every mode of opening that would write.
+    void anotherProgramsDatabaseIsNeitherWrittenNorJoined_data()
+    {
+        QTest::addColumn<int>("journal");
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<int>("mode");
+        const struct {
+            const char *name;
+            foreign::Journal journal;
+        } kinds[] = {{"at rest", foreign::Journal::Rollback},
+                     {"in write-ahead log mode", foreign::Journal::Wal},
+                     {"with a hot journal", foreign::Journal::Hot}};
+        for (const auto &kind : kinds)
+            for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive})
+                QTest::addRow("%s, opened %s", kind.name, qPrintable(modeName(mode)))
+                    << int(kind.journal) << false << int(mode);
+        QTest::newRow("at rest, through a link in the back-end's folder") << int(foreign::Journal::Rollback) << true
+                                                                          << int(db::adModeUnknown);
+        QTest::newRow("with a hot journal, through a link in the back-end's folder")
+            << int(foreign::Journal::Hot) << true << int(db::adModeShareExclusive);
+    }
+    void anotherProgramsDatabaseIsNeitherWrittenNorJoined()
+    {
+        QFETCH(int, journal);
+        QFETCH(bool, throughLink);
+        QFETCH(int, mode);
+        QTemporaryDir backEndFolder, programFolder;
+        const QString file = throughLink ? programFolder.filePath(QStringLiteral("inventory.db"))
+                                         : backEndFolder.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(foreign::makeDatabase(file, foreign::Journal(journal)));
+        const QString backEnd = backEndFolder.filePath(QStringLiteral("CorvanBE.mdb"));
+        if (throughLink)
+            QVERIFY(QFile::link(file, backEnd));
+        const QByteArray bytes = foreign::bytesOf(file);
+        const QByteArray journalBytes = foreign::bytesOf(file + QStringLiteral("-journal"));
+        const QStringList backEndNames = foreign::namesIn(backEndFolder.path());
+        const QStringList programNames = foreign::namesIn(programFolder.path());
+
+        const QString refusal = openingRefusal(backEnd, db::ConnectMode(mode));
+        QVERIFY2(refusal.startsWith(QString::number(db::err::Provider) + QStringLiteral(" '") + backEnd
+                                    + QStringLiteral("' is not a Corvane database")),
+                 qPrintable(refusal));
+        QVERIFY(foreign::bytesOf(file) == bytes);
+        QVERIFY(foreign::bytesOf(file + QStringLiteral("-journal")) == journalBytes);
+        QCOMPARE(foreign::namesIn(backEndFolder.path()), backEndNames);
+        QCOMPARE(foreign::namesIn(programFolder.path()), programNames);
+    }
+
+    // Another account of the folder puts another program's database, or a link to
+    // it, under the back-end's name right after the program opened the back-end to
+    // look at it: the connection uses the file it looked at (where the engine meets
+    // the link instead, it is refused, saying what the name names now), its lock file
+    // stands beside that file, and the other database is neither written nor joined
+    // by anything.
+    void theFileLookedAtIsTheFileOpened_data()
+    {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("the other database moved in") << false;
+        QTest::newRow("a link to the other database") << true;
+    }
+    void theFileLookedAtIsTheFileOpened()
+    {
+        QFETCH(bool, link);
+        QTemporaryDir backEndFolder, programFolder;
+        const QString backEnd = backEndFolder.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(backEnd));
+        const QString other = (link ? programFolder : backEndFolder).filePath(QStringLiteral("inventory.db"));
+        QVERIFY(foreign::makeDatabase(other));
+        // The lock file made takes the mode of the file looked at, not of the other.
+        QVERIFY(QFile::remove(db::lockFilePath(backEnd)));
+        QCOMPARE(::chmod(QFile::encodeName(backEnd).constData(), 0640), 0);
+        QCOMPARE(::chmod(QFile::encodeName(other).constData(), 0666), 0);
+        const QByteArray bytes = foreign::bytesOf(other);
+        const QStringList names = foreign::namesIn(programFolder.path());
+
+        // SQLite's file system, swapping the back-end's name for the link right after
+        // the first open of the back-end's file.
+        static QString swapOnOpen;
+        static QString linkTo;
+        static sqlite3_vfs *plain = nullptr;
+        static sqlite3_vfs swapping;
+        plain = sqlite3_vfs_find(nullptr);
+        swapping = *plain;
+        swapping.zName = "swapping on open";
+        swapping.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
+            const int rc = plain->xOpen(plain, name, file, flags, outFlags);
+            if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !swapOnOpen.isEmpty()
+                && QFile::decodeName(name) == swapOnOpen) {
+                const QByteArray native = QFile::encodeName(swapOnOpen);
+                ::rename(native.constData(), (native + ".moved").constData());
+                if (QFileInfo(linkTo).absolutePath() == QFileInfo(swapOnOpen).absolutePath())
+                    ::rename(QFile::encodeName(linkTo).constData(), native.constData());
+                else
+                    ::symlink(QFile::encodeName(linkTo).constData(), native.constData());
+                swapOnOpen.clear();
+            }
+            return rc;
+        };
+        QCOMPARE(sqlite3_vfs_register(&swapping, 1), SQLITE_OK);
+        const auto unregister = qScopeGuard([] {
+            sqlite3_vfs_unregister(&swapping);
+            sqlite3_vfs_register(plain, 1);
+        });
+        swapOnOpen = QFileInfo(backEnd).canonicalFilePath();
+        linkTo = other;
+        const QString canonical = swapOnOpen;
+        db::Connection c;
+        const QString refusal = [&] {
+            try {
+                c.open(connectionString(backEnd));
+            } catch (const db::Error &e) {
+                return e.description();
+            }
+            return QString();
+        }();
+        QVERIFY2(swapOnOpen.isEmpty(), "the back-end's name was not swapped");
+        if (link) {
+            QVERIFY2(refusal.startsWith(QLatin1Char('\'') + canonical + QStringLiteral("' was replaced by another file "
+                                                                                       "while it was opened (its name now "
+                                                                                       "names a link to '")
+                                        + other + QLatin1Char('\'')),
+                     qPrintable(refusal));
+            QVERIFY(foreign::bytesOf(other) == bytes);
+        } else {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            // The back-end's rows; SQLite itself refuses to write a file whose name was
+            // given to another.
+            QCOMPARE(countRows(c, QStringLiteral("items")), 1L);
+            c.close();
+            QCOMPARE(QFileInfo(QFileInfo(backEndFolder.path()).canonicalFilePath() + QStringLiteral("/CorvanBE.mdb.lck"))
+                         .permissions(),
+                     QFileInfo(backEnd + QStringLiteral(".moved")).permissions());
+            QVERIFY(foreign::bytesOf(backEnd) == bytes);
+        }
+        QCOMPARE(foreign::namesIn(programFolder.path()), names);
+    }
+
+    // A back-end whose writer ended in the middle of a save, leaving its journal hot,
+    // is still known as a back-end: opened, the save is rolled back and its rows are
+    // those before it. Known by its settings table (a file of an older version of the
+    // program), or as a file the program has opened before.
+    void aBackEndLeftInTheMiddleOfASaveIsOpened_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("known by its tables") << false;
+        QTest::newRow("opened by the program before") << true;
+    }
+    void aBackEndLeftInTheMiddleOfASaveIsOpened()
+    {
+        QFETCH(bool, openedBefore);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        if (openedBefore) {
+            QVERIFY(makeBackEnd(path));
+            CV_CHECK(db::Connection().open(connectionString(path))); // no longer new
+        } else {
+            // Written as an older version of the program wrote it, not through this one.
+            QVERIFY(foreign::makeDatabase(path));
+            QVERIFY(foreign::run(path, QStringLiteral("CREATE TABLE CVInit (CVinitID INTEGER PRIMARY KEY)")));
+        }
+        const long before = [&] {
+            db::Connection c;
+            c.setMode(db::adModeRead);
+            c.open(connectionString(path));
+            return countRows(c, QStringLiteral("items"));
+        }();
+        QVERIFY(foreign::leaveHotJournal(path));
+        db::Connection c;
+        CV_CHECK(c.open(connectionString(path)));
+        QCOMPARE(countRows(c, QStringLiteral("items")), before);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // Something that is no file under the journal's name (a FIFO, which the program
+    // never waits on, or a folder) is named in the refusal: the back-end itself is
+    // sound, and it is the journal that has to go.
+    void aJournalThatIsNoFileIsNamed_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<int>("mode");
+        for (const bool fifo : {true, false})
+            for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+                QTest::addRow("%s, opened %s", fifo ? "a FIFO" : "a folder", qPrintable(modeName(mode))) << fifo << int(mode);
+    }
+    void aJournalThatIsNoFileIsNamed()
+    {
+        QFETCH(bool, fifo);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        const QString journal = QFileInfo(path).canonicalFilePath() + QStringLiteral("-journal");
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(journal).constData(), 0660), 0);
+        else
+            QVERIFY(QDir().mkdir(journal));
+        const QString refusal = openingRefusal(path, db::ConnectMode(mode));
+        QVERIFY2(refusal.contains(QLatin1Char('\'') + journal + QLatin1Char('\'')), qPrintable(refusal));
+        QVERIFY2(!refusal.contains(QLatin1String("is not a database")), qPrintable(refusal));
+        // Gone, the back-end opens.
+        QVERIFY(fifo ? QFile::remove(journal) : QDir().rmdir(journal));
+        QCOMPARE(openingRefusal(path, db::ConnectMode(mode)), QString());
+    }
+
+    // An account that may not enter the back-end's folder is told so, with the
+    // folder's name, not that the file it cannot see is missing; a file that is
+    // missing from a folder the account may enter is still told as not found.
+    void aFolderThatCannotBeEnteredIsTold()
+    {
+        if (::geteuid() != 0)
+            QSKIP("taking another account's part needs root");
+        const uid_t other = 65534;
+        const gid_t othersGroup = 4303;
+        QTemporaryDir dir; // 0700, root's
+        const QString folder = dir.path() + QStringLiteral("/data");
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = folder + QStringLiteral("/CorvanBE.mdb");
+        QVERIFY(makeBackEnd(path));
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        // In a process of its own that is the other account whole: its real user too,
+        // by which the system answers some questions of a file's existence.
+        const auto refusedAs = [&](const QString &file, db::ConnectMode mode, const QString &expected, const QString &not_) {
+            return actAsAnotherAccount(other, othersGroup, {}, [&] {
+                const QString refusal = openingRefusal(file, mode);
+                if (refusal.contains(expected) && !refusal.contains(not_))
+                    return true;
+                qWarning("opened %s: %s", qPrintable(modeName(mode)), qPrintable(refusal));
+                return false;
+            });
+        };
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+            QVERIFY(refusedAs(path, mode, QLatin1Char('\'') + canonicalFolder + QLatin1String("' cannot be entered"),
+                              QStringLiteral("Could not find")));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        QVERIFY(refusedAs(folder + QStringLiteral("/missing.mdb"), db::adModeUnknown, QStringLiteral("Could not find file"),
+                          QStringLiteral("cannot be entered")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestForeignFiles)
+#include "tst_foreign_files.moc"
