@@ -438,6 +438,12 @@ private slots:
         QTest::newRow("braced user holding ;") << "user={a;b};driver={PostgreSQL};server=h;pwd= {Sec ret};database=d"
                                                << "user={a;b};driver={PostgreSQL};server=h;pwd= ****;database=d";
         QTest::newRow("URI, scheme in capitals") << "PostgreSQL://u:Se\"cret@h/db" << "PostgreSQL://u:****@h/db";
+        // A password inside another value of a URI, percent-encoded: the rest of that value.
+        QTest::newRow("URI, password inside the host") << "postgresql://clerk@h%20password%3DZq9uh:5432/corvane"
+                                                       << "postgresql://clerk@h%20password%3D****:5432/corvane";
+        QTest::newRow("URI, password inside the query's host")
+            << "postgresql://clerk@127.0.0.1:1/corvane?host=h%C3%A9%20pass%77ord%3D%22Zq9%2Cuh&sslmode=disable"
+            << "postgresql://clerk@127.0.0.1:1/corvane?host=h%C3%A9%20pass%77ord%3D****&sslmode=disable";
     }
     void masksThePassword()
     {
