@@ -91,6 +91,10 @@ inline QList<SecretCase> secretCases()
     text("PGHOST, quote and comma", "port=1 dbname=d", {"Zq9a", "Zq9b"}, hostName, "PGHOST=h password=\"Zq9a,Zq9b\"");
     text("pairs' host, comma and :", "driver={PostgreSQL};host=h password=Zq9a,Zq9b~:1;uid=u;database=d",
          {"Zq9a", "Zq9b"}, hostName);
+    // A host list written after the password, which a reading of the whole text as one
+    // value would take for pieces of it, stays whole.
+    text("hosts after the password", "sslmode=disable password=Zq9p host=h~,/nonexistent", {"Zq9p"},
+         "on socket \"/nonexistent/.s.PGSQL.5432\"");
     return cases;
 }
 

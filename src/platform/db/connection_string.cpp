@@ -937,16 +937,17 @@ void readingsOf(QStringView text, const Value &value, OnText &&onText)
     }
 }
 
-// Every value a reader takes from a connection text as the connection reads it
-// (handedText), as that reader takes it: those of the program's pairs and of the client
-// library's parameters, braces, quotes and escapes taken off, and those the connection
-// hands the client library for the program's pairs (the server cut from its port); a
-// URI's, decoded. Only values that may name a password are handed on: those holding
-// "=", or, in a URI, all.
+// Every value the client library reads in a connection text as the connection reads
+// it (handedText) and hands it on, as it reads it: the values of a parameter text,
+// quotes and escapes taken off; a URI's, decoded; for the program's pairs, the values
+// the connection hands the client library (the server cut from its port) and the
+// pairs' own values, braces taken off. Only values that may name a password are handed
+// on: those holding "=", or, in a URI, all.
 template <typename OnValue>
 void valuesRead(QStringView text, OnValue &&onValue)
 {
-    if (isMeantForUri(text)) {
+    const Form form = formOf(text);
+    if (form == Form::Uri) {
         uriValues(text, [&](Span, const QString &read) { onValue(QStringView(read)); });
         return;
     }
@@ -956,14 +957,15 @@ void valuesRead(QStringView text, OnValue &&onValue)
                 onValue(QStringView(decoded(from, p.value)));
         };
     };
+    if (form == Form::Parameters) {
+        scanParameters(text, readFrom(text));
+        return;
+    }
     scanPairs(text, readFrom(text));
-    scanParameters(text, readFrom(text));
-    if (formOf(text) == Form::Pairs) {
-        const PairsReading pairs = readPairs(text);
-        if (pairs.fault.isEmpty() && pairs.target.kind == Dialect::Kind::Postgres) {
-            const QString &handed = pairs.target.conninfo;
-            scanParameters(handed, readFrom(handed));
-        }
+    const PairsReading pairs = readPairs(text);
+    if (pairs.fault.isEmpty() && pairs.target.kind == Dialect::Kind::Postgres) {
+        const QString &handed = pairs.target.conninfo;
+        scanParameters(handed, readFrom(handed));
     }
 }
 

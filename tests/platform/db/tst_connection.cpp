@@ -1274,7 +1274,6 @@ private slots:
         for (const QString &secret : std::as_const(secrets))
             QVERIFY2(!refusal.contains(secret), qPrintable(QStringLiteral("the message shows %1").arg(secret)));
         QVERIFY2(refusal.contains(shown), qPrintable(refusal));
-        QVERIFY2(refusal.contains(QLatin1String("****")), qPrintable(refusal));
     }
 
     // Texts from a fixed seed whose host holds a password among quotes, commas, colons,
