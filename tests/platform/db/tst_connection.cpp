@@ -1296,7 +1296,7 @@ private slots:
         const QStringList noises{",", ":", "\"", "'", " ", ",/", ",@", "/", "\\", "=", ":,", "\",", "%", "}", ", ", ",\""};
         int masked = 0;
         int sockets = 0;
-        for (int n = 0; n < 3000; ++n) {
+        for (int n = 0; n < 4000; ++n) {
             int marks = 0;
             auto mark = [&] {
                 const QString m = QStringLiteral("Zq~") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
@@ -1317,22 +1317,48 @@ private slots:
             const QString value = pick(heads) + pick(keys) + secret;
             QString text;
             QString variable;
-            switch (random.bounded(5)) {
+            // In a URI, the name of the password now and then percent-encoded too.
+            auto encoded = [&] {
+                QString e = QString::fromLatin1(QUrl::toPercentEncoding(value));
+                if (random.bounded(3) == 0)
+                    e.replace(QLatin1String("ssword"), QLatin1String("ss%77ord"), Qt::CaseInsensitive);
+                return e;
+            };
+            auto escaped = [&](const QString &v, const QString &also) {
+                QString e;
+                for (const QChar c : v) {
+                    if (c == QLatin1Char('\\') || also.contains(c))
+                        e += QLatin1Char('\\');
+                    e += c;
+                }
+                return e;
+            };
+            const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
+                               && !value.contains(QLatin1Char('}')) && value.trimmed() == value;
+            switch (random.bounded(7)) {
             case 0:
-                text = QStringLiteral("host='%1' port=1")
-                           .arg(QString(value).replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'")));
+                text = QStringLiteral("host='%1' port=1").arg(escaped(value, QStringLiteral("'")));
                 break;
             case 1:
                 text = QStringLiteral("driver={PostgreSQL};server={%1};uid=u;database=d")
                            .arg(QString(value).replace(QLatin1Char('}'), QLatin1String("}}")));
                 break;
             case 2:
-                text = QStringLiteral("postgresql://u@%1:1/d").arg(QString::fromLatin1(QUrl::toPercentEncoding(value)));
+                text = QStringLiteral("postgresql://u@%1:1/d").arg(encoded());
                 break;
             case 3:
-                text = QStringLiteral("postgresql://u@127.0.0.1:1/d?host=%1")
-                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(value)));
+                text = QStringLiteral("postgresql://u@127.0.0.1:1/d?host=%1").arg(encoded());
                 break;
+            case 4:
+                // Unquoted, a backslash before each blank and quote.
+                text = QStringLiteral("port=1 host=%1").arg(escaped(value, QStringLiteral(" '")));
+                break;
+            case 5:
+                if (plain) {
+                    text = QStringLiteral("driver={PostgreSQL};uid=u;database=d;server=%1").arg(value);
+                    break;
+                }
+                Q_FALLTHROUGH();
             default:
                 text = QStringLiteral("port=1 dbname=d");
                 variable = QStringLiteral("PGHOST=") + value;
@@ -1347,8 +1373,8 @@ private slots:
             sockets += refusal.contains(QLatin1String("/.s.PGSQL."));
         }
         // The client library named most hosts, sockets among them.
-        qInfo("%d of 3000 messages masked, %d name a socket", masked, sockets);
-        QVERIFY(masked > 1500 && sockets > 300);
+        qInfo("%d of 4000 messages masked, %d name a socket", masked, sockets);
+        QVERIFY(masked > 2000 && sockets > 400);
     }
 
     // A long text of many pieces is read, refused and masked, and a message quoting it
