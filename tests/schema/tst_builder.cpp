@@ -4,6 +4,7 @@
 #include "file_system_stand_in.h"
 #include "recordset.h"
 #include "schema.h"
+#include "secret_values.h"
 #include "umask_scope.h"
 
 #include <QDir>
@@ -369,6 +370,47 @@ private slots:
         const QString rest = QString(output).remove(shown);
         QVERIFY2(!rest.contains(QLatin1String("Pa55")) && !rest.contains(QLatin1String("w0rd")),
                  "the tool printed the password");
+        QVERIFY2(output.contains(shown), qPrintable(output));
+    }
+
+    // A password inside another value, in each shape the client library cuts, quotes or
+    // names on in its messages: the tool prints its real message without any word of
+    // it, and with the value before it.
+    void toolNeverPrintsAPasswordInsideAValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("shown");
+        for (const testsecrets::SecretCase &c : testsecrets::secretCases())
+            QTest::newRow(qPrintable(c.name)) << c.text << c.variable << c.secrets << c.shown;
+    }
+    void toolNeverPrintsAPasswordInsideAValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, variable);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, shown);
+        if (text.contains(QLatin1String("@server"))) {
+            if (serverOrSkip().isEmpty()) {
+                if (testdb::serverRequired())
+                    QFAIL("the test run started PostgreSQL but gave no address");
+                QSKIP("no PostgreSQL server was started for this run");
+            }
+            text = testsecrets::withServer(text, serverOrSkip());
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!variable.isEmpty())
+            environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), {QStringLiteral("create-server"), text});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 1);
+        const QString output = QString::fromLocal8Bit(tool.readAllStandardError() + tool.readAllStandardOutput());
+        // Printed only once it is known to hold no word of the password.
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!output.contains(secret), qPrintable(QStringLiteral("the tool printed %1").arg(secret)));
         QVERIFY2(output.contains(shown), qPrintable(output));
     }
 

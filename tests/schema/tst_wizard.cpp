@@ -8,6 +8,7 @@
 #include "frm_wiz5.h"
 #include "recordset.h"
 #include "schema.h"
+#include "secret_values.h"
 #include "test_context.h"
 #include "umask_scope.h"
 
@@ -337,6 +338,8 @@ private slots:
     // Another program's SQLite database chosen on page 3 is refused by page 4's test
     // as no Corvane database, written to by nothing and with nothing made beside it.
     void anotherProgramsDatabaseIsLeftAsItIs();
+    void testConnectionHidesAPasswordInsideAValue_data();
+    void testConnectionHidesAPasswordInsideAValue();
     void serverSettingsFinish_data();
     void serverSettingsFinish();
 
@@ -1163,6 +1166,74 @@ void TestWizard::anotherProgramsDatabaseIsLeftAsItIs()
     QCOMPARE(texts[1], UnableText);
     QVERIFY(foreign::bytesOf(chosen) == bytes);
     QCOMPARE(foreign::namesIn(elsewhere.path()), names);
+}
+
+// A password inside another value, in each shape the client library cuts, quotes or
+// names on in its messages, typed as the connection text or in the server box: the
+// message of the failed test holds no word of it, and shows the value before it.
+void TestWizard::testConnectionHidesAPasswordInsideAValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::addColumn<QString>("shown");
+    for (const testsecrets::SecretCase &c : testsecrets::secretCases())
+        QTest::newRow(qPrintable(c.name)) << c.text << c.server << c.variable << c.secrets << c.shown;
+}
+
+void TestWizard::testConnectionHidesAPasswordInsideAValue()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, server);
+    QFETCH(QString, variable);
+    QFETCH(QStringList, secrets);
+    QFETCH(QString, shown);
+    if (text.contains(QLatin1String("@server"))) {
+        if (testdb::serverParameters().isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        text = testsecrets::withServer(text, testdb::serverParameters());
+    }
+    const testsecrets::VariableScope scope(variable);
+    Fixture f;
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_connectDB"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        click(page, QStringLiteral("opt_connectSQL"));
+        click(page, QStringLiteral("cmd_next"));
+        return 0;
+    });
+    f.ctx.modals.expect([&](QDialog &page) {
+        if (server.isEmpty()) {
+            click(page, QStringLiteral("opt_useCustom"));
+            if (auto *box = child<QPlainTextEdit>(page, QStringLiteral("txt_CVsqlCustomStr")))
+                box->setPlainText(text);
+        } else {
+            setText(page, QStringLiteral("txt_CVsqlServer"), server);
+            setText(page, QStringLiteral("txt_CVsqlUID"), QStringLiteral("u"));
+            setText(page, QStringLiteral("txt_CVsqlDatabase"), QStringLiteral("d"));
+        }
+        click(page, QStringLiteral("cmd_testCon"));
+        return 0;
+    });
+    for (int i = 0; i < 2; ++i)
+        f.ctx.messages.expect(MsgAnswer::Ok);
+
+    f.wizard.showFirstPage(true);
+
+    const QStringList texts = f.ctx.messages.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[1], UnableText);
+    // Printed only once it is known to hold no word of the password.
+    for (const QString &secret : std::as_const(secrets))
+        QVERIFY2(!texts[0].contains(secret), qPrintable(QStringLiteral("the message shows %1").arg(secret)));
+    QVERIFY2(texts[0].contains(shown), qPrintable(texts[0]));
 }
 
 void TestWizard::serverSettingsFinish_data()

@@ -2,6 +2,7 @@
 #include "bas_cvcrypt.h"
 #include "foreign_files.h"
 #include "recordset.h"
+#include "secret_values.h"
 #include "server_login.h"
 #include "startup_fixture.h"
 #include "window_registry.h"
@@ -631,6 +632,57 @@ private slots:
         // what it shows of the host, which may share letters with it.
         const QString rest = QString(box).remove(shown);
         QVERIFY2(!rest.contains(QLatin1String("Pa55")) && !rest.contains(QLatin1String("word")), "the box shows the password");
+        QVERIFY2(box.contains(shown), qPrintable(box));
+    }
+
+    // A password inside another value, in each shape the client library cuts, quotes or
+    // names on in its messages, given by the local settings file (a custom string, or
+    // the default string's server): the message on the way to the wizard holds no word
+    // of it, and shows the value before it.
+    void failedConnectionHidesAPasswordInsideAValue_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("shown");
+        for (const testsecrets::SecretCase &c : testsecrets::secretCases())
+            QTest::newRow(qPrintable(c.name)) << "sqlite" << c.text << c.server << c.variable << c.secrets << c.shown;
+    }
+    void failedConnectionHidesAPasswordInsideAValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, server);
+        QFETCH(QString, variable);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, shown);
+        if (text.contains(QLatin1String("@server"))) {
+            if (testdb::serverParameters().isEmpty()) {
+                if (testdb::serverRequired())
+                    QFAIL("the test run started PostgreSQL but gave no address");
+                QSKIP("no PostgreSQL server was started for this run");
+            }
+            text = testsecrets::withServer(text, testdb::serverParameters());
+        }
+        CV_START_UP(s);
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        auto literal = [](QString value) { return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); };
+        if (server.isEmpty())
+            s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = ") + literal(text));
+        else
+            s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = -1, CVsqlDriver = '{PostgreSQL}', CVsqlServer = %1, "
+                                      "CVsqlUID = 'u', CVsqlDatabase = 'd'")
+                           .arg(literal(server)));
+        const testsecrets::VariableScope scope(variable);
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModal, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        // Printed only once it is known to hold no word of the password.
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!box.contains(secret), qPrintable(QStringLiteral("the box shows %1").arg(secret)));
         QVERIFY2(box.contains(shown), qPrintable(box));
     }
 

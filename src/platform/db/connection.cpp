@@ -31,8 +31,10 @@ void Connection::open(const QString &connectionString)
             throw UnsafeSchema(e.number(), masked, e.busy());
         if (dynamic_cast<const SetupError *>(&e))
             throw SetupError(e.number(), masked, e.busy());
+        // The login is shown too (whose password the server asks for), and may hold a
+        // password ("clerk password=…").
         if (const auto *needed = dynamic_cast<const PasswordNeeded *>(&e))
-            throw PasswordNeeded(e.number(), masked, needed->login());
+            throw PasswordNeeded(e.number(), masked, maskPasswordIn(needed->login(), m_connectionString));
         throw Error(e.number(), masked, e.busy());
     }
     m_engine->setNameSpellings(m_nameSpellings);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -706,6 +707,117 @@ QStringView handedText(QStringView text)
     return text.sliced(from);
 }
 
+// Where the secret of a value as a reader takes it begins: just after the "=" of the
+// first password key in it ("pwd", "password" or "sslpassword" in any letter case, not
+// the end of a longer word, white space allowed before the "="). Everything from there
+// to the value's end is secret, however a reader cuts the value later (at a comma, at
+// its last ":", or not at all) and whatever it holds (quotes, blanks, other names).
+// -1 where the value names no password.
+qsizetype secretIn(QStringView value)
+{
+    if (value.indexOf(QLatin1Char('=')) < 0) {
+        t_work += value.size();
+        return -1;
+    }
+    static const QRegularExpression key(QStringLiteral("(?<!\\w)(?:pwd|password|sslpassword)\\s*="),
+                                        QRegularExpression::CaseInsensitiveOption
+                                            | QRegularExpression::UseUnicodePropertiesOption);
+    t_work += 2 * value.size();
+    const QRegularExpressionMatch match = key.match(value);
+    return match.hasMatch() ? match.capturedEnd() : -1;
+}
+
+// Where the given place of a percent-encoded text as decoded stands in it: each "%XX"
+// is one byte of UTF-8, which makes a character where it begins one.
+qsizetype percentPlace(QStringView written, qsizetype place)
+{
+    auto hex = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+               || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    qsizetype at = 0;
+    for (qsizetype read = 0; at < written.size() && read < place;) {
+        ++t_work;
+        if (written[at] == QLatin1Char('%') && at + 2 < written.size() && hex(written[at + 1]) && hex(written[at + 2])) {
+            const int byte = written.sliced(at + 1, 2).toInt(nullptr, 16);
+            if ((byte & 0xC0) != 0x80)
+                read += byte >= 0xF0 ? 2 : 1;
+            at += 3;
+        } else {
+            ++read;
+            ++at;
+        }
+    }
+    return at;
+}
+
+// The values of a URI as the client library reads them, each where it is written and
+// as decoded: the user name and password; each host and port, the hosts parted at ","
+// and each from its port at its first ":" (after the "]" of an address in brackets);
+// the database; and the name and value of each parameter of its query (parted at "&",
+// the name from the value at the first "=").
+template <typename OnValue>
+void uriValues(QStringView text, OnValue &&onValue)
+{
+    const qsizetype n = text.size();
+    qsizetype i = text.indexOf(QLatin1String("://"));
+    t_work += std::max<qsizetype>(i, 0);
+    if (i < 0)
+        return;
+    i += 3;
+    auto value = [&](qsizetype from, qsizetype to) {
+        if (to > from)
+            onValue(Span{from, to}, QUrl::fromPercentEncoding(text.sliced(from, to - from).toUtf8()));
+    };
+    qsizetype at = i;
+    for (; at < n && text[at] != QLatin1Char('@') && text[at] != QLatin1Char('/'); ++at)
+        ++t_work;
+    if (at < n && text[at] == QLatin1Char('@')) {
+        const qsizetype colon = find(text, QLatin1Char(':'), i, at);
+        value(i, colon < 0 ? at : colon);
+        if (colon >= 0)
+            value(colon + 1, at);
+        i = at + 1;
+    }
+    qsizetype end = i;
+    for (; end < n && text[end] != QLatin1Char('/') && text[end] != QLatin1Char('?'); ++end)
+        ++t_work;
+    for (qsizetype from = i; from < end;) {
+        qsizetype comma = find(text, QLatin1Char(','), from, end);
+        if (comma < 0)
+            comma = end;
+        qsizetype colon = -1;
+        if (text[from] == QLatin1Char('[')) {
+            const qsizetype close = find(text, QLatin1Char(']'), from, comma);
+            if (close >= 0 && close + 1 < comma && text[close + 1] == QLatin1Char(':'))
+                colon = close + 1;
+        } else {
+            colon = find(text, QLatin1Char(':'), from, comma);
+        }
+        value(from, colon < 0 ? comma : colon);
+        if (colon >= 0)
+            value(colon + 1, comma);
+        from = comma + 1;
+    }
+    if (end < n && text[end] == QLatin1Char('/')) {
+        qsizetype query = find(text, QLatin1Char('?'), end + 1);
+        if (query < 0)
+            query = n;
+        value(end + 1, query);
+        end = query;
+    }
+    for (qsizetype from = end + 1; end < n && from <= n;) {
+        qsizetype next = find(text, QLatin1Char('&'), from);
+        if (next < 0)
+            next = n;
+        const qsizetype eq = find(text, QLatin1Char('='), from, next);
+        value(from, eq < 0 ? next : eq);
+        if (eq >= 0)
+            value(eq + 1, next);
+        from = next + 1;
+    }
+}
+
 // The passwords of a value that a reader of its own is handed, read in both forms: the
 // client library is handed the values of pairs, which may be parameter texts (a host
 // "h PASSWORD=…"), and the values of a parameter text may hold ";"-parted pairs
@@ -749,6 +861,15 @@ void passwordsOf(QStringView text, OnPassword &&onPassword)
         const bool wide = !uriFault(text).isEmpty();
         for (const Span &span : uriPasswords(text, wide))
             onPassword(span, text, Value{span, span, Quoting::Percent, {}});
+        // A password inside another of its values, percent-encoded in a host or in the
+        // value of a parameter ("h%20password%3D…"): the rest of that value.
+        uriValues(text, [&](Span written, const QString &read) {
+            const qsizetype secret = secretIn(read);
+            if (secret < 0 || secret == read.size())
+                return;
+            const Span rest{written.from + percentPlace(slice(text, written), secret), written.to};
+            onPassword(rest, text, Value{rest, rest, Quoting::Percent, {}});
+        });
         return;
     }
     const auto onPair = [&](const Pair &p) {
@@ -814,6 +935,96 @@ void readingsOf(QStringView text, const Value &value, OnText &&onText)
         for (i = end; i < words.size() && isLibpqBlank(words[i]); ++i)
             ++t_work;
     }
+}
+
+// Every value the client library reads in a connection text as the connection reads
+// it (handedText) and hands it on, as it reads it: the values of a parameter text,
+// quotes and escapes taken off; a URI's, decoded; for the program's pairs, the values
+// the connection hands the client library (the server cut from its port) and the
+// pairs' own values, braces taken off. Only values that may name a password are handed
+// on: those holding "=", or, in a URI, all.
+template <typename OnValue>
+void valuesRead(QStringView text, OnValue &&onValue)
+{
+    const Form form = formOf(text);
+    if (form == Form::Uri) {
+        uriValues(text, [&](Span, const QString &read) { onValue(QStringView(read)); });
+        return;
+    }
+    const auto readFrom = [&](QStringView from) {
+        return [&onValue, from](const Pair &p) {
+            if (find(from, QLatin1Char('='), p.value.content.from, p.value.content.to) >= 0)
+                onValue(QStringView(decoded(from, p.value)));
+        };
+    };
+    if (form == Form::Parameters) {
+        scanParameters(text, readFrom(text));
+        return;
+    }
+    scanPairs(text, readFrom(text));
+    const PairsReading pairs = readPairs(text);
+    if (pairs.fault.isEmpty() && pairs.target.kind == Dialect::Kind::Postgres) {
+        const QString &handed = pairs.target.conninfo;
+        scanParameters(handed, readFrom(handed));
+    }
+}
+
+// The pieces a reader may cut from the secret of a value and name on their own: the
+// client library parts a list of hosts or of ports at each ",", and the program parts
+// its server from the port at the last ":" or "," (the hosts before it parted again).
+void piecesOf(QStringView rest, QSet<QString> &pieces)
+{
+    const auto atCommas = [&](QStringView text) {
+        for (qsizetype from = 0; from <= text.size();) {
+            qsizetype comma = find(text, QLatin1Char(','), from);
+            if (comma < 0)
+                comma = text.size();
+            pieces << text.sliced(from, comma - from).toString();
+            from = comma + 1;
+        }
+    };
+    atCommas(rest);
+    qsizetype last = rest.size() - 1;
+    for (; last >= 0 && rest[last] != QLatin1Char(':') && rest[last] != QLatin1Char(','); --last)
+        ++t_work;
+    if (last >= 0) {
+        atCommas(rest.first(last));
+        pieces << rest.sliced(last + 1).toString();
+    }
+}
+
+// The stretches to hide of a message's text that begins with a password's key (at
+// keyFrom) and goes on with a secret from valueFrom up to `to`: all of the secret but
+// what a parameter text read on would part from the password's value, another
+// parameter the client library knows (its name, "=" and its value, the blanks before
+// it) and the key of a later password, whose value is hidden too.
+void hideAfterKey(QStringView message, qsizetype keyFrom, qsizetype valueFrom, qsizetype to, QList<Span> &hidden)
+{
+    const QStringView region = message.sliced(keyFrom, to - keyFrom);
+    QList<Span> shown;
+    bool first = true;
+    qsizetype previousEnd = 0;
+    scanParameters(region, [&](const Pair &p) {
+        if (!first) {
+            qsizetype from = p.key.from;
+            for (; from > previousEnd && isLibpqBlank(region[from - 1]); --from)
+                ++t_work;
+            const Value &v = p.value;
+            shown << Span{from, isPasswordKey(slice(region, p.key)) ? v.written.from
+                                : v.runOn.isEmpty()                ? v.written.to
+                                                                   : v.runOn.from};
+        }
+        first = false;
+        previousEnd = p.value.written.to;
+    });
+    qsizetype at = valueFrom - keyFrom;
+    for (const Span &s : std::as_const(shown)) {
+        if (s.from > at)
+            hidden << Span{keyFrom + at, keyFrom + s.from};
+        at = std::max(at, s.to);
+    }
+    if (at < region.size())
+        hidden << Span{keyFrom + at, to};
 }
 
 // The text with each span written as "****"; spans that overlap or meet are masked
@@ -1008,16 +1219,19 @@ public:
         }
     }
 
-    bool begins(QStringView text) const
+    // How many characters at the text's start are the beginning of a secret.
+    qsizetype matched(QStringView text) const
     {
         qint32 node = 0;
+        qsizetype length = 0;
         for (const QChar c : text) {
             ++t_work;
             node = m_edges.value(key(node, c), -1);
             if (node < 0)
-                return false;
+                break;
+            ++length;
         }
-        return true;
+        return length;
     }
 
 private:
@@ -1060,122 +1274,111 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     // Each password as written and as read, and the pieces the client library cut
     // from one at a blank.
     QSet<QString> secrets;
-    // The pieces after a comma of a password inside another value: the client library
-    // takes a host or port list apart at its commas and names each host on its own
-    // ("h password=Sec,ret" is the hosts "h password=Sec" and "ret").
-    QSet<QString> listPieces;
     passwordsOf(handed, [&](Span, QStringView read, const Value &value) {
-        readingsOf(read, value, [&](const QString &secret) {
-            secrets << secret;
-            if (read.data() != handed.data())
-                for (const QString &piece : secret.split(QLatin1Char(',')).mid(1))
-                    listPieces << piece;
-        });
+        readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
     });
+    // The secret of every value the client library reads, from the connection text or
+    // from its environment, that names a password inside it (a host "h password=…"):
+    // all of it from the password's key on, and each piece the client library or the
+    // program may cut from it and name on its own.
+    QSet<QString> rests;
+    QSet<QString> pieces;
+    const auto onValue = [&](QStringView value) {
+        const qsizetype secret = secretIn(value);
+        if (secret >= 0 && secret < value.size())
+            rests << value.sliced(secret).toString();
+    };
+    valuesRead(handed, onValue);
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (!name.startsWith(QLatin1String("PG")))
+            continue;
+        const QString value = environment.value(name);
+        if (name == QLatin1String("PGPASSWORD"))
+            secrets << value;
+        onValue(value);
+    }
+    for (const QString &rest : std::as_const(rests))
+        piecesOf(rest, pieces);
     secrets.remove(QString());
-    listPieces.remove(QString());
+    pieces.remove(QString());
+
+    // What to hide in the message, wherever its quotes stand: a quote may be one the
+    // message put around a value or one of the value's own, so every quote is taken for
+    // a part's beginning.
+    QList<Span> hidden;
     const std::vector<qint32> quotedSecretAt = SecretsAt(secrets, SecretsAt::Kind::Quoted).at(masked);
-    std::optional<std::vector<qint32>> longestSecretAt;
-    std::optional<SecretBeginnings> secretBeginnings;
-    // The client library quotes what it could not use: a piece of a parameter text,
-    // a password cut at a blank (its own quotes kept inside the message's: "ab""", or
-    // ""ab" for a word that begins with one), or a value it was handed that is itself a
-    // connection string (a host "h PASSWORD=…"). A quoted password or piece of one is
-    // masked whole, a connection string as it is shown; a host, user or address that
-    // shares letters with a password stays whole, and so does any other password a
-    // message quotes (a placeholder in a command it tells the user to run). Read in one
-    // pass, the message built as it goes.
-    QString out;
-    out.reserve(masked.size());
-    qsizetype copied = 0;
+    // The pieces of a value's secret, named on their own: a host or port cut at a comma
+    // or at the server's last ":", in quotes, or a socket's folder named with the name
+    // of its socket.
+    const QString socket = QStringLiteral("/.s.PGSQL.");
+    QSet<QString> quotedPieces;
+    QSet<QString> socketPieces;
+    for (const QString &piece : std::as_const(pieces)) {
+        quotedPieces << piece + QLatin1Char('"');
+        socketPieces << piece + socket;
+    }
+    const std::vector<qint32> quotedPieceAt = SecretsAt(quotedPieces, SecretsAt::Kind::Longest).at(masked);
+    const std::vector<qint32> socketPieceAt = SecretsAt(socketPieces, SecretsAt::Kind::Longest).at(masked);
+    for (qsizetype open = find(masked, QLatin1Char('"'), 0); open >= 0 && open + 1 < masked.size();
+         open = find(masked, QLatin1Char('"'), open + 1)) {
+        // A quoted password, also one that holds quotes of its own or begins with one.
+        const qint32 secret = quotedSecretAt[open + 1];
+        if (secret > 1)
+            hidden << Span{open + 1, open + secret};
+        const qint32 quotedPiece = quotedPieceAt[open + 1];
+        if (quotedPiece > 1)
+            hidden << Span{open + 1, open + quotedPiece};
+        const qint32 socketPiece = socketPieceAt[open + 1];
+        if (socketPiece > socket.size())
+            hidden << Span{open + 1, open + 1 + socketPiece - socket.size()};
+    }
+    // A URI the message quotes, masked as a connection string.
     for (qsizetype open = find(masked, QLatin1Char('"'), 0); open >= 0;) {
         const qsizetype close = find(masked, QLatin1Char('"'), open + 1);
         if (close < 0)
             break;
-        // A quoted secret, also one that holds quotes of its own or begins with one.
-        const qint32 secret = quotedSecretAt[open + 1];
-        qsizetype end = secret > 0 ? open + secret : -1;
-        if (end < 0 && close == open + 1) {
-            open = close;
-            continue;
-        }
-        QString shown = Mask;
-        if (end < 0) {
-            end = close;
-            const QStringView part = QStringView(masked).sliced(open + 1, close - open - 1);
-            if (isMeantForUri(part)) {
-                shown = maskPasswords(part);
-            } else {
-                // A password in the value may hold a quote, which ended the part before
-                // the value ends ("h password="Secret"): where a password runs to the
-                // part's end and a secret that begins where it does runs on past that
-                // quote, the secret is masked whole, and the value read on after it up
-                // to the next quote. Where none does, a password that runs to the part's
-                // end and begins a secret is a piece of it: the client library was
-                // handed a piece of the value, a host cut from its port or from the next
-                // host ("h password=Secret:5432").
-                QString built;
-                bool hidden = false;
-                qsizetype from = open + 1;
-                qsizetype to = close;
-                while (true) {
-                    const QStringView piece = QStringView(masked).sliced(from, to - from);
-                    QList<Span> spans;
-                    QList<qsizetype> runningToTheEnd;
-                    passwordsInValue(piece, [&](const Value &v) {
-                        bool secret = false;
-                        readingsOf(piece, v, [&](const QString &reading) { secret = secret || secrets.contains(reading); });
-                        if (secret)
-                            spans << v.written;
-                        if (v.written.to == piece.size())
-                            runningToTheEnd << v.written.from;
-                    });
-                    qsizetype beyond = to;
-                    qsizetype cut = -1;
-                    for (const qsizetype at : runningToTheEnd) {
-                        if (!longestSecretAt)
-                            longestSecretAt = SecretsAt(secrets, SecretsAt::Kind::Longest).at(masked);
-                        const qint32 longest = from + at < masked.size() ? (*longestSecretAt)[from + at] : -1;
-                        if (longest > 0 && from + at + longest > beyond) {
-                            beyond = from + at + longest;
-                            cut = at;
-                        }
-                    }
-                    if (cut >= 0) {
-                        spans << Span{cut, piece.size()};
-                    } else {
-                        for (const qsizetype at : runningToTheEnd) {
-                            if (!secretBeginnings)
-                                secretBeginnings.emplace(secrets);
-                            if (at < piece.size() && secretBeginnings->begins(piece.sliced(at)))
-                                spans << Span{at, piece.size()};
-                        }
-                    }
-                    hidden = hidden || !spans.isEmpty();
-                    built += spans.isEmpty() ? piece.toString() : maskSpans(piece, spans);
-                    if (cut < 0)
-                        break;
-                    from = beyond;
-                    to = find(masked, QLatin1Char('"'), from);
-                    if (to < 0)
-                        to = masked.size();
-                }
-                end = to;
-                if (!hidden && listPieces.contains(QStringView(masked).sliced(open + 1, close - open - 1).toString()))
-                    shown = Mask;
-                else
-                    shown = hidden ? built : QString();
-            }
-        }
-        if (!shown.isNull()) {
-            out += QStringView(masked).sliced(copied, open + 1 - copied);
-            out += shown;
-            copied = end;
-        }
-        open = find(masked, QLatin1Char('"'), end + 1);
+        const QStringView part = QStringView(masked).sliced(open + 1, close - open - 1);
+        if (isMeantForUri(part))
+            passwordsOf(part, [&](Span written, QStringView, const Value &) {
+                hidden << Span{open + 1 + written.from, open + 1 + written.to};
+            });
+        open = find(masked, QLatin1Char('"'), close + 1);
     }
-    out += QStringView(masked).sliced(copied);
-    return out;
+    // A password's key in the message, followed by a secret or the beginning of one: the
+    // value the client library names there holds a password, quoted or not, however it
+    // was cut (at a quote, a comma or a ":") or named on (a socket's name after its
+    // folder). The secret is hidden, and in it each password's value; another parameter
+    // the password is followed by stays in sight ("h password=**** user=x").
+    if (!rests.isEmpty() || !secrets.isEmpty()) {
+        const SecretBeginnings beginnings(rests + secrets);
+        static const QRegularExpression key(QStringLiteral("(?:pwd|password)\\s*="),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::UseUnicodePropertiesOption);
+        t_work += masked.size();
+        for (const QRegularExpressionMatch &m : key.globalMatch(masked)) {
+            const qsizetype from = m.capturedEnd();
+            const qsizetype length = beginnings.matched(QStringView(masked).sliced(from));
+            if (length > 0)
+                hideAfterKey(masked, m.capturedStart(), from, from + length, hidden);
+        }
+    }
+    // The client library names an abstract socket ("@name/.s.PGSQL.5432") followed by
+    // what is left of a longer socket path it named before, up to that one's own socket
+    // name (it does not clear the path between the two): where a value names a password,
+    // that rest may hold a piece of it, and is hidden.
+    if (!rests.isEmpty()) {
+        static const QRegularExpression socketName(QStringLiteral("/\\.s\\.PGSQL\\.\\d*"));
+        t_work += masked.size();
+        std::optional<QRegularExpressionMatch> previous;
+        for (const QRegularExpressionMatch &m : socketName.globalMatch(masked)) {
+            if (previous && masked.at(previous->capturedEnd()) != QLatin1Char('"')
+                && find(masked, QLatin1Char('\n'), previous->capturedEnd(), m.capturedStart()) < 0)
+                hidden << Span{previous->capturedStart() + socket.size(), m.capturedStart()};
+            previous = m;
+        }
+    }
+    return hidden.isEmpty() ? masked : maskSpans(masked, hidden);
 }
 
 QString connectionStringValue(const QString &value)

@@ -5,6 +5,7 @@
 #include "outside_writer.h"
 #include "recordset.h"
 #include "savepoint.h"
+#include "secret_values.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -438,6 +439,12 @@ private slots:
         QTest::newRow("braced user holding ;") << "user={a;b};driver={PostgreSQL};server=h;pwd= {Sec ret};database=d"
                                                << "user={a;b};driver={PostgreSQL};server=h;pwd= ****;database=d";
         QTest::newRow("URI, scheme in capitals") << "PostgreSQL://u:Se\"cret@h/db" << "PostgreSQL://u:****@h/db";
+        // A password inside another value of a URI, percent-encoded: the rest of that value.
+        QTest::newRow("URI, password inside the host") << "postgresql://clerk@h%20password%3DZq9uh:5432/corvane"
+                                                       << "postgresql://clerk@h%20password%3D****:5432/corvane";
+        QTest::newRow("URI, password inside the query's host")
+            << "postgresql://clerk@127.0.0.1:1/corvane?host=h%C3%A9%20pass%77ord%3D%22Zq9%2Cuh&sslmode=disable"
+            << "postgresql://clerk@127.0.0.1:1/corvane?host=h%C3%A9%20pass%77ord%3D****&sslmode=disable";
     }
     void masksThePassword()
     {
@@ -762,6 +769,9 @@ private slots:
             << "driver={PostgreSQL};server={nohost.invalid password=\"Secret password=\"Hidden};uid=u;database=d"
             << "could not translate host name \"nohost.invalid password=\"Secret password=\"Hidden\" to address"
             << "could not translate host name \"nohost.invalid password=**** password=****\" to address";
+        // The login the server asks a password of, as the client library names it.
+        QTest::newRow("login holding a password") << "host=nohost.invalid user='clerk password=Zq9us'"
+                                                  << "clerk password=Zq9us" << "clerk password=****";
         // The client library drops a backslash that ends the text: the password it
         // reads, and the server's message quotes, is the one without it.
         QTest::newRow("backslash at the end") << "@server dbname=YGZ2q password=YGZ2q\\"
@@ -1230,6 +1240,142 @@ private slots:
             CV_CHECK(rs.open(QStringLiteral("SELECT current_setting('application_name') AS name"), c));
             QCOMPARE(rs.value(QStringLiteral("name")).toString(), setting);
         }
+    }
+
+    // A password inside another value, in each shape the client library cuts, quotes or
+    // names on in its messages, and their combinations: its real message, as the
+    // connection shows it, holds no word of the password, and still shows the value
+    // before it.
+    void passwordInsideAValueNeverShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QStringList>("secrets");
+        QTest::addColumn<QString>("shown");
+        for (const testsecrets::SecretCase &c : testsecrets::secretCases())
+            QTest::newRow(qPrintable(c.name)) << c.text << c.variable << c.secrets << c.shown;
+    }
+    void passwordInsideAValueNeverShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, variable);
+        QFETCH(QStringList, secrets);
+        QFETCH(QString, shown);
+        if (text.contains(QLatin1String("@server"))) {
+            if (testdb::serverParameters().isEmpty()) {
+                if (testdb::serverRequired())
+                    QFAIL("the test run started PostgreSQL but gave no address");
+                QSKIP("no PostgreSQL server was started for this run");
+            }
+            text = testsecrets::withServer(text, testdb::serverParameters());
+        }
+        const testsecrets::VariableScope scope(variable);
+        const QString refusal = refusalOf(text);
+        // Printed only once it is known to hold no word of the password.
+        for (const QString &secret : std::as_const(secrets))
+            QVERIFY2(!refusal.contains(secret), qPrintable(QStringLiteral("the message shows %1").arg(secret)));
+        QVERIFY2(refusal.contains(shown), qPrintable(refusal));
+    }
+
+    // Texts from a fixed seed whose host holds a password among quotes, commas, colons,
+    // blanks, socket folders and abstract sockets: a host of the client library's
+    // parameters, the program's server, a URI's host or its query's host (percent-
+    // encoded), or PGHOST. The client library's real message about each, as the
+    // connection shows it, holds no word written after the password's key. (Another
+    // parameter written after the password inside a value, which stays in sight as
+    // the client library would read it apart, is left out: every word is the
+    // password's.)
+    void generatedPasswordsInsideValuesNeverShown()
+    {
+        QRandomGenerator random(8606);
+        auto pick = [&](const QStringList &list) { return list.at(random.bounded(list.size())); };
+        // Every host name holds a "~", a blank, a quote or "=", which no resolver is
+        // asked about, or is a socket's folder.
+        const QStringList heads{"h~", "/nonexistent", "@name", "h\"x", "/non\"existent", "h~,/nonexistent", "",
+                                "h~:1,/tmp"};
+        const QStringList keys{" password=", " PASSWORD=", " pwd=", " sslpassword=", " password =", ";pwd=", "\"password="};
+        const QStringList noises{",", ":", "\"", "'", " ", ",/", ",@", "/", "\\", "=", ":,", "\",", "%", "}", ", ", ",\""};
+        int masked = 0;
+        int sockets = 0;
+        for (int n = 0; n < 4000; ++n) {
+            int marks = 0;
+            auto mark = [&] {
+                const QString m = QStringLiteral("Zq~") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
+                ++marks;
+                return m;
+            };
+            QStringList secrets;
+            QString secret;
+            if (random.bounded(4) == 0)
+                secret += pick(noises);
+            for (int k = 1 + random.bounded(4); k > 0; --k) {
+                const QString m = mark();
+                secrets << m.mid(2);
+                secret += m;
+                if (k > 1 || random.bounded(4) == 0)
+                    secret += pick(noises);
+            }
+            const QString value = pick(heads) + pick(keys) + secret;
+            QString text;
+            QString variable;
+            // In a URI, the name of the password now and then percent-encoded too.
+            auto encoded = [&] {
+                QString e = QString::fromLatin1(QUrl::toPercentEncoding(value));
+                if (random.bounded(3) == 0)
+                    e.replace(QLatin1String("ssword"), QLatin1String("ss%77ord"), Qt::CaseInsensitive);
+                return e;
+            };
+            auto escaped = [&](const QString &v, const QString &also) {
+                QString e;
+                for (const QChar c : v) {
+                    if (c == QLatin1Char('\\') || also.contains(c))
+                        e += QLatin1Char('\\');
+                    e += c;
+                }
+                return e;
+            };
+            const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
+                               && !value.contains(QLatin1Char('}')) && value.trimmed() == value;
+            switch (random.bounded(7)) {
+            case 0:
+                text = QStringLiteral("host='%1' port=1").arg(escaped(value, QStringLiteral("'")));
+                break;
+            case 1:
+                text = QStringLiteral("driver={PostgreSQL};server={%1};uid=u;database=d")
+                           .arg(QString(value).replace(QLatin1Char('}'), QLatin1String("}}")));
+                break;
+            case 2:
+                text = QStringLiteral("postgresql://u@%1:1/d").arg(encoded());
+                break;
+            case 3:
+                text = QStringLiteral("postgresql://u@127.0.0.1:1/d?host=%1").arg(encoded());
+                break;
+            case 4:
+                // Unquoted, a backslash before each blank and quote.
+                text = QStringLiteral("port=1 host=%1").arg(escaped(value, QStringLiteral(" '")));
+                break;
+            case 5:
+                if (plain) {
+                    text = QStringLiteral("driver={PostgreSQL};uid=u;database=d;server=%1").arg(value);
+                    break;
+                }
+                Q_FALLTHROUGH();
+            default:
+                text = QStringLiteral("port=1 dbname=d");
+                variable = QStringLiteral("PGHOST=") + value;
+                break;
+            }
+            const testsecrets::VariableScope scope(variable);
+            const QString refusal = refusalOf(text);
+            const QString row = QStringLiteral("text %1: %2 %3").arg(n).arg(variable, text);
+            for (const QString &s : std::as_const(secrets))
+                QVERIFY2(!refusal.contains(s), qPrintable(row + QStringLiteral("\nshown as: ") + refusal));
+            masked += refusal.contains(QLatin1String("****"));
+            sockets += refusal.contains(QLatin1String("/.s.PGSQL."));
+        }
+        // The client library named most hosts, sockets among them.
+        qInfo("%d of 4000 messages masked, %d name a socket", masked, sockets);
+        QVERIFY(masked > 2000 && sockets > 400);
     }
 
     // A long text of many pieces is read, refused and masked, and a message quoting it
