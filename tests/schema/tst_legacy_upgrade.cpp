@@ -57,6 +57,14 @@ void copyLegacy(StartUp &s, Legacy version)
     s.makeBackEnd(legacyTemplate(version), [version](db::Connection &c) { oldbackend::makeLegacy(c, version); });
 }
 
+// Gives the database file at `path` the older format of the files before 4.00: the
+// schema format number in its header (its low byte at offset 47) set to 1.
+bool putInOlderFormat(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(47) && f.write(QByteArray(1, '\1')) == 1;
+}
+
 const char *const Congratulations = "Congratulations! Your database was successfully upgraded.";
 
 QString value(db::Connection &c, const QString &sql)
@@ -787,12 +795,8 @@ private slots:
             if (::geteuid() == 0)
                 QCOMPARE(::chown(QFile::encodeName(backupPath).constData(), 65533, 4302), 0);
         }
-        if (situation == QLatin1String("older format") || situation == QLatin1String("work file there")) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(47));
-            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
-        }
+        if (situation == QLatin1String("older format") || situation == QLatin1String("work file there"))
+            QVERIFY(putInOlderFormat(path));
 
         // A file a group shares stays theirs, whatever the umask of whoever upgrades it,
         // and so does its copy: where this process may, the file is another account's
@@ -981,12 +985,7 @@ private slots:
         const QString path = filePath(c.connectionString());
         const QString folder = QFileInfo(path).path();
         const QString work = QDir(folder).filePath(QStringLiteral("CorvanBE_wrk.mdb"));
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(47));
-            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
-        }
+        QVERIFY(putInOlderFormat(path));
         const QByteArray bytesBefore = [&] {
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -1143,12 +1142,7 @@ private slots:
         }();
         QVERIFY(victimBefore.contains(secret));
         // The back-end, of the older format, in a folder its group shares.
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(47));
-            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
-        }
+        QVERIFY(putInOlderFormat(path));
         constexpr gid_t SharedGroup = 4302;
         if (::geteuid() == 0) {
             QCOMPARE(::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup), 0);
@@ -1220,12 +1214,7 @@ private slots:
         c.close();
         const QString path = QFileInfo(filePath(c.connectionString())).canonicalFilePath();
         const QString folder = QFileInfo(path).path();
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(47));
-            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
-        }
+        QVERIFY(putInOlderFormat(path));
         QTemporaryDir linkFolder;
         const QString link = QDir(linkFolder.path()).filePath(QStringLiteral("CorvanBE.mdb"));
         QVERIFY(QFile::link(path, link));
@@ -1287,12 +1276,7 @@ private slots:
         s.configure();
         c.close();
         const QString path = filePath(c.connectionString());
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(47));
-            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
-        }
+        QVERIFY(putInOlderFormat(path));
         RecordingPauser pauser;
         const QString converting = QStringLiteral("Converting Database Tables to Access 2000/XP Format");
         int told = -1;
@@ -1350,12 +1334,8 @@ private slots:
         const QString before = value(c, QStringLiteral("SELECT count(*) FROM Computer"));
         c.close();
         const QString path = filePath(c.connectionString());
-        if (olderFormat) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek(47));
-            QVERIFY(f.write(QByteArray(1, '\1')) == 1);
-        }
+        if (olderFormat)
+            QVERIFY(putInOlderFormat(path));
         QStringList inserts;
         for (int i = 1; i <= 50; ++i)
             inserts << QStringLiteral("INSERT INTO Computer (compTag) VALUES ('LOG-%1')").arg(i);

@@ -10,6 +10,7 @@
 #include "outside_writer.h"
 #include "planted_names.h"
 #include "frm_prune.h"
+#include "swap_on_open.h"
 #include "umask_scope.h"
 #include "window_registry.h"
 #include "recordset.h"
@@ -1592,27 +1593,12 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
 
     // SQLite's file system, swapping the back-end's name right after the command's
     // connection opened the file.
-    static QString swapOnOpen;
-    static QString swapIn;
-    static sqlite3_vfs *plain = nullptr;
-    static sqlite3_vfs swapping;
-    plain = sqlite3_vfs_find(nullptr);
-    swapping = *plain;
-    swapping.zName = "swapping on open";
-    swapping.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
-        const int rc = plain->xOpen(plain, name, file, flags, outFlags);
-        if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !swapOnOpen.isEmpty()
-            && QFile::decodeName(name) == swapOnOpen) {
-            const QByteArray native = QFile::encodeName(swapOnOpen);
-            ::rename(native.constData(), (native + ".moved").constData());
-            ::rename(QFile::encodeName(swapIn).constData(), native.constData());
-            swapOnOpen.clear();
-        }
-        return rc;
-    };
-    QCOMPARE(sqlite3_vfs_register(&swapping, 1), SQLITE_OK);
-    swapOnOpen = backEnd;
-    swapIn = other;
+    std::optional<SwapOnOpen> swap(std::in_place, backEnd, [&] {
+        const QByteArray native = QFile::encodeName(backEnd);
+        ::rename(native.constData(), (native + ".moved").constData());
+        ::rename(QFile::encodeName(other).constData(), native.constData());
+    });
+    QVERIFY(swap->registered());
 
     f.messages().expect(MsgAnswer::Yes);
     if (command == &bas_maintenance::backupDatabase)
@@ -1620,9 +1606,9 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
     f.messages().expect(MsgAnswer::Ok);
     f.a.expectRestart();
     command(f.a.session());
-    sqlite3_vfs_unregister(&swapping);
-    sqlite3_vfs_register(plain, 1);
-    QVERIFY2(swapOnOpen.isEmpty(), "the back-end's name was not swapped");
+    const bool swapped = swap->swapped();
+    swap.reset();
+    QVERIFY2(swapped, "the back-end's name was not swapped");
     const QString copy = command == &bas_maintenance::backupDatabase ? backup : bas_maintenance::secondCopyPath(f.path);
     QCOMPARE(computers(copy), QStringList({QStringLiteral("PC-1")}));
     QCOMPARE(attributesOf(copy).mode & 077, mode_t(0));

@@ -4,17 +4,13 @@
 #include "foreign_files.h"
 #include "other_account.h"
 #include "recordset.h"
+#include "swap_on_open.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QScopeGuard>
 #include <QTest>
-
-#include <optional>
-
-#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,35 +155,16 @@ private slots:
 
         // SQLite's file system, swapping the back-end's name for the link right after
         // the first open of the back-end's file.
-        static QString swapOnOpen;
-        static QString linkTo;
-        static sqlite3_vfs *plain = nullptr;
-        static sqlite3_vfs swapping;
-        plain = sqlite3_vfs_find(nullptr);
-        swapping = *plain;
-        swapping.zName = "swapping on open";
-        swapping.xOpen = [](sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags) {
-            const int rc = plain->xOpen(plain, name, file, flags, outFlags);
-            if (rc == SQLITE_OK && name && (flags & SQLITE_OPEN_MAIN_DB) && !swapOnOpen.isEmpty()
-                && QFile::decodeName(name) == swapOnOpen) {
-                const QByteArray native = QFile::encodeName(swapOnOpen);
-                ::rename(native.constData(), (native + ".moved").constData());
-                if (QFileInfo(linkTo).absolutePath() == QFileInfo(swapOnOpen).absolutePath())
-                    ::rename(QFile::encodeName(linkTo).constData(), native.constData());
-                else
-                    ::symlink(QFile::encodeName(linkTo).constData(), native.constData());
-                swapOnOpen.clear();
-            }
-            return rc;
-        };
-        QCOMPARE(sqlite3_vfs_register(&swapping, 1), SQLITE_OK);
-        const auto unregister = qScopeGuard([] {
-            sqlite3_vfs_unregister(&swapping);
-            sqlite3_vfs_register(plain, 1);
+        const QString canonical = QFileInfo(backEnd).canonicalFilePath();
+        const SwapOnOpen swap(canonical, [&] {
+            const QByteArray native = QFile::encodeName(canonical);
+            ::rename(native.constData(), (native + ".moved").constData());
+            if (QFileInfo(other).absolutePath() == QFileInfo(canonical).absolutePath())
+                ::rename(QFile::encodeName(other).constData(), native.constData());
+            else
+                ::symlink(QFile::encodeName(other).constData(), native.constData());
         });
-        swapOnOpen = QFileInfo(backEnd).canonicalFilePath();
-        linkTo = other;
-        const QString canonical = swapOnOpen;
+        QVERIFY(swap.registered());
         db::Connection c;
         const QString refusal = [&] {
             try {
@@ -197,7 +174,7 @@ private slots:
             }
             return QString();
         }();
-        QVERIFY2(swapOnOpen.isEmpty(), "the back-end's name was not swapped");
+        QVERIFY2(swap.swapped(), "the back-end's name was not swapped");
         if (link) {
             QVERIFY2(refusal.startsWith(QLatin1Char('\'') + canonical + QStringLiteral("' was replaced by another file "
                                                                                        "while it was opened (its name now "
