@@ -94,6 +94,31 @@ void openTicket(MainWindowStartUp &m)
     ticket->cmd_preview->click();
 }
 
+// The user presses Preview in an order (or a ticket) whose report is refused with
+// `message`: the preview opened before stays open and shown in its frame, at its
+// place, with its report's page, and the window Preview was pressed in stays the
+// active one.
+void refusedBesideTheOpenPreview(MainWindowStartUp &m, bool order, const QString &message,
+                                 const QPointer<frm_vsPrint> &preview, const QPointer<QMdiSubWindow> &frame,
+                                 const QRect &place, const QStringList &printed)
+{
+    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    if (order)
+        openOrder(m);
+    else
+        openTicket(m);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m.s.ctx.messages.texts(), QStringList{message});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(frame && frame->isVisible() && frame->widget() == preview);
+    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
+    QCOMPARE(frame->geometry(), place);
+    QCOMPARE(pageTexts(*preview, 1), printed);
+    QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
+}
+
 // The user opens the report list from the toolbar and views a stock report of the
 // category the rights choose.
 void viewReport(MainWindowStartUp &m)
@@ -839,21 +864,10 @@ void TestReportMainWindow::refusalLeavesTheOpenPreview()
     QVERIFY(printed.contains(QStringLiteral("Computers by Location")));
     const QRect place = frame->geometry();
 
-    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
-    if (order)
-        openOrder(m);
-    else
-        openTicket(m);
+    refusedBesideTheOpenPreview(m, order, QStringLiteral("'Pivot' is not a valid report record."), preview, frame, place,
+                                printed);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m.s.ctx.messages.texts(), QStringList{QStringLiteral("'Pivot' is not a valid report record.")});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(preview && preview->isVisible());
-    QVERIFY(frame && frame->isVisible() && frame->widget() == preview);
-    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
-    QCOMPARE(frame->geometry(), place);
-    QCOMPARE(pageTexts(*preview, 1), printed);
-    QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
 
     // Refreshed, it shows its own report still.
     preview->cmd_refresh->click();
@@ -905,27 +919,16 @@ void TestReportMainWindow::incompleteDefinitionLeavesTheOpenPreview()
     emit preview->cmbPercent->activated(percent);
     QCOMPARE(preview->vp->zoom(), 150.0);
 
-    m.s.ctx.messages.expect(ctl::MsgAnswer::Ok);
-    if (order)
-        openOrder(m);
-    else
-        openTicket(m);
+    refusedBesideTheOpenPreview(m, order, QStringLiteral("Report definition is incomplete!"), preview, frame, place,
+                                printed);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m.s.ctx.messages.texts(), QStringList{QStringLiteral("Report definition is incomplete!")});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(preview && preview->isVisible());
-    QVERIFY(frame && frame->isVisible() && frame->widget() == preview);
-    QCOMPARE(ctl::findForm(QLatin1String(frm_vsPrint::WindowName)), preview.data());
-    QCOMPARE(frame->geometry(), place);
-    QCOMPARE(pageTexts(*preview, 1), printed);
     QCOMPARE((QList<double>{preview->vp->marginLeft, preview->vp->marginRight, preview->vp->marginTop,
                             preview->vp->marginBottom}),
              (QList<double>{1000, 1100, 1200, 1300}));
     QCOMPARE(preview->vp->orientation(), 1);
     QCOMPARE(preview->vp->zoom(), 150.0);
     QCOMPARE(preview->cmbPercent->currentText(), QStringLiteral("150%"));
-    QVERIFY(order ? activeSubWindowIs<frm_poDetail>(*m.mdi) : activeSubWindowIs<frm_helpDeskDetail>(*m.mdi));
 
     // Refreshed, it shows its own report still.
     preview->cmd_refresh->click();
