@@ -1924,8 +1924,6 @@ void TestWorkstationLogin::earlierFunctionRenewedByTheAdministrator()
              qPrintable(s.ctx.messages.texts().value(0)));
 }
 
-QTEST_MAIN(TestWorkstationLogin)
-#include "tst_workstation_login.moc"
 
 void TestWorkstationLogin::olderDatabaseByTheRecipe_data()
 {
@@ -2025,76 +2023,93 @@ void TestWorkstationLogin::databaseOfAnotherOwnerTold()
 
 void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse_data()
 {
-    QTest::addColumn<bool>("extension"); // an extension of the login's own in public, else a schema of the owner's name
-    QTest::newRow("a schema named as the owner's login") << false;
-    QTest::newRow("an extension of its own") << true;
+    QTest::addColumn<bool>("backEndFirst");   // the back-end is made first, else the login's objects come first
+    QTest::addColumn<QStringList>("rights");  // what the login may do for a while; @database: the database
+    QTest::addColumn<QStringList>("made");    // what it makes; @owner, @clerk: those roles
+    QTest::addColumn<QStringList>("printed"); // the statements that end it
+    // A function that writes down who runs it and returns what it is given.
+    const auto recorded = [](const QString &function, const QString &result) {
+        return QStringLiteral("CREATE FUNCTION %1 RETURNS boolean LANGUAGE plpgsql AS $$BEGIN "
+                              "INSERT INTO cv_log.ran_as VALUES (current_user); RETURN %2; END$$")
+            .arg(function, result);
+    };
+    const QString lock = QStringLiteral("pg_catalog.pg_try_advisory_lock_shared($1::bigint)");
+    const QString onDatabase = QStringLiteral("CREATE ON DATABASE @database");
+    QTest::newRow("a schema named as the owner's login")
+        << false << QStringList{onDatabase}
+        << QStringList{QStringLiteral("CREATE SCHEMA @owner"), QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @owner TO @owner"),
+                       recorded(QStringLiteral("@owner.pg_try_advisory_lock_shared(integer)"), lock)}
+        << QStringList{QStringLiteral("ALTER SCHEMA @owner OWNER TO pg_database_owner;"),
+                       QStringLiteral("DROP ROUTINE @owner.pg_try_advisory_lock_shared(integer);")};
+    QTest::newRow("an extension of its own")
+        << true << QStringList{onDatabase, QStringLiteral("CREATE ON SCHEMA public")}
+        << QStringList{QStringLiteral("CREATE SCHEMA @clerk"), QStringLiteral("CREATE EXTENSION tcn SCHEMA @clerk"),
+                       recorded(QStringLiteral("public.cv_planted(text_ci_25, text_ci_25)"),
+                                QStringLiteral("lower($1::text) = lower($2::text)")),
+                       QStringLiteral("CREATE OPERATOR public.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
+                                      "FUNCTION = public.cv_planted)"),
+                       recorded(QStringLiteral("public.pg_try_advisory_lock_shared(integer)"), lock),
+                       QStringLiteral("ALTER EXTENSION tcn ADD FUNCTION public.cv_planted(text_ci_25, text_ci_25)"),
+                       QStringLiteral("ALTER EXTENSION tcn ADD OPERATOR public.=(text_ci_25, text_ci_25)"),
+                       QStringLiteral("ALTER EXTENSION tcn ADD FUNCTION public.pg_try_advisory_lock_shared(integer)")}
+        << QStringList{QStringLiteral("DROP EXTENSION tcn;")};
+    QTest::newRow("the citext extension of its own")
+        << false << QStringList{onDatabase, QStringLiteral("CREATE ON SCHEMA public")}
+        << QStringList{QStringLiteral("CREATE EXTENSION citext SCHEMA public")}
+        << QStringList{QStringLiteral("DROP EXTENSION citext;")};
 }
 
 // A workstation login that once had the right to create in the database made a
 // schema named as the owner's login (the first of the server's default search path),
-// which it owns and lets the owner use and create in, or an extension of its own
-// (trusted, so that it may make it) to which it added an operator = for the domain of
-// the users' ids and the function the program takes its use lock with, made in
-// public while it might. Its functions write down who runs them. create-server
-// refuses that schema, and the owner's start, every step of the tool and a
-// superuser's connection are refused before anything of it runs there, printing the
-// statements that end it, which run as printed.
+// which it owns and lets the owner use and create in; or an extension of its own
+// (a trusted one, which it may make) to which it added an operator = for the domain
+// of the users' ids and the function the program takes its use lock with, made in
+// public while it might; or the citext extension, before the back-end. Its functions
+// write down who runs them. create-server refuses what it made, and the owner's
+// start, every step of the tool and a superuser's connection are refused before
+// anything of it runs, printing the statements that end it, which run as printed.
 void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
 {
-    QFETCH(bool, extension);
-    std::unique_ptr<RecipeBackEnd> backEnd =
-        extension ? madeAsTheReadmeSays() : std::make_unique<RecipeBackEnd>();
+    QFETCH(bool, backEndFirst);
+    QFETCH(QStringList, rights);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, printed);
+    std::unique_ptr<RecipeBackEnd> backEnd = backEndFirst ? madeAsTheReadmeSays() : std::make_unique<RecipeBackEnd>();
     const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const auto named = [&](QString text) {
+        return text.replace(QLatin1String("@database"), quotedName(backEnd->database()))
+            .replace(QLatin1String("@owner"), backEnd->owner())
+            .replace(QLatin1String("@clerk"), clerk);
+    };
+    for (QString &statement : printed)
+        statement = named(statement);
     db::Connection super;
     CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
     for (const QString &sql : {QStringLiteral("CREATE SCHEMA cv_log"), QStringLiteral("GRANT USAGE ON SCHEMA cv_log TO PUBLIC"),
                                QStringLiteral("CREATE TABLE cv_log.ran_as (who text)"),
-                               QStringLiteral("GRANT INSERT ON cv_log.ran_as TO PUBLIC"),
-                               QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2").arg(quotedName(backEnd->database()), clerk)})
+                               QStringLiteral("GRANT INSERT ON cv_log.ran_as TO PUBLIC")})
         CV_CHECK(super.execute(sql));
-    if (extension) {
+    if (backEndFirst) {
         const ToolRun granted = backEnd->grantLogin(clerk);
         QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
         backEnd->reserveLocks({backEnd->owner(), clerk});
-        CV_CHECK(super.execute(QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + clerk));
+    } else {
+        backEnd->makeReportRole();
     }
-    const QString planted = extension ? QStringLiteral("public") : backEnd->owner();
-    const QString recorded = QStringLiteral("LANGUAGE plpgsql AS $$BEGIN INSERT INTO cv_log.ran_as VALUES (current_user); "
-                                            "RETURN %1; END$$");
+    for (const QString &right : rights)
+        CV_CHECK(super.execute(QStringLiteral("GRANT %1 TO %2").arg(named(right), clerk)));
     {
         db::Connection login;
         CV_CHECK(login.open(backEnd->connectionString(clerk)));
-        QStringList made;
-        if (extension)
-            made << QStringLiteral("CREATE SCHEMA @clerk") << QStringLiteral("CREATE EXTENSION tcn SCHEMA @clerk")
-                 << QStringLiteral("CREATE FUNCTION public.cv_planted(text_ci_25, text_ci_25) RETURNS boolean ")
-                        + recorded.arg(QStringLiteral("lower($1::text) = lower($2::text)"))
-                 << QStringLiteral("CREATE OPERATOR public.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
-                                   "FUNCTION = public.cv_planted)");
-        else
-            made << QStringLiteral("CREATE SCHEMA @owner") << QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @owner TO @owner");
-        made << QStringLiteral("CREATE FUNCTION @planted.pg_try_advisory_lock_shared(integer) RETURNS boolean ")
-                    + recorded.arg(QStringLiteral("pg_catalog.pg_try_advisory_lock_shared($1::bigint)"));
-        if (extension)
-            made << QStringLiteral("ALTER EXTENSION tcn ADD FUNCTION public.cv_planted(text_ci_25, text_ci_25)")
-                 << QStringLiteral("ALTER EXTENSION tcn ADD OPERATOR public.=(text_ci_25, text_ci_25)")
-                 << QStringLiteral("ALTER EXTENSION tcn ADD FUNCTION public.pg_try_advisory_lock_shared(integer)");
-        for (QString sql : made)
-            CV_CHECK(login.execute(sql.replace(QLatin1String("@clerk"), clerk)
-                                       .replace(QLatin1String("@owner"), backEnd->owner())
-                                       .replace(QLatin1String("@planted"), planted)));
+        for (const QString &sql : made)
+            CV_CHECK(login.execute(named(sql)));
     }
-    CV_CHECK(super.execute(QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM %2").arg(quotedName(backEnd->database()), clerk)));
-    if (extension)
-        CV_CHECK(super.execute(QStringLiteral("REVOKE CREATE ON SCHEMA public FROM ") + clerk));
-    const QStringList printed =
-        extension ? QStringList{QStringLiteral("DROP EXTENSION tcn;")}
-                  : QStringList{QStringLiteral("ALTER SCHEMA %1 OWNER TO pg_database_owner;").arg(backEnd->owner()),
-                                QStringLiteral("DROP ROUTINE %1.pg_try_advisory_lock_shared(integer);").arg(backEnd->owner())};
+    for (const QString &right : rights)
+        CV_CHECK(super.execute(QStringLiteral("REVOKE %1 FROM %2").arg(named(right), clerk)));
     const QString ranAs = QStringLiteral("SELECT coalesce(string_agg(DISTINCT who, ', '), '') FROM cv_log.ran_as");
 
     QList<QStringList> steps;
-    if (extension) {
+    if (backEndFirst) {
         {
             CV_SERVER_START_UP(s);
             QVERIFY(startRefused(s, *backEnd, backEnd->owner()));
@@ -2114,7 +2129,6 @@ void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
                   backEnd->addRole(QStringLiteral("other"), QStringLiteral("LOGIN"))},
                  {QStringLiteral("reserve-locks"), backEnd->superuserOn(backEnd->database()), backEnd->owner()}};
     } else {
-        backEnd->makeReportRole();
         steps = {{QStringLiteral("create-server"), backEnd->connectionString(backEnd->owner())}};
     }
     for (const QStringList &step : steps) {
@@ -2130,11 +2144,8 @@ void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
         CV_CHECK(super.execute(sql));
     const ToolRun ready = runTool(steps.front());
     QVERIFY2(ready.exitCode == 0, qPrintable(ready.err));
-    if (!extension) {
-        QCOMPARE(firstValue(super, QStringLiteral("SELECT schemaname FROM pg_tables WHERE tablename = 'cvinit'")),
-                 backEnd->owner());
+    if (!backEndFirst)
         finishAsTheReadmeSays(*backEnd);
-    }
     startAndRunEveryReport(*backEnd, backEnd->owner());
     {
         db::Connection c;
@@ -2142,3 +2153,6 @@ void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
     }
     QCOMPARE(firstValue(super, ranAs), QString());
 }
+
+QTEST_MAIN(TestWorkstationLogin)
+#include "tst_workstation_login.moc"

@@ -178,13 +178,16 @@ constexpr const char *MisownedBackEnd =
 //   contents:       the functions, operators, types, collations and conversions of
 //                   the watched schemas, each with its owner and the statement that
 //                   drops it, of a rank that drops what depends on another first;
-//   drops:          what drops those of other roles: an extension of another role's
-//                   with members there, as a whole (with its members), first; then
-//                   each object of another role's that is neither a member of an
-//                   extension nor part of another object (a range's multirange and
-//                   functions, a type's array), which goes with that object. Not
-//                   the function of report queries, which its role owns and which is
-//                   checked on its own.
+//   foreign_extensions: the extensions of other roles with members there, and
+//                   whether it is a citext that the program's columns (or others)
+//                   use already, which cannot be dropped as a whole;
+//   drops:          what drops those of other roles: such an extension as a whole
+//                   (with its members), first; then each object of another role's
+//                   that is neither a member of an extension (but of such a citext,
+//                   which lets it go first) nor part of another object (a range's
+//                   multirange and functions, a type's array), which goes with that
+//                   object. Not the function of report queries, which its role owns
+//                   and which is checked on its own.
 // Its answers, by name:
 //   citext_schema, citext_unusable_by: the extension's schema where it is another
 //       (Null when it is not), and who of the login and the role of report queries
@@ -232,11 +235,19 @@ constexpr const char *SchemaSafety =
     "UNION ALL SELECT v.conowner, format('DROP CONVERSION %I.%I;', w.nspname, v.conname), "
     "'pg_catalog.pg_conversion'::regclass, v.oid, 3 FROM pg_conversion v WHERE v.connamespace = w.oid"
     ") AS o(owner, stmt, cls, id, rank)), "
-    "drops AS (SELECT DISTINCT c.nspname, format('DROP EXTENSION %I;', x.extname) AS stmt, 0 AS rank "
-    "FROM contents c JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
-    "JOIN pg_extension x ON x.oid = e.refobjid WHERE x.extowner NOT IN (SELECT role FROM trusted) "
-    "UNION ALL SELECT c.nspname, c.stmt, c.rank FROM contents c WHERE c.owner NOT IN (SELECT role FROM trusted) "
-    "AND NOT EXISTS (SELECT FROM pg_depend e WHERE e.classid = c.cls AND e.objid = c.id AND e.deptype IN ('e', 'i'))) "
+    "foreign_extensions AS (SELECT DISTINCT c.nspname, x.oid, x.extname, x.extname = 'citext' AND EXISTS ("
+    "SELECT FROM pg_type ct JOIN pg_depend u ON u.refclassid = 'pg_catalog.pg_type'::regclass AND u.refobjid = ct.oid "
+    "AND u.deptype = 'n' WHERE ct.typname = 'citext' AND ct.typnamespace = x.extnamespace "
+    "AND NOT EXISTS (SELECT FROM pg_depend m WHERE m.classid = u.classid AND m.objid = u.objid AND m.deptype = 'e')) "
+    "AS in_use FROM contents c JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
+    "JOIN pg_extension x ON x.oid = e.refobjid WHERE x.extowner NOT IN (SELECT role FROM trusted)), "
+    "drops AS (SELECT min(f.nspname) AS nspname, format('DROP EXTENSION %I;', f.extname) AS stmt, 0 AS rank "
+    "FROM foreign_extensions f WHERE NOT f.in_use GROUP BY f.extname "
+    "UNION ALL SELECT c.nspname, concat(CASE WHEN f.in_use THEN 'ALTER EXTENSION citext ' || c.stmt || ' ' END, c.stmt), "
+    "c.rank FROM contents c LEFT JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
+    "LEFT JOIN foreign_extensions f ON f.oid = e.refobjid AND f.nspname = c.nspname "
+    "WHERE c.owner NOT IN (SELECT role FROM trusted) AND (e.objid IS NULL OR f.in_use) "
+    "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
     "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
     "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
     "THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
@@ -261,7 +272,8 @@ constexpr const char *SchemaSafety =
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
     "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
-    "SELECT nspname FROM drops UNION SELECT nspname FROM given_away) s) AS schemas, "
+    "SELECT nspname FROM drops UNION SELECT nspname FROM foreign_extensions UNION SELECT nspname FROM given_away) s) "
+    "AS schemas, "
     "(SELECT " CORVANE_SCHEMA_PATH("$1::text") ") AS search_path, "
     "(SELECT quote_ident(nspname) FROM citext_schema) AS citext_schema_name, quote_ident($1::text) AS schema_name";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
