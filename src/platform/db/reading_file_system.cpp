@@ -29,8 +29,9 @@ sqlite3_vfs *underlying()
 }
 
 // What is written to a file through this file system is kept in memory, in blocks of
-// this size (the smallest page SQLite writes), over the file's own bytes.
-constexpr sqlite3_int64 BlockSize = 512;
+// this size (SQLite's default page), over the file's own bytes; a write of a part of
+// a block takes the rest of it from the file.
+constexpr sqlite3_int64 BlockSize = 4096;
 
 // A file opened through this file system: the file itself, opened only to read
 // (`real`; none where there is no file of that name, as a write-ahead log not made

@@ -378,7 +378,11 @@ private slots:
         const QMap<QString, QByteArray> before = filesIn(dir.path());
 
         const QString refusal = openingRefusal(path, db::ConnectMode(mode));
-        if (mode != db::adModeRead)
+        if (mode != db::adModeRead && file.startsWith(QLatin1String("another")))
+            QVERIFY2(refusal.startsWith(QString::number(db::err::Provider) + QStringLiteral(" '") + path
+                                        + QStringLiteral("' is not a Corvane database")),
+                     qPrintable(refusal));
+        else if (mode != db::adModeRead)
             QVERIFY2(!refusal.isEmpty(), "opened");
         QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
     }
