@@ -366,66 +366,6 @@ int accessFile(sqlite3_vfs *, const char *name, int flags, int *result)
     return files->xAccess(files, name, flags, result);
 }
 
-int fullPathname(sqlite3_vfs *, const char *name, int size, char *out)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xFullPathname(files, name, size, out);
-}
-
-void *openLibrary(sqlite3_vfs *, const char *name)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xDlOpen(files, name);
-}
-
-void libraryError(sqlite3_vfs *, int size, char *message)
-{
-    sqlite3_vfs *files = underlying();
-    files->xDlError(files, size, message);
-}
-
-void (*librarySymbol(sqlite3_vfs *, void *library, const char *symbol))()
-{
-    sqlite3_vfs *files = underlying();
-    return files->xDlSym(files, library, symbol);
-}
-
-void closeLibrary(sqlite3_vfs *, void *library)
-{
-    sqlite3_vfs *files = underlying();
-    files->xDlClose(files, library);
-}
-
-int randomness(sqlite3_vfs *, int size, char *out)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xRandomness(files, size, out);
-}
-
-int sleepFor(sqlite3_vfs *, int microseconds)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xSleep(files, microseconds);
-}
-
-int currentTime(sqlite3_vfs *, double *now)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xCurrentTime(files, now);
-}
-
-int lastError(sqlite3_vfs *, int size, char *message)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xGetLastError(files, size, message);
-}
-
-int currentTimeInt64(sqlite3_vfs *, sqlite3_int64 *now)
-{
-    sqlite3_vfs *files = underlying();
-    return files->xCurrentTimeInt64(files, now);
-}
-
 sqlite3_vfs readingVfs{};
 
 }
@@ -434,24 +374,16 @@ const char *readingFileSystem()
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
-        underlyingHandleSize = sqlite3_vfs_find("unix")->szOsFile;
-        readingVfs.iVersion = 2;
+        // SQLite's own file system for everything but the files: names, time, chance.
+        sqlite3_vfs *own = sqlite3_vfs_find("unix");
+        underlyingHandleSize = own->szOsFile;
+        readingVfs = *own;
+        readingVfs.pNext = nullptr;
         readingVfs.szOsFile = HandleSize + underlyingHandleSize;
-        readingVfs.mxPathname = sqlite3_vfs_find("unix")->mxPathname;
         readingVfs.zName = "corvane-reading";
         readingVfs.xOpen = openFile;
         readingVfs.xDelete = deleteFile;
         readingVfs.xAccess = accessFile;
-        readingVfs.xFullPathname = fullPathname;
-        readingVfs.xDlOpen = openLibrary;
-        readingVfs.xDlError = libraryError;
-        readingVfs.xDlSym = librarySymbol;
-        readingVfs.xDlClose = closeLibrary;
-        readingVfs.xRandomness = randomness;
-        readingVfs.xSleep = sleepFor;
-        readingVfs.xCurrentTime = currentTime;
-        readingVfs.xGetLastError = lastError;
-        readingVfs.xCurrentTimeInt64 = currentTimeInt64;
         sqlite3_vfs_register(&readingVfs, 0);
     });
     return readingVfs.zName;
