@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
-
 #include <optional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
