@@ -64,10 +64,11 @@ ReadFile *of(sqlite3_file *file)
     return reinterpret_cast<ReadFile *>(file);
 }
 
-// The databases open through this file system by their names, for the question
-// whether a write-ahead log beside one is read.
-std::mutex openLock;
-std::multimap<std::string, ReadFile *> openDatabases;
+// The database whose shared lock this thread took last, and whether its header says it
+// is in the write-ahead log mode (its file format versions 2): SQLite asks whether a
+// log stands beside a database right after it takes that lock.
+thread_local std::string lockedDatabase;
+thread_local bool lockedInLogMode = false;
 
 // The file's own bytes from `offset`, zeros beyond its end and beyond the part not cut
 // off. False where it could not be read.
@@ -168,6 +169,10 @@ int lockFile(sqlite3_file *handle, int)
         if (const int rc = file.real->pMethods->xLock(file.real, SQLITE_LOCK_SHARED); rc != SQLITE_OK)
             return rc;
         file.realLock = SQLITE_LOCK_SHARED;
+        unsigned char header[20] = {};
+        lockedDatabase = file.name;
+        lockedInLogMode = file.real->pMethods->xRead(file.real, header, sizeof header, 0) == SQLITE_OK
+                          && (header[18] == 2 || header[19] == 2);
     }
     return SQLITE_OK;
 }
@@ -265,14 +270,6 @@ int closeFile(sqlite3_file *handle)
             file.real->pMethods->xUnlock(file.real, SQLITE_LOCK_NONE);
         rc = file.real->pMethods->xClose(file.real);
     }
-    if (file.database) {
-        const std::lock_guard guard(openLock);
-        for (auto it = openDatabases.lower_bound(file.name); it != openDatabases.end() && it->first == file.name; ++it)
-            if (it->second == &file) {
-                openDatabases.erase(it);
-                break;
-            }
-    }
     file.~ReadFile();
     return rc;
 }
@@ -306,10 +303,9 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
     int there = 1;
     if (!file->database && files->xAccess(files, name, SQLITE_ACCESS_EXISTS, &there) != SQLITE_OK)
         there = 1;
-    int rc = SQLITE_OK;
     if (there) {
-        rc = files->xOpen(files, name, file->real, reading, nullptr);
-        if (rc != SQLITE_OK) {
+        file->real->pMethods = nullptr;
+        if (const int rc = files->xOpen(files, name, file->real, reading, nullptr); rc != SQLITE_OK) {
             // SQLite closes no handle it was refused.
             if (file->real->pMethods)
                 file->real->pMethods->xClose(file->real);
@@ -324,10 +320,6 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
     if (outFlags)
         // The log, told read-only, is never taken into the database when closing.
         *outFlags = (flags & SQLITE_OPEN_WAL) ? reading : flags;
-    if (file->database) {
-        const std::lock_guard guard(openLock);
-        openDatabases.emplace(file->name, file);
-    }
     return SQLITE_OK;
 }
 
@@ -338,27 +330,14 @@ int deleteFile(sqlite3_vfs *, const char *, int)
     return SQLITE_OK;
 }
 
-// Whether the header of a database open here says it is in the write-ahead log mode
-// (its file format versions 2), read from the file itself: another connection may be
-// using what was written over it.
-bool inLogMode(const std::string &database)
-{
-    const std::lock_guard guard(openLock);
-    const auto found = openDatabases.find(database);
-    if (found == openDatabases.end())
-        return true;
-    sqlite3_file *real = found->second->real;
-    unsigned char header[20] = {};
-    const int rc = real->pMethods->xRead(real, header, sizeof header, 0);
-    return rc == SQLITE_OK && (header[18] == 2 || header[19] == 2);
-}
-
 int accessFile(sqlite3_vfs *, const char *name, int flags, int *result)
 {
     constexpr std::string_view LogEnding = "-wal";
     const std::string_view asked(name);
+    // A log is read only beside a database that SQLite has just locked here and whose
+    // header says it is in the log's mode.
     if (flags == SQLITE_ACCESS_EXISTS && asked.size() > LogEnding.size() && asked.ends_with(LogEnding)
-        && !inLogMode(std::string(asked.substr(0, asked.size() - LogEnding.size())))) {
+        && !(lockedInLogMode && asked.substr(0, asked.size() - LogEnding.size()) == lockedDatabase)) {
         *result = 0;
         return SQLITE_OK;
     }
