@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -2261,18 +2262,27 @@ void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile()
 void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused_data()
 {
     QTest::addColumn<bool>("commitsInItsLog");
-    QTest::newRow("nothing in its log") << false;
-    QTest::newRow("a commit in its log") << true;
+    QTest::addColumn<bool>("folderWritable");
+    for (const bool commitsInItsLog : {false, true})
+        for (const bool folderWritable : {true, false})
+            QTest::addRow("%s, in a folder the account %s", commitsInItsLog ? "a commit in its log" : "nothing in its log",
+                          folderWritable ? "may write" : "may not write")
+                << commitsInItsLog << folderWritable;
 }
 
 // The backup chosen is in SQLite's write-ahead log mode (a copy made of a back-end a
 // site put in that mode), and is only read. With nothing in its log beside it, the
 // file holds the whole backup and is restored; with a commit in its log, which cannot
 // be taken into a file only read, the restore is refused and the back-end stays as it
-// was: a backup is never restored without the commits of its log.
+// was: a backup is never restored without the commits of its log. Either way nothing
+// is made, written or removed beside the backup, also where the account may not write
+// its folder.
 void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused()
 {
     QFETCH(bool, commitsInItsLog);
+    QFETCH(bool, folderWritable);
+    if (!folderWritable && ::geteuid() != 0)
+        QSKIP("an account that may not write a folder is played by root without its rights over files");
     FileSession f;
     QVERIFY(f.start());
     f.a.session().unload();
@@ -2284,13 +2294,35 @@ void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused()
     else
         QCOMPARE(putInLogMode(backup), QString());
     QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+    if (!folderWritable) {
+        for (const QString &name : namesIn(dir.path())) {
+            const QByteArray file = QFile::encodeName(dir.filePath(name));
+            QCOMPARE(::chown(file.constData(), Worker, WorkersGroup), 0);
+            QCOMPARE(::chmod(file.constData(), 0644), 0);
+        }
+        QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), Worker, WorkersGroup), 0);
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    }
+    QMap<QString, QByteArray> kept;
+    for (const QString &name : namesIn(dir.path()))
+        kept.insert(name, bytesOf(dir.filePath(name)));
 
     QString refusal;
-    try {
-        bas_maintenance::restoreFile(f.path, backup);
-    } catch (const db::Error &e) {
-        refusal = e.description();
+    {
+        std::optional<WithoutRootsRights> plainAccount;
+        if (!folderWritable) {
+            plainAccount.emplace();
+            QVERIFY(plainAccount->ready());
+        }
+        try {
+            bas_maintenance::restoreFile(f.path, backup);
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
     }
+    QCOMPARE(namesIn(dir.path()), kept.keys());
+    for (auto file = kept.cbegin(); file != kept.cend(); ++file)
+        QVERIFY2(bytesOf(dir.filePath(file.key())) == file.value(), qPrintable(file.key()));
     QCOMPARE(logFilesBeside(f.path), QStringList());
     QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
     if (!commitsInItsLog) {

@@ -47,10 +47,14 @@ bool run(const QString &path, const QString &sql)
     return ran;
 }
 
-bool leaveHotJournal(const QString &path)
+namespace {
+
+// Runs `sql` in one transaction in a process of its own with a small page cache, and
+// ends that process before the commit: the pages its cache spilled are in the file,
+// their old contents in the journal, and nothing rolls it back. Whether a hot journal
+// was left.
+bool leaveHotJournalOf(const QString &path, const char *sql)
 {
-    // A writer that ends in the middle of a large transaction: its cache spills pages
-    // into the file, their old contents are in the journal, and nothing rolls it back.
     const QByteArray native = QFile::encodeName(path);
     const pid_t child = ::fork();
     if (child < 0)
@@ -58,9 +62,7 @@ bool leaveHotJournal(const QString &path)
     if (child == 0) {
         sqlite3 *writer = nullptr;
         if (sqlite3_open_v2(native.constData(), &writer, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
-            && run(writer, "PRAGMA cache_size = 10") && run(writer, "BEGIN")
-            && run(writer, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                           "INSERT INTO items (name, note) SELECT 'row ' || i, randomblob(2000) FROM n"))
+            && run(writer, "PRAGMA cache_size = 10") && run(writer, "BEGIN") && run(writer, sql))
             ::_exit(0);
         ::_exit(1);
     }
@@ -69,6 +71,39 @@ bool leaveHotJournal(const QString &path)
     }
     QFile hot(path + QStringLiteral("-journal"));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && hot.open(QIODevice::ReadOnly) && hot.read(1) != QByteArray(1, '\0');
+}
+
+}
+
+bool leaveHotJournal(const QString &path)
+{
+    return leaveHotJournalOf(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                   "INSERT INTO items (name, note) SELECT 'row ' || i, randomblob(2000) FROM n");
+}
+
+bool leaveHotJournalOfDroppedTables(const QString &path)
+{
+    QStringList drops;
+    const QString names = valueOf(path, QStringLiteral("SELECT group_concat(name, ' ') FROM sqlite_master WHERE type = "
+                                                       "'table' AND name GLOB 't[0-9]*'"));
+    const QStringList tables = names.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < tables.size(); i += 2)
+        drops << QStringLiteral("DROP TABLE ") + tables.at(i) + QLatin1Char(';');
+    return !drops.isEmpty() && leaveHotJournalOf(path, drops.join(QString()).toUtf8().constData());
+}
+
+QString valueOf(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    QString value;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
 }
 
 QByteArray bytesOf(const QString &path)

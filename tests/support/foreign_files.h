@@ -26,6 +26,17 @@ bool run(const QString &path, const QString &sql);
 // before it commits: a hot journal is left beside the file. False when none was.
 bool leaveHotJournal(const QString &path);
 
+// Runs a writer in a process of its own that, with a small page cache, drops every
+// other table named t<number> of the database at `path` in one transaction and ends
+// before it commits, as an upgrade's step cut short: part of the changed schema is
+// written into the file, and its old pages stand in the hot journal beside it. False
+// when no hot journal was left.
+bool leaveHotJournalOfDroppedTables(const QString &path);
+
+// The first column of the first row of `sql` on the database at `path`, read with
+// SQLite itself; empty where there is none or it failed.
+QString valueOf(const QString &path, const QString &sql);
+
 // The bytes of a file, links followed; empty when it cannot be read.
 QByteArray bytesOf(const QString &path);
 

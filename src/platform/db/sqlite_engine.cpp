@@ -2,6 +2,7 @@
 #include "error.h"
 #include "file_attributes.h"
 #include "large_pages.h"
+#include "reading_file_system.h"
 #include "text_case.h"
 
 #include <QElapsedTimer>
@@ -771,7 +772,7 @@ constexpr int CollationVersion = 1;
 constexpr int ProgramFileId = 0x43564245;
 
 // What a look at a file found.
-enum class FileKind { Program, Other, HotJournal };
+enum class FileKind { Program, Other };
 
 // A database file that a connection is to write, opened once by the name of the file
 // behind the path given (its links resolved then) and checked on that descriptor: the
@@ -790,24 +791,29 @@ struct CheckedFile {
     }
 };
 
-// Looks, through a connection of its own that only reads the checked file, whether it
-// is one of the program's: one it has opened as its own before (the application id
-// above), or one that holds the program's tables (a back-end's settings or users, a
-// workstation's local settings), as files that older versions made hold them.
-// Nothing is written to the file or made beside it. `asItIs` reads the file as it
-// stands, without its journal or write-ahead log and without locks: for a file in
-// write-ahead log mode, whose reader would make the log's side files, and for one
-// with a hot journal, which a reader would have to roll back. `path` is the name the
-// refusals give; refusals of the engine are thrown.
-FileKind lookAt(const CheckedFile &file, const QString &path, bool asItIs)
+// Looks, through a connection of its own, whether the checked file is one of the
+// program's: one it has opened as its own before (the application id above), or one
+// that holds the program's tables (a back-end's settings or users, a workstation's
+// local settings), as files that older versions made hold them. The look is handed a
+// descriptor of the file that can only read it, and reads through the reading file
+// system (readingFileSystem): it sees the file as SQLite's rollback of a hot journal
+// would leave it (a crash in an upgrade's step leaves schema pages half written),
+// with the commits of its write-ahead log where its header says it is in that mode,
+// and writes, makes or removes nothing, beside the file or in it. It is opened for
+// writing all the same: SQLite rolls back a hot journal only for a connection that
+// may write, and refuses to read the file for one that may not. `path` is the name
+// the refusals give; refusals of the engine are thrown.
+FileKind lookAt(const CheckedFile &file, const QString &path)
 {
-    QByteArray name = QFile::encodeName(file.name);
-    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
-    if (asItIs) {
-        name = "file:" + name.toPercentEncoding("/") + "?immutable=1";
-        flags |= SQLITE_OPEN_URI;
-    }
-    const HandedFile handed(file.name, file.descriptor);
+    const QByteArray name = QFile::encodeName(file.name);
+    // The checked descriptor opened again, only to read: what it opens is the file
+    // checked, whatever its name names by now.
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.descriptor);
+    const int reading = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    if (reading < 0)
+        throw unopenable(path, systemError(errno));
+    const auto closeReading = qScopeGuard([reading] { ::close(reading); });
+    const HandedFile handed(file.name, reading);
     sqlite3 *look = nullptr;
     const auto close = qScopeGuard([&look] { sqlite3_close_v2(look); });
     LockWait wait;
@@ -821,7 +827,8 @@ FileKind lookAt(const CheckedFile &file, const QString &path, bool asItIs)
                          Error::Busy::Yes);
         return unopenable(path, reason);
     };
-    if (sqlite3_open_v2(name.constData(), &look, flags, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.constData(), &look, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, readingFileSystem())
+        != SQLITE_OK)
         throw refusal();
     sqlite3_extended_result_codes(look, 1);
     sqlite3_busy_handler(look, waitForLock, &wait);
@@ -839,22 +846,12 @@ FileKind lookAt(const CheckedFile &file, const QString &path, bool asItIs)
             rc = sqlite3_step(st);
         const bool program = rc == SQLITE_ROW && sqlite3_column_int(st, 0) == step.program;
         sqlite3_finalize(st);
-        if (rc == SQLITE_READONLY_ROLLBACK && !asItIs)
-            return FileKind::HotJournal;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             throw refusal();
         if (program)
             return FileKind::Program;
     }
     return FileKind::Other;
-}
-
-// Whether the header of the file open on `descriptor` says it is in write-ahead log
-// mode.
-bool inWriteAheadLogMode(int descriptor)
-{
-    unsigned char header[20] = {};
-    return ::pread(descriptor, header, sizeof header, 0) == ssize_t(sizeof header) && (header[18] == 2 || header[19] == 2);
 }
 
 // Opens the database file at `path` that a connection is to write, and refuses it
@@ -887,10 +884,7 @@ void openProgramFile(const QString &path, CheckedFile &file)
     if (status.st_size == 0 && status.st_nlink == 1 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
         && S_ISREG(named.st_mode) && named.st_dev == status.st_dev && named.st_ino == status.st_ino)
         return;
-    FileKind kind = lookAt(file, path, inWriteAheadLogMode(file.descriptor));
-    if (kind == FileKind::HotJournal)
-        kind = lookAt(file, path, true);
-    if (kind != FileKind::Program)
+    if (lookAt(file, path) != FileKind::Program)
         throw Error(err::Provider, QStringLiteral("'%1' is not a Corvane database: it holds none of the program's tables, "
                                                   "and was left as it is.")
                                        .arg(path));
@@ -989,7 +983,11 @@ public:
             const QByteArray name = QFile::encodeName(checked.name);
             rc = sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         } else {
-            rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+            // A file only read is read as the look reads it: nothing is made beside it
+            // (a write-ahead log's index, its log), written or removed, whether this
+            // account may write its folder or not.
+            rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX,
+                                 use == FileUse::Reading ? readingFileSystem() : nullptr);
         }
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -1386,27 +1384,28 @@ private:
     // Indexes over text columns are ordered by NOCASE. Those of a file built while
     // NOCASE knew ASCII letters only may hold keys with other letters out of place,
     // where a lookup misses them; so every file is reindexed once and marked through
-    // its user version, and as one of the program's through its application id (it
-    // is new, or known by its tables: openProgramFile). This runs before the wait
-    // for locks is set up: a file that another connection is writing is left for a
-    // later opening, and so is a read-only file and one whose old keys now collide
-    // (two keys that differed only in the case of such a letter, which no unique
-    // index takes any more). The reindex is all or nothing, and the file is used as
-    // it is meanwhile.
+    // its user version. Every file opened to be written is one of the program's (it
+    // is new, or known by its tables or its mark: openProgramFile) and carries its
+    // application id from then on, also one an earlier version reindexed without
+    // giving it. This runs before the wait for locks is set up: a file that another
+    // connection is writing is left for a later opening, and so is a read-only file
+    // and one whose old keys now collide (two keys that differed only in the case of
+    // such a letter, which no unique index takes any more). The work is all or
+    // nothing, and the file is used as it is meanwhile.
     void reindexOnce()
     {
-        const auto version = [this] {
-            return run(QStringLiteral("PRAGMA user_version")).data->value(0, 0, adType::Integer).toInt();
+        const auto header = [this](const char *value) {
+            return run(QLatin1String(value)).data->value(0, 0, adType::Integer).toInt();
         };
         try {
-            if (version() >= CollationVersion)
+            if (header("PRAGMA user_version") >= CollationVersion && header("PRAGMA application_id") == ProgramFileId)
                 return;
             begin(true);
-            if (version() < CollationVersion) {
+            if (header("PRAGMA user_version") < CollationVersion) {
                 run(QStringLiteral("REINDEX NOCASE"));
                 run(QStringLiteral("PRAGMA user_version = %1").arg(CollationVersion));
-                run(QStringLiteral("PRAGMA application_id = %1").arg(ProgramFileId));
             }
+            run(QStringLiteral("PRAGMA application_id = %1").arg(ProgramFileId));
             commit();
         } catch (const Error &) {
             if (inTransaction())

@@ -3,14 +3,18 @@
 #include "file_attributes.h"
 #include "foreign_files.h"
 #include "other_account.h"
+#include "outside_writer.h"
 #include "recordset.h"
 #include "swap_on_open.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +50,40 @@ long countRows(db::Connection &c, const QString &table)
     db::Recordset rs;
     rs.open(QStringLiteral("SELECT count(*) AS n FROM ") + table, c);
     return rs.field(0).value().toLongLong();
+}
+
+// The program's mark in a file's header, SQLite's application id ("CVBE"), as SQLite
+// reads it.
+const QString ProgramMark = QString::number(0x43564245);
+
+// A back-end as an earlier version of the program wrote it, with SQLite alone: its
+// settings table and forty tables t<number> (each with an index and a row), with the
+// user version given and without the program's mark unless `marked`.
+bool makeEarlierBackEnd(const QString &path, int userVersion, bool marked)
+{
+    QString sql = QStringLiteral("CREATE TABLE CVInit (CVinitID INTEGER PRIMARY KEY);");
+    for (int i = 0; i < 40; ++i) {
+        QString columns;
+        for (int column = 0; column < 20; ++column)
+            columns += QStringLiteral(", c%1 TEXT CHECK (length(c%1) <= 50)").arg(column);
+        sql += QStringLiteral("CREATE TABLE t%1 (a TEXT, note BLOB%2); CREATE INDEX t%1_a ON t%1 (a);"
+                              "INSERT INTO t%1 (a, note) VALUES ('row', randomblob(3000));")
+                   .arg(i)
+                   .arg(columns);
+    }
+    sql += QStringLiteral("PRAGMA user_version = %1;").arg(userVersion);
+    if (marked)
+        sql += QStringLiteral("PRAGMA application_id = %1;").arg(ProgramMark);
+    return foreign::makeDatabase(path) && foreign::run(path, sql);
+}
+
+// The names in a folder with the bytes of each file.
+QMap<QString, QByteArray> filesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : foreign::namesIn(folder))
+        files.insert(name, foreign::bytesOf(folder + QLatin1Char('/') + name));
+    return files;
 }
 
 // A back-end as the program makes one: a new file opened by the program, with its
@@ -230,6 +268,169 @@ private slots:
         CV_CHECK(c.open(connectionString(path)));
         QCOMPARE(countRows(c, QStringLiteral("items")), before);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // A back-end whose writer ended in the middle of a schema change (an upgrade's step
+    // dropping tables with a small page cache, cut short by a crash or a power cut):
+    // part of the new schema is in the file, the old pages in its hot journal. It is
+    // known as a back-end as SQLite's rollback leaves it, opened, rolled back whole,
+    // and carries the program's mark: marked by the program, opened by an earlier
+    // version (its user version 1, no mark), or known by its tables alone.
+    void aBackEndLeftInTheMiddleOfASchemaChangeIsOpened_data()
+    {
+        QTest::addColumn<int>("userVersion");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("known by its tables") << 0 << false;
+        QTest::newRow("opened by an earlier version") << 1 << false;
+        QTest::newRow("marked by the program") << 1 << true;
+    }
+    void aBackEndLeftInTheMiddleOfASchemaChangeIsOpened()
+    {
+        QFETCH(int, userVersion);
+        QFETCH(bool, marked);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeEarlierBackEnd(path, userVersion, marked));
+        const QString schema = QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master ORDER BY name)");
+        const QString tables = foreign::valueOf(path, schema);
+        QVERIFY(tables.contains(QLatin1String("t39_a")));
+        QVERIFY(foreign::leaveHotJournalOfDroppedTables(path));
+        {
+            db::Connection c;
+            CV_CHECK(c.open(connectionString(path)));
+            db::Recordset check;
+            check.open(QStringLiteral("PRAGMA integrity_check"), c);
+            QCOMPARE(check.field(0).value().toString(), QStringLiteral("ok"));
+        }
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+        QCOMPARE(foreign::valueOf(path, schema), tables);
+        QCOMPARE(foreign::valueOf(path, QStringLiteral("PRAGMA application_id")), ProgramMark);
+    }
+
+    // A back-end of an earlier version that opened it before (its user version
+    // already 1) and did not mark it, as a back-end made by the program is marked:
+    // the program's mark is given at its next opening that may write it. A file only
+    // read is left as it is.
+    void aBackEndOfAnEarlierVersionIsMarked_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+            QTest::addRow("opened %s", qPrintable(modeName(mode))) << int(mode);
+    }
+    void aBackEndOfAnEarlierVersionIsMarked()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeEarlierBackEnd(path, 1, false));
+        const QByteArray bytes = foreign::bytesOf(path);
+        QCOMPARE(openingRefusal(path, db::ConnectMode(mode)), QString());
+        if (mode == db::adModeRead) {
+            QVERIFY(foreign::bytesOf(path) == bytes);
+        } else {
+            QCOMPARE(foreign::valueOf(path, QStringLiteral("PRAGMA application_id")), ProgramMark);
+            QCOMPARE(foreign::valueOf(path, QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
+        }
+    }
+
+    // A write-ahead log or a journal that another database left (or junk) beside a file
+    // that is not in the log's mode: another program's database, a text file, a file of
+    // one byte. The file is read as it stands, never through that log or journal:
+    // refused where it is to be written, and the file, the log or journal beside it and
+    // the names in the folder stay as they were, in every mode of opening.
+    void aStrayLogOrJournalIsNeitherTakenInNorRemoved_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("mode");
+        for (const char *file : {"another program's database", "a text file", "a file of one byte"})
+            for (const char *ending : {"-wal", "-journal"})
+                for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+                    QTest::addRow("%s with a stray %s, opened %s", file, ending, qPrintable(modeName(mode)))
+                        << QString::fromLatin1(file) << QString::fromLatin1(ending) << int(mode);
+    }
+    void aStrayLogOrJournalIsNeitherTakenInNorRemoved()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, ending);
+        QFETCH(int, mode);
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        if (file.startsWith(QLatin1String("another"))) {
+            QVERIFY(foreign::makeDatabase(path));
+        } else {
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(file.endsWith(QLatin1String("one byte")) ? QByteArray("x")
+                                                                : QByteArray("Inventory notes\n").repeated(400));
+        }
+        if (ending == QLatin1String("-wal")) {
+            // The log of a back-end, with a commit in it.
+            const QString other = elsewhere.filePath(QStringLiteral("other.mdb"));
+            QVERIFY(makeBackEnd(other));
+            QCOMPARE(commitInLogOnly(other, {QStringLiteral("INSERT INTO items (name) VALUES ('logged')")}), QString());
+            QVERIFY(QFile::copy(other + QStringLiteral("-wal"), path + ending));
+        } else {
+            QFile junk(path + ending);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write(QByteArray("junk").repeated(300));
+        }
+        const QMap<QString, QByteArray> before = filesIn(dir.path());
+
+        const QString refusal = openingRefusal(path, db::ConnectMode(mode));
+        if (mode != db::adModeRead && file.startsWith(QLatin1String("another")))
+            QVERIFY2(refusal.startsWith(QString::number(db::err::Provider) + QStringLiteral(" '") + path
+                                        + QStringLiteral("' is not a Corvane database")),
+                     qPrintable(refusal));
+        else if (mode != db::adModeRead)
+            QVERIFY2(!refusal.isEmpty(), "opened");
+        QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+    }
+
+    // A back-end in SQLite's write-ahead log mode opened only to read (a backup to be
+    // restored, a back-end copied to a server) is read with the commits of its log,
+    // and nothing is made, written or removed beside it, whether this account may
+    // write its folder or not.
+    void aFileOnlyReadInTheLogsModeMakesNothingBesideIt_data()
+    {
+        QTest::addColumn<bool>("commitInLog");
+        QTest::addColumn<bool>("folderWritable");
+        for (const bool commitInLog : {false, true})
+            for (const bool folderWritable : {true, false})
+                QTest::addRow("%s, in a folder this account %s", commitInLog ? "a commit in its log" : "no log",
+                              folderWritable ? "may write" : "may not write")
+                    << commitInLog << folderWritable;
+    }
+    void aFileOnlyReadInTheLogsModeMakesNothingBesideIt()
+    {
+        QFETCH(bool, commitInLog);
+        QFETCH(bool, folderWritable);
+        if (!folderWritable && ::geteuid() != 0)
+            QSKIP("an account that may not write a folder is played by root taking another account's part");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        if (commitInLog)
+            QCOMPARE(commitInLogOnly(path, {QStringLiteral("INSERT INTO items (name) VALUES ('logged')")}), QString());
+        else
+            QCOMPARE(putInLogMode(path), QString());
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        for (const QString &name : foreign::namesIn(dir.path()))
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath(name)).constData(), 0644), 0);
+        const QMap<QString, QByteArray> before = filesIn(dir.path());
+        std::optional<OtherAccount> account;
+        if (!folderWritable) {
+            account.emplace(65534, 65534, std::vector<gid_t>{});
+            QVERIFY(account->ready());
+        }
+        {
+            db::Connection c;
+            c.setMode(db::adModeRead);
+            CV_CHECK(c.open(connectionString(path)));
+            QCOMPARE(countRows(c, QStringLiteral("items")), commitInLog ? 2L : 1L);
+        }
+        account.reset();
+        QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
     }
 
     // Something that is no file under the journal's name (a FIFO, which the program

@@ -1,0 +1,371 @@
+#include "reading_file_system.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// The size of SQLite's own file handle, kept after ours.
+int underlyingHandleSize = 0;
+
+// SQLite's default file system, which every file is read through.
+sqlite3_vfs *underlying()
+{
+    sqlite3_vfs *files = sqlite3_vfs_find(nullptr);
+    return files && files->szOsFile <= underlyingHandleSize ? files : sqlite3_vfs_find("unix");
+}
+
+// What is written to a file through this file system is kept in memory, in blocks of
+// this size (SQLite's default page), over the file's own bytes; a write of a part of
+// a block takes the rest of it from the file.
+constexpr sqlite3_int64 BlockSize = 4096;
+
+// A file opened through this file system: the file itself, opened only to read
+// (`real`; none where there is no file of that name, as a write-ahead log not made
+// yet), and what SQLite wrote to it, kept here.
+struct ReadFile {
+    sqlite3_file base; // first: SQLite's handle
+    sqlite3_file *real = nullptr;
+    bool database = false;
+    std::string name;
+    // Blocks written, by their first byte; the size as written or cut (-1: the
+    // file's own); the file's own bytes from `ownBelow` on are cut off.
+    std::map<sqlite3_int64, std::vector<char>> written;
+    sqlite3_int64 size = -1;
+    sqlite3_int64 ownBelow = std::numeric_limits<sqlite3_int64>::max();
+    // The lock held on the file itself: none or shared.
+    int realLock = SQLITE_LOCK_NONE;
+    // The write-ahead log's index, in this connection's memory.
+    std::vector<void *> index;
+
+    void forgetWrites()
+    {
+        written.clear();
+        size = -1;
+        ownBelow = std::numeric_limits<sqlite3_int64>::max();
+    }
+};
+
+ReadFile *of(sqlite3_file *file)
+{
+    return reinterpret_cast<ReadFile *>(file);
+}
+
+// The database whose shared lock this thread took last, and whether its header says it
+// is in the write-ahead log mode (its file format versions 2): SQLite asks whether a
+// log stands beside a database right after it takes that lock.
+thread_local std::string lockedDatabase;
+thread_local bool lockedInLogMode = false;
+
+// The file's own bytes from `offset`, zeros beyond its end and beyond the part not cut
+// off. False where it could not be read.
+bool readOwn(ReadFile &file, char *into, sqlite3_int64 amount, sqlite3_int64 offset)
+{
+    std::memset(into, 0, size_t(amount));
+    const sqlite3_int64 own = std::min(amount, std::max<sqlite3_int64>(0, file.ownBelow - offset));
+    if (!file.real || own <= 0)
+        return true;
+    const int rc = file.real->pMethods->xRead(file.real, into, int(own), offset);
+    return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ;
+}
+
+int fileSize(sqlite3_file *handle, sqlite3_int64 *size)
+{
+    ReadFile &file = *of(handle);
+    sqlite3_int64 own = 0;
+    // Asked of the file itself in any case: the program's own questions about the
+    // file a connection holds are answered by what SQLite asks the system here.
+    if (file.real && file.real->pMethods->xFileSize(file.real, &own) != SQLITE_OK)
+        return SQLITE_IOERR_FSTAT;
+    *size = file.size >= 0 ? file.size : own;
+    return SQLITE_OK;
+}
+
+int readFile(sqlite3_file *handle, void *buffer, int amount, sqlite3_int64 offset)
+{
+    ReadFile &file = *of(handle);
+    char *into = static_cast<char *>(buffer);
+    if (file.written.empty() && file.size < 0 && file.real)
+        return file.real->pMethods->xRead(file.real, buffer, amount, offset);
+    sqlite3_int64 size = 0;
+    if (fileSize(handle, &size) != SQLITE_OK || !readOwn(file, into, amount, offset))
+        return SQLITE_IOERR_READ;
+    for (auto block = file.written.upper_bound(offset - BlockSize);
+         block != file.written.end() && block->first < offset + amount; ++block) {
+        const sqlite3_int64 from = std::max(offset, block->first);
+        const sqlite3_int64 to = std::min(offset + amount, block->first + BlockSize);
+        if (from < to)
+            std::memcpy(into + (from - offset), block->second.data() + (from - block->first), size_t(to - from));
+    }
+    if (offset + amount <= size)
+        return SQLITE_OK;
+    const sqlite3_int64 valid = std::max<sqlite3_int64>(0, size - offset);
+    std::memset(into + valid, 0, size_t(amount - valid));
+    return SQLITE_IOERR_SHORT_READ;
+}
+
+int writeFile(sqlite3_file *handle, const void *buffer, int amount, sqlite3_int64 offset)
+{
+    ReadFile &file = *of(handle);
+    sqlite3_int64 size = 0;
+    if (fileSize(handle, &size) != SQLITE_OK)
+        return SQLITE_IOERR_WRITE;
+    const char *from = static_cast<const char *>(buffer);
+    for (sqlite3_int64 start = offset / BlockSize * BlockSize; start < offset + amount; start += BlockSize) {
+        auto block = file.written.find(start);
+        if (block == file.written.end()) {
+            std::vector<char> bytes(static_cast<size_t>(BlockSize));
+            if (!readOwn(file, bytes.data(), BlockSize, start))
+                return SQLITE_IOERR_WRITE;
+            // What lies beyond the size as it stands is no byte of the file's.
+            if (start + BlockSize > size)
+                std::memset(bytes.data() + std::max<sqlite3_int64>(0, size - start), 0,
+                            size_t(BlockSize - std::max<sqlite3_int64>(0, size - start)));
+            block = file.written.emplace(start, std::move(bytes)).first;
+        }
+        const sqlite3_int64 first = std::max(offset, start);
+        const sqlite3_int64 end = std::min(offset + amount, start + BlockSize);
+        std::memcpy(block->second.data() + (first - start), from + (first - offset), size_t(end - first));
+    }
+    file.size = std::max(size, offset + amount);
+    return SQLITE_OK;
+}
+
+int truncateFile(sqlite3_file *handle, sqlite3_int64 size)
+{
+    ReadFile &file = *of(handle);
+    file.ownBelow = std::min(file.ownBelow, size);
+    file.written.erase(file.written.lower_bound((size + BlockSize - 1) / BlockSize * BlockSize), file.written.end());
+    if (const auto cut = file.written.find(size / BlockSize * BlockSize); cut != file.written.end() && size % BlockSize)
+        std::memset(cut->second.data() + size % BlockSize, 0, size_t(BlockSize - size % BlockSize));
+    file.size = size;
+    return SQLITE_OK;
+}
+
+int syncFile(sqlite3_file *, int)
+{
+    return SQLITE_OK;
+}
+
+// The shared lock is taken on the file itself: no one changes the file while it is
+// read. Higher locks are this connection's alone, as nothing it does reaches the file.
+int lockFile(sqlite3_file *handle, int)
+{
+    ReadFile &file = *of(handle);
+    if (file.database && file.realLock == SQLITE_LOCK_NONE) {
+        if (const int rc = file.real->pMethods->xLock(file.real, SQLITE_LOCK_SHARED); rc != SQLITE_OK)
+            return rc;
+        file.realLock = SQLITE_LOCK_SHARED;
+        unsigned char header[20] = {};
+        lockedDatabase = file.name;
+        lockedInLogMode = file.real->pMethods->xRead(file.real, header, sizeof header, 0) == SQLITE_OK
+                          && (header[18] == 2 || header[19] == 2);
+    }
+    return SQLITE_OK;
+}
+
+// Without its lock the file may change: what was written here over it (a rollback of
+// a hot journal that its next reader may have rolled back and written on since) is
+// forgotten, and made again by the next reading, as SQLite finds the file then.
+int unlockFile(sqlite3_file *handle, int level)
+{
+    ReadFile &file = *of(handle);
+    if (level != SQLITE_LOCK_NONE || file.realLock == SQLITE_LOCK_NONE)
+        return SQLITE_OK;
+    file.realLock = SQLITE_LOCK_NONE;
+    file.forgetWrites();
+    return file.real->pMethods->xUnlock(file.real, SQLITE_LOCK_NONE);
+}
+
+int checkReservedLock(sqlite3_file *handle, int *reserved)
+{
+    ReadFile &file = *of(handle);
+    *reserved = 0;
+    return file.real ? file.real->pMethods->xCheckReservedLock(file.real, reserved) : SQLITE_OK;
+}
+
+// Only questions are passed on to the file: whether it was moved or removed (SQLite
+// then refuses to go on with it). Hints that would change the file (its size to come)
+// are not.
+int controlFile(sqlite3_file *handle, int operation, void *argument)
+{
+    ReadFile &file = *of(handle);
+    if (file.real && (operation == SQLITE_FCNTL_HAS_MOVED || operation == SQLITE_FCNTL_LAST_ERRNO))
+        return file.real->pMethods->xFileControl(file.real, operation, argument);
+    return SQLITE_NOTFOUND;
+}
+
+int sectorSize(sqlite3_file *handle)
+{
+    ReadFile &file = *of(handle);
+    return file.real ? file.real->pMethods->xSectorSize(file.real) : 4096;
+}
+
+int deviceCharacteristics(sqlite3_file *handle)
+{
+    ReadFile &file = *of(handle);
+    return file.real ? file.real->pMethods->xDeviceCharacteristics(file.real) : 0;
+}
+
+// The write-ahead log's index, in this connection's memory: nothing is made beside the
+// database, and no other connection sees it. SQLite builds it from the log at the
+// first reading, as it recovers an index it finds missing.
+int mapIndex(sqlite3_file *handle, int region, int regionSize, int extend, void volatile **mapped)
+{
+    ReadFile &file = *of(handle);
+    *mapped = nullptr;
+    if (size_t(region) >= file.index.size()) {
+        if (!extend)
+            return SQLITE_OK;
+        while (file.index.size() <= size_t(region)) {
+            void *memory = std::calloc(1, size_t(regionSize));
+            if (!memory)
+                return SQLITE_NOMEM;
+            file.index.push_back(memory);
+        }
+    }
+    *mapped = file.index[size_t(region)];
+    return SQLITE_OK;
+}
+
+int lockIndex(sqlite3_file *, int, int, int)
+{
+    return SQLITE_OK;
+}
+
+void indexBarrier(sqlite3_file *)
+{
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+int unmapIndex(sqlite3_file *handle, int)
+{
+    ReadFile &file = *of(handle);
+    for (void *memory : file.index)
+        std::free(memory);
+    file.index.clear();
+    return SQLITE_OK;
+}
+
+int closeFile(sqlite3_file *handle)
+{
+    ReadFile &file = *of(handle);
+    unmapIndex(handle, 0);
+    int rc = SQLITE_OK;
+    if (file.real) {
+        if (file.realLock != SQLITE_LOCK_NONE)
+            file.real->pMethods->xUnlock(file.real, SQLITE_LOCK_NONE);
+        rc = file.real->pMethods->xClose(file.real);
+    }
+    file.~ReadFile();
+    return rc;
+}
+
+const sqlite3_io_methods ReadMethods = {
+    2,           closeFile,  readFile,         writeFile,   truncateFile,  syncFile,     fileSize,
+    lockFile,    unlockFile, checkReservedLock, controlFile, sectorSize,   deviceCharacteristics,
+    mapIndex,    lockIndex,  indexBarrier,     unmapIndex,  nullptr,       nullptr,
+};
+
+// The file system's size of a file handle: ours, and SQLite's own file's after it.
+constexpr int HandleSize = int((sizeof(ReadFile) + 15) / 16 * 16);
+
+int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, int *outFlags)
+{
+    handle->pMethods = nullptr;
+    constexpr int Kept = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
+    // Temporary files (a sort's, a statement's journal) are SQLite's own, made in the
+    // temporary folder and removed as they close: nothing beside the database.
+    sqlite3_vfs *files = underlying();
+    if (!name || !(flags & Kept))
+        return files->xOpen(files, name, handle, flags, outFlags);
+    auto *file = new (handle) ReadFile;
+    file->database = flags & SQLITE_OPEN_MAIN_DB;
+    file->name = name;
+    file->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
+    handle->pMethods = &ReadMethods;
+    const int reading = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE
+                                   | SQLITE_OPEN_DELETEONCLOSE))
+                        | SQLITE_OPEN_READONLY;
+    int there = 1;
+    if (!file->database && files->xAccess(files, name, SQLITE_ACCESS_EXISTS, &there) != SQLITE_OK)
+        there = 1;
+    if (there) {
+        file->real->pMethods = nullptr;
+        if (const int rc = files->xOpen(files, name, file->real, reading, nullptr); rc != SQLITE_OK) {
+            // SQLite closes no handle it was refused.
+            if (file->real->pMethods)
+                file->real->pMethods->xClose(file->real);
+            file->~ReadFile();
+            handle->pMethods = nullptr;
+            return rc;
+        }
+    } else {
+        // None there: a journal or log that SQLite would make, kept here alone.
+        file->real = nullptr;
+    }
+    if (outFlags)
+        // The log, told read-only, is never taken into the database when closing.
+        *outFlags = (flags & SQLITE_OPEN_WAL) ? reading : flags;
+    return SQLITE_OK;
+}
+
+// Nothing is removed: a journal SQLite has rolled back here stays for its database's
+// next writer to roll back, and the log for its next reader.
+int deleteFile(sqlite3_vfs *, const char *, int)
+{
+    return SQLITE_OK;
+}
+
+int accessFile(sqlite3_vfs *, const char *name, int flags, int *result)
+{
+    constexpr std::string_view LogEnding = "-wal";
+    const std::string_view asked(name);
+    // A log is read only beside a database that SQLite has just locked here and whose
+    // header says it is in the log's mode.
+    if (flags == SQLITE_ACCESS_EXISTS && asked.size() > LogEnding.size() && asked.ends_with(LogEnding)
+        && !(lockedInLogMode && asked.substr(0, asked.size() - LogEnding.size()) == lockedDatabase)) {
+        *result = 0;
+        return SQLITE_OK;
+    }
+    sqlite3_vfs *files = underlying();
+    return files->xAccess(files, name, flags, result);
+}
+
+sqlite3_vfs readingVfs{};
+
+}
+
+const char *readingFileSystem()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        // SQLite's own file system for everything but the files: names, time, chance.
+        sqlite3_vfs *own = sqlite3_vfs_find("unix");
+        underlyingHandleSize = own->szOsFile;
+        readingVfs = *own;
+        readingVfs.pNext = nullptr;
+        readingVfs.szOsFile = HandleSize + underlyingHandleSize;
+        readingVfs.zName = "corvane-reading";
+        readingVfs.xOpen = openFile;
+        readingVfs.xDelete = deleteFile;
+        readingVfs.xAccess = accessFile;
+        sqlite3_vfs_register(&readingVfs, 0);
+    });
+    return readingVfs.zName;
+}
+
+}
