@@ -47,11 +47,11 @@ endfunction()
 # <limit> has to print its stack once Qt Test begins to (a hung function at Qt Test's
 # limit, or a crash): from that line on, ctest's limit for the program starts afresh
 # at this many seconds (TIMEOUT_AFTER_MATCH), whatever was left of it. gdb took 2 s
-# for a small program and 4 s for a large one on an idle machine, but more than 20 s
-# for the small one on 8 cores at a load of 36, and its time grows with the load: as
-# long again as the program's own limit, and never less than 300 s (three times that
-# in a sanitized build). A line printed earlier (a child's crash) never shortens the
-# program's limit.
+# for a small program and 4 s for a large one on an idle machine, but 18 s to 42 s for
+# the small one on 8 cores at a load of 30 to 40, and its time grows with the load:
+# as long again as the program's own limit, and never less than 300 s (three times
+# that in a sanitized build). A line printed earlier (a child's crash) never shortens
+# the program's limit.
 set(CORVANE_STACK_BEGINS "=== Stack trace ===")
 function(corvane_stack_time limit variable)
   math(EXPR least "300 * ${CORVANE_TEST_SLOWDOWN}")
