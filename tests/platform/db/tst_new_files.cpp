@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include <sqlite3.h>
@@ -25,6 +26,17 @@ QByteArray bytesOf(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// Writes each file with its bytes.
+bool writeFiles(std::initializer_list<std::pair<QString, QByteArray>> files)
+{
+    for (const auto &[path, content] : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return false;
+    }
+    return true;
 }
 
 // The copy of the child process: the source's attributes, as the copy before an
@@ -359,11 +371,7 @@ void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain()
     const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
     const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
     const QByteArray bytes(70000, 'x');
-    for (const auto &[path, content] : {std::pair{source, bytes}, std::pair{target, there}}) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(content), qint64(content.size()));
-    }
+    QVERIFY(writeFiles({{source, bytes}, {target, there}}));
     QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0640), 0);
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
     FileSystemStandIn standIn;
@@ -417,12 +425,7 @@ void TestNewFiles::aReplaceReplacesOnlyTheFileItWasToReplace()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("CorvanBE.mdb"));
     const QString other = dir.filePath(QStringLiteral("other.mdb"));
-    for (const auto &[path, content] : {std::pair{target, QByteArray("the back-end held")},
-                                        std::pair{other, QByteArray("another program's database")}}) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(content), qint64(content.size()));
-    }
+    QVERIFY(writeFiles({{target, "the back-end held"}, {other, "another program's database"}}));
     FileSystemStandIn standIn;
     standIn.noRenameFlags = noExchange;
     standIn.noLink = noLink;
