@@ -22,19 +22,18 @@ endif()
 # three times its COST, and never less than 300 s; three times that again in a
 # sanitized build, whose programs run about three times slower. Qt Test's own limit
 # for one test function (5 minutes unless QTEST_FUNCTION_TIMEOUT says otherwise)
-# follows the program's (corvane_function_limit).
+# follows the program's (corvane_function_limit), and the stack it prints has time of
+# its own (corvane_stack_time).
 set(CORVANE_TEST_SLOWDOWN 1)
 if(CORVANE_SANITIZE)
   set(CORVANE_TEST_SLOWDOWN 3)
 endif()
 # corvane_function_limit(<limit> <variable>): Qt Test's limit for one test function,
-# in milliseconds, in a program whose time limit is <limit> seconds. It ends a little
-# before the program's: a hung function is then ended by Qt Test, which names it and
-# prints the stack of each thread (through gdb) before it aborts, where ctest's end
-# would show only "***Timeout". A minute is left for that (three in a sanitized
-# build), half the program's limit where that is shorter: gdb took 2 s for a small
-# program and 4 s for a large one on an idle machine, and a small one's stack was
-# not printed within 6 s on a machine loaded twice over.
+# in milliseconds, in a program whose time limit is <limit> seconds. It ends a minute
+# before the program's (three in a sanitized build), or half-way where that is
+# shorter: a hung function is then ended by Qt Test, which names it and prints the
+# stack of each thread (through gdb) before it aborts, where ctest's end would show
+# only "***Timeout".
 function(corvane_function_limit limit variable)
   math(EXPR margin "60 * ${CORVANE_TEST_SLOWDOWN}")
   math(EXPR most "${limit} / 2")
@@ -43,6 +42,23 @@ function(corvane_function_limit limit variable)
   endif()
   math(EXPR milliseconds "(${limit} - ${margin}) * 1000")
   set(${variable} ${milliseconds} PARENT_SCOPE)
+endfunction()
+# corvane_stack_time(<limit> <variable>): the seconds a program whose time limit is
+# <limit> has to print its stack once Qt Test begins to (a hung function at Qt Test's
+# limit, or a crash): from that line on, ctest's limit for the program starts afresh
+# at this many seconds (TIMEOUT_AFTER_MATCH), whatever was left of it. gdb took 2 s
+# for a small program and 4 s for a large one on an idle machine, but 18 s to 42 s for
+# the small one on 8 cores at a load of 30 to 40, and its time grows with the load:
+# as long again as the program's own limit, and never less than 300 s (three times
+# that in a sanitized build). A line printed earlier (a child's crash) never shortens
+# the program's limit.
+set(CORVANE_STACK_BEGINS "=== Stack trace ===")
+function(corvane_stack_time limit variable)
+  math(EXPR least "300 * ${CORVANE_TEST_SLOWDOWN}")
+  if(limit LESS least)
+    set(limit ${least})
+  endif()
+  set(${variable} ${limit} PARENT_SCOPE)
 endfunction()
 function(corvane_test_limits test)
   set(cost 0)
@@ -55,7 +71,9 @@ function(corvane_test_limits test)
     set(limit 300)
   endif()
   math(EXPR limit "${limit} * ${CORVANE_TEST_SLOWDOWN}")
-  set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+  corvane_stack_time(${limit} stack_time)
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${limit}
+    TIMEOUT_AFTER_MATCH "${stack_time};${CORVANE_STACK_BEGINS}")
   corvane_function_limit(${limit} function_limit)
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_limit}")
 endfunction()

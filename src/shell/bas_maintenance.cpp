@@ -252,6 +252,15 @@ void writeCopy(const QString &sourceName, const QString &target, const FileAttri
     if (const int error = copy(out))
         fileError(bas_blob::fileErr::DeviceIO, copyFailed, reasonOf(error));
     if (const int error = out.publish(true, role == CopyRole::InPlace ? held : std::nullopt)) {
+        // Where two names cannot be swapped, the back-end was moved aside to be
+        // replaced, and another file took its name in that moment.
+        if (const QString aside = out.setAside(); !aside.isEmpty())
+            throw db::Error(bas_blob::fileErr::PathFileAccess,
+                            QStringLiteral("Could not copy '%1' to '%2': another file took that name in the moment the "
+                                           "database held was moved aside to be replaced; it now names %3. Nothing was "
+                                           "replaced: the database is under '%4'. Give it back its name '%2' while no one "
+                                           "uses the database.")
+                                .arg(sourceName, target, db::foundUnder(target), aside));
         if (out.foundOtherTarget())
             notTheHeldFile(sourceName, target);
         fileError(bas_blob::fileErr::PathFileAccess, copyFailed, reasonOf(error, target));

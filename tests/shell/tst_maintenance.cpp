@@ -526,6 +526,7 @@ private slots:
     void aFailedCompactionStepLeavesTheBackEnd_data();
     void aFailedCompactionStepLeavesTheBackEnd();
     void aWorkFileOfAnEarlierRunIsRefused();
+    void aCompactionThatFailsOnAFullDiskLeavesNothingBeside();
     void aSecondCopyThatCannotBeWrittenKeepsTheWorkFile();
     void linksBesideTheBackEndAreNeverFollowed_data();
     void linksBesideTheBackEndAreNeverFollowed();
@@ -1241,6 +1242,40 @@ void TestMaintenance::aFailedCompactionStepLeavesTheBackEnd()
         QVERIFY2(description.contains(QLatin1Char('\'') + work + QLatin1Char('\'')), qPrintable(description));
     if (workFileKept)
         QCOMPARE(computers(work), QStringList({QStringLiteral("PC-1")}));
+}
+
+// A compaction on a disk that fills up while the engine writes the work file, from a
+// back-end larger than the engine's page cache (its pages are written out midway, with
+// a journal beside the work file), fails and leaves the back-end's folder as it was:
+// neither the work file nor its journal stays.
+void TestMaintenance::aCompactionThatFailsOnAFullDiskLeavesNothingBeside()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    for (int i = 0; i < 15; ++i)
+        f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag, compNotes) VALUES ('PC-BIG-%1', '%2')")
+                                         .arg(i)
+                                         .arg(QString(200000, QLatin1Char('a' + i))));
+    f.a.session().unload();
+    const QString folder = QFileInfo(f.path).absolutePath();
+    const QStringList before = namesIn(folder);
+    const QByteArray bytes = bytesOf(f.path);
+    QVERIFY(bytes.size() > 3000000);
+
+    QString description;
+    {
+        const FileSizeLimit full(1 << 20);
+        try {
+            bas_maintenance::compactFile(f.path);
+            QFAIL("the compaction did not fail");
+        } catch (const db::Error &e) {
+            description = e.description();
+        }
+    }
+    QVERIFY2(description.contains(QLatin1Char('\'') + bas_maintenance::workFilePath(f.path) + QLatin1Char('\'')),
+             qPrintable(description));
+    QCOMPARE(namesIn(folder).join(QStringLiteral(", ")), before.join(QStringLiteral(", ")));
+    QCOMPARE(bytesOf(f.path), bytes);
 }
 
 void TestMaintenance::aWorkFileOfAnEarlierRunIsRefused()

@@ -17,7 +17,11 @@
 //                                  renameat, renameat2), <path> is moved away to
 //                                  <path>.moved and a symbolic link to <target> put
 //                                  in its place, as another account of the folder
-//                                  would at that moment;
+//                                  would at that moment (a renameat2 refused for
+//                                  its flags counts too: the moment before the
+//                                  rename that takes its place);
+//   CORVANE_TEST_SWAP_FILE=<file>  the file <file> is moved under <path> in place of
+//                                  the link: another file, not a link, takes the name;
 //   CORVANE_TEST_SWAP_RENAME_TO=<p> only renames onto the name <p> are counted;
 //   CORVANE_TEST_SWAP_AT_OPEN=<n>  right after the process's n-th open of the name
 //                                  CORVANE_TEST_SWAP_OPEN_OF=<p> (of <path> where none
@@ -59,19 +63,24 @@ bool switchedOn(const char *name)
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-// Moves the chosen name away and puts the link in its place.
+// Moves the chosen name away and puts the link, or the chosen file, in its place.
 void swapName()
 {
     const char *name = std::getenv("CORVANE_TEST_SWAP_NAME");
     const char *target = std::getenv("CORVANE_TEST_SWAP_LINK");
-    if (!name || !target)
+    const char *file = std::getenv("CORVANE_TEST_SWAP_FILE");
+    const bool moveFile = file && *file;
+    if (!name || (!target && !moveFile))
         return;
     static const Rename realRename = real<Rename>("rename");
     char moved[4200];
     std::snprintf(moved, sizeof moved, "%s.moved", name);
     const int saved = errno;
     realRename(name, moved);
-    ::symlink(target, name);
+    if (moveFile)
+        realRename(file, name);
+    else
+        ::symlink(target, name);
     errno = saved;
 }
 
@@ -294,11 +303,11 @@ int renameat(int fromDirectory, const char *from, int toDirectory, const char *t
 int renameat2(int fromDirectory, const char *from, int toDirectory, const char *to, unsigned int flags)
 {
     static const RenameAt2 realRename = real<RenameAt2>("renameat2");
+    beforeRename(to);
     if (flags != 0 && switchedOn("CORVANE_TEST_NO_RENAME_FLAGS")) {
         errno = EINVAL;
         return -1;
     }
-    beforeRename(to);
     return realRename(fromDirectory, from, toDirectory, to, flags);
 }
 

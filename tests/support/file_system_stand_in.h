@@ -19,6 +19,7 @@ struct FileSystemStandIn {
     int swapAtRename = 0;       // before the child's n-th rename, swapName becomes a link
     QString swapName;           // to swapLink (what was there moves to swapName + ".moved")
     QString swapLink;
+    QString swapFile;           // or this file moves to swapName in place of the link
     QString swapRenameTo;       // only renames onto this name are counted, where given
     int swapAtOpen = 0;         // right after the child's n-th open of swapOpenOf (or of
     QString swapOpenOf;         // swapName), swapName becomes a link as above
@@ -44,6 +45,7 @@ struct FileSystemStandIn {
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_AT_RENAME"), QString::number(swapAtRename));
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_NAME"), swapName);
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_LINK"), swapLink);
+        env.insert(QStringLiteral("CORVANE_TEST_SWAP_FILE"), swapFile);
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_RENAME_TO"), swapRenameTo);
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_AT_OPEN"), QString::number(swapAtOpen));
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_OPEN_OF"), swapOpenOf);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -49,17 +50,15 @@ thread_local mode_t madeJournalMode = 0;
 // (openBesideHandedFile): a name it resolved through a link put there is never opened.
 thread_local const char *handedPath = nullptr;
 thread_local int handedDescriptor = -1;
+// The journal SQLite made beside the handed file, while it is handed.
+thread_local std::optional<FileIdentity> *handedJournal = nullptr;
 
-// The files SQLite makes beside a database, named after it: its rollback journal, and
-// in the write-ahead log mode, which a site may switch a database to, the log (which
-// holds the database's pages, as the journal does) and the log's shared index.
-constexpr std::string_view JournalEndings[] = {"-journal", "-wal", "-shm"};
-
-// The length of the ending by which `name` is one of these, or 0.
+// The length of the ending by which `name` is one of the files SQLite keeps beside a
+// database (FilesBeside), or 0.
 size_t journalEnding(std::string_view name)
 {
-    for (const std::string_view ending : JournalEndings)
-        if (name.size() > ending.size() && name.ends_with(ending))
+    for (const FileBeside &beside : FilesBeside)
+        if (const std::string_view ending(beside.ending); name.size() > ending.size() && name.ends_with(ending))
             return ending.size();
     return 0;
 }
@@ -279,9 +278,12 @@ int openForSqlite(const char *path, int flags, int mode)
     FileAttributes attributes = attributesOf(status);
     attributes.mode &= 0666;
     giveFileAttributes(descriptor, attributes);
-    if (const std::optional<FileAttributes> given = fileAttributes(descriptor)) {
+    struct stat made {};
+    if (::fstat(descriptor, &made) == 0) {
         madeJournal = descriptor;
-        madeJournalMode = given->mode;
+        madeJournalMode = attributesOf(made).mode;
+        if (handedPath && handedJournal)
+            *handedJournal = FileIdentity{made.st_dev, made.st_ino};
     }
     return descriptor;
 }
@@ -641,6 +643,26 @@ int renameOverOwnPlaceholder(const QByteArray &from, int descriptor, const QByte
     return error;
 }
 
+// Gives the file named `from`, open on `descriptor`, the name `to` where no name is
+// (EEXIST otherwise: what stands there is left as it is), its name `from` going:
+// renamed without replacing; where the file system cannot, a second name made and the
+// first removed; where it cannot make one either, the name taken first with a
+// placeholder (renameOverOwnPlaceholder). Returns 0, or the system's error number.
+int renameWhereNoName(const QByteArray &from, int descriptor, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!cannotOnThisFileSystem(errno))
+        return errno;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (!cannotOnThisFileSystem(errno))
+        return errno;
+    return renameOverOwnPlaceholder(from, descriptor, to);
+}
+
 }
 
 bool nameTaken(const QString &target)
@@ -661,6 +683,7 @@ int PartialFile::publish(bool replace, const std::optional<FileIdentity> &onlyOv
         return ESTALE;
     m_replacedTarget = false;
     m_foundOtherTarget = false;
+    m_setAside.clear();
     struct stat before {};
     const bool wasThere = ::lstat(m_target.constData(), &before) == 0;
     // Whether a name names the file to be replaced itself.
@@ -680,23 +703,18 @@ int PartialFile::publish(bool replace, const std::optional<FileIdentity> &onlyOv
         // file have taken the partial name in the last moment.
         result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE);
         swapped = result == 0;
-        if (result != 0 && (errno == ENOENT || cannotOnThisFileSystem(errno)))
-            result = ::rename(m_partial.constData(), m_target.constData());
-    } else {
-        result = ::renameat2(AT_FDCWD, m_partial.constData(), AT_FDCWD, m_target.constData(), RENAME_NOREPLACE);
-        // A file system that cannot rename without replacing: a second name, which
-        // is refused where a name is, then the partial one goes; where it cannot make
-        // a second name either, the name is taken first by a file of this account's.
-        if (result != 0 && cannotOnThisFileSystem(errno)) {
-            result = ::link(m_partial.constData(), m_target.constData());
-            if (result == 0) {
-                ::unlink(m_partial.constData());
-            } else if (cannotOnThisFileSystem(errno)) {
-                if (const int error = renameOverOwnPlaceholder(m_partial, m_descriptor, m_target))
-                    return error;
+        if (result != 0 && (errno == ENOENT || cannotOnThisFileSystem(errno))) {
+            // Where they cannot be swapped, a file to be replaced only is moved aside
+            // first and looked at there.
+            if (!onlyOver)
+                result = ::rename(m_partial.constData(), m_target.constData());
+            else if (const int error = replaceMovedAside(*onlyOver))
+                return error;
+            else
                 result = 0;
-            }
         }
+    } else if (const int error = renameWhereNoName(m_partial, m_descriptor, m_target)) {
+        return error;
     }
     if (result != 0)
         return errno;
@@ -733,6 +751,79 @@ int PartialFile::publish(bool replace, const std::optional<FileIdentity> &onlyOv
         ::close(directory);
     }
     return 0;
+}
+
+int PartialFile::replaceMovedAside(const FileIdentity &replaced)
+{
+    // The name aside is new and this run's own: taken first with an empty file, which
+    // the rename replaces (a rename replaces what stands under its new name).
+    QByteArray aside;
+    int placeholder = -1;
+    for (int attempt = 0; placeholder < 0 && attempt < 100; ++attempt) {
+        aside = m_target + ".replaced-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        placeholder = ::open(aside.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+        if (placeholder < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (placeholder < 0)
+        return EEXIST;
+    int error = 0;
+    if (!stillNames(aside, placeholder))
+        error = EEXIST;
+    else if (::rename(m_target.constData(), aside.constData()) != 0)
+        error = errno;
+    if (error && stillNames(aside, placeholder))
+        ::unlink(aside.constData());
+    ::close(placeholder);
+    if (error == ENOENT) {
+        // The target's name names nothing now.
+        m_foundOtherTarget = true;
+        return ESTALE;
+    }
+    if (error)
+        return error;
+
+    // What was moved aside: the file to be replaced, or another that took the
+    // target's name after it was looked at. It is held by its descriptor from now on.
+    const int moved = ::open(aside.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status {};
+    const bool isReplaced = moved >= 0 && ::fstat(moved, &status) == 0 && S_ISREG(status.st_mode)
+                            && FileIdentity{status.st_dev, status.st_ino} == replaced;
+    // Gives it its name back, where no other file took that name meanwhile; otherwise
+    // it stays aside, and is said to be there.
+    const auto putBack = [&] {
+        if (renameWhereNoName(aside, moved, m_target) != 0)
+            m_setAside = QFile::decodeName(aside);
+    };
+    if (!isReplaced) {
+        putBack();
+        m_foundOtherTarget = true;
+        error = ESTALE;
+    } else if (!stillNamed()) {
+        // Another file took the partial name meanwhile: nothing is replaced.
+        putBack();
+        error = ESTALE;
+    } else if ((error = renameWhereNoName(m_partial, m_descriptor, m_target)) == EEXIST) {
+        // Another file took the target's name in the moment it named nothing: that
+        // file keeps it, and the file to be replaced stays aside.
+        m_foundOtherTarget = true;
+        m_setAside = QFile::decodeName(aside);
+        error = ESTALE;
+    } else if (error) {
+        putBack();
+    } else if (!stillNames(m_target, m_descriptor)) {
+        // Another file put under the partial name in the moment before took the
+        // target's name.
+        m_replacedTarget = true;
+        m_setAside = QFile::decodeName(aside);
+        error = ESTALE;
+    } else if (namesFile(QFile::decodeName(aside), replaced)) {
+        // Replaced: the file that was under the target's name goes.
+        ::unlink(aside.constData());
+    }
+    if (moved >= 0)
+        ::close(moved);
+    return error;
 }
 
 int copyToNewFile(const QString &source, const QString &target, const FileAttributes &attributes)
@@ -783,7 +874,7 @@ bool logHoldsFrames(const QString &path)
 {
     constexpr off_t LogHeaderSize = 32;
     struct stat log {};
-    return ::lstat(QFile::encodeName(fileBehind(path) + QStringLiteral("-wal")).constData(), &log) == 0
+    return ::lstat(QFile::encodeName(fileBehind(path) + QLatin1String(WriteAheadLog.ending)).constData(), &log) == 0
            && (!S_ISREG(log.st_mode) || log.st_size > LogHeaderSize);
 }
 
@@ -915,14 +1006,19 @@ void compactInto(Connection &connection, PartialFile &target)
                                                    "(its name now names %2)")
                                         .arg(name, foundUnder(name)));
     };
-    try {
-        const HandedFile handed(fileBehind(name), target.descriptor());
-        connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
-    } catch (const Error &) {
-        // The engine was refused the name it resolved through what was put there.
-        if (!target.stillNamed())
-            throw replaced();
-        throw;
+    {
+        HandedFile handed(fileBehind(name), target.descriptor());
+        try {
+            connection.execute(QStringLiteral("VACUUM INTO ") + Dialect::textLiteral(name));
+        } catch (const Error &) {
+            // The work file goes, and so does the journal the engine left beside it
+            // (a disk that filled up midway leaves one), which no one rolls back.
+            handed.removeJournal();
+            // The engine was refused the name it resolved through what was put there.
+            if (!target.stillNamed())
+                throw replaced();
+            throw;
+        }
     }
     struct stat written {};
     if (!target.stillNamed() || ::fstat(target.descriptor(), &written) != 0 || written.st_size == 0)
@@ -930,16 +1026,26 @@ void compactInto(Connection &connection, PartialFile &target)
 }
 
 HandedFile::HandedFile(const QString &name, int descriptor)
-    : m_name(QFile::encodeName(name)), m_previousName(handedPath), m_previousDescriptor(handedDescriptor)
+    : m_name(QFile::encodeName(name)), m_previousName(handedPath), m_previousDescriptor(handedDescriptor),
+      m_previousJournal(handedJournal)
 {
     handedPath = m_name.constData();
     handedDescriptor = descriptor;
+    handedJournal = &m_journal;
 }
 
 HandedFile::~HandedFile()
 {
     handedPath = m_previousName;
     handedDescriptor = m_previousDescriptor;
+    handedJournal = m_previousJournal;
+}
+
+void HandedFile::removeJournal()
+{
+    const QString journal = QFile::decodeName(m_name) + QLatin1String(Journal.ending);
+    if (m_journal && namesFile(journal, *m_journal))
+        ::unlink(QFile::encodeName(journal).constData());
 }
 
 bool isHandedFile(const QString &name)

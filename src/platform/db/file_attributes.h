@@ -27,6 +27,20 @@ class Connection;
 // the database must not take.
 std::optional<FileAttributes> fileAttributes(Connection &connection);
 
+// A file SQLite keeps beside a database, named after it: the database's name followed
+// by `ending`; `what` it is, in a few words for a message.
+struct FileBeside {
+    const char *ending;
+    const char *what;
+};
+// Its rollback journal, and in the write-ahead log mode, which a site may switch a
+// database to, the log (which holds the database's pages, as the journal does) and
+// the log's shared index.
+inline constexpr FileBeside Journal{"-journal", "journal"};
+inline constexpr FileBeside WriteAheadLog{"-wal", "write-ahead log"};
+inline constexpr FileBeside LogIndex{"-shm", "write-ahead log's index"};
+inline constexpr FileBeside FilesBeside[] = {Journal, WriteAheadLog, LogIndex};
+
 // Which file a name names: its device and inode.
 struct FileIdentity {
     dev_t device;
@@ -138,23 +152,36 @@ public:
     int copyFrom(int descriptor);
     // Puts the file, once it is on the disk, under the target's name: with `replace`
     // in place of what stood there (a link too, which is replaced, never written
-    // through; the name holds the old file or the new one, never neither);
-    // otherwise only where no name is (EEXIST), on file systems that can neither
-    // rename without replacing nor make a second name too. Only while its own name
-    // still names the file made here, checked right before; and the target's name
-    // is checked to name it afterwards: where another file took the name in
-    // between, the old file is put back where the file system can swap two names.
+    // through; the name holds the old file or the new one, never neither, but for
+    // the one moment said below); otherwise only where no name is (EEXIST), on file
+    // systems that can neither rename without replacing nor make a second name too.
+    // Only while its own name still names the file made here, checked right before;
+    // and the target's name is checked to name it afterwards: where another file
+    // took the name in between, the old file is put back where the file system can
+    // swap two names.
     // Returns 0, or the system's error number (ESTALE: a name no longer named the
     // file made here; what stood there is said by foundUnder()).
     // With `onlyOver` (and `replace`), the target's name is replaced only while it
     // names that file itself (a link there is not followed): looked at right before
     // the rename, and where the two names were swapped, what was swapped out is looked
     // at again and swapped back when it is not that file. ESTALE then, with
-    // foundOtherTarget(), and the target's name is left as it was.
+    // foundOtherTarget(), and the target's name is left as it was. Where the file
+    // system cannot swap two names, what the target's name names is first moved aside
+    // to a new name of its own ("<target>.replaced-…") and looked at there: another
+    // file is given its name back; the file to be replaced goes only once the new
+    // file has the name, which it takes only where no other file took it meanwhile
+    // (in that one moment the name names neither; a run killed then leaves the old
+    // file under the name aside).
     int publish(bool replace, const std::optional<FileIdentity> &onlyOver = std::nullopt);
     // After publish() failed: whether the target's name named another file than the
-    // one it was to replace (onlyOver); that name was left as it was.
+    // one it was to replace (onlyOver); that name was left as it was, unless
+    // setAside() says otherwise.
     bool foundOtherTarget() const { return m_foundOtherTarget; }
+    // After publish() failed where the file system cannot swap two names: the name
+    // under which what the target's name named stays, moved aside, as another file
+    // took the target's name meanwhile; empty where it has its name back (or was
+    // never moved).
+    QString setAside() const { return m_setAside; }
     // After publish() failed: whether what stood under the target's name was replaced
     // all the same, by another file put under the partial name in the moment before a
     // rename that could not swap the two names (or swap them back). The target's name
@@ -171,6 +198,9 @@ public:
     bool stillNamed() const;
 
 private:
+    // publish(true, replaced) where two names cannot be swapped.
+    int replaceMovedAside(const FileIdentity &replaced);
+
     QByteArray m_target;
     QByteArray m_partial;
     bool m_workName = false;
@@ -179,6 +209,7 @@ private:
     bool m_kept = false;
     bool m_replacedTarget = false;
     bool m_foundOtherTarget = false;
+    QString m_setAside;
 };
 
 // Whether a name is there that a new file may not take (PartialFile::publish(false)):
@@ -250,7 +281,8 @@ int copyOpenDatabase(Connection &connection, const QString &target, const FileAt
 // database's attributes (whyNotInPlaceOf), before the engine writes into it: the
 // compacted file is to take the database's place, so the database is held alone
 // (holdAlone) from before it is read until the connection closes, once the compacted
-// file has taken its place. A compaction that fails leaves none (unless kept).
+// file has taken its place. A compaction that fails leaves none (unless kept), nor
+// the journal the engine made beside it.
 void compactInto(Connection &connection, PartialFile &target);
 
 // Hands a file this account made (a PartialFile's, open on `descriptor`) to the engine
@@ -266,10 +298,17 @@ public:
     HandedFile(const HandedFile &) = delete;
     HandedFile &operator=(const HandedFile &) = delete;
 
+    // Removes the journal the engine made beside the file while it was handed, while
+    // its name still names that journal: after a write into a file that is to go
+    // failed, as on a full disk, which leaves the journal for no one to roll back.
+    void removeJournal();
+
 private:
     QByteArray m_name;
     const char *m_previousName;
     int m_previousDescriptor;
+    std::optional<FileIdentity> m_journal;
+    std::optional<FileIdentity> *m_previousJournal;
 };
 
 // Whether `name` is the name of the file handed to the engine on this thread.

@@ -683,8 +683,8 @@ void refuseUnwritableDatabase(const QString &path)
 void refuseLinkedJournals(const QString &path)
 {
     const QString file = QFileInfo(path).canonicalFilePath();
-    for (const char *ending : {"-journal", "-wal", "-shm"}) {
-        const QString name = file + QLatin1String(ending);
+    for (const FileBeside &beside : FilesBeside) {
+        const QString name = file + QLatin1String(beside.ending);
         struct stat status {};
         if (::lstat(QFile::encodeName(name).constData(), &status) == 0 && S_ISLNK(status.st_mode))
             throw Error(err::Provider, QStringLiteral("'%1' beside the database is a link, which the program does not "
@@ -703,12 +703,8 @@ QString journalThatIsNoFile(const QString &path)
     const QString file = QFileInfo(path).canonicalFilePath();
     if (file.isEmpty())
         return {};
-    const struct {
-        const char *ending;
-        const char *kept;
-    } journals[] = {{"-journal", "journal"}, {"-wal", "write-ahead log"}, {"-shm", "write-ahead log's index"}};
-    for (const auto &journal : journals) {
-        const QString name = file + QLatin1String(journal.ending);
+    for (const FileBeside &beside : FilesBeside) {
+        const QString name = file + QLatin1String(beside.ending);
         struct stat status {};
         if (::lstat(QFile::encodeName(name).constData(), &status) != 0 || S_ISREG(status.st_mode)
             || S_ISLNK(status.st_mode))
@@ -719,7 +715,7 @@ QString journalThatIsNoFile(const QString &path)
                                                         : QStringLiteral("a device");
         return QStringLiteral("'%1' beside the database '%2' is %3, not a file: the database's %4 is kept under that "
                               "name, and cannot be opened there. Remove it.")
-            .arg(name, path, what, QLatin1String(journal.kept));
+            .arg(name, path, what, QLatin1String(beside.what));
     }
     return {};
 }

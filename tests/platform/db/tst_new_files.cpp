@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include <sqlite3.h>
@@ -26,6 +28,17 @@ QByteArray bytesOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// Writes each file with its bytes.
+bool writeFiles(std::initializer_list<std::pair<QString, QByteArray>> files)
+{
+    for (const auto &[path, content] : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return false;
+    }
+    return true;
+}
+
 // The copy of the child process: the source's attributes, as the copy before an
 // upgrade takes them. Exits with the system's error number.
 int copyInChild(const char *source, const char *target)
@@ -34,6 +47,25 @@ int copyInChild(const char *source, const char *target)
     if (!attributes)
         return 255;
     return db::copyToNewFile(QFile::decodeName(source), QFile::decodeName(target), *attributes);
+}
+
+// The restore's replace in the child process: a new file with `bytes` takes the name
+// `target` in place of the file that name names now, only while it names that file.
+// Says when it found another file there; exits with the system's error number.
+int replaceInChild(const char *target, const char *bytes)
+{
+    struct stat held {};
+    if (::lstat(target, &held) != 0)
+        return 255;
+    db::PartialFile out(QFile::decodeName(target));
+    int error = out.open({0600, uid_t(-1), gid_t(-1)});
+    if (!error)
+        error = out.write(bytes, std::strlen(bytes));
+    if (!error)
+        error = out.publish(true, db::FileIdentity{held.st_dev, held.st_ino});
+    if (out.foundOtherTarget())
+        std::puts("found another file");
+    return error;
 }
 
 // SQLite's reads from files, seen as the system calls they are: the first read of a
@@ -91,6 +123,8 @@ private slots:
     void withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain_data();
     void withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain();
     void aCopyOfAnOpenDatabaseLetsNoWriterCommitMidCopy();
+    void aReplaceReplacesOnlyTheFileItWasToReplace_data();
+    void aReplaceReplacesOnlyTheFileItWasToReplace();
 };
 
 void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent_data()
@@ -337,11 +371,7 @@ void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain()
     const QString source = dir.filePath(QStringLiteral("CorvanBE.mdb"));
     const QString target = dir.filePath(QStringLiteral("CorvanBE_before_upg.cv"));
     const QByteArray bytes(70000, 'x');
-    for (const auto &[path, content] : {std::pair{source, bytes}, std::pair{target, there}}) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(content), qint64(content.size()));
-    }
+    QVERIFY(writeFiles({{source, bytes}, {target, there}}));
     QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0640), 0);
     QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(mode)), 0);
     FileSystemStandIn standIn;
@@ -369,10 +399,72 @@ void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain()
              QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE_before_upg.cv")}));
 }
 
+void TestNewFiles::aReplaceReplacesOnlyTheFileItWasToReplace_data()
+{
+    QTest::addColumn<bool>("noExchange"); // no RENAME_EXCHANGE, as on NFS and SMB shares
+    QTest::addColumn<bool>("noLink");     // nor a second name for a file
+    QTest::addColumn<bool>("taken");      // another file takes the name in the last moment
+    for (const bool taken : {false, true}) {
+        const QString moment = taken ? QStringLiteral(", another file taking the name in the last moment") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("a local disk") + moment)) << false << false << taken;
+        QTest::newRow(qPrintable(QStringLiteral("a share without RENAME_EXCHANGE") + moment)) << true << false << taken;
+        QTest::newRow(qPrintable(QStringLiteral("a share without RENAME_EXCHANGE or link") + moment)) << true << true << taken;
+    }
+}
+
+// The replace of a restore: the new file takes the name of the file it is to replace,
+// which goes, and nothing else is left in the folder. Where another file is put under
+// that name in the last moment (by the stand-in, as the replace begins), on every file
+// system: refused, that file keeps the name and its bytes, and the file to be replaced
+// is where the other account moved it.
+void TestNewFiles::aReplaceReplacesOnlyTheFileItWasToReplace()
+{
+    QFETCH(bool, noExchange);
+    QFETCH(bool, noLink);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    QVERIFY(writeFiles({{target, "the back-end held"}, {other, "another program's database"}}));
+    FileSystemStandIn standIn;
+    standIn.noRenameFlags = noExchange;
+    standIn.noLink = noLink;
+    if (taken) {
+        standIn.swapAtRename = 1;
+        standIn.swapName = target;
+        standIn.swapFile = other;
+        standIn.swapRenameTo = target;
+    }
+    QProcess child;
+    child.setProcessEnvironment(standIn.environment());
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--replace"), target, QStringLiteral("the restored backup")});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    const QByteArray told = child.readAllStandardOutput().trimmed();
+    const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (taken) {
+        QCOMPARE(child.exitCode(), ESTALE);
+        QCOMPARE(told, QByteArray("found another file"));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(bytesOf(target), QByteArray("another program's database"));
+        QCOMPARE(bytesOf(target + QStringLiteral(".moved")), QByteArray("the back-end held"));
+        QCOMPARE(left, QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("CorvanBE.mdb.moved")}));
+    } else {
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(told, QByteArray());
+        QCOMPARE(bytesOf(target), QByteArray("the restored backup"));
+        QCOMPARE(left, QStringList({QStringLiteral("CorvanBE.mdb"), QStringLiteral("other.mdb")}));
+    }
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--copy-to-new-file") == 0)
         return copyInChild(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--replace") == 0)
+        return replaceInChild(argv[2], argv[3]);
     QCoreApplication app(argc, argv);
     TestNewFiles test;
     return QTest::qExec(&test, argc, argv);
