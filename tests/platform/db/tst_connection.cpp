@@ -1528,8 +1528,8 @@ private slots:
                        + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("-c work_mem=") + escaped(value, blanks)));
                 break;
             default: {
-                // Abstract sockets, the later ones shorter: the rest of the first path
-                // after each begins anywhere in its key or password.
+                // Abstract sockets, the later ones mostly shorter: the rest of the first
+                // path after such a one begins anywhere in its key or password.
                 const QString first = QLatin1Char('@') + value;
                 QString hosts = first;
                 for (int k = 1 + random.bounded(2); k > 0; --k)
