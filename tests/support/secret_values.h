@@ -91,6 +91,31 @@ inline QList<SecretCase> secretCases()
     text("PGHOST, quote and comma", "port=1 dbname=d", {"Zq9a", "Zq9b"}, hostName, "PGHOST=h password=\"Zq9a,Zq9b\"");
     text("pairs' host, comma and :", "driver={PostgreSQL};host=h password=Zq9a,Zq9b~:1;uid=u;database=d",
          {"Zq9a", "Zq9b"}, hostName);
+    // Escaped for the server, which reads the options given to it (options=, PGOPTIONS)
+    // as words parted at blanks, a backslash taking the next character as it is, and
+    // quotes a setting it refuses as it read it.
+    const QString setting = QStringLiteral("\"work_mem\": \"password=");
+    text("options, escaped blanks", "@server dbname=postgres options='-c search_path=password\\\\ =\\\\ Zq9se'", {"Zq9se"},
+         "\"search_path\": \"password =");
+    text("options, escaped key", "@server dbname=postgres options='-c work_mem=pass\\\\word=Zq9sk'", {"Zq9sk"}, setting);
+    text("options, escaped =", "@server dbname=postgres options='-c work_mem=password\\\\=Zq9sq'", {"Zq9sq"}, setting);
+    text("PGOPTIONS, escape inside the password", "@server dbname=postgres", {"Zq9KXYZ", "KXYZ"}, setting,
+         "PGOPTIONS=-c work_mem=password=Zq9\\KXYZ");
+    // A URI's host list with commas as they are: the client library reads the hosts as
+    // one value, and parts it at each comma.
+    text("URI hosts, commas not encoded", "postgresql://u@h%20password=Zq9a,Zq9b~,Zq9c~:1/d", {"Zq9a", "Zq9b", "Zq9c"},
+         hostName);
+    // A "%00" the client library refuses, quoting the value still percent-encoded.
+    const QString encoded = QStringLiteral("percent-encoded value: \"");
+    text("%00 in a URI's user", "postgresql://u%20password%3DZq9nu%00@h/d", {"Zq9nu"}, encoded + "u%20password%3D");
+    text("%00 in a URI's database", "postgresql://u@h/d%20password%3DZq9nd%00", {"Zq9nd"}, encoded + "d%20password%3D");
+    text("%00 in a URI's host list", "postgresql://h%20password%3DZq9nh,x%00:1/d", {"Zq9nh"}, encoded + "h%20password%3D");
+    text("%00 in a URI's port list", "postgresql://h:1%20password%3DZq9np%00/d", {"Zq9np"}, encoded + "1%20password%3D");
+    text("%00 in a URI's query", "postgresql://u@h/d?host=x%20password%3DZq9nq%00", {"Zq9nq"}, encoded + "x%20password%3D");
+    // A shorter abstract socket after a longer one: the client library names it with
+    // the rest of the longer path after it, here beginning with the password's quote.
+    text("abstract socket, a shorter one after it", "host='@bb password=\"Zq9ab,@c' user=u port=1", {"Zq9ab"},
+         "on socket \"@bb password=");
     // A host list written after the password, which a reading of the whole text as one
     // value would take for pieces of it, stays whole.
     text("hosts after the password", "sslmode=disable password=Zq9p host=h~,/nonexistent", {"Zq9p"},

@@ -81,9 +81,10 @@ bool isLibpqName(QStringView name)
         "keepalives_count", "keepalives_idle", "keepalives_interval", "krbsrvname", "load_balance_hosts",
         "max_protocol_version", "min_protocol_version", "oauth_client_id", "oauth_client_secret", "oauth_issuer",
         "oauth_scope", "options", "passfile", "password", "port", "replication", "require_auth", "requirepeer",
-        "scram_client_key", "scram_server_key", "service", "ssl_max_protocol_version", "ssl_min_protocol_version",
-        "sslcert", "sslcertmode", "sslcompression", "sslcrl", "sslcrldir", "sslkey", "sslkeylogfile", "sslmode",
-        "sslnegotiation", "sslpassword", "sslrootcert", "sslsni", "target_session_attrs", "tcp_user_timeout", "user"};
+        "scram_client_key", "scram_server_key", "service", "servicefile", "ssl_max_protocol_version",
+        "ssl_min_protocol_version", "sslcert", "sslcertmode", "sslcompression", "sslcrl", "sslcrldir", "sslkey",
+        "sslkeylogfile", "sslmode", "sslnegotiation", "sslpassword", "sslrootcert", "sslsni", "target_session_attrs",
+        "tcp_user_timeout", "user"};
     t_work += name.size();
     return name.size() < 40 && names.contains(name.toString());
 }
@@ -707,55 +708,185 @@ QStringView handedText(QStringView text)
     return text.sliced(from);
 }
 
-// Where the secret of a value as a reader takes it begins: just after the "=" of the
-// first password key in it ("pwd", "password" or "sslpassword" in any letter case, not
-// the end of a longer word, white space allowed before the "="). Everything from there
-// to the value's end is secret, however a reader cuts the value later (at a comma, at
-// its last ":", or not at all) and whatever it holds (quotes, blanks, other names).
-// -1 where the value names no password.
-qsizetype secretIn(QStringView value)
+// A password's key in a value as a reader takes it: the first "pwd", "password" or
+// "sslpassword" in any letter case, not the end of a longer word, white space allowed
+// before its "=". Everything from just after the "=" to the value's end is secret,
+// however a reader cuts the value later (at a comma, at its last ":", or not at all)
+// and whatever it holds (quotes, blanks, other names).
+struct SecretKey {
+    qsizetype key = -1;    // where the key begins; -1 where the value names no password
+    qsizetype secret = -1; // where the secret begins
+};
+
+SecretKey secretIn(QStringView value)
 {
     if (value.indexOf(QLatin1Char('=')) < 0) {
         t_work += value.size();
-        return -1;
+        return {};
     }
     static const QRegularExpression key(QStringLiteral("(?<!\\w)(?:pwd|password|sslpassword)\\s*="),
                                         QRegularExpression::CaseInsensitiveOption
                                             | QRegularExpression::UseUnicodePropertiesOption);
     t_work += 2 * value.size();
     const QRegularExpressionMatch match = key.match(value);
-    return match.hasMatch() ? match.capturedEnd() : -1;
+    if (!match.hasMatch())
+        return {};
+    return {match.capturedStart(), match.capturedEnd()};
 }
 
-// Where the given place of a percent-encoded text as decoded stands in it: each "%XX"
-// is one byte of UTF-8, which makes a character where it begins one.
-qsizetype percentPlace(QStringView written, qsizetype place)
+// The stretches to hide of a text that begins with a password's key (at keyFrom) and
+// goes on with a secret from valueFrom up to `to`: all of the secret but what a
+// parameter text read on would part from the password's value, another parameter the
+// client library knows (its name, "=" and its value, the blanks before it) and the key
+// of a later password, whose value is hidden too.
+void hideAfterKey(QStringView text, qsizetype keyFrom, qsizetype valueFrom, qsizetype to, QList<Span> &hidden)
+{
+    const QStringView region = text.sliced(keyFrom, to - keyFrom);
+    QList<Span> shown;
+    bool first = true;
+    qsizetype previousEnd = 0;
+    scanParameters(region, [&](const Pair &p) {
+        if (!first) {
+            qsizetype from = p.key.from;
+            for (; from > previousEnd && isLibpqBlank(region[from - 1]); --from)
+                ++t_work;
+            const Value &v = p.value;
+            shown << Span{from, isPasswordKey(slice(region, p.key)) ? v.written.from
+                                : v.runOn.isEmpty()                ? v.written.to
+                                                                   : v.runOn.from};
+        }
+        first = false;
+        previousEnd = p.value.written.to;
+    });
+    qsizetype at = valueFrom - keyFrom;
+    for (const Span &s : std::as_const(shown)) {
+        if (s.from > at)
+            hidden << Span{keyFrom + at, keyFrom + s.from};
+        at = std::max(at, s.to);
+    }
+    if (at < region.size())
+        hidden << Span{keyFrom + at, to};
+}
+
+// Whether a parameter is the client library's "options", which it hands the server to
+// read (serverWords); its name in any letter case, as the masking reads names.
+bool isOptionsKey(QStringView key)
+{
+    t_work += key.size();
+    return key.compare(QLatin1String("options"), Qt::CaseInsensitive) == 0;
+}
+
+// The words the server reads in the options it is given (the client library's
+// "options", or PGOPTIONS): parted at blanks, a backslash taking the next character as
+// it is, a blank or a backslash too (one that ends the options, nothing). onWord gets
+// each word as read, and where each of its characters is written in the options: at
+// its backslash, where it has one.
+template <typename OnWord>
+void serverWords(QStringView options, OnWord &&onWord)
+{
+    QString word;
+    QList<qsizetype> places;
+    const auto wordEnds = [&] {
+        if (!word.isEmpty())
+            onWord(QStringView(word), places);
+        word.clear();
+        places.clear();
+    };
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        ++t_work;
+        if (isLibpqBlank(options[i])) {
+            wordEnds();
+            continue;
+        }
+        const qsizetype written = i;
+        if (options[i] == QLatin1Char('\\') && ++i == options.size())
+            break;
+        word += options[i];
+        places << written;
+    }
+    wordEnds();
+}
+
+// The secrets inside a value a reader is handed (a host "h password=…"), and inside
+// the words the server reads in it where it is options: onSecret(rest, hidden) gets
+// each secret as its reader takes it, from just after its key's "=" to the end of the
+// value or of the server's word, and the stretches of the value to hide for it: the
+// rest of the server's word, or all of the value's rest but another parameter of the
+// client library it names after the password (hideAfterKey).
+template <typename OnSecret>
+void secretsIn(QStringView value, bool options, OnSecret &&onSecret)
+{
+    const SecretKey found = secretIn(value);
+    if (found.secret >= 0 && found.secret < value.size()) {
+        QList<Span> hidden;
+        hideAfterKey(value, found.key, found.secret, value.size(), hidden);
+        onSecret(value.sliced(found.secret), hidden);
+    }
+    if (!options)
+        return;
+    serverWords(value, [&](QStringView word, const QList<qsizetype> &places) {
+        const SecretKey inWord = secretIn(word);
+        if (inWord.secret >= 0 && inWord.secret < word.size())
+            onSecret(word.sliced(inWord.secret), QList<Span>{{places[inWord.secret], places.last() + 1}});
+    });
+}
+
+// Where the given places of a percent-encoded text as decoded (ascending) stand in it,
+// in one pass: each "%XX" is one byte of UTF-8, which makes a character where it
+// begins one; a place stands at the first byte of its character, after every byte of
+// the one before it.
+QList<qsizetype> percentPlaces(QStringView written, const QList<qsizetype> &places)
 {
     auto hex = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
                || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
     };
+    auto byteAt = [&](qsizetype at) {
+        return written[at] == QLatin1Char('%') && at + 2 < written.size() && hex(written[at + 1]) && hex(written[at + 2])
+                   ? written.sliced(at + 1, 2).toInt(nullptr, 16)
+                   : -1;
+    };
+    QList<qsizetype> found;
+    found.reserve(places.size());
     qsizetype at = 0;
-    for (qsizetype read = 0; at < written.size() && read < place;) {
-        ++t_work;
-        if (written[at] == QLatin1Char('%') && at + 2 < written.size() && hex(written[at + 1]) && hex(written[at + 2])) {
-            const int byte = written.sliced(at + 1, 2).toInt(nullptr, 16);
-            if ((byte & 0xC0) != 0x80)
-                read += byte >= 0xF0 ? 2 : 1;
-            at += 3;
-        } else {
-            ++read;
-            ++at;
+    qsizetype read = 0;
+    for (const qsizetype place : places) {
+        while (at < written.size() && read < place) {
+            ++t_work;
+            const int byte = byteAt(at);
+            if (byte >= 0) {
+                if ((byte & 0xC0) != 0x80)
+                    read += byte >= 0xF0 ? 2 : 1;
+                at += 3;
+            } else {
+                ++read;
+                ++at;
+            }
         }
+        for (; at < written.size() && (byteAt(at) & 0xC0) == 0x80; at += 3)
+            ++t_work;
+        found << at;
     }
-    return at;
+    return found;
 }
 
-// The values of a URI as the client library reads them, each where it is written and
-// as decoded: the user name and password; each host and port, the hosts parted at ","
-// and each from its port at its first ":" (after the "]" of an address in brackets);
-// the database; and the name and value of each parameter of its query (parted at "&",
-// the name from the value at the first "=").
+// A value of a URI as the client library reads it: the pieces it is written in (the
+// hosts are one value, and the ports another, which it parts at commas again), those
+// pieces joined at commas, still percent-encoded (as the client library quotes a value
+// it cannot decode), and as decoded; for a value of the query, its parameter's name as
+// decoded.
+struct UriValue {
+    QList<Span> pieces;
+    QString written;
+    QString read;
+    QString name;
+};
+
+// The values of a URI as the client library reads them: the user name and password;
+// the hosts, each parted from its port at its first ":" (after the "]" of an address
+// in brackets, which are taken off), and their ports; the database; and the name and
+// value of each parameter of its query (parted at "&", the name from the value at the
+// first "=").
 template <typename OnValue>
 void uriValues(QStringView text, OnValue &&onValue)
 {
@@ -765,45 +896,64 @@ void uriValues(QStringView text, OnValue &&onValue)
     if (i < 0)
         return;
     i += 3;
-    auto value = [&](qsizetype from, qsizetype to) {
-        if (to > from)
-            onValue(Span{from, to}, QUrl::fromPercentEncoding(text.sliced(from, to - from).toUtf8()));
+    auto value = [&](const QList<Span> &pieces, const QString &name = QString()) {
+        UriValue v{pieces, {}, {}, name};
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
+            if (k > 0)
+                v.written += QLatin1Char(',');
+            v.written += slice(text, pieces[k]);
+        }
+        if (v.written.isEmpty())
+            return;
+        t_work += v.written.size();
+        v.read = QUrl::fromPercentEncoding(v.written.toUtf8());
+        onValue(v);
     };
     qsizetype at = i;
     for (; at < n && text[at] != QLatin1Char('@') && text[at] != QLatin1Char('/'); ++at)
         ++t_work;
     if (at < n && text[at] == QLatin1Char('@')) {
         const qsizetype colon = find(text, QLatin1Char(':'), i, at);
-        value(i, colon < 0 ? at : colon);
+        value({Span{i, colon < 0 ? at : colon}});
         if (colon >= 0)
-            value(colon + 1, at);
+            value({Span{colon + 1, at}});
         i = at + 1;
     }
     qsizetype end = i;
     for (; end < n && text[end] != QLatin1Char('/') && text[end] != QLatin1Char('?'); ++end)
         ++t_work;
-    for (qsizetype from = i; from < end;) {
+    QList<Span> hosts;
+    QList<Span> ports;
+    for (qsizetype from = i;;) {
         qsizetype comma = find(text, QLatin1Char(','), from, end);
         if (comma < 0)
             comma = end;
+        Span host{from, comma};
         qsizetype colon = -1;
-        if (text[from] == QLatin1Char('[')) {
-            const qsizetype close = find(text, QLatin1Char(']'), from, comma);
-            if (close >= 0 && close + 1 < comma && text[close + 1] == QLatin1Char(':'))
+        const bool bracketed = from < comma && text[from] == QLatin1Char('[');
+        const qsizetype close = bracketed ? find(text, QLatin1Char(']'), from, comma) : -1;
+        if (close >= 0) {
+            host = {from + 1, close};
+            if (close + 1 < comma && text[close + 1] == QLatin1Char(':'))
                 colon = close + 1;
-        } else {
+        } else if (!bracketed) {
             colon = find(text, QLatin1Char(':'), from, comma);
+            if (colon >= 0)
+                host.to = colon;
         }
-        value(from, colon < 0 ? comma : colon);
-        if (colon >= 0)
-            value(colon + 1, comma);
+        hosts << host;
+        ports << (colon >= 0 ? Span{colon + 1, comma} : Span{comma, comma});
+        if (comma >= end)
+            break;
         from = comma + 1;
     }
+    value(hosts);
+    value(ports);
     if (end < n && text[end] == QLatin1Char('/')) {
         qsizetype query = find(text, QLatin1Char('?'), end + 1);
         if (query < 0)
             query = n;
-        value(end + 1, query);
+        value({Span{end + 1, query}});
         end = query;
     }
     for (qsizetype from = end + 1; end < n && from <= n;) {
@@ -811,44 +961,73 @@ void uriValues(QStringView text, OnValue &&onValue)
         if (next < 0)
             next = n;
         const qsizetype eq = find(text, QLatin1Char('='), from, next);
-        value(from, eq < 0 ? next : eq);
+        const Span name{from, eq < 0 ? next : eq};
+        value({name});
         if (eq >= 0)
-            value(eq + 1, next);
+            value({Span{eq + 1, next}}, QUrl::fromPercentEncoding(slice(text, name).toUtf8()));
         from = next + 1;
     }
 }
 
-// The passwords of a value that a reader of its own is handed, read in both forms: the
-// client library is handed the values of pairs, which may be parameter texts (a host
-// "h PASSWORD=…"), and the values of a parameter text may hold ";"-parted pairs
-// ("h;pwd=…"). Names in any letter case. onPassword gets each password's value, in the
-// order of the text.
-template <typename OnPassword>
-void passwordsInValue(QStringView value, OnPassword &&onPassword)
+// Where stretches of a URI's value as decoded (in the order of the value, apart from
+// one another) stand: in the text, and in the value as written (its pieces joined at
+// commas). A stretch over several pieces is cut at the commas between them, which stay
+// in sight.
+struct UriStretch {
+    Span inText;
+    Span inWritten;
+};
+
+QList<UriStretch> uriStretches(QStringView text, const UriValue &value, const QList<Span> &read)
 {
-    QList<Value> found;
-    const auto onPair = [&](const Pair &p) {
-        if (isPasswordKey(slice(value, p.key)))
-            found << p.value;
-    };
-    scanPairs(value, onPair);
-    const qsizetype asPairs = found.size();
-    scanParameters(value, onPair);
-    t_work += found.size();
-    std::inplace_merge(found.begin(), found.begin() + asPairs, found.end(),
-                       [](const Value &a, const Value &b) { return a.written.from < b.written.from; });
-    for (const Value &v : found)
-        onPassword(v);
+    QList<UriStretch> stretches;
+    qsizetype readAt = 0;
+    qsizetype writtenAt = 0;
+    qsizetype first = 0;
+    for (const Span &piece : value.pieces) {
+        const QStringView written = slice(text, piece);
+        t_work += written.size();
+        const qsizetype length = QUrl::fromPercentEncoding(written.toUtf8()).size();
+        for (; first < read.size() && read[first].to <= readAt; ++first)
+            ++t_work;
+        // The places in the piece where each stretch reaching into it begins and ends.
+        QList<qsizetype> places;
+        for (qsizetype k = first; k < read.size() && read[k].from < readAt + length; ++k)
+            places << std::max(read[k].from, readAt) - readAt << std::min(read[k].to, readAt + length) - readAt;
+        const QList<qsizetype> at = percentPlaces(written, places);
+        for (qsizetype k = 0; k + 1 < at.size(); k += 2) {
+            if (at[k] < at[k + 1])
+                stretches << UriStretch{{piece.from + at[k], piece.from + at[k + 1]},
+                                        {writtenAt + at[k], writtenAt + at[k + 1]}};
+        }
+        readAt += length + 1;
+        writtenAt += written.size() + 1;
+    }
+    return stretches;
+}
+
+// The secrets inside the values of a URI (a host "h%20password%3D…", the words of its
+// options), each stretch of one where it stands: onStretch(value, stretch).
+template <typename OnStretch>
+void uriSecrets(QStringView text, OnStretch &&onStretch)
+{
+    uriValues(text, [&](const UriValue &v) {
+        secretsIn(v.read, isOptionsKey(v.name), [&](QStringView, const QList<Span> &hidden) {
+            for (const UriStretch &s : uriStretches(text, v, hidden))
+                onStretch(v, s);
+        });
+    });
 }
 
 // Every password of a connection string as the connection reads it (handedText), in
 // each form the text may be read in. A URI is read only by the client library. Any
 // other text is read in the form it is taken for, on past what cannot be read, and each
 // value that is no password as the value's own reader reads it, the value as that
-// reader gets it (braces, quotes and escapes taken off); and the passwords the other
-// form's reader would take are added: the client library's as far as it reads the text
-// (it takes the parameters one by one; "host=h; password=';Se=cret'", taken for pairs,
-// is its password ";Se=cret"), the program's pairs where they name a connection.
+// reader gets it (braces, quotes and escapes taken off), and the options of a parameter
+// text as the server reads them (secretsIn); and the passwords the other form's reader
+// would take are added: the client library's as far as it reads the text (it takes the
+// parameters one by one; "host=h; password=';Se=cret'", taken for pairs, is its
+// password ";Se=cret"), the program's pairs where they name a connection.
 // onPassword(written, read, value) gets where the password is written in the
 // connection string and the text and value the reader takes it from: `read` is the
 // connection string itself, or, for a password inside another value, that value as
@@ -862,38 +1041,42 @@ void passwordsOf(QStringView text, OnPassword &&onPassword)
         for (const Span &span : uriPasswords(text, wide))
             onPassword(span, text, Value{span, span, Quoting::Percent, {}});
         // A password inside another of its values, percent-encoded in a host or in the
-        // value of a parameter ("h%20password%3D…"): the rest of that value.
-        uriValues(text, [&](Span written, const QString &read) {
-            const qsizetype secret = secretIn(read);
-            if (secret < 0 || secret == read.size())
-                return;
-            const Span rest{written.from + percentPlace(slice(text, written), secret), written.to};
-            onPassword(rest, text, Value{rest, rest, Quoting::Percent, {}});
+        // value of a parameter ("h%20password%3D…").
+        uriSecrets(text, [&](const UriValue &, const UriStretch &s) {
+            onPassword(s.inText, text, Value{s.inText, s.inText, Quoting::Percent, {}});
         });
         return;
     }
     const auto onPair = [&](const Pair &p) {
-        if (isPasswordKey(slice(text, p.key))) {
+        const QStringView key = slice(text, p.key);
+        if (isPasswordKey(key)) {
             onPassword(p.value.written, text, p.value);
             return;
         }
         if (find(text, QLatin1Char('='), p.value.content.from, p.value.content.to) < 0)
             return;
         const QString read = decoded(text, p.value);
-        QList<Value> inner;
-        passwordsInValue(read, [&](const Value &v) { inner << v; });
+        QList<Span> inner;
+        secretsIn(read, form == Form::Parameters && isOptionsKey(key),
+                  [&](QStringView, const QList<Span> &hidden) { inner << hidden; });
+        if (inner.isEmpty())
+            return;
         QList<qsizetype> places;
-        for (const Value &v : inner)
-            places << v.written.from << v.written.to;
+        for (const Span &s : std::as_const(inner))
+            places << s.from << s.to;
         std::sort(places.begin(), places.end());
         const QList<qsizetype> written = writtenPlaces(text, p.value, places);
         auto writtenAt = [&](qsizetype place) { return written[std::lower_bound(places.begin(), places.end(), place) - places.begin()]; };
-        for (const Value &v : inner)
-            onPassword(Span{writtenAt(v.written.from), writtenAt(v.written.to)}, QStringView(read), v);
+        qsizetype last = -1;
+        for (const Span &s : std::as_const(inner)) {
+            onPassword(Span{writtenAt(s.from), writtenAt(s.to)}, QStringView(read), Value{s, s, Quoting::Plain, {}});
+            if (s.to == read.size())
+                last = s.from;
+        }
         // The words without "=" after a value that ends in a password most likely are
         // more of that password.
-        if (!p.value.runOn.isEmpty() && !inner.isEmpty() && inner.constLast().written.to == read.size())
-            onPassword(Span{writtenAt(inner.constLast().written.from), p.value.runOn.to}, text,
+        if (!p.value.runOn.isEmpty() && last >= 0)
+            onPassword(Span{writtenAt(last), p.value.runOn.to}, text,
                        Value{p.value.runOn, p.value.runOn, Quoting::Plain, p.value.runOn});
     };
     const auto onOtherPair = [&](const Pair &p) {
@@ -941,31 +1124,36 @@ void readingsOf(QStringView text, const Value &value, OnText &&onText)
 // it (handedText) and hands it on, as it reads it: the values of a parameter text,
 // quotes and escapes taken off; a URI's, decoded; for the program's pairs, the values
 // the connection hands the client library (the server cut from its port) and the
-// pairs' own values, braces taken off. Only values that may name a password are handed
-// on: those holding "=", or, in a URI, all.
+// pairs' own values, braces taken off. Each is handed on as written too where it is
+// written otherwise (escaped, or with "}}"), as a message may quote it so. Only values
+// that may name a password are handed on: those holding "=", or, in a URI, all.
+// onValue(value, options) learns whether the value is the options the server reads.
 template <typename OnValue>
 void valuesRead(QStringView text, OnValue &&onValue)
 {
     const Form form = formOf(text);
     if (form == Form::Uri) {
-        uriValues(text, [&](Span, const QString &read) { onValue(QStringView(read)); });
+        uriValues(text, [&](const UriValue &v) { onValue(QStringView(v.read), isOptionsKey(v.name)); });
         return;
     }
-    const auto readFrom = [&](QStringView from) {
-        return [&onValue, from](const Pair &p) {
-            if (find(from, QLatin1Char('='), p.value.content.from, p.value.content.to) >= 0)
-                onValue(QStringView(decoded(from, p.value)));
+    const auto readFrom = [&](QStringView from, bool parameters) {
+        return [&onValue, from, parameters](const Pair &p) {
+            if (find(from, QLatin1Char('='), p.value.content.from, p.value.content.to) < 0)
+                return;
+            onValue(QStringView(decoded(from, p.value)), parameters && isOptionsKey(slice(from, p.key)));
+            if (p.value.quoting != Quoting::Plain)
+                onValue(slice(from, p.value.content), false);
         };
     };
     if (form == Form::Parameters) {
-        scanParameters(text, readFrom(text));
+        scanParameters(text, readFrom(text, true));
         return;
     }
-    scanPairs(text, readFrom(text));
+    scanPairs(text, readFrom(text, false));
     const PairsReading pairs = readPairs(text);
     if (pairs.fault.isEmpty() && pairs.target.kind == Dialect::Kind::Postgres) {
         const QString &handed = pairs.target.conninfo;
-        scanParameters(handed, readFrom(handed));
+        scanParameters(handed, readFrom(handed, true));
     }
 }
 
@@ -991,40 +1179,6 @@ void piecesOf(QStringView rest, QSet<QString> &pieces)
         atCommas(rest.first(last));
         pieces << rest.sliced(last + 1).toString();
     }
-}
-
-// The stretches to hide of a message's text that begins with a password's key (at
-// keyFrom) and goes on with a secret from valueFrom up to `to`: all of the secret but
-// what a parameter text read on would part from the password's value, another
-// parameter the client library knows (its name, "=" and its value, the blanks before
-// it) and the key of a later password, whose value is hidden too.
-void hideAfterKey(QStringView message, qsizetype keyFrom, qsizetype valueFrom, qsizetype to, QList<Span> &hidden)
-{
-    const QStringView region = message.sliced(keyFrom, to - keyFrom);
-    QList<Span> shown;
-    bool first = true;
-    qsizetype previousEnd = 0;
-    scanParameters(region, [&](const Pair &p) {
-        if (!first) {
-            qsizetype from = p.key.from;
-            for (; from > previousEnd && isLibpqBlank(region[from - 1]); --from)
-                ++t_work;
-            const Value &v = p.value;
-            shown << Span{from, isPasswordKey(slice(region, p.key)) ? v.written.from
-                                : v.runOn.isEmpty()                ? v.written.to
-                                                                   : v.runOn.from};
-        }
-        first = false;
-        previousEnd = p.value.written.to;
-    });
-    qsizetype at = valueFrom - keyFrom;
-    for (const Span &s : std::as_const(shown)) {
-        if (s.from > at)
-            hidden << Span{keyFrom + at, keyFrom + s.from};
-        at = std::max(at, s.to);
-    }
-    if (at < region.size())
-        hidden << Span{keyFrom + at, to};
 }
 
 // The text with each span written as "****"; spans that overlap or meet are masked
@@ -1278,15 +1432,14 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         readingsOf(read, value, [&](const QString &secret) { secrets << secret; });
     });
     // The secret of every value the client library reads, from the connection text or
-    // from its environment, that names a password inside it (a host "h password=…"):
-    // all of it from the password's key on, and each piece the client library or the
-    // program may cut from it and name on its own.
+    // from its environment, that names a password inside it (a host "h password=…"),
+    // or of a word the server reads in the options it is given: all of it from the
+    // password's key on, and each piece the client library or the program may cut
+    // from it and name on its own.
     QSet<QString> rests;
     QSet<QString> pieces;
-    const auto onValue = [&](QStringView value) {
-        const qsizetype secret = secretIn(value);
-        if (secret >= 0 && secret < value.size())
-            rests << value.sliced(secret).toString();
+    const auto onValue = [&](QStringView value, bool options) {
+        secretsIn(value, options, [&](QStringView rest, const QList<Span> &) { rests << rest.toString(); });
     };
     valuesRead(handed, onValue);
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -1296,12 +1449,23 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         const QString value = environment.value(name);
         if (name == QLatin1String("PGPASSWORD"))
             secrets << value;
-        onValue(value);
+        onValue(value, name == QLatin1String("PGOPTIONS"));
     }
     for (const QString &rest : std::as_const(rests))
         piecesOf(rest, pieces);
     secrets.remove(QString());
     pieces.remove(QString());
+    // The client library quotes a value of a URI it cannot decode as written, still
+    // percent-encoded (the hosts, or the ports, as one value): the stretches of its
+    // secret there, as they stand in it.
+    QHash<QString, QList<Span>> encoded;
+    QSet<QString> encodedValues;
+    if (formOf(handed) == Form::Uri) {
+        uriSecrets(handed, [&](const UriValue &v, const UriStretch &s) {
+            encoded[v.written] << s.inWritten;
+            encodedValues << v.written;
+        });
+    }
 
     // What to hide in the message, wherever its quotes stand: a quote may be one the
     // message put around a value or one of the value's own, so every quote is taken for
@@ -1320,6 +1484,7 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     }
     const std::vector<qint32> quotedPieceAt = SecretsAt(quotedPieces, SecretsAt::Kind::Longest).at(masked);
     const std::vector<qint32> socketPieceAt = SecretsAt(socketPieces, SecretsAt::Kind::Longest).at(masked);
+    const std::vector<qint32> quotedEncodedAt = SecretsAt(encodedValues, SecretsAt::Kind::Quoted).at(masked);
     for (qsizetype open = find(masked, QLatin1Char('"'), 0); open >= 0 && open + 1 < masked.size();
          open = find(masked, QLatin1Char('"'), open + 1)) {
         // A quoted password, also one that holds quotes of its own or begins with one.
@@ -1332,6 +1497,11 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
         const qint32 socketPiece = socketPieceAt[open + 1];
         if (socketPiece > socket.size())
             hidden << Span{open + 1, open + 1 + socketPiece - socket.size()};
+        const qint32 quotedEncoded = quotedEncodedAt[open + 1];
+        if (quotedEncoded > 1) {
+            for (const Span &s : encoded.value(masked.sliced(open + 1, quotedEncoded - 1)))
+                hidden << Span{open + 1 + s.from, open + 1 + s.to};
+        }
     }
     // A URI the message quotes, masked as a connection string.
     for (qsizetype open = find(masked, QLatin1Char('"'), 0); open >= 0;) {
@@ -1365,15 +1535,15 @@ QString maskPasswordIn(const QString &message, const QString &connectionString)
     }
     // The client library names an abstract socket ("@name/.s.PGSQL.5432") followed by
     // what is left of a longer socket path it named before, up to that one's own socket
-    // name (it does not clear the path between the two): where a value names a password,
-    // that rest may hold a piece of it, and is hidden.
+    // name (it does not clear the path between the two), whatever that rest begins
+    // with, a quote too: where a value names a password, that rest may hold a piece of
+    // it, and is hidden.
     if (!rests.isEmpty()) {
         static const QRegularExpression socketName(QStringLiteral("/\\.s\\.PGSQL\\.\\d*"));
         t_work += masked.size();
         std::optional<QRegularExpressionMatch> previous;
         for (const QRegularExpressionMatch &m : socketName.globalMatch(masked)) {
-            if (previous && masked.at(previous->capturedEnd()) != QLatin1Char('"')
-                && find(masked, QLatin1Char('\n'), previous->capturedEnd(), m.capturedStart()) < 0)
+            if (previous && find(masked, QLatin1Char('\n'), previous->capturedEnd(), m.capturedStart()) < 0)
                 hidden << Span{previous->capturedStart() + socket.size(), m.capturedStart()};
             previous = m;
         }

@@ -26,29 +26,29 @@ struct ConnectionTarget {
 // err::Provider for anything else; the message never holds the password.
 ConnectionTarget parseConnectionString(const QString &connectionString);
 
-// The connection string with the value of each secret ("pwd=", "password=",
-// "sslpassword=", the password of a URI, or the rest of a URI's value after such a
-// name, percent-encoded in it) replaced by "****", in every form the
-// text may be read in: as name=value;… pairs and as a libpq parameter text whichever
-// it is taken for (the form it is not taken for as far as its reader reads it), names
-// in any letter case, the names of a URI's query also percent-encoded; read in the text
-// as parseConnectionString reads it and hands it on. Every text that shows a
+// The connection string with each secret ("pwd=", "password=", "sslpassword=", a URI's
+// password, or the rest of any value after such a name as its reader reads it: escapes
+// taken off, a URI's hosts one list, the options' words as the server parts them) as
+// "****", in every form the text may be read in: as name=value;… pairs and as a libpq
+// parameter text whichever it is taken for (the other as far as its reader reads it),
+// names in any letter case, the names of a URI's query also percent-encoded; read in
+// the text as parseConnectionString reads it and hands it on. Every text that shows a
 // connection string to a user or writes it to a log goes through this.
 QString maskPassword(const QString &connectionString);
 
 // A message about connecting with the connection string, with the password masked
 // wherever the message holds it: an echoed connection string shown masked; each quoted
-// part of the message (the client library quotes what it could not use) that is a
-// password as written or as read, or a piece the client library cut from one at a
-// blank, replaced by "****". A password inside another value the client library reads
-// (a host "h password=…", from the text, its URI decoding, or the environment it reads,
-// PGHOST and the like) makes all of that value from the password's key on secret: it is
-// hidden wherever the message holds it after the key (another parameter it names after
-// the password stays in sight), and so is each piece cut from it that the message names
-// on its own (a host or port parted at a comma or at the server's last ":", quoted or
-// named with a socket's name). Nothing else is masked: a host, user, address or the
-// placeholder of a command the message names that shares letters with a password stays
-// whole.
+// part (the client library quotes what it could not use) that is a password as written
+// or as read, or a piece the client library cut from one at a blank, as "****". A
+// password inside another value the client library reads (a host "h password=…", from
+// the text, its URI decoding or the environment, PGHOST and the like), or inside a word
+// the server reads in its options (options=, PGOPTIONS), makes that value or word secret
+// from the password's key on: hidden wherever the message holds it after the key, as
+// read or written (another parameter named after the password stays in sight), with each
+// piece cut from it (a host or port parted at a comma or the server's last ":", quoted,
+// with a socket's name, or after an abstract socket's) and a URI's value still encoded.
+// Nothing else is masked: a host, user, address or the placeholder of a command the
+// message names that shares letters with a password stays whole.
 QString maskPasswordIn(const QString &message, const QString &connectionString);
 
 // A value as a name=value;… connection string holds it: unchanged, or in braces

@@ -445,6 +445,28 @@ private slots:
         QTest::newRow("URI, password inside the query's host")
             << "postgresql://clerk@127.0.0.1:1/corvane?host=h%C3%A9%20pass%77ord%3D%22Zq9%2Cuh&sslmode=disable"
             << "postgresql://clerk@127.0.0.1:1/corvane?host=h%C3%A9%20pass%77ord%3D****&sslmode=disable";
+        // A URI's host list is one value, parted at its commas: the rest of the list from
+        // the password on, each host of it, is secret; the ports between stay.
+        QTest::newRow("URI, password inside the host list") << "postgresql://u@h%20password=Sec,ret:2,x/d"
+                                                            << "postgresql://u@h%20password=****,****:2,****/d";
+        // A password inside any value the client library reads, after a comma too, and
+        // as the server reads the options it is given: parted at blanks, a backslash
+        // taking the next character as it is.
+        QTest::newRow("port list holding a password") << "host='h,x' port='1,password=Zq9pp'"
+                                                      << "host='h,x' port='1,password=****'";
+        QTest::newRow("service file holding a password") << "host=h servicefile='/x/ab password=Zq9sf'"
+                                                         << "host=h servicefile='/x/ab password=****'";
+        QTest::newRow("required authentication holding a password") << "host=h require_auth='md5,password=Zq9ra'"
+                                                                    << "host=h require_auth='md5,password=****'";
+        QTest::newRow("host list, escaped backslash in the password") << "host='h,password=GHJ\\\\KXYZ' port=1"
+                                                                      << "host='h,password=****' port=1";
+        QTest::newRow("options, escaped blanks") << "host=h options='-c search_path=password\\\\ =\\\\ Zq9se'"
+                                                 << "host=h options='-c search_path=password\\\\ =****'";
+        QTest::newRow("options, escaped key") << "host=h options='-c work_mem=pass\\\\word=Zq9sk -c x=y'"
+                                              << "host=h options='-c work_mem=pass\\\\word=**** -c x=y'";
+        QTest::newRow("URI options, escaped =")
+            << "postgresql://h/d?options=-c%20work_mem%3Dpassword%5C%3DZq9sq&sslmode=disable"
+            << "postgresql://h/d?options=-c%20work_mem%3Dpassword%5C%3D****&sslmode=disable";
     }
     void masksThePassword()
     {
@@ -769,6 +791,22 @@ private slots:
             << "driver={PostgreSQL};server={nohost.invalid password=\"Secret password=\"Hidden};uid=u;database=d"
             << "could not translate host name \"nohost.invalid password=\"Secret password=\"Hidden\" to address"
             << "could not translate host name \"nohost.invalid password=**** password=****\" to address";
+        // A value holding a password, quoted as written, its escapes kept: whole, or as
+        // the text holds it.
+        QTest::newRow("text quoted as written, escaped backslash in the password")
+            << "host='h,password=GHJ\\\\KXYZ' port=1"
+            << "The connection string \"host='h,password=GHJ\\\\KXYZ' port=1\" cannot be used"
+            << "The connection string \"host='h,password=****' port=1\" cannot be used";
+        QTest::newRow("value quoted as written, escaped backslash in the password")
+            << "host='h,password=GHJ\\\\KXYZ' port=1" << "the value \"h,password=GHJ\\\\KXYZ\""
+            << "the value \"h,password=****\"";
+        // The search path the server read in the options, which the start-up names.
+        QTest::newRow("search path the server read, escaped blanks")
+            << "host=h dbname=d options='-c search_path=\"password\\\\ =\\\\ Zq9se\"'"
+            << "The connection string chooses the schema \"password = Zq9se\", which holds no back-end of the "
+               "program: the database d holds it in public."
+            << "The connection string chooses the schema \"password =****, which holds no back-end of the program: "
+               "the database d holds it in public.";
         // The login the server asks a password of, as the client library names it.
         QTest::newRow("login holding a password") << "host=nohost.invalid user='clerk password=Zq9us'"
                                                   << "clerk password=Zq9us" << "clerk password=****";
@@ -1271,9 +1309,12 @@ private slots:
         }
         const testsecrets::VariableScope scope(variable);
         const QString refusal = refusalOf(text);
-        // Printed only once it is known to hold no word of the password.
-        for (const QString &secret : std::as_const(secrets))
+        const QString masked = db::maskPassword(text);
+        // Printed only once they are known to hold no word of the password.
+        for (const QString &secret : std::as_const(secrets)) {
             QVERIFY2(!refusal.contains(secret), qPrintable(QStringLiteral("the message shows %1").arg(secret)));
+            QVERIFY2(!masked.contains(secret), qPrintable(QStringLiteral("the masked text shows %1").arg(secret)));
+        }
         QVERIFY2(refusal.contains(shown), qPrintable(refusal));
     }
 
@@ -1378,6 +1419,147 @@ private slots:
         QVERIFY(masked > 2000 && sockets > 400);
     }
 
+    // Texts from a fixed seed in the shapes the texts above leave out, a password
+    // inside a value among quotes, commas, blanks and backslashes: escaped for the
+    // client library, a backslash before any character of a host; escaped for the
+    // server, in the options it is given (options=, a URI's options or PGOPTIONS),
+    // which it parts at blanks, a backslash taking the next character as it is, and
+    // quotes as it read them when it refuses a setting; a URI's host list, host or
+    // user written with its commas and "=" as they are, or holding a "%00", which the
+    // client library refuses, quoting the value still percent-encoded; and an abstract
+    // socket followed by a shorter one, which the client library names with the rest
+    // of the longer path. Neither the real message, as the connection shows it, nor
+    // the masked text holds a word written after the password's key.
+    void generatedEscapedPasswordsNeverShown()
+    {
+        const QString server = testdb::serverParameters();
+        if (server.isEmpty() && testdb::serverRequired())
+            QFAIL("the test run started PostgreSQL but gave no address");
+        QRandomGenerator random(3141);
+        auto pick = [&](const QStringList &list) { return list.at(random.bounded(list.size())); };
+        const QStringList heads{"h~", "/nonexistent", "@name", "h\"x", ""};
+        const QStringList keys{" password=", " PASSWORD=", " pwd=", " sslpassword=", " password =", ";pwd=", ",password=",
+                               "\"password="};
+        const QStringList noises{",", ":", "\"", "'", " ", ",/", ",@", "/", "\\", "=", "%", ", ", "\t", "\\ "};
+        // The value with a backslash before each character that needs one and before
+        // others at random.
+        auto escaped = [&](const QString &value, const QString &needing) {
+            QString e;
+            for (const QChar c : value) {
+                if (c == QLatin1Char('\\') || needing.contains(c) || random.bounded(4) == 0)
+                    e += QLatin1Char('\\');
+                e += c;
+            }
+            return e;
+        };
+        const QString blanks = QStringLiteral(" \t");
+        const LibpqReading serverReading = libpqReading(server);
+        auto serverValue = [&](const char *name) {
+            for (const QString &value : serverReading.values) {
+                if (value.startsWith(QLatin1String(name) + QLatin1Char('=')))
+                    return value.section(QLatin1Char('='), 1);
+            }
+            return QString();
+        };
+        const QString serverUri = QStringLiteral("postgresql://%1@%2:%3/postgres")
+                                      .arg(serverValue("user"), serverValue("host"), serverValue("port"));
+        int byServer = 0;
+        int nulls = 0;
+        int leftovers = 0;
+        for (int n = 0; n < 1500; ++n) {
+            int marks = 0;
+            auto mark = [&] {
+                const QString m = QStringLiteral("Zq~") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
+                ++marks;
+                return m;
+            };
+            QStringList secrets;
+            QString secret;
+            if (random.bounded(4) == 0)
+                secret += pick(noises);
+            for (int k = 1 + random.bounded(4); k > 0; --k) {
+                const QString m = mark();
+                secrets << m;
+                secret += m;
+                if (k > 1 || random.bounded(4) == 0)
+                    secret += pick(noises);
+            }
+            const QString named = pick(heads) + pick(keys);
+            const QString value = named + secret;
+            QString text;
+            QString variable;
+            int shape = random.bounded(10);
+            // The server's refusals take the longest: one text of options in eight is
+            // sent to it, the others are masked alone (PGOPTIONS, which the text does
+            // not hold, is always sent).
+            const bool toServer = random.bounded(8) == 0;
+            if (shape >= 3 && shape <= 5 && (server.isEmpty() || (!toServer && shape == 4)))
+                shape = server.isEmpty() ? 0 : 3;
+            const bool maskedAlone = shape >= 3 && shape <= 5 && !toServer;
+            switch (shape) {
+            case 0:
+            case 1:
+                text = random.bounded(2) == 0 ? QStringLiteral("host='%1' port=1").arg(escaped(value, QStringLiteral("'")))
+                                              : QStringLiteral("port=1 host=%1").arg(escaped(value, QStringLiteral(" '\t")));
+                break;
+            case 2: {
+                // A host list or a user with its commas and "=" as they are, a "%00" now
+                // and then in the password.
+                const qsizetype cut = named.size() + random.bounded(int(secret.size()) + 1);
+                const bool null = random.bounded(2) == 0;
+                const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value.left(cut), ",="))
+                                        + (null ? QStringLiteral("%00") : QString())
+                                        + QString::fromLatin1(QUrl::toPercentEncoding(value.mid(cut), ",="));
+                nulls += null;
+                text = QString(pick({"postgresql://u@%1:1/d", "postgresql://u@127.0.0.1:1/d?host=%1",
+                                     "postgresql://%1@127.0.0.1:1/d", "postgresql://u@127.0.0.1:1/%1"}))
+                           .arg(encoded);
+                break;
+            }
+            case 3:
+                text = server + QStringLiteral(" options='-c work_mem=%1'").arg(escaped(escaped(value, blanks), QStringLiteral("'")));
+                break;
+            case 4:
+                text = server;
+                variable = QStringLiteral("PGOPTIONS=-c work_mem=") + escaped(value, blanks);
+                break;
+            case 5:
+                text = serverUri + QStringLiteral("?options=")
+                       + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("-c work_mem=") + escaped(value, blanks)));
+                break;
+            default: {
+                // Abstract sockets, the later ones mostly shorter: the rest of the first
+                // path after such a one begins anywhere in its key or password.
+                const QString first = QLatin1Char('@') + value;
+                QString hosts = first;
+                for (int k = 1 + random.bounded(2); k > 0; --k)
+                    hosts += QStringLiteral(",@") + QString(1 + random.bounded(int(first.size())), QLatin1Char('c'));
+                text = QStringLiteral("host='%1' port=1").arg(escaped(hosts, QStringLiteral("'")));
+                break;
+            }
+            }
+            const testsecrets::VariableScope scope(variable);
+            const QString refusal = maskedAlone ? QString() : refusalOf(text);
+            const QString masked = db::maskPassword(text);
+            const QString row = QStringLiteral("text %1: %2 %3").arg(n).arg(variable, text);
+            // Read without backslashes, which may stand between the letters of a word.
+            for (const QString &s : std::as_const(secrets)) {
+                QVERIFY2(!QString(refusal).remove(QLatin1Char('\\')).contains(s),
+                         qPrintable(row + QStringLiteral("\nshown as: ") + refusal));
+                QVERIFY2(!QString(masked).remove(QLatin1Char('\\')).contains(s),
+                         qPrintable(row + QStringLiteral("\nmasked as: ") + masked));
+            }
+            byServer += refusal.contains(QLatin1String("\"work_mem\""));
+            leftovers += shape >= 6 && refusal.count(QLatin1String("on socket \"")) > 1;
+        }
+        // The server refused many settings, the client library many values holding
+        // "%00", and named many abstract sockets after a longer one.
+        qInfo("%d of 1500 settings refused by the server, %d values holding %%00, %d shorter abstract sockets named",
+              byServer, nulls, leftovers);
+        QVERIFY(nulls > 50 && leftovers > 50);
+        QVERIFY(server.isEmpty() || byServer > 30);
+    }
+
     // A long text of many pieces is read, refused and masked, and a message quoting it
     // masked, in one pass: the work, counted in characters looked at, grows as the text
     // does, where a reading that went over the rest of the text for each piece grew as
@@ -1398,6 +1580,9 @@ private slots:
         QTest::newRow("URI refused") << "postgresql://u:x@h/d?sslmode=disable" << "&@=x";
         QTest::newRow("URI refused, many passwords") << "postgresql://u:x@h/d?x=%zz" << "&password=x";
         QTest::newRow("URI refused, ? in its parameters") << "postgresql://u:x?@h/d?%zz" << "?password=x";
+        QTest::newRow("URI hosts after a password") << "postgresql://u@h%20password%3Dx" << ",h:1";
+        QTest::newRow("URI host holding many passwords") << "postgresql://u@h/d?host=h" << "%20password%3Dx%20user%3Dy";
+        QTest::newRow("options holding many passwords") << "host=h options='" << "-c a=password\\=x ";
     }
     void longTextsReadInOnePass()
     {
