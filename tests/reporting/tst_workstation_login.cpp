@@ -1873,7 +1873,7 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
     // @role: the role of report queries, @database: the back-end's database.
     QTest::addColumn<QStringList>("made");
     QTest::addColumn<QStringList>("kept"); // what a session of @clerk makes and keeps while the statements run
-    QTest::addColumn<QStringList>("told"); // what the text names
+    QTest::addColumn<QStringList>("told"); // what the text names, or a statement it prints
     const QString schema = QStringLiteral("CREATE SCHEMA @clerk AUTHORIZATION @clerk");
     QTest::newRow("an earlier function of report queries in a login's schema")
         << QStringList{schema, QStringLiteral("SET ROLE @clerk"),
@@ -1899,9 +1899,10 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("CREATE STATISTICS @clerk.pair ON id, v FROM @clerk.\"Mixed Case\""),
                        QStringLiteral("RESET ROLE"), QStringLiteral("REVOKE ALL ON SCHEMA @clerk FROM @role")}
         << QStringList{}
-        << QStringList{QStringLiteral("table @clerk.\"Mixed Case\""), QStringLiteral("view @clerk.\"A View\""),
-                       QStringLiteral("operator @clerk.===(@clerk.code,@clerk.code)"), QStringLiteral("type @clerk.span"),
-                       QStringLiteral("function @clerk.total(integer)")};
+        << QStringList{QStringLiteral("7 objects, listed below"), QStringLiteral("DROP TABLE @clerk.\"Mixed Case\";"),
+                       QStringLiteral("DROP VIEW @clerk.\"A View\";"),
+                       QStringLiteral("DROP OPERATOR @clerk.===(@clerk.code,@clerk.code);"),
+                       QStringLiteral("DROP TYPE @clerk.span;"), QStringLiteral("DROP AGGREGATE @clerk.total(integer);")};
     QTest::newRow("a schema of the role's own, a large object and overloads")
         << QStringList{QStringLiteral("GRANT CREATE ON DATABASE @database TO @role"), QStringLiteral("SET ROLE @role"),
                        QStringLiteral("CREATE SCHEMA \"Own Schema\""),
@@ -1910,7 +1911,7 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("CREATE FUNCTION \"Own Schema\".f(text) RETURNS integer LANGUAGE sql AS 'SELECT 2'"),
                        QStringLiteral("SELECT lo_create(0)"), QStringLiteral("RESET ROLE")}
         << QStringList{}
-        << QStringList{QStringLiteral("schema \"Own Schema\""), QStringLiteral("large object "),
+        << QStringList{QStringLiteral("schema Own Schema"), QStringLiteral("large object "),
                        QStringLiteral("the database @database")};
     QTest::newRow("rights on odd names, one of two overloads, a column and a large object")
         << QStringList{QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @clerk"), QStringLiteral("SET ROLE @clerk"),
@@ -1988,19 +1989,18 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
             .replace(QLatin1String("@role"), backEnd->reportRole())
             .replace(QLatin1String("@database"), backEnd->database());
     };
-    // A session of a login, whatever its name.
-    const auto sessionOf = [&](const QString &login) {
-        QString quoted = login;
-        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
-        return testdb::serverParameters()
-               + QStringLiteral(" user='%1' dbname=%2").arg(quoted, backEnd->database());
+    // A session of a login given nothing, which the program would not open: the
+    // superuser's, made the login's for the rest of the session.
+    const auto openAs = [&](db::Connection &c, const QString &login) {
+        c.open(backEnd->superuserOn(backEnd->database()));
+        c.execute(QStringLiteral("SET SESSION AUTHORIZATION ") + quotedName(login));
     };
     db::Connection super;
     CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
     for (const QString &sql : made)
         CV_CHECK(super.execute(named(sql)));
     db::Connection session;
-    CV_CHECK(session.open(sessionOf(clerk)));
+    CV_CHECK(openAs(session, clerk));
     for (const QString &sql : kept)
         CV_CHECK(session.execute(named(sql)));
 
@@ -2030,7 +2030,7 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
             CV_CHECK(runner.open(backEnd->superuserOn(backEnd->database())));
         } else {
             QVERIFY2(by.endsWith(QLatin1String(" or a superuser")), qPrintable(line));
-            CV_CHECK(runner.open(sessionOf(by.chopped(int(qstrlen(" or a superuser"))))));
+            CV_CHECK(openAs(runner, by.chopped(int(qstrlen(" or a superuser")))));
         }
         try {
             runner.execute(statement);
