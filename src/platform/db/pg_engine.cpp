@@ -281,32 +281,34 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "format('REVOKE ALL ON SCHEMA %I FROM %I%s;', n.nspname, pg_get_userbyid(" role "), "                         \
     CORVANE_REVOKE_TAIL("n.nspowner") ") AS revoke "                                                              \
     "FROM pg_namespace n CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT n.nspacl") " a "                     \
-    "WHERE n.nspowner <> " role " "                                                                               \
+    "WHERE n.nspacl IS NOT NULL AND n.nspowner <> " role " "                                                      \
     "UNION ALL SELECT 'r', c.relnamespace, a.grantor, format('%I.%I', cn.nspname, c.relname), "                   \
     "format('REVOKE ALL ON %I.%I FROM %I%s;', cn.nspname, c.relname, pg_get_userbyid(" role "), "                 \
     CORVANE_REVOKE_TAIL("c.relowner") ") "                                                                        \
     "FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace CROSS JOIN LATERAL "                         \
     CORVANE_GRANTORS(role, "SELECT c.relacl UNION ALL SELECT ca.attacl FROM pg_attribute ca "                     \
                            "WHERE ca.attrelid = c.oid AND ca.attacl IS NOT NULL") " a "                           \
-    "WHERE c.relowner <> " role " "                                                                               \
+    "WHERE (c.relacl IS NOT NULL OR c.oid IN (SELECT attrelid FROM pg_attribute WHERE attacl IS NOT NULL)) "      \
+    "AND c.relowner <> " role " "                                                                                 \
     "UNION ALL SELECT 'f', p.pronamespace, a.grantor, "                                                           \
     "format('%I.%I(%s)', pn.nspname, p.proname, pg_get_function_identity_arguments(p.oid)), "                     \
     "format('REVOKE ALL ON %s %s FROM %I%s;', CASE p.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, "     \
     "(pg_identify_object('pg_proc'::regclass, p.oid, 0)).identity, pg_get_userbyid(" role "), "                   \
     CORVANE_REVOKE_TAIL("p.proowner") ") "                                                                        \
     "FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "                                             \
-    "CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT p.proacl") " a WHERE p.proowner <> " role " "            \
+    "CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT p.proacl") " a "                                         \
+    "WHERE p.proacl IS NOT NULL AND p.proowner <> " role " "                                                      \
     "UNION ALL SELECT 't', y.typnamespace, a.grantor, format('the type %s', "                                     \
     "(pg_identify_object('pg_type'::regclass, y.oid, 0)).identity), "                                             \
     "format('REVOKE ALL ON TYPE %s FROM %I%s;', (pg_identify_object('pg_type'::regclass, y.oid, 0)).identity, "   \
     "pg_get_userbyid(" role "), " CORVANE_REVOKE_TAIL("y.typowner") ") "                                          \
     "FROM pg_type y CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT y.typacl") " a "                          \
-    "WHERE y.typowner <> " role " "                                                                               \
+    "WHERE y.typacl IS NOT NULL AND y.typowner <> " role " "                                                      \
     "UNION ALL SELECT 'l', NULL, a.grantor, format('the large object %s', l.oid), "                               \
     "format('REVOKE ALL ON LARGE OBJECT %s FROM %I%s;', l.oid, pg_get_userbyid(" role "), "                       \
     CORVANE_REVOKE_TAIL("l.lomowner") ") "                                                                        \
     "FROM pg_largeobject_metadata l CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT l.lomacl") " a "          \
-    "WHERE l.lomowner <> " role " "                                                                               \
+    "WHERE l.lomacl IS NOT NULL AND l.lomowner <> " role " "                                                      \
     "UNION ALL SELECT 'b', NULL, a.grantor, format('the database %I', d.datname), "                               \
     "format('REVOKE ALL ON DATABASE %I FROM %I%s;', d.datname, pg_get_userbyid(" role "), "                       \
     CORVANE_REVOKE_TAIL("d.datdba") ") "                                                                          \
@@ -409,7 +411,7 @@ constexpr const char *UserQueryCheck =
     "WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
     "OR p.proconfig IS DISTINCT FROM ARRAY['search_path=' || " CORVANE_SCHEMA_PATH("n.nspname") " || ', pg_temp'] "
     "THEN 'its function cv_userquery has been changed' END, "
-    "CASE WHEN " CORVANE_ROLE_OF_ANOTHER " THEN format('the database holds back-ends of the program in more than "
+    "CASE WHEN ra.another THEN format('the database holds back-ends of the program in more than "
     "one schema (%s, %s), and each has a role of report queries of its own: this one''s is %s', "
     "quote_ident(n.nspname), " CORVANE_OTHER_BACK_ENDS ", quote_ident(" CORVANE_REPORT_ROLE ")) END, "
     "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
@@ -448,6 +450,7 @@ constexpr const char *UserQueryCheck =
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
     "CROSS JOIN (SELECT " CORVANE_USERS_TABLE " AS oid) u "
+    "CROSS JOIN LATERAL (SELECT " CORVANE_ROLE_OF_ANOTHER " AS another) ra "
     "CROSS JOIN LATERAL (SELECT string_agg(CASE WHEN c.oid = u.oid "
     "THEN format('the users'' passwords in %I.%I', n.nspname, c.relname) "
     "ELSE format('%I.%I', n.nspname, c.relname) END, ', ' ORDER BY c.relname) AS names, "
@@ -461,14 +464,14 @@ constexpr const char *UserQueryCheck =
     "string_agg('  ' || o.revoke || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
     "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
     "WHERE CASE WHEN o.kind = 'd' THEN NOT coalesce(pg_has_role(" CORVANE_TABLES_OWNER ", o.grantor, 'MEMBER'), false) "
-    "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT " CORVANE_ROLE_OF_ANOTHER " "
+    "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT ra.another "
     "AND NOT (o.kind = 's' AND o.nsp IN (SELECT extnamespace FROM pg_extension WHERE extname = 'citext'))) outside "
     "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
     "ELSE format('%s objects, listed below', count(*)) END AS names, "
     "string_agg('  ' || o.drop || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN o.nspowner <> r.oid THEN o.nspowner "
     "WHEN pg_has_role(" CORVANE_TABLES_OWNER ", r.oid, 'USAGE') THEN " CORVANE_TABLES_OWNER " END", "o.nsp") ", "
     "E'\\n' ORDER BY o.rank, o.what) AS drops FROM (" CORVANE_ROLE_OBJECTS("r.oid") ") o "
-    "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT " CORVANE_ROLE_OF_ANOTHER " "
+    "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT ra.another "
     "AND NOT (o.cls = 'pg_catalog.pg_proc'::regclass AND " CORVANE_HOLDS_BACK_END("o.nsp") " "
     "AND EXISTS (SELECT FROM pg_proc q WHERE q.oid = o.id AND q.proname = 'cv_userquery' AND q.pronargs = 1 "
     "AND q.proargtypes[0] = 'text'::regtype))) owned";
