@@ -13,6 +13,7 @@
 #include "recordset.h"
 #include "reporting_windows.h"
 #include "seed.h"
+#include "server_login.h"
 #include "window_registry.h"
 
 #include <QCoreApplication>
@@ -275,12 +276,9 @@ Roads runEveryRoad(StartUp &s, bool refused)
 }
 
 
-// Given what it needs by grant-login run by the superuser, the login opens the
-// back-end with no box, saves and runs every report.
-void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
+// The login opens the back-end with no box, saves and runs every report.
+void startAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
 {
-    const ToolRun granted = backEnd.grantLogin(login);
-    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
     CV_SERVER_START_UP(s);
     WindowGuard<frm_vsPrint> previews;
     WindowGuard<reporting::frm_teeChart> charts;
@@ -289,6 +287,27 @@ void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
     QCOMPARE(s.ctx.messages.texts(), QStringList());
     CV_CHECK(s.session->dbConn.execute(QStringLiteral("UPDATE CVInit SET CVPoLateDays = CVPoLateDays")));
     QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
+}
+
+// Given what it needs by grant-login run by the superuser, the login opens the
+// back-end with no box, saves and runs every report.
+void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
+{
+    const ToolRun granted = backEnd.grantLogin(login);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    startAndRunEveryReport(backEnd, login);
+}
+
+// The statements a text of the tool or the start-up gives to run, one a line (set in
+// by two spaces), in their order, without what a line adds after them ("  -- by …");
+// the tool's own commands are none of them.
+QStringList printedStatements(const QString &text)
+{
+    QStringList statements;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  ")) && !line.trimmed().startsWith(QLatin1String("corvane-dbtool")))
+            statements << line.section(QLatin1String("  --"), 0, 0).trimmed();
+    return statements;
 }
 
 }
@@ -319,6 +338,7 @@ private slots:
     void loginsTablesAreNoBackEnd();
     void plantedObjectsRunAsNoOtherLogin_data();
     void plantedObjectsRunAsNoOtherLogin();
+    void chosenSchemaWithoutBackEndRefused_data();
     void chosenSchemaWithoutBackEndRefused();
     void citextWhereTheSiteKeepsIt_data();
     void citextWhereTheSiteKeepsIt();
@@ -347,6 +367,11 @@ private slots:
     void earlierFunctionRenewedByTheAdministrator();
     void whatTheRoleHoldsEndedAsPrinted_data();
     void whatTheRoleHoldsEndedAsPrinted();
+    void olderDatabaseByTheRecipe_data();
+    void olderDatabaseByTheRecipe();
+    void databaseOfAnotherOwnerTold();
+    void anotherLoginsObjectsRunAsNoOneElse_data();
+    void anotherLoginsObjectsRunAsNoOneElse();
 
 private:
     // The README's back-end with the sample records, made once for the tests that
@@ -370,18 +395,24 @@ private:
         const ToolRun made = backEnd->createServer();
         if (made.exitCode != 0)
             qFatal("create-server failed: %s", qPrintable(made.err));
-        backEnd->addSampleData();
-        // A report of its own SQL beside the stock ones.
+        finishAsTheReadmeSays(*backEnd);
+        return backEnd;
+    }
+    // The README's steps after create-server, and the records the tests use: the
+    // sample records, a report of its own SQL beside the stock ones, and the locks
+    // reserved for the owner.
+    static void finishAsTheReadmeSays(RecipeBackEnd &backEnd)
+    {
+        backEnd.addSampleData();
         {
             db::Connection owner;
-            owner.open(backEnd->connectionString(backEnd->owner()));
+            owner.open(backEnd.connectionString(backEnd.owner()));
             owner.execute(QStringLiteral("INSERT INTO tbl_report (repTitle, repType, repSQL, repMarginLeft, "
                                          "repMarginRight, repMarginTop, repMarginBottom, repOrientation) VALUES "
                                          "('Own SQL', 'SQL', 'SELECT compTag, compValue FROM Computer', 720, 720, "
                                          "720, 720, 0)"));
         }
-        backEnd->reserveLocks({backEnd->owner()});
-        return backEnd;
+        backEnd.reserveLocks({backEnd.owner()});
     }
     std::unique_ptr<RecipeBackEnd> m_shared;
 };
@@ -700,7 +731,9 @@ void TestWorkstationLogin::twoBackEndsRefusedUnlessChosen()
             qWarning("could not drop the second schema: %s", qPrintable(e.description()));
         }
     });
-    for (const QString &sql : {QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1"),
+    // The superuser's schema: in one that another role owns, the owner's tables
+    // would be no back-end.
+    for (const QString &sql : {QStringLiteral("CREATE SCHEMA %1"),
                                QStringLiteral("CREATE TABLE %1.tbl_user (userID text)"),
                                QStringLiteral("CREATE TABLE %1.cvinit (cvinitid integer)"),
                                QStringLiteral("ALTER TABLE %1.tbl_user OWNER TO @owner"),
@@ -830,7 +863,8 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin_data()
 // PUBLIC may create objects in the program's schema (as in every database made on
 // PostgreSQL 14 or older) or in the citext extension's, and a workstation login has
 // made there an operator = for the domain of the users' ids, whose function records
-// who runs it. The owner's start is refused, and prepare-reports, grant-login and reserve-locks fail, each naming the statement that
+// who runs it, and a range type (with the multirange and the functions that go with
+// it, which are dropped with it). The owner's start is refused, and prepare-reports, grant-login and reserve-locks fail, each naming the statement that
 // ends the right and those that remove what the login made; none of them ran the
 // operator, which the workstation's own start (told the same) did run. Once the
 // administrator has run those statements, prepare-reports works.
@@ -868,12 +902,14 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
                              "$$BEGIN INSERT INTO public.cv_ran_as VALUES (current_user); "
                              "RETURN lower($1::text) = lower($2::text); END$$"),
               QStringLiteral("CREATE OPERATOR @.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
-                             "FUNCTION = @.cv_planted)")})
+                             "FUNCTION = @.cv_planted)"),
+              QStringLiteral("CREATE TYPE @.cv_span AS RANGE (SUBTYPE = integer)")})
             CV_CHECK(login.execute(QString(sql).replace(QLatin1Char('@'), planted)));
     }
     const QString revoke = QStringLiteral("\n  REVOKE CREATE ON SCHEMA %1 FROM PUBLIC;").arg(planted);
     const QStringList drops{QStringLiteral("  DROP OPERATOR %1.=(public.text_ci_25,public.text_ci_25);").arg(planted),
-                            QStringLiteral("  DROP ROUTINE %1.cv_planted(public.text_ci_25,public.text_ci_25);").arg(planted)};
+                            QStringLiteral("  DROP ROUTINE %1.cv_planted(public.text_ci_25,public.text_ci_25);").arg(planted),
+                            QStringLiteral("  DROP TYPE %1.cv_span;").arg(planted)};
     const QString ranAs = QStringLiteral("SELECT coalesce(string_agg(DISTINCT who, ', '), '') FROM public.cv_ran_as");
 
     {
@@ -904,7 +940,8 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
         startAs(s, backEnd, clerk, 1);
         QCOMPARE(s.main.loads, 1);
         const QString box = s.ctx.messages.texts().value(0);
-        QVERIFY2(box.startsWith(QStringLiteral("Roles other than its owner may make objects in the schema %1, ")
+        QVERIFY2(box.startsWith(QStringLiteral("Roles other than the database's owner and the superusers may make "
+                                               "objects in the schema %1, ")
                                     .arg(planted)),
                  qPrintable(box));
         QVERIFY2(box.contains(QLatin1String("Ask the database's administrator to end it")) && box.contains(revoke),
@@ -927,16 +964,32 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
     QCOMPARE(firstValue(super, ranAs), clerk);
 }
 
-// A connection string that chooses a schema holding no back-end, while the database
-// holds one in public, is refused with that schema's name, at the start and by the
-// tool, rather than passed over.
+void TestWorkstationLogin::chosenSchemaWithoutBackEndRefused_data()
+{
+    QTest::addColumn<QString>("path"); // the search path the connection string chooses
+    QTest::addColumn<QString>("told"); // what the refusal says of it, before the database's name
+    QTest::newRow("a schema") << QStringLiteral("elsewhere")
+                              << QStringLiteral("the schema elsewhere, which holds no back-end of the program: the "
+                                                "database %1 holds it in public.");
+    QTest::newRow("an empty path") << QString()
+                                   << QStringLiteral("an empty search path, which names no schema: the database %1 "
+                                                     "holds the back-end of the program in public.");
+    QTest::newRow("an empty name") << QStringLiteral("\"\"")
+                                   << QStringLiteral("an empty search path, which names no schema: the database %1 "
+                                                     "holds the back-end of the program in public.");
+}
+
+// A connection string that chooses a schema holding no back-end, or none, while the
+// database holds one in public, is refused with that schema's name, at the start and
+// by the tool, rather than passed over.
 void TestWorkstationLogin::chosenSchemaWithoutBackEndRefused()
 {
+    QFETCH(QString, path);
+    QFETCH(QString, told);
     RecipeBackEnd &backEnd = shared();
-    const QString chosen = backEnd.connectionString(backEnd.owner()) + QStringLiteral(" options='-c search_path=elsewhere'");
-    const QString refusal = QStringLiteral("The connection string chooses the schema elsewhere, which holds no back-end "
-                                           "of the program: the database %1 holds it in public.")
-                                .arg(backEnd.database());
+    const QString chosen =
+        backEnd.connectionString(backEnd.owner()) + QStringLiteral(" options='-c search_path=%1'").arg(path);
+    const QString refusal = QStringLiteral("The connection string chooses ") + told.arg(backEnd.database());
     {
         CV_SERVER_START_UP(s);
         const QString box = startRefusedToTheWizard(s, chosen);
@@ -1040,6 +1093,8 @@ void TestWorkstationLogin::citextWhereTheSiteKeepsIt()
     }
 
     CV_CHECK(super.execute(QStringLiteral("CREATE TABLE %1.sftproduct (sftProduct text)").arg(extensionSchema)));
+    // A table of the site's own beside it, compared through the extension.
+    CV_CHECK(super.execute(QStringLiteral("CREATE TABLE %1.site_notes (note %1.citext)").arg(extensionSchema)));
     QString refusal;
     {
         db::Connection c;
@@ -1054,8 +1109,13 @@ void TestWorkstationLogin::citextWhereTheSiteKeepsIt()
              QStringLiteral("true"));
     const QString move = QStringLiteral("ALTER EXTENSION citext SET SCHEMA %1;").arg(programSchema);
     QVERIFY2(refusal.startsWith(QStringLiteral("The citext extension, whose comparisons the program's texts use, is in "
-                                               "the schema %1, which holds relations of other uses (%1.sftproduct).")
+                                               "the schema %1, which holds relations of other uses (%1.sftproduct, "
+                                               "%1.site_notes).")
                                     .arg(extensionSchema))
+                 && refusal.contains(QStringLiteral("Moved, it leaves the columns of the type citext outside the schema "
+                                                    "%1 (%2.site_notes.note) compared with regard to case where the "
+                                                    "search path does not hold %1")
+                                         .arg(programSchema, extensionSchema))
                  && refusal.endsWith(QStringLiteral("\n  ") + move),
              qPrintable(refusal));
 
@@ -2041,6 +2101,235 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
     QVERIFY2(statements > 0, qPrintable(refused.err));
     const ToolRun ready = runTool(prepare);
     QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
+}
+
+void TestWorkstationLogin::olderDatabaseByTheRecipe_data()
+{
+    QTest::addColumn<QStringList>("step");    // what the superuser runs before create-server
+    QTest::addColumn<QStringList>("printed"); // what create-server then gives the superuser to run
+    const QString owners = QStringLiteral("ALTER SCHEMA public OWNER TO pg_database_owner;");
+    const QString revoke = QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC;");
+    QTest::newRow("as made") << QStringList{} << QStringList{owners, revoke};
+    QTest::newRow("the right to create kept for the owner alone")
+        << QStringList{QStringLiteral("GRANT CREATE ON SCHEMA public TO @owner"), revoke} << QStringList{owners};
+    QTest::newRow("the README's step") << QStringList{owners, revoke} << QStringList{};
+}
+
+// A database as PostgreSQL 14 made it: its schema public the bootstrap superuser's,
+// every role may make objects there. create-server prints what the superuser runs
+// before the back-end can be made there (the right of PUBLIC taken, the schema given
+// to the database's owner, who gives the role of report queries the right to make
+// its function), each statement run as printed ends it, and the README's step ends
+// it beforehand: create-server, the owner's start and the reports work.
+void TestWorkstationLogin::olderDatabaseByTheRecipe()
+{
+    QFETCH(QStringList, step);
+    QFETCH(QStringList, printed);
+    RecipeBackEnd backEnd;
+    backEnd.makeReportRole();
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    CV_CHECK(super.execute(QStringLiteral("ALTER SCHEMA public OWNER TO CURRENT_USER")));
+    CV_CHECK(super.execute(QStringLiteral("GRANT ALL ON SCHEMA public TO PUBLIC")));
+    for (const QString &sql : step)
+        CV_CHECK(super.execute(QString(sql).replace(QLatin1String("@owner"), backEnd.owner())));
+    if (!printed.isEmpty()) {
+        const ToolRun refused = backEnd.createServer();
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.endsWith(QLatin1String("Then run corvane-dbtool create-server again.\n")),
+                 qPrintable(refused.err));
+        QCOMPARE(printedStatements(refused.err), printed);
+        for (const QString &sql : printed)
+            CV_CHECK(super.execute(sql));
+    }
+    const ToolRun made = backEnd.createServer();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    finishAsTheReadmeSays(backEnd);
+    startAndRunEveryReport(backEnd, backEnd.owner());
+    grantAndRunEveryReport(backEnd, backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN")));
+}
+
+// A database owned by the superuser, the program's tables by the login that made
+// them: the back-end is the one the database's owner made, so the owner's start and
+// every step of the tool are refused, naming both owners and what ends it; no
+// statement printed is against the program's login or its objects. Run as printed,
+// it ends it.
+void TestWorkstationLogin::databaseOfAnotherOwnerTold()
+{
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    const QString superuser = firstValue(super, QStringLiteral("SELECT current_user"));
+    CV_CHECK(super.execute(QStringLiteral("ALTER DATABASE %1 OWNER TO CURRENT_USER").arg(quotedName(backEnd->database()))));
+    // The login makes objects in public by a right of its own, as where it made its
+    // tables there by it.
+    CV_CHECK(super.execute(QStringLiteral("GRANT CREATE ON SCHEMA public TO ") + backEnd->owner()));
+    const QString told = QStringLiteral("The database %1 is owned by %2, and the program's tables in its schema public "
+                                        "by %3.")
+                             .arg(backEnd->database(), superuser, backEnd->owner());
+    const QString ends = QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(backEnd->database(), backEnd->owner());
+    const auto checkTold = [&](const QString &text) {
+        QVERIFY2(text.contains(told), qPrintable(text));
+        QCOMPARE(printedStatements(text), QStringList{ends});
+    };
+    {
+        CV_SERVER_START_UP(s);
+        QVERIFY(startRefused(s, *backEnd, backEnd->owner()));
+        QCOMPARE(s.main.loads, 0);
+        checkTold(s.ctx.messages.texts().value(0));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    const QList<QStringList> steps{
+        {QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())},
+        {QStringLiteral("grant-login"), backEnd->superuserOn(backEnd->database()),
+         backEnd->addRole(QStringLiteral("other"), QStringLiteral("LOGIN"))},
+        {QStringLiteral("reserve-locks"), backEnd->superuserOn(backEnd->database()), backEnd->owner()},
+    };
+    for (const QStringList &step : steps) {
+        const ToolRun refused = runTool(step);
+        QCOMPARE(refused.exitCode, 1);
+        checkTold(refused.err);
+        QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
+                 qPrintable(refused.err));
+    }
+    CV_CHECK(super.execute(ends));
+    const ToolRun granted = runTool(steps[1]);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    startAndRunEveryReport(*backEnd, backEnd->owner());
+}
+
+void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse_data()
+{
+    QTest::addColumn<bool>("backEndFirst");   // the back-end is made first, else the login's objects come first
+    QTest::addColumn<QStringList>("rights");  // what the login may do for a while; @database: the database
+    QTest::addColumn<QStringList>("made");    // what it makes; @owner, @clerk: those roles
+    QTest::addColumn<QStringList>("printed"); // the statements that end it
+    // A function that writes down who runs it and returns what it is given.
+    const auto recorded = [](const QString &function, const QString &result) {
+        return QStringLiteral("CREATE FUNCTION %1 RETURNS boolean LANGUAGE plpgsql AS $$BEGIN "
+                              "INSERT INTO cv_log.ran_as VALUES (current_user); RETURN %2; END$$")
+            .arg(function, result);
+    };
+    const QString lock = QStringLiteral("pg_catalog.pg_try_advisory_lock_shared($1::bigint)");
+    const QString onDatabase = QStringLiteral("CREATE ON DATABASE @database");
+    QTest::newRow("a schema named as the owner's login")
+        << false << QStringList{onDatabase}
+        << QStringList{QStringLiteral("CREATE SCHEMA @owner"), QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @owner TO @owner"),
+                       recorded(QStringLiteral("@owner.pg_try_advisory_lock_shared(integer)"), lock)}
+        << QStringList{QStringLiteral("ALTER SCHEMA @owner OWNER TO pg_database_owner;"),
+                       QStringLiteral("DROP ROUTINE @owner.pg_try_advisory_lock_shared(integer);")};
+    QTest::newRow("an extension of its own")
+        << true << QStringList{onDatabase, QStringLiteral("CREATE ON SCHEMA public")}
+        << QStringList{QStringLiteral("CREATE SCHEMA @clerk"), QStringLiteral("CREATE EXTENSION tcn SCHEMA @clerk"),
+                       recorded(QStringLiteral("public.cv_planted(text_ci_25, text_ci_25)"),
+                                QStringLiteral("lower($1::text) = lower($2::text)")),
+                       QStringLiteral("CREATE OPERATOR public.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
+                                      "FUNCTION = public.cv_planted)"),
+                       recorded(QStringLiteral("public.pg_try_advisory_lock_shared(integer)"), lock),
+                       QStringLiteral("ALTER EXTENSION tcn ADD FUNCTION public.cv_planted(text_ci_25, text_ci_25)"),
+                       QStringLiteral("ALTER EXTENSION tcn ADD OPERATOR public.=(text_ci_25, text_ci_25)"),
+                       QStringLiteral("ALTER EXTENSION tcn ADD FUNCTION public.pg_try_advisory_lock_shared(integer)")}
+        << QStringList{QStringLiteral("DROP EXTENSION tcn;")};
+    QTest::newRow("the citext extension of its own")
+        << false << QStringList{onDatabase, QStringLiteral("CREATE ON SCHEMA public")}
+        << QStringList{QStringLiteral("CREATE EXTENSION citext SCHEMA public")}
+        << QStringList{QStringLiteral("DROP EXTENSION citext;")};
+}
+
+// A workstation login that once had the right to create in the database made a
+// schema named as the owner's login (the first of the server's default search path),
+// which it owns and lets the owner use and create in; or an extension of its own
+// (a trusted one, which it may make) to which it added an operator = for the domain
+// of the users' ids and the function the program takes its use lock with, made in
+// public while it might; or the citext extension, before the back-end. Its functions
+// write down who runs them. create-server refuses what it made, and the owner's
+// start, every step of the tool and a superuser's connection are refused before
+// anything of it runs, printing the statements that end it, which run as printed.
+void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
+{
+    QFETCH(bool, backEndFirst);
+    QFETCH(QStringList, rights);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, printed);
+    std::unique_ptr<RecipeBackEnd> backEnd = backEndFirst ? madeAsTheReadmeSays() : std::make_unique<RecipeBackEnd>();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const auto named = [&](QString text) {
+        return text.replace(QLatin1String("@database"), quotedName(backEnd->database()))
+            .replace(QLatin1String("@owner"), backEnd->owner())
+            .replace(QLatin1String("@clerk"), clerk);
+    };
+    for (QString &statement : printed)
+        statement = named(statement);
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    for (const QString &sql : {QStringLiteral("CREATE SCHEMA cv_log"), QStringLiteral("GRANT USAGE ON SCHEMA cv_log TO PUBLIC"),
+                               QStringLiteral("CREATE TABLE cv_log.ran_as (who text)"),
+                               QStringLiteral("GRANT INSERT ON cv_log.ran_as TO PUBLIC")})
+        CV_CHECK(super.execute(sql));
+    if (backEndFirst) {
+        const ToolRun granted = backEnd->grantLogin(clerk);
+        QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+        backEnd->reserveLocks({backEnd->owner(), clerk});
+    } else {
+        backEnd->makeReportRole();
+    }
+    for (const QString &right : rights)
+        CV_CHECK(super.execute(QStringLiteral("GRANT %1 TO %2").arg(named(right), clerk)));
+    {
+        db::Connection login;
+        CV_CHECK(login.open(backEnd->connectionString(clerk)));
+        for (const QString &sql : made)
+            CV_CHECK(login.execute(named(sql)));
+    }
+    for (const QString &right : rights)
+        CV_CHECK(super.execute(QStringLiteral("REVOKE %1 FROM %2").arg(named(right), clerk)));
+    const QString ranAs = QStringLiteral("SELECT coalesce(string_agg(DISTINCT who, ', '), '') FROM cv_log.ran_as");
+
+    QList<QStringList> steps;
+    if (backEndFirst) {
+        {
+            CV_SERVER_START_UP(s);
+            QVERIFY(startRefused(s, *backEnd, backEnd->owner()));
+            QCOMPARE(s.main.loads, 0);
+            QCOMPARE(printedStatements(s.ctx.messages.texts().value(0)), printed);
+        }
+        QString refused;
+        try {
+            db::Connection c;
+            c.open(backEnd->superuserOn(backEnd->database()));
+        } catch (const db::UnsafeSchema &e) {
+            refused = e.description();
+        }
+        QCOMPARE(printedStatements(refused), printed);
+        steps = {{QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())},
+                 {QStringLiteral("grant-login"), backEnd->superuserOn(backEnd->database()),
+                  backEnd->addRole(QStringLiteral("other"), QStringLiteral("LOGIN"))},
+                 {QStringLiteral("reserve-locks"), backEnd->superuserOn(backEnd->database()), backEnd->owner()}};
+    } else {
+        steps = {{QStringLiteral("create-server"), backEnd->connectionString(backEnd->owner())}};
+    }
+    for (const QStringList &step : steps) {
+        const ToolRun refused = runTool(step);
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(printedStatements(refused.err), printed);
+        QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
+                 qPrintable(refused.err));
+    }
+    QCOMPARE(firstValue(super, ranAs), QString());
+
+    for (const QString &sql : printed)
+        CV_CHECK(super.execute(sql));
+    const ToolRun ready = runTool(steps.front());
+    QVERIFY2(ready.exitCode == 0, qPrintable(ready.err));
+    if (!backEndFirst)
+        finishAsTheReadmeSays(*backEnd);
+    startAndRunEveryReport(*backEnd, backEnd->owner());
+    {
+        db::Connection c;
+        CV_CHECK(c.open(backEnd->superuserOn(backEnd->database())));
+    }
+    QCOMPARE(firstValue(super, ranAs), QString());
 }
 
 QTEST_MAIN(TestWorkstationLogin)

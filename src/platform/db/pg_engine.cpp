@@ -30,7 +30,7 @@ namespace {
     X(PQresultErrorField) X(PQresultStatus) X(PQsendQuery) X(PQsetNoticeProcessor) X(PQstatus) X(PQunescapeBytea)   \
     X(PQprepare) X(PQdescribePrepared) X(PQfmod) X(PQuser) X(PQcmdStatus)                                           \
     X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQsendQueryParams) X(PQsetSingleRowMode) X(PQgetCopyData) \
-    X(PQconnectionNeedsPassword)
+    X(PQconnectionNeedsPassword) X(PQfnumber)
 
 #define CORVANE_PQ_DECLARE(name) decltype(&::name) name = nullptr;
 CORVANE_PQ_FUNCTIONS(CORVANE_PQ_DECLARE)
@@ -86,18 +86,29 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_SCHEMA_PATH(name)                                                                                 \
     "(quote_ident(" name ") || coalesce((SELECT ', ' || quote_ident(e.nspname) FROM pg_extension x "              \
     "JOIN pg_namespace e ON e.oid = x.extnamespace WHERE x.extname = 'citext' AND e.nspname <> " name "), ''))"
+// The roles trusted with the program's statements: the database's owner (with
+// pg_database_owner, which stands for it) and the superusers. What another role owns
+// or made (a schema, an extension and its members, a function) is that role's: the
+// program's statements run nothing of it as its login, its administrator or a
+// superuser.
+#define CORVANE_TRUSTED_ROLES                                                                                     \
+    "SELECT datdba FROM pg_database WHERE datname = current_database() "                                         \
+    "UNION ALL SELECT oid FROM pg_roles WHERE rolsuper OR rolname = 'pg_database_owner'"
 // Whether the schema n (an oid) holds a back-end of the program: its users' and
 // settings tables, both owned by the database's owner, who made the back-end
-// (create-server asks the login to own the database). Tables of those names that
-// another login makes, in a schema of its own or as temporary tables of a session
-// (pg_temp_N), make none, nor does a site's table named like one of them beside
-// tables of its own. The one rule of what a back-end is, for finding the program's
-// schema and for naming each back-end's role of report queries.
+// (create-server asks the login to own the database), in a schema that a trusted
+// role owns. Tables of those names that another login makes, in a schema of its own
+// or as temporary tables of a session (pg_temp_N), make none, nor does a site's
+// table named like one of them beside tables of its own, nor the owner's tables in a
+// schema that another role owns, where that role could make objects of its own. The
+// one rule of what a back-end is, for finding the program's schema and for naming
+// each back-end's role of report queries.
 #define CORVANE_HOLDS_BACK_END(n)                                                                                 \
     "EXISTS (SELECT FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner " \
-    "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') WHERE u.relnamespace = " n " AND u.relname = 'tbl_user' "  \
+    "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace un ON un.oid = u.relnamespace "         \
+    "WHERE u.relnamespace = " n " AND u.relname = 'tbl_user' "                                                   \
     "AND u.relkind IN ('r', 'p') AND u.relowner = (SELECT datdba FROM pg_database WHERE datname = current_database()) " \
-    "AND (SELECT nspname FROM pg_namespace WHERE oid = u.relnamespace) NOT LIKE 'pg\\_%')"
+    "AND un.nspname NOT LIKE 'pg\\_%' AND un.nspowner IN (" CORVANE_TRUSTED_ROLES "))"
 // The schemas other than the program's that hold a back-end of the program made by
 // the owner of its tables (the login, before there are any), quoted and listed by
 // name; Null when the program's is that owner's only one. Tables of the program's
@@ -108,9 +119,9 @@ constexpr const char *UseLockKey = "830516271";
     "AND (SELECT relowner FROM pg_class WHERE relnamespace = o.oid AND relname = 'tbl_user') = coalesce("          \
     "(SELECT relowner FROM pg_class WHERE oid = " CORVANE_USERS_TABLE "), "                                        \
     "(SELECT oid FROM pg_roles WHERE rolname = current_user)))"
-// The schemas that hold a back-end of the program, with the search path of a
-// session in each, whether the connection itself set the search path (libpq's
-// options=-c search_path=…) naming it, and whether the login may use it. The first
+// The schemas that hold a back-end of the program (schema), whether the connection
+// itself set the search path (libpq's options=-c search_path=…) naming it (chosen),
+// and whether the login may use it (usable). The first
 // is the program's; several that the login may use are one too many, unless the
 // connection names one of them, which then comes first. The setting's list is read
 // as the server reads it: a name in double quotes as it stands, any other in lower
@@ -120,81 +131,151 @@ constexpr const char *ProgramSchemas =
     "ORDER BY x.o) FROM (SELECT CASE WHEN m[1] LIKE '\"%' "
     "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END, o "
     "FROM regexp_matches($1, '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') WITH ORDINALITY AS r(m, o)) AS x(name, o)) "
-    "SELECT n.nspname, " CORVANE_SCHEMA_PATH("n.nspname") ", array_position(c.names, n.nspname::text) IS NOT NULL, "
-    "has_schema_privilege(n.oid, 'USAGE') "
+    "SELECT n.nspname AS schema, array_position(c.names, n.nspname::text) IS NOT NULL AS chosen, "
+    "has_schema_privilege(n.oid, 'USAGE') AS usable "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
+// Where the database holds no back-end (ProgramSchemas), the program's tables that
+// are none because of who owns them, in one row, or none: those of the database's
+// owner in a schema that another role owns (its schema, that the program's
+// statements would run in), or else those of another role than the database's
+// owner in $1, the schema a back-end would be made in (the owner of the database
+// and that of the tables, and the statement that makes the one the other).
+constexpr const char *MisownedBackEnd =
+    "SELECT n.nspname AS schema, u.relowner = d.datdba AS owners_tables, "
+    "pg_get_userbyid(d.datdba) AS database_owner, pg_get_userbyid(u.relowner) AS tables_owner, "
+    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(u.relowner)) AS database_to_owner "
+    "FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner "
+    "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace n ON n.oid = u.relnamespace "
+    "CROSS JOIN (SELECT datdba FROM pg_database WHERE datname = current_database()) d "
+    "WHERE u.relname = 'tbl_user' AND u.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg\\_%' "
+    "AND (u.relowner = d.datdba OR n.nspname = $1::text) "
+    "ORDER BY u.relowner = d.datdba DESC, n.nspname LIMIT 1";
+// The statement that gives a schema (a text expression of its name) to the
+// database's owner, as PostgreSQL 15 makes public: to pg_database_owner, which
+// stands for whoever owns the database, where the server has that role.
+#define CORVANE_SCHEMA_TO_OWNER(name)                                                                             \
+    "format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' FROM pg_roles "        \
+    "WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) FROM pg_database "        \
+    "WHERE datname = current_database())))"
 // What makes the schema $1, where the program's statements run, and the citext
 // extension's schema, which they see beside it (unless it is the catalogue, which
-// every statement sees), unsafe for them, in one row:
-//  0, 1: the extension's schema where it is another (Null when it is not), and who
-//        may not use it of the login and the role of report queries (Null when
-//        both may): the extension's operators are the program's text comparisons,
-//        and a schema that a role may not use drops out of its search path;
-//  2:    the relations of the extension's schema (Null for none): a name missing
-//        from the program's schema would reach one of them;
-//  3:    the statements that take the right to create objects in either schema
-//        from every role but the schema's owner, the database's owner (who makes
-//        the program's tables) and the superusers, one a line (Null when none has
-//        it). The server runs a function or operator of a schema on the path
-//        wherever it fits a statement's types more closely than the catalogue's or
-//        the program's own, as the login that runs the statement: such a role
-//        could have its own run by every other login;
-//  4:    the statements that remove what such roles have made there already
-//        (functions, operators, types, collations, conversions; not the members of
-//        an extension, nor the function of report queries, which its role owns and
-//        which is checked on its own), one a line, what depends on another first
-//        (Null when none);
-//  5:    where the database's owner makes its tables in $1 by such a right alone,
-//        the statement that gives it its own, to run before the right is taken;
-//  6:    whether the login is a superuser or may act as the database's owner;
-//  7:    the schemas that 3 and 4 are about;
-//  8:    the search path of a session in $1;
-//  9, 10: the names of the extension's schema and of $1 as a statement takes them.
+// every statement sees), unsafe for them, in one row. The server runs a function or
+// operator of a schema on the path wherever it fits a statement's types more
+// closely than the catalogue's or the program's own, as the login that runs the
+// statement: what a role other than the trusted ones (CORVANE_TRUSTED_ROLES) owns,
+// may make or has made there could be run by every other login. Its parts:
+//   database:       the database's owner;
+//   citext_schema:  the extension's schema where it is another than $1;
+//   watched:        $1 and that schema, each with whether another role owns it;
+//   creators:       the other roles that may create objects in them (their owner
+//                   apart, whose right goes with the schema);
+//   given_away:     the statements that give such a schema to the database's owner:
+//                   one another role owns, or $1 where the database's owner may not
+//                   let the role of report queries create its function (a schema
+//                   public of the bootstrap superuser's, as in a database made on
+//                   PostgreSQL 14 or older); run first;
+//   contents:       the functions, operators, types, collations and conversions of
+//                   the watched schemas, each with its owner and the statement that
+//                   drops it, of a rank that drops what depends on another first;
+//   foreign_extensions: the extensions of other roles with members there, and
+//                   whether it is a citext that the program's columns (or others)
+//                   use already, which cannot be dropped as a whole;
+//   drops:          what drops those of other roles: such an extension as a whole
+//                   (with its members), first; then each object of another role's
+//                   that is neither a member of an extension (but of such a citext,
+//                   which lets it go first) nor part of another object (a range's
+//                   multirange and functions, a type's array), which goes with that
+//                   object. Not the function of report queries, which its role owns
+//                   and which is checked on its own.
+// Its answers, by name:
+//   citext_schema, citext_unusable_by: the extension's schema where it is another
+//       (Null when it is not), and who of the login and the role of report queries
+//       may not use it (Null when both may): the extension's operators are the
+//       program's text comparisons, and a schema that a role may not use drops out
+//       of its search path;
+//   citext_relations: the relations of the extension's schema (Null for none): a
+//       name missing from the program's schema would reach one of them;
+//   citext_columns_outside: the columns of the type citext outside $1 (Null for
+//       none), which compare without regard to case only where the extension's
+//       schema is on the search path: moved into $1, it leaves them to paths that
+//       hold $1;
+//   schema_to_owner, revokes, drops: the statements of given_away, creators (that
+//       take the right to create) and drops, one a line (Null when none);
+//   refused: whether the login is a superuser or may act as the database's owner;
+//   schemas: the schemas those statements are about;
+//   search_path: the search path of a session in $1;
+//   citext_schema_name, schema_name: the names of the extension's schema and of $1
+//       as a statement takes them.
 constexpr const char *SchemaSafety =
-    "WITH d AS (SELECT datdba FROM pg_database WHERE datname = current_database()), "
-    "x AS (SELECT n.oid, n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
+    "WITH database AS (SELECT datdba AS owner FROM pg_database WHERE datname = current_database()), "
+    "trusted(role) AS (" CORVANE_TRUSTED_ROLES "), "
+    "citext_schema AS (SELECT n.oid, n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
     "WHERE e.extname = 'citext' AND n.nspname NOT IN ($1::text, 'pg_catalog')), "
-    "w AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl "
-    "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM x)), "
-    "trusted(role) AS (SELECT datdba FROM d UNION SELECT oid FROM pg_roles WHERE rolsuper), "
-    "grants AS (SELECT w.nspname, a.grantee FROM w CROSS JOIN LATERAL aclexplode(w.acl) a "
+    "watched AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl, "
+    "n.nspowner NOT IN (SELECT role FROM trusted) AS owned_by_another "
+    "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM citext_schema)), "
+    "creators AS (SELECT w.nspname, a.grantee FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
     "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
-    "objects AS (SELECT w.nspname, o.stmt, o.rank FROM w CROSS JOIN LATERAL ("
+    "given_away AS (SELECT w.nspname, " CORVANE_SCHEMA_TO_OWNER("w.nspname") " AS stmt FROM watched w, database d "
+    "WHERE w.owned_by_another OR (w.nspname = $1::text AND EXISTS (SELECT FROM creators) "
+    "AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = d.owner) "
+    "AND NOT has_schema_privilege(d.owner, w.oid, 'CREATE WITH GRANT OPTION'))), "
+    "contents AS (SELECT w.nspname, o.owner, o.stmt, o.cls, o.id, o.rank FROM watched w CROSS JOIN LATERAL ("
     "SELECT p.proowner, format('DROP ROUTINE %s;', p.oid::regprocedure), 'pg_catalog.pg_proc'::regclass, p.oid, 2 "
-    "FROM pg_proc p WHERE p.pronamespace = w.oid AND p.proname <> 'cv_userquery' "
+    "FROM pg_proc p WHERE p.pronamespace = w.oid AND NOT (p.proname = 'cv_userquery' AND p.pronargs = 1 "
+    "AND p.proargtypes[0] = 'text'::regtype) "
     "UNION ALL SELECT op.oprowner, format('DROP OPERATOR %s;', op.oid::regoperator), "
     "'pg_catalog.pg_operator'::regclass, op.oid, 1 FROM pg_operator op WHERE op.oprnamespace = w.oid "
     "UNION ALL SELECT t.typowner, format('DROP %s %s;', CASE t.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, "
     "t.oid::regtype), 'pg_catalog.pg_type'::regclass, t.oid, 4 FROM pg_type t WHERE t.typnamespace = w.oid "
     "AND (t.typrelid = 0 OR (SELECT relkind FROM pg_class WHERE oid = t.typrelid) = 'c') "
-    "AND NOT EXISTS (SELECT FROM pg_type a WHERE a.typarray = t.oid) "
     "UNION ALL SELECT c.collowner, format('DROP COLLATION %I.%I;', w.nspname, c.collname), "
     "'pg_catalog.pg_collation'::regclass, c.oid, 3 FROM pg_collation c WHERE c.collnamespace = w.oid "
     "UNION ALL SELECT v.conowner, format('DROP CONVERSION %I.%I;', w.nspname, v.conname), "
     "'pg_catalog.pg_conversion'::regclass, v.oid, 3 FROM pg_conversion v WHERE v.connamespace = w.oid"
-    ") AS o(owner, stmt, cls, id, rank) WHERE o.owner <> w.nspowner AND o.owner NOT IN (SELECT role FROM trusted) "
-    "AND NOT EXISTS (SELECT FROM pg_depend e WHERE e.classid = o.cls AND e.objid = o.id AND e.deptype = 'e')) "
-    "SELECT (SELECT nspname FROM x), (SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, "
-    "'USAGE') THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
+    ") AS o(owner, stmt, cls, id, rank)), "
+    "foreign_extensions AS (SELECT DISTINCT c.nspname, x.oid, x.extname, x.extname = 'citext' AND EXISTS ("
+    "SELECT FROM pg_type ct JOIN pg_depend u ON u.refclassid = 'pg_catalog.pg_type'::regclass AND u.refobjid = ct.oid "
+    "AND u.deptype = 'n' WHERE ct.typname = 'citext' AND ct.typnamespace = x.extnamespace "
+    "AND NOT EXISTS (SELECT FROM pg_depend m WHERE m.classid = u.classid AND m.objid = u.objid AND m.deptype = 'e')) "
+    "AS in_use FROM contents c JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
+    "JOIN pg_extension x ON x.oid = e.refobjid WHERE x.extowner NOT IN (SELECT role FROM trusted)), "
+    "drops AS (SELECT min(f.nspname) AS nspname, format('DROP EXTENSION %I;', f.extname) AS stmt, 0 AS rank "
+    "FROM foreign_extensions f WHERE NOT f.in_use GROUP BY f.extname "
+    "UNION ALL SELECT c.nspname, concat(CASE WHEN f.in_use THEN 'ALTER EXTENSION citext ' || c.stmt || ' ' END, c.stmt), "
+    "c.rank FROM contents c LEFT JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
+    "LEFT JOIN foreign_extensions f ON f.oid = e.refobjid AND f.nspname = c.nspname "
+    "WHERE c.owner NOT IN (SELECT role FROM trusted) AND (e.objid IS NULL OR f.in_use) "
+    "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
+    "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
+    "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
+    "THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
     "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
-    "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') FROM x), "
-    "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM x "
-    "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')), "
-    "(SELECT string_agg(format('  REVOKE CREATE ON SCHEMA %I FROM %s;', g.nspname, CASE WHEN g.grantee = 0 "
-    "THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(g.grantee)) END), E'\\n' ORDER BY g.nspname, g.grantee) "
-    "FROM grants g), "
-    "(SELECT string_agg('  ' || o.stmt, E'\\n' ORDER BY o.rank, o.nspname, o.stmt) FROM objects o), "
-    "(SELECT format('  GRANT CREATE ON SCHEMA %I TO %I;', w.nspname, pg_get_userbyid(d.datdba)) FROM w, d "
-    "WHERE w.nspname = $1::text AND EXISTS (SELECT FROM grants) "
-    "AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = d.datdba) AND NOT pg_has_role(d.datdba, w.nspowner, 'USAGE') "
-    "AND NOT EXISTS (SELECT FROM aclexplode(w.acl) a WHERE a.grantee = d.datdba AND a.privilege_type = 'CREATE')), "
-    "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) OR pg_has_role(session_user, (SELECT datdba FROM d), "
-    "'MEMBER'), "
-    "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM grants UNION "
-    "SELECT nspname FROM objects) s), "
-    "(SELECT " CORVANE_SCHEMA_PATH("$1::text") "), (SELECT quote_ident(nspname) FROM x), quote_ident($1::text)";
+    "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') "
+    "FROM citext_schema x) AS citext_unusable_by, "
+    "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM citext_schema x "
+    "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')) "
+    "AS citext_relations, "
+    "(SELECT string_agg(format('%I.%I.%I', n.nspname, c.relname, a.attname), ', ' "
+    "ORDER BY n.nspname, c.relname, a.attnum) FROM citext_schema x JOIN pg_type ct ON ct.typnamespace = x.oid "
+    "AND ct.typname = 'citext' JOIN pg_attribute a ON NOT a.attisdropped AND a.attnum > 0 "
+    "JOIN pg_type at ON at.oid = a.atttypid AND ct.oid IN (at.oid, at.typbasetype) "
+    "JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
+    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname <> $1::text) AS citext_columns_outside, "
+    "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) AS schema_to_owner, "
+    "(SELECT string_agg(format('  REVOKE CREATE ON SCHEMA %I FROM %s;', c.nspname, CASE WHEN c.grantee = 0 "
+    "THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(c.grantee)) END), E'\\n' ORDER BY c.nspname, c.grantee) "
+    "FROM creators c) AS revokes, "
+    "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
+    "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
+    "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
+    "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
+    "SELECT nspname FROM drops UNION SELECT nspname FROM foreign_extensions UNION SELECT nspname FROM given_away) s) "
+    "AS schemas, "
+    "(SELECT " CORVANE_SCHEMA_PATH("$1::text") ") AS search_path, "
+    "(SELECT quote_ident(nspname) FROM citext_schema) AS citext_schema_name, quote_ident($1::text) AS schema_name";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
 // those of its schema owned by the owner of tbl_user, the login itself before there
 // is one. The program's login makes them, and every upgrade makes its tables with
@@ -860,7 +941,7 @@ public:
         // then lets its locks go: the exclusive use lock is given back first, so
         // the next workstation may open the database as soon as this one is closed.
         if (m_exclusive)
-            PQclear(PQexec(m_conn, "SELECT pg_advisory_unlock_all()"));
+            PQclear(PQexec(m_conn, "SELECT pg_catalog.pg_advisory_unlock_all()"));
         PQfinish(m_conn);
     }
 
@@ -1626,7 +1707,7 @@ private:
             return; // the server ended the transaction and the locks with the session
         if (PQresultStatus(res.get()) == PGRES_TUPLES_OK && PQntuples(res.get()) == 1 && *PQgetvalue(res.get(), 0, 0) == 't')
             return;
-        ResultPtr(PQexec(m_conn, "SELECT pg_advisory_unlock_all()"));
+        ResultPtr(PQexec(m_conn, "SELECT pg_catalog.pg_advisory_unlock_all()"));
         takeUseLock(m_exclusive);
     }
 
@@ -2114,7 +2195,7 @@ private:
                 if (attempt > 0)
                     QThread::msleep(100);
                 if (!locked)
-                    locked = tryUseLock("pg_try_advisory_lock");
+                    locked = tryUseLock("pg_catalog.pg_try_advisory_lock");
                 if (locked) {
                     Result count = run(QStringLiteral(
                         "SELECT count(*) FROM pg_stat_activity a WHERE a.datname = current_database() "
@@ -2133,7 +2214,7 @@ private:
                                 .arg(QString::fromUtf8(PQdb(m_conn))),
                             Error::Busy::Yes);
         } else {
-            if (!tryUseLock("pg_try_advisory_lock_shared"))
+            if (!tryUseLock("pg_catalog.pg_try_advisory_lock_shared"))
                 throw Error(err::Provider,
                             QStringLiteral("The database '%1' is opened exclusively by another user.")
                                 .arg(QString::fromUtf8(PQdb(m_conn))),
@@ -2236,7 +2317,8 @@ private:
     // of the program's tables. A database that holds no back-end yet gets the schema
     // the login makes its tables in (with the extension's, where an administrator
     // made it beforehand): create-server makes the back-end there, where every
-    // connection finds it afterwards.
+    // connection finds it afterwards. Where the database holds the program's tables
+    // but no back-end, for who owns them (MisownedBackEnd), that is told instead.
     //
     // Until the schema is known to be safe (SchemaSafety), the session sees the
     // catalogue alone: the server picks among the functions and operators of every
@@ -2259,15 +2341,17 @@ private:
 
         const ResultPtr found = ask(ProgramSchemas, {chosen ? setting : QString()});
         const int schemas = PQntuples(found.get());
+        const auto foundText = [&found](const char *name, int row) { return fieldText(found.get(), name, row); };
+        const auto yes = [&foundText](const char *name, int row) { return foundText(name, row) == QLatin1String("t"); };
         int usable = 0;
         for (int row = 0; row < schemas; ++row)
-            usable += PQgetvalue(found.get(), row, 3)[0] == 't';
-        if (schemas > 1 && PQgetvalue(found.get(), 0, 2)[0] != 't' && usable != 1) {
+            usable += yes("usable", row);
+        if (schemas > 1 && !yes("chosen", 0) && usable != 1) {
             // Those the login may use, or all when it may use none.
             QStringList names;
             for (int row = 0; row < schemas; ++row)
-                if (usable == 0 || PQgetvalue(found.get(), row, 3)[0] == 't')
-                    names << QString::fromUtf8(PQgetvalue(found.get(), row, 0));
+                if (usable == 0 || yes("usable", row))
+                    names << foundText("schema", row);
             throw Error(err::Provider,
                         QStringLiteral("The database %1 holds a back-end of the program in more than one schema (%2). "
                                        "Name the one to use in the connection string, in the client library's form: "
@@ -2276,78 +2360,131 @@ private:
         }
         // A search path the connection chose names the back-end's schema: one that
         // holds none is no choice of another back-end to be passed over.
-        if (schemas > 0 && chosen && PQgetvalue(found.get(), 0, 2)[0] != 't') {
+        if (schemas > 0 && chosen && !yes("chosen", 0)) {
             QStringList names;
             for (int row = 0; row < schemas; ++row)
-                names << QString::fromUtf8(PQgetvalue(found.get(), row, 0));
-            throw Error(err::Provider,
-                        QStringLiteral("The connection string chooses the schema %1, which holds no back-end of the "
-                                       "program: the database %2 holds it in %3. Name that schema in the connection "
-                                       "string (options='-c search_path=<schema>'), or leave the search path out.")
-                            .arg(setting, QString::fromUtf8(PQdb(m_conn)), names.join(QLatin1String(", "))));
+                names << foundText("schema", row);
+            const QString database = QString::fromUtf8(PQdb(m_conn)), where = names.join(QLatin1String(", "));
+            const QString choice =
+                QString(setting).remove(QLatin1Char('"')).trimmed().isEmpty()
+                    ? QStringLiteral("an empty search path, which names no schema: the database %1 holds the back-end "
+                                     "of the program in %2.")
+                          .arg(database, where)
+                    : QStringLiteral("the schema %1, which holds no back-end of the program: the database %2 holds it "
+                                     "in %3.")
+                          .arg(setting, database, where);
+            throw Error(err::Provider, QStringLiteral("The connection string chooses ") + choice
+                                           + QStringLiteral(" Name that schema in the connection string "
+                                                            "(options='-c search_path=<schema>'), or leave the search "
+                                                            "path out."));
         }
-        const QString schema = schemas > 0 ? QString::fromUtf8(PQgetvalue(found.get(), 0, 0)) : maker;
+        QString schema = schemas > 0 ? foundText("schema", 0) : maker;
+        if (schemas == 0) {
+            const ResultPtr misowned = ask(MisownedBackEnd, {schema});
+            if (PQntuples(misowned.get()) > 0) {
+                const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+                // The owner's tables in a schema of another role's: that schema is
+                // told as the one the program's statements would run in.
+                if (value("owners_tables") == QLatin1String("t"))
+                    schema = value("schema");
+                else
+                    throw UnsafeSchema(
+                        err::Provider,
+                        QStringLiteral("The database %1 is owned by %2, and the program's tables in its schema %3 by "
+                                       "%4. The back-end is the one the database's owner made: only the database's "
+                                       "owner and the superusers are trusted with the program's statements, so "
+                                       "nothing runs there. Where those tables are the site's back-end, made by "
+                                       "corvane-dbtool create-server, ask the server's administrator to give the "
+                                       "database to their owner, as a superuser:\n  %5")
+                            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("schema"),
+                                 value("tables_owner"), value("database_to_owner")));
+            }
+        }
         if (schema.isEmpty()) {
             // No back-end, and no schema to make one in: the path as it was given.
             ask("SELECT pg_catalog.set_config('search_path', $1, false)", {setting});
             return;
         }
         const ResultPtr safety = ask(SchemaSafety, {schema});
-        const auto text = [&safety](int column) { return QString::fromUtf8(PQgetvalue(safety.get(), 0, column)); };
-        const QString extension = text(0);
-        const QString rights = text(3), objects = text(4);
-        if (!rights.isEmpty() || !objects.isEmpty()) {
-            const QString problem = schemaRightsText(text(7).split(QLatin1String(", ")), rights, objects, text(5),
-                                                        PQgetvalue(safety.get(), 0, 6)[0] == 't');
-            if (PQgetvalue(safety.get(), 0, 6)[0] == 't')
+        const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
+        const QString extension = value("citext_schema");
+        const QString toOwner = value("schema_to_owner"), revokes = value("revokes"), drops = value("drops");
+        if (!toOwner.isEmpty() || !revokes.isEmpty() || !drops.isEmpty()) {
+            const bool refused = value("refused") == QLatin1String("t");
+            const QString problem =
+                schemaRightsText(value("schemas").split(QLatin1String(", ")), toOwner, revokes, drops, refused);
+            if (refused)
                 throw UnsafeSchema(err::Provider, problem);
             m_schemaRightsProblem = problem;
         }
-        if (!text(1).isEmpty())
+        if (const QString unusableBy = value("citext_unusable_by"); !unusableBy.isEmpty())
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which %2 may not use: the texts would be compared with regard "
                                             "to case. Ask the database's administrator to let every role use that "
                                             "schema, as its owner or a superuser:\n  GRANT USAGE ON SCHEMA %3 TO PUBLIC;")
-                                 .arg(extension, text(1), text(9)));
-        if (!text(2).isEmpty())
+                                 .arg(extension, unusableBy, value("citext_schema_name")));
+        if (const QString relations = value("citext_relations"); !relations.isEmpty()) {
+            // Moved, the extension's comparisons leave the columns of its type
+            // elsewhere to sessions whose search path holds the program's schema.
+            const QString columns = value("citext_columns_outside");
+            const QString moved =
+                columns.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" Moved, it leaves the columns of the type citext outside the schema %1 (%2) "
+                                     "compared with regard to case where the search path does not hold %1: add %1 to "
+                                     "the search path of the roles that use them (ALTER ROLE … SET search_path).")
+                          .arg(schema, columns);
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which holds relations of other uses (%2). The program's "
                                             "statements see that schema beside its own, %3, so a name missing from its "
-                                            "own would reach one of them. Ask the database's administrator to move the "
-                                            "extension into the program's schema, as the extension's owner or a "
-                                            "superuser:\n  ALTER EXTENSION citext SET SCHEMA %4;")
-                                 .arg(extension, text(2), schema, text(10)));
-        simple(("SET search_path TO " + text(8)).toUtf8().constData());
+                                            "own would reach one of them.%4 Ask the database's administrator to move "
+                                            "the extension into the program's schema, as the extension's owner or a "
+                                            "superuser:\n  ALTER EXTENSION citext SET SCHEMA %5;")
+                                 .arg(extension, relations, schema, moved, value("schema_name")));
+        }
+        simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
             m_schema = schema;
     }
 
+    // The value of the named column of a result's row, as text (empty for Null).
+    static QString fieldText(const PGresult *res, const char *name, int row = 0)
+    {
+        const int column = PQfnumber(res, name);
+        if (column < 0)
+            throw Error(err::Provider, QStringLiteral("The catalogue's answer lacks %1.").arg(QLatin1String(name)));
+        return QString::fromUtf8(PQgetvalue(res, row, column));
+    }
+
     // What makes the schemas the program's statements run in unsafe for them, told
-    // with the statements that end it: other roles than the schema's owner may make
-    // objects there, or have made some (SchemaSafety). refused: the login is the
-    // database's owner or a superuser, whose connection is refused rather than run
-    // there; any other is told.
-    static QString schemaRightsText(const QStringList &schemas, const QString &rights, const QString &objects,
-                                       const QString &ownersRight, bool refused)
+    // with the statements that end it, in the order they run: roles other than the
+    // database's owner and the superusers own such a schema or may make objects
+    // there, or have made some (SchemaSafety). refused: the login is the database's
+    // owner or a superuser, whose connection is refused rather than run there; any
+    // other is told.
+    static QString schemaRightsText(const QStringList &schemas, const QString &toOwner, const QString &revokes,
+                                       const QString &drops, bool refused)
     {
         const QString where = schemas.size() == 1 ? QStringLiteral("the schema ") + schemas.front()
                                                   : QStringLiteral("the schemas ") + schemas.join(QLatin1String(", "));
-        QString text = (rights.isEmpty() ? QStringLiteral("Roles other than its owner have made objects in %1, where "
-                                                          "the program's statements find their functions and operators")
-                                         : QStringLiteral("Roles other than its owner may make objects in %1, where the "
-                                                          "program's statements find their functions and operators"))
+        const bool mayMake = !toOwner.isEmpty() || !revokes.isEmpty();
+        QString text = (mayMake ? QStringLiteral("Roles other than the database's owner and the superusers may make "
+                                                 "objects in %1, where the program's statements find their functions "
+                                                 "and operators")
+                                : QStringLiteral("Roles other than the database's owner and the superusers have made "
+                                                 "objects in %1, where the program's statements find their functions "
+                                                 "and operators"))
                            .arg(where);
-        text += rights.isEmpty() || objects.isEmpty() ? QStringLiteral(".") : QStringLiteral(", and have made some there.");
+        text += !mayMake || drops.isEmpty() ? QStringLiteral(".") : QStringLiteral(", and have made some there.");
         text += QStringLiteral(" The server runs such an object in place of the program's own wherever it fits a "
                                "statement more closely, as the login that runs the statement.");
         text += refused ? QStringLiteral(" So nothing runs there as the database's owner or its administrator until "
-                                         "the owner of the schema or a superuser ends it:\n")
-                        : QStringLiteral(" Ask the database's administrator to end it, as the owner of the schema or a "
-                                         "superuser:\n");
+                                         "a superuser ends it:\n")
+                        : QStringLiteral(" Ask the database's administrator to end it, as a superuser:\n");
         QStringList statements;
-        for (const QString &part : {ownersRight, rights, objects})
+        for (const QString &part : {toOwner, revokes, drops})
             if (!part.isEmpty())
                 statements << part;
         return text + statements.join(QLatin1Char('\n'));
@@ -2397,10 +2534,14 @@ private:
                 rollback();
             else if (another)
                 run(QStringLiteral("RESET ROLE"));
-            // A role that exists only lacks the owner's membership. Where the
-            // database holds other back-ends, the role is this one's alone.
-            QString role, others;
-            bool made = false;
+            // What the administrator runs is what is missing: the role, the owner's
+            // membership of it, or the owner's right to let it make its function in
+            // the program's schema, which the schema's owner gives (a schema public
+            // of the bootstrap superuser's, as a database made on PostgreSQL 14 or
+            // older has it). Where the database holds other back-ends, the role is
+            // this one's alone.
+            QString role, others, schemaToOwner;
+            bool made = false, granted = false;
             try {
                 const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
                                             "quote_ident({schema})");
@@ -2408,12 +2549,36 @@ private:
                 if (!PQgetisnull(named.get(), 0, 1))
                     others = QString::fromUtf8(PQgetvalue(named.get(), 0, 2)) + QStringLiteral(", ")
                              + QString::fromUtf8(PQgetvalue(named.get(), 0, 1));
-                made = askedYes("SELECT EXISTS (SELECT FROM pg_roles WHERE rolname = $1)", {role});
+                const ResultPtr needs = ask(
+                    "SELECT r.oid IS NOT NULL AS made, coalesce(pg_has_role($2, r.oid, 'MEMBER'), false) AS granted, "
+                    "(SELECT " CORVANE_SCHEMA_TO_OWNER("n.nspname") " FROM pg_namespace n WHERE n.nspname = {schema} "
+                    "AND NOT has_schema_privilege($2, n.oid, 'CREATE WITH GRANT OPTION') "
+                    "AND NOT (r.oid IS NOT NULL AND has_schema_privilege(r.oid, n.oid, 'CREATE')) "
+                    "AND NOT EXISTS (SELECT FROM pg_proc p WHERE p.oid = " CORVANE_USER_QUERY_FUNCTION " "
+                    "AND p.proowner = r.oid)) AS schema_to_owner "
+                    "FROM (SELECT (SELECT oid FROM pg_roles WHERE rolname = $1) AS oid) r",
+                    {role, login});
+                made = fieldText(needs.get(), "made") == QLatin1String("t");
+                granted = fieldText(needs.get(), "granted") == QLatin1String("t");
+                schemaToOwner = fieldText(needs.get(), "schema_to_owner");
             } catch (const Error &) {
                 // The server said why the setup failed; what to run cannot be told.
                 throw SetupError(e.number(), e.description(), e.busy());
             }
             role.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            QStringList statements;
+            if (!made)
+                statements << QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;").arg(role);
+            if (!granted)
+                statements << QStringLiteral("  GRANT \"%1\" TO \"%2\";")
+                                  .arg(role, QString(login).replace(QLatin1Char('"'), QLatin1String("\"\"")));
+            if (!schemaToOwner.isEmpty())
+                statements << QStringLiteral("  ") + schemaToOwner;
+            const QString failed =
+                QStringLiteral("The role under which a query of a report runs on the server could not be prepared: %1")
+                    .arg(e.description());
+            if (statements.isEmpty())
+                throw SetupError(e.number(), failed, e.busy());
             const QString why =
                 others.isEmpty()
                     ? QStringLiteral("A query of a report runs under a role of its own, which may only read the "
@@ -2423,12 +2588,9 @@ private:
                                      "back-end's tables.")
                           .arg(others);
             throw SetupError(e.number(),
-                             QStringLiteral("The role under which a query of a report runs on the server could not be "
-                                            "prepared: %1\n\n%2 The database's administrator makes it once, as a "
-                                            "superuser:\n")
-                                 .arg(e.description(), why)
-                                 + (made ? QString() : QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;\n").arg(role))
-                                 + QStringLiteral("  GRANT \"%1\" TO \"%2\";").arg(role, QString(login).replace(QLatin1Char('"'), QLatin1String("\"\""))),
+                             QStringLiteral("%1\n\n%2 The database's administrator prepares it once, as a superuser:\n")
+                                     .arg(failed, why)
+                                 + statements.join(QLatin1Char('\n')),
                              e.busy());
         }
         return true;
