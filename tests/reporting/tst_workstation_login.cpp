@@ -365,6 +365,8 @@ private slots:
     void rightsOutsideTheSchemaTold();
     void earlierFunctionRenewedByTheAdministrator_data();
     void earlierFunctionRenewedByTheAdministrator();
+    void whatTheRoleHoldsEndedAsPrinted_data();
+    void whatTheRoleHoldsEndedAsPrinted();
     void olderDatabaseByTheRecipe_data();
     void olderDatabaseByTheRecipe();
     void databaseOfAnotherOwnerTold();
@@ -1840,7 +1842,7 @@ void TestWorkstationLogin::rightsOutsideTheSchemaTold()
     QVERIFY2(refused.err.startsWith(QStringLiteral("corvane-dbtool: ") + finding), qPrintable(refused.err));
     for (const QString &what : told)
         QVERIFY2(refused.err.contains(named(what)), qPrintable(refused.err));
-    const QStringList revokes = statementsAfter(refused.err, QStringLiteral("as the owner named or a superuser:\n"));
+    const QStringList revokes = statementsAfter(refused.err, QStringLiteral("as the one named or a superuser:\n"));
     QCOMPARE(revokes.size(), grants.size());
     for (const QString &revoke : revokes) {
         QVERIFY2(revoke.startsWith(QLatin1String("REVOKE ALL ON ")) && revoke.endsWith(named(QStringLiteral(" FROM @role;"))),
@@ -1924,6 +1926,182 @@ void TestWorkstationLogin::earlierFunctionRenewedByTheAdministrator()
              qPrintable(s.ctx.messages.texts().value(0)));
 }
 
+void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
+{
+    // The superuser's statements, acting as a role where they set one; @clerk and
+    // @giver: logins given nothing, @odd: a login named with capitals and blanks,
+    // @role: the role of report queries, @database: the back-end's database.
+    QTest::addColumn<QStringList>("made");
+    QTest::addColumn<QStringList>("kept"); // what a session of @clerk makes and keeps while the statements run
+    QTest::addColumn<QStringList>("told"); // what the text names, or a statement it prints
+    const QString schema = QStringLiteral("CREATE SCHEMA @clerk AUTHORIZATION @clerk");
+    QTest::newRow("an earlier function of report queries in a login's schema")
+        << QStringList{schema, QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("CREATE FUNCTION @clerk.cv_userquery(query text) RETURNS SETOF record "
+                                      "LANGUAGE plpgsql SECURITY DEFINER AS 'BEGIN RETURN QUERY EXECUTE query; END'"),
+                       QStringLiteral("RESET ROLE"),
+                       QStringLiteral("ALTER FUNCTION @clerk.cv_userquery(text) OWNER TO @role")}
+        << QStringList{}
+        << QStringList{QStringLiteral("it owns objects outside the program's schema public: "
+                                      "function @clerk.cv_userquery(text)")};
+    QTest::newRow("objects of the role's own in a login's schema, one needing another")
+        << QStringList{schema, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @clerk TO @role"),
+                       QStringLiteral("SET ROLE @role"),
+                       QStringLiteral("CREATE TABLE @clerk.\"Mixed Case\" (id serial, v text)"),
+                       QStringLiteral("CREATE VIEW @clerk.\"A View\" AS SELECT * FROM @clerk.\"Mixed Case\""),
+                       QStringLiteral("CREATE DOMAIN @clerk.code AS integer"),
+                       QStringLiteral("CREATE FUNCTION @clerk.\"Same Code\"(@clerk.code, @clerk.code) RETURNS boolean "
+                                      "LANGUAGE sql AS 'SELECT true'"),
+                       QStringLiteral("CREATE OPERATOR @clerk.=== (LEFTARG = @clerk.code, RIGHTARG = @clerk.code, "
+                                      "FUNCTION = @clerk.\"Same Code\")"),
+                       QStringLiteral("CREATE TYPE @clerk.span AS RANGE (SUBTYPE = integer)"),
+                       QStringLiteral("CREATE AGGREGATE @clerk.total(integer) (SFUNC = int4pl, STYPE = integer)"),
+                       QStringLiteral("CREATE STATISTICS @clerk.pair ON id, v FROM @clerk.\"Mixed Case\""),
+                       QStringLiteral("RESET ROLE"), QStringLiteral("REVOKE ALL ON SCHEMA @clerk FROM @role")}
+        << QStringList{}
+        << QStringList{QStringLiteral("7 objects, listed below"), QStringLiteral("DROP TABLE @clerk.\"Mixed Case\";"),
+                       QStringLiteral("DROP VIEW @clerk.\"A View\";"),
+                       QStringLiteral("DROP OPERATOR @clerk.===(@clerk.code,@clerk.code);"),
+                       QStringLiteral("DROP TYPE @clerk.span;"), QStringLiteral("DROP AGGREGATE @clerk.total(integer);")};
+    QTest::newRow("a schema of the role's own, a large object and overloads")
+        << QStringList{QStringLiteral("GRANT CREATE ON DATABASE @database TO @role"), QStringLiteral("SET ROLE @role"),
+                       QStringLiteral("CREATE SCHEMA \"Own Schema\""),
+                       QStringLiteral("CREATE TABLE \"Own Schema\".\"In It\" (a integer)"),
+                       QStringLiteral("CREATE FUNCTION \"Own Schema\".f(integer) RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+                       QStringLiteral("CREATE FUNCTION \"Own Schema\".f(text) RETURNS integer LANGUAGE sql AS 'SELECT 2'"),
+                       QStringLiteral("SELECT lo_create(0)"), QStringLiteral("RESET ROLE")}
+        << QStringList{}
+        << QStringList{QStringLiteral("schema Own Schema"), QStringLiteral("large object "),
+                       QStringLiteral("the database @database")};
+    QTest::newRow("rights on odd names, one of two overloads, a column and a large object")
+        << QStringList{QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @clerk"), QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("CREATE TABLE \"Odd Schema\".\"Mixed Case\" (secret text, \"Odd Col\" text)"),
+                       QStringLiteral("CREATE TYPE \"Odd Schema\".\"My Type\" AS (a integer)"),
+                       QStringLiteral("CREATE FUNCTION \"Odd Schema\".f(integer) RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+                       QStringLiteral("CREATE FUNCTION \"Odd Schema\".f(text) RETURNS integer LANGUAGE sql AS 'SELECT 2'"),
+                       QStringLiteral("CREATE FUNCTION \"Odd Schema\".g(x \"Odd Schema\".\"My Type\") RETURNS integer "
+                                      "LANGUAGE sql AS 'SELECT 3'"),
+                       QStringLiteral("GRANT USAGE ON SCHEMA \"Odd Schema\" TO @role"),
+                       QStringLiteral("GRANT SELECT (\"Odd Col\") ON \"Odd Schema\".\"Mixed Case\" TO @role"),
+                       QStringLiteral("GRANT EXECUTE ON FUNCTION \"Odd Schema\".f(integer) TO @role"),
+                       QStringLiteral("GRANT EXECUTE ON FUNCTION \"Odd Schema\".g(\"Odd Schema\".\"My Type\") TO @role"),
+                       QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT SELECT ON LARGE OBJECT %s TO @role', "
+                                      "lo_create(0)); END $$"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{}
+        << QStringList{QStringLiteral("the schema \"Odd Schema\""), QStringLiteral("\"Odd Schema\".\"Mixed Case\""),
+                       QStringLiteral("\"Odd Schema\".f(integer)"), QStringLiteral("the large object ")};
+    QTest::newRow("a right given on by a login holding the grant option")
+        << QStringList{schema, QStringLiteral("SET ROLE @clerk"), QStringLiteral("CREATE TABLE @clerk.notes (a integer)"),
+                       QStringLiteral("GRANT USAGE ON SCHEMA @clerk TO @giver"),
+                       QStringLiteral("GRANT SELECT ON @clerk.notes TO @giver WITH GRANT OPTION"),
+                       QStringLiteral("SET ROLE @giver"), QStringLiteral("GRANT SELECT ON @clerk.notes TO @role"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{} << QStringList{QStringLiteral("@clerk.notes")};
+    QTest::newRow("a right the role holds with the grant option and has given on")
+        << QStringList{schema, QStringLiteral("SET ROLE @clerk"), QStringLiteral("CREATE TABLE @clerk.notes (a integer)"),
+                       QStringLiteral("GRANT USAGE ON SCHEMA @clerk TO @role"),
+                       QStringLiteral("GRANT SELECT ON @clerk.notes TO @role WITH GRANT OPTION"),
+                       QStringLiteral("SET ROLE @role"), QStringLiteral("GRANT SELECT ON @clerk.notes TO @giver"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{} << QStringList{QStringLiteral("@clerk.notes")};
+    QTest::newRow("a login's default privileges")
+        << QStringList{QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT SELECT ON TABLES TO @role"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{} << QStringList{QStringLiteral("the tables and views that @clerk makes from now on")};
+    QTest::newRow("default privileges of several kinds of a login named with capitals, one in a schema")
+        << QStringList{QStringLiteral("CREATE ROLE @odd LOGIN"),
+                       QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @odd"), QStringLiteral("SET ROLE @odd"),
+                       QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA \"Odd Schema\" GRANT SELECT ON TABLES TO @role"),
+                       QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT SELECT ON SEQUENCES TO @role"),
+                       QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT EXECUTE ON FUNCTIONS TO @role"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{}
+        << QStringList{QStringLiteral("the tables and views that @odd makes from now on in the schema \"Odd Schema\""),
+                       QStringLiteral("the numberings that @odd makes from now on")};
+    QTest::newRow("a right on a temporary function of a login's session")
+        << QStringList{}
+        << QStringList{QStringLiteral("CREATE FUNCTION pg_temp.tf() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+                       QStringLiteral("GRANT EXECUTE ON FUNCTION pg_temp.tf() TO @role")}
+        << QStringList{QStringLiteral(".tf()")};
+}
+
+// What the role of report queries holds outside the program's schema, or is given by
+// another login's default privileges, or owns there: prepare-reports, by the owner
+// or by the superuser, fails naming it, with the statements that end it and who
+// may run each. Each statement, run as printed in a session of the one it names,
+// ends what it names: prepare-reports then succeeds.
+void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
+{
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, told);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const QString giver = backEnd->addRole(QStringLiteral("giver"), QStringLiteral("LOGIN"));
+    const QString odd = QStringLiteral("Cv Odd ") + backEnd->database();
+    backEnd->dropWith(odd);
+    const auto named = [&](QString text) {
+        return text.replace(QLatin1String("@clerk"), clerk)
+            .replace(QLatin1String("@giver"), giver)
+            .replace(QLatin1String("@odd"), quotedName(odd))
+            .replace(QLatin1String("@role"), backEnd->reportRole())
+            .replace(QLatin1String("@database"), backEnd->database());
+    };
+    // A session of a login given nothing, which the program would not open: the
+    // superuser's, made the login's for the rest of the session.
+    const auto openAs = [&](db::Connection &c, const QString &login) {
+        c.open(backEnd->superuserOn(backEnd->database()));
+        c.execute(QStringLiteral("SET SESSION AUTHORIZATION ") + quotedName(login));
+    };
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    for (const QString &sql : made)
+        CV_CHECK(super.execute(named(sql)));
+    db::Connection session;
+    CV_CHECK(openAs(session, clerk));
+    for (const QString &sql : kept)
+        CV_CHECK(session.execute(named(sql)));
+
+    const QStringList prepare{QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())};
+    const ToolRun refused = runTool(prepare);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.startsWith(QStringLiteral("corvane-dbtool: The role %1, under which a query of a report runs, "
+                                                   "is not fit for it: ")
+                                        .arg(backEnd->reportRole())),
+             qPrintable(refused.err));
+    for (const QString &what : told)
+        QVERIFY2(refused.err.contains(named(what)), qPrintable(refused.err));
+    const ToolRun bySuperuser = runTool({QStringLiteral("prepare-reports"), backEnd->superuserOn(backEnd->database())});
+    QCOMPARE(bySuperuser.exitCode, 1);
+    QCOMPARE(bySuperuser.err, refused.err);
+
+    // Each statement with who may run it: "  <statement>  -- by <login> or a superuser".
+    int statements = 0;
+    for (const QString &line : refused.err.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("  ")) || !line.contains(QLatin1String("  -- by ")))
+            continue;
+        ++statements;
+        const QString statement = line.section(QLatin1String("  -- by "), 0, 0).trimmed();
+        const QString by = line.section(QLatin1String("  -- by "), 1);
+        db::Connection runner;
+        if (by.startsWith(QLatin1String("a superuser"))) {
+            CV_CHECK(runner.open(backEnd->superuserOn(backEnd->database())));
+        } else {
+            QVERIFY2(by.endsWith(QLatin1String(" or a superuser")), qPrintable(line));
+            CV_CHECK(openAs(runner, by.chopped(int(qstrlen(" or a superuser")))));
+        }
+        try {
+            runner.execute(statement);
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 failed: %2").arg(line, e.description())));
+        }
+    }
+    QVERIFY2(statements > 0, qPrintable(refused.err));
+    const ToolRun ready = runTool(prepare);
+    QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
+}
 
 void TestWorkstationLogin::olderDatabaseByTheRecipe_data()
 {

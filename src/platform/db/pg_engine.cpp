@@ -333,29 +333,108 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                                    \
     "ELSE " CORVANE_SHORT_ROLE("d.name", "d.name") " END FROM (SELECT current_database()::text AS name) d)"
 
-// Every right given to the role (an oid) by name, one a row: what it is on ('s' a
-// schema, 'r' a relation or its columns, 'f' a function, 'l' a large object), the
-// schema it is in (a schema's own; Null for a large object), the owner of what it
-// is on, that as told, and the statement that takes the right back, which that
-// owner or a superuser may run.
+// What ends the rights that a.grantor gave the role on an object of this owner
+// (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
+// not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
+// would leave it), with those the role gave on in turn (CASCADE, where it holds the
+// grant option: without it the REVOKE fails).
+#define CORVANE_REVOKE_TAIL(owner)                                                                                \
+    "CASE WHEN a.grantor = " owner " THEN '' ELSE format(' GRANTED BY %I', pg_get_userbyid(a.grantor)) END "      \
+    "|| CASE WHEN a.grantable THEN ' CASCADE' ELSE '' END"
+// The roles that gave the role (an oid) rights in the ACLs of a query, one a row,
+// and whether it may give any of them on.
+#define CORVANE_GRANTORS(role, acls)                                                                              \
+    "(SELECT ax.grantor, bool_or(ax.is_grantable) AS grantable FROM (" acls ") ga(acl) "                          \
+    "CROSS JOIN LATERAL aclexplode(ga.acl) ax WHERE ax.grantee = " role " GROUP BY ax.grantor)"
+// Every right given to the role (an oid), one a row for each role that gave it:
+// what it is on ('s' a schema, 'r' a relation or its columns, 'f' a function, 't' a
+// type, 'l' a large object, 'b' the database, 'd' what a role makes from now on, by
+// its default privileges), the schema it is in (a schema's own; Null for a large
+// object, the database and default privileges of every schema), who gave it (the
+// owner of what it is on, a role given the grant option, or the role whose default
+// privileges they are), that as told, and the statement that takes the right back,
+// which the one who gave it or a superuser may run. The names in the statements are
+// whole (schema, quoted names, a function's argument types as the catalogue names
+// them), so that they run alike in any session. What the role owns is not here: it
+// holds every right there, and CORVANE_ROLE_OBJECTS tells it.
 #define CORVANE_ROLE_RIGHTS(role)                                                                                 \
-    "SELECT 's' AS kind, n.oid AS nsp, n.nspowner AS owner, format('the schema %I', n.nspname) AS what, "         \
-    "format('REVOKE ALL ON SCHEMA %I FROM %I;', n.nspname, pg_get_userbyid(" role ")) AS revoke "                 \
-    "FROM pg_namespace n WHERE EXISTS (SELECT FROM aclexplode(n.nspacl) a WHERE a.grantee = " role ") "           \
-    "UNION ALL SELECT 'r', c.relnamespace, c.relowner, format('%I.%I', cn.nspname, c.relname), "                  \
-    "format('REVOKE ALL ON %I.%I FROM %I;', cn.nspname, c.relname, pg_get_userbyid(" role ")) "                   \
-    "FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace "                                             \
-    "WHERE EXISTS (SELECT FROM aclexplode(c.relacl) a WHERE a.grantee = " role ") "                               \
-    "OR EXISTS (SELECT FROM pg_attribute t, aclexplode(t.attacl) a WHERE t.attrelid = c.oid AND a.grantee = " role ") " \
-    "UNION ALL SELECT 'f', p.pronamespace, p.proowner, "                                                           \
+    "SELECT 's' AS kind, n.oid AS nsp, a.grantor, format('the schema %I', n.nspname) AS what, "                   \
+    "format('REVOKE ALL ON SCHEMA %I FROM %I%s;', n.nspname, pg_get_userbyid(" role "), "                         \
+    CORVANE_REVOKE_TAIL("n.nspowner") ") AS revoke "                                                              \
+    "FROM pg_namespace n CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT n.nspacl") " a "                     \
+    "WHERE n.nspacl IS NOT NULL AND n.nspowner <> " role " "                                                      \
+    "UNION ALL SELECT 'r', c.relnamespace, a.grantor, format('%I.%I', cn.nspname, c.relname), "                   \
+    "format('REVOKE ALL ON %I.%I FROM %I%s;', cn.nspname, c.relname, pg_get_userbyid(" role "), "                 \
+    CORVANE_REVOKE_TAIL("c.relowner") ") "                                                                        \
+    "FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace CROSS JOIN LATERAL "                         \
+    CORVANE_GRANTORS(role, "SELECT c.relacl UNION ALL SELECT ca.attacl FROM pg_attribute ca "                     \
+                           "WHERE ca.attrelid = c.oid AND ca.attacl IS NOT NULL") " a "                           \
+    "WHERE (c.relacl IS NOT NULL OR c.oid IN (SELECT attrelid FROM pg_attribute WHERE attacl IS NOT NULL)) "      \
+    "AND c.relowner <> " role " "                                                                                 \
+    "UNION ALL SELECT 'f', p.pronamespace, a.grantor, "                                                           \
     "format('%I.%I(%s)', pn.nspname, p.proname, pg_get_function_identity_arguments(p.oid)), "                     \
-    "format('REVOKE ALL ON ROUTINE %I.%I(%s) FROM %I;', pn.nspname, p.proname, "                                  \
-    "pg_get_function_identity_arguments(p.oid), pg_get_userbyid(" role ")) "                                      \
-    "FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "                                              \
-    "WHERE EXISTS (SELECT FROM aclexplode(p.proacl) a WHERE a.grantee = " role ") "                               \
-    "UNION ALL SELECT 'l', NULL, l.lomowner, format('the large object %s', l.oid), "                              \
-    "format('REVOKE ALL ON LARGE OBJECT %s FROM %I;', l.oid, pg_get_userbyid(" role ")) "                         \
-    "FROM pg_largeobject_metadata l WHERE EXISTS (SELECT FROM aclexplode(l.lomacl) a WHERE a.grantee = " role ")"
+    "format('REVOKE ALL ON %s %s FROM %I%s;', CASE p.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, "     \
+    "(pg_identify_object('pg_proc'::regclass, p.oid, 0)).identity, pg_get_userbyid(" role "), "                   \
+    CORVANE_REVOKE_TAIL("p.proowner") ") "                                                                        \
+    "FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "                                             \
+    "CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT p.proacl") " a "                                         \
+    "WHERE p.proacl IS NOT NULL AND p.proowner <> " role " "                                                      \
+    "UNION ALL SELECT 't', y.typnamespace, a.grantor, format('the type %s', "                                     \
+    "(pg_identify_object('pg_type'::regclass, y.oid, 0)).identity), "                                             \
+    "format('REVOKE ALL ON TYPE %s FROM %I%s;', (pg_identify_object('pg_type'::regclass, y.oid, 0)).identity, "   \
+    "pg_get_userbyid(" role "), " CORVANE_REVOKE_TAIL("y.typowner") ") "                                          \
+    "FROM pg_type y CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT y.typacl") " a "                          \
+    "WHERE y.typacl IS NOT NULL AND y.typowner <> " role " "                                                      \
+    "UNION ALL SELECT 'l', NULL, a.grantor, format('the large object %s', l.oid), "                               \
+    "format('REVOKE ALL ON LARGE OBJECT %s FROM %I%s;', l.oid, pg_get_userbyid(" role "), "                       \
+    CORVANE_REVOKE_TAIL("l.lomowner") ") "                                                                        \
+    "FROM pg_largeobject_metadata l CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT l.lomacl") " a "          \
+    "WHERE l.lomacl IS NOT NULL AND l.lomowner <> " role " "                                                      \
+    "UNION ALL SELECT 'b', NULL, a.grantor, format('the database %I', d.datname), "                               \
+    "format('REVOKE ALL ON DATABASE %I FROM %I%s;', d.datname, pg_get_userbyid(" role "), "                       \
+    CORVANE_REVOKE_TAIL("d.datdba") ") "                                                                          \
+    "FROM pg_database d CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT d.datacl") " a "                      \
+    "WHERE d.datname = current_database() AND d.datdba <> " role " "                                              \
+    "UNION ALL SELECT 'd', nullif(d.defaclnamespace, 0), d.defaclrole, "                                          \
+    "format('the %s that %I makes from now on%s', CASE d.defaclobjtype WHEN 'r' THEN 'tables and views' "         \
+    "WHEN 'S' THEN 'numberings' WHEN 'f' THEN 'functions' WHEN 'T' THEN 'types' ELSE 'schemas' END, "             \
+    "pg_get_userbyid(d.defaclrole), "                                                                             \
+    "CASE WHEN dn.oid IS NOT NULL THEN format(' in the schema %I', dn.nspname) ELSE '' END), "                    \
+    "format('ALTER DEFAULT PRIVILEGES FOR ROLE %I%s REVOKE ALL ON %s FROM %I;', pg_get_userbyid(d.defaclrole), "  \
+    "CASE WHEN dn.oid IS NOT NULL THEN format(' IN SCHEMA %I', dn.nspname) ELSE '' END, "                         \
+    "CASE d.defaclobjtype WHEN 'r' THEN 'TABLES' "                                                                \
+    "WHEN 'S' THEN 'SEQUENCES' WHEN 'f' THEN 'FUNCTIONS' WHEN 'T' THEN 'TYPES' ELSE 'SCHEMAS' END, "              \
+    "pg_get_userbyid(" role ")) "                                                                                 \
+    "FROM pg_default_acl d LEFT JOIN pg_namespace dn ON dn.oid = d.defaclnamespace "                              \
+    "WHERE EXISTS (SELECT FROM aclexplode(d.defaclacl) ax WHERE ax.grantee = " role ")"
+
+// Every object of this database that the role (an oid) owns, one a row, but those
+// that go with another of them (a numbering of a table's column, a range's
+// multirange) or belong to an extension: the object (its catalogue and oid), the
+// schema it is in and that schema's owner (Null for none), that as told, the
+// statement that ends it, and its place among them, what needs another
+// first (an operator before its function, a view before its table, a schema's
+// objects before the schema). A large object has no DROP of its own.
+#define CORVANE_ROLE_OBJECTS(role)                                                                                \
+    "SELECT s.classid AS cls, s.objid AS id, sn.oid AS nsp, sn.nspowner, "                                        \
+    "pg_describe_object(s.classid, s.objid, 0) AS what, "                                                         \
+    "CASE i.type WHEN 'large object' THEN format('SELECT pg_catalog.lo_unlink(%s);', s.objid) "                   \
+    "ELSE format('DROP %s %s;', upper(CASE i.type WHEN 'statistics object' THEN 'statistics' "                    \
+    "WHEN 'foreign-data wrapper' THEN 'foreign data wrapper' ELSE i.type END), i.identity) END AS drop, "         \
+    "CASE WHEN i.type IN ('publication', 'event trigger', 'operator class') THEN 0 "                              \
+    "WHEN i.type IN ('operator family', 'operator') THEN 1 "                                                      \
+    "WHEN i.type IN ('view', 'materialized view', 'statistics object') THEN 2 WHEN i.type = 'aggregate' THEN 3 "  \
+    "WHEN i.type IN ('function', 'procedure') THEN 4 "                                                            \
+    "WHEN i.type IN ('table', 'foreign table', 'sequence') THEN 5 "                                               \
+    "WHEN i.type = 'foreign-data wrapper' THEN 7 WHEN i.type = 'schema' THEN 8 ELSE 6 END AS rank "               \
+    "FROM pg_shdepend s CROSS JOIN LATERAL pg_identify_object(s.classid, s.objid, 0) i "                          \
+    "LEFT JOIN pg_namespace sn ON quote_ident(sn.nspname) = i.schema "                                            \
+    "WHERE s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()) "                            \
+    "AND s.refclassid = 'pg_authid'::regclass AND s.refobjid = " role " AND s.deptype = 'o' "                     \
+    "AND NOT EXISTS (SELECT FROM pg_depend e WHERE e.classid = s.classid AND e.objid = s.objid "                  \
+    "AND (e.deptype IN ('e', 'x') OR e.deptype IN ('a', 'i') AND EXISTS (SELECT FROM pg_shdepend w "              \
+    "WHERE w.dbid = s.dbid AND w.classid = e.refclassid AND w.objid = e.refobjid AND w.deptype = 'o' "            \
+    "AND w.refobjid = " role ")))"
 
 // Whether the role r (a pg_roles row) of the back-end in schema n (a pg_namespace
 // row) is not the back-end's own: the database holds other back-ends, and the role
@@ -367,26 +446,45 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // program's schema. Its owner is the role of user queries.
 #define CORVANE_USER_QUERY_BODY "BEGIN RETURN QUERY EXECUTE query; END"
 
+// The owner of the program's tables, in UserQueryCheck.
+#define CORVANE_TABLES_OWNER "(SELECT relowner FROM pg_class WHERE oid = u.oid)"
+// Who may run a statement told in UserQueryCheck, besides a superuser: the role
+// given (an oid; the database's owner for pg_database_owner), for a statement
+// about the schema nsp (an oid). A temporary object of another session is out of
+// every other role's reach, and goes when that session ends.
+#define CORVANE_TOLD_BY(who, nsp)                                                                                 \
+    "CASE WHEN (SELECT nspname FROM pg_namespace WHERE oid = " nsp ") ~ '^pg_(toast_)?temp_' "                    \
+    "THEN 'a superuser; it goes when the session that made it ends' WHEN (" who ") IS NULL THEN 'a superuser' "   \
+    "ELSE coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), (SELECT pg_get_userbyid(datdba) "       \
+    "FROM pg_database WHERE datname = current_database())) || ' or a superuser' END"
+
 // One row: the function (schema-qualified; Null when there is none), its owner, what
 // makes that role unfit to run a user query (empty when nothing does), the owner's
 // name quoted, whether the login may take the role on and run the function, the
 // relations of the schema that PUBLIC may read where the role may not (the users'
 // passwords, a view or other relation beside the tables: Null when there is none)
-// with the statements that take that right back from PUBLIC, and the rights the role
-// holds outside the program's schema (Null when none) with the statements that take
-// them back and who may run each. A right of PUBLIC is every role's and cannot be
-// taken back from the role alone. The role must be one that cannot signal the
-// workstations' sessions, read server files or become another role: not the login,
-// no superuser, no login of its own (another session of that role could be
-// signalled), no further rights, a member of no role (pg_signal_backend,
-// pg_read_server_files and the like, or the login itself); it must be this
-// back-end's own; and its rights must be those UserQueryRights gives, no fewer and
-// no more: a right elsewhere (an earlier version gave the role the schema of a
-// workstation login's own name, and what it read there) is told with the REVOKE
-// that ends it, except where the role is another back-end's too, which a role of
-// this back-end's own mends. The USAGE of the citext extension's schema, which a
-// query's comparisons may need, is no such right. A function made by an earlier
-// version, without the search path it runs in, is told as such.
+// with the statements that take that right back from PUBLIC, the rights the role
+// holds outside the program's schema or by default privileges of a role that the
+// tables' owner may not act as (Null when none) with the statements that take them
+// back and who may run each, and the objects it owns outside the program's schema
+// (Null when none) with the statements that drop them and who may run each. A right
+// of PUBLIC is every role's and cannot be taken back from the role alone. The role
+// must be one that cannot signal the workstations' sessions, read server files or
+// become another role: not the login, no superuser, no login of its own (another
+// session of that role could be signalled), no further rights, a member of no role
+// (pg_signal_backend, pg_read_server_files and the like, or the login itself); it
+// must be this back-end's own; and its rights must be those UserQueryRights gives,
+// no fewer and no more: a right elsewhere (an earlier version gave the role the
+// schema of a workstation login's own name, and what it read there) is told with
+// the REVOKE that ends it, and an object it owns there (an earlier version made its
+// function in such a schema, through which any login read what the role may read)
+// with the DROP that ends it, except where the role is another back-end's too,
+// which a role of this back-end's own mends (so is that back-end's function, which
+// it may still own). Default privileges for the role of a role that the tables'
+// owner may act as are mended by UserQueryRights; those of any other role are told
+// with the statement that ends them. The USAGE of the citext extension's schema,
+// which a query's comparisons may need, is no such right. A function made by an
+// earlier version, without the search path it runs in, is told as such.
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
     "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
@@ -394,7 +492,7 @@ constexpr const char *UserQueryCheck =
     "WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
     "OR p.proconfig IS DISTINCT FROM ARRAY['search_path=' || " CORVANE_SCHEMA_PATH("n.nspname") " || ', pg_temp'] "
     "THEN 'its function cv_userquery has been changed' END, "
-    "CASE WHEN " CORVANE_ROLE_OF_ANOTHER " THEN format('the database holds back-ends of the program in more than "
+    "CASE WHEN ra.another THEN format('the database holds back-ends of the program in more than "
     "one schema (%s, %s), and each has a role of report queries of its own: this one''s is %s', "
     "quote_ident(n.nspname), " CORVANE_OTHER_BACK_ENDS ", quote_ident(" CORVANE_REPORT_ROLE ")) END, "
     "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
@@ -421,15 +519,19 @@ constexpr const char *UserQueryCheck =
     "|| string_agg(c.relname, ', ' ORDER BY c.relname) || ')' "
     "FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('v', 'm', 'f') "
     "AND has_any_column_privilege(r.oid, c.oid, 'SELECT') AND NOT has_any_column_privilege('public', c.oid, 'SELECT')), "
-    "(SELECT 'it is given every table and view made from now on' FROM pg_default_acl d "
-    "CROSS JOIN LATERAL aclexplode(d.defaclacl) a WHERE d.defaclobjtype = 'r' AND a.grantee = r.oid LIMIT 1)), "
+    "(SELECT 'it is given every ' || string_agg(DISTINCT CASE o.what WHEN 'r' THEN 'table and view' "
+    "WHEN 'S' THEN 'numbering' WHEN 'f' THEN 'function' WHEN 'T' THEN 'type' ELSE 'schema' END, ' and every ') "
+    "|| ' made from now on' FROM (SELECT d.defaclobjtype::text FROM pg_default_acl d WHERE EXISTS (SELECT FROM "
+    "aclexplode(d.defaclacl) a WHERE a.grantee = r.oid) AND pg_has_role(" CORVANE_TABLES_OWNER ", d.defaclrole, "
+    "'MEMBER')) o(what))), "
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE'), "
-    "pub.names, pub.revokes, outside.names, outside.revokes "
+    "pub.names, pub.revokes, outside.names, outside.revokes, owned.names, owned.drops "
     "FROM (SELECT " CORVANE_USER_QUERY_FUNCTION " AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
     "CROSS JOIN (SELECT " CORVANE_USERS_TABLE " AS oid) u "
+    "CROSS JOIN LATERAL (SELECT " CORVANE_ROLE_OF_ANOTHER " AS another) ra "
     "CROSS JOIN LATERAL (SELECT string_agg(CASE WHEN c.oid = u.oid "
     "THEN format('the users'' passwords in %I.%I', n.nspname, c.relname) "
     "ELSE format('%I.%I', n.nspname, c.relname) END, ', ' ORDER BY c.relname) AS names, "
@@ -440,11 +542,20 @@ constexpr const char *UserQueryCheck =
     "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub "
     "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
     "ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || o.revoke || '  -- by ' || coalesce(nullif(pg_get_userbyid(o.owner), 'pg_database_owner'), "
-    "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database())) || ' or a superuser', "
+    "string_agg('  ' || o.revoke || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
     "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
-    "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT " CORVANE_ROLE_OF_ANOTHER " "
-    "AND NOT (o.kind = 's' AND o.nsp IN (SELECT extnamespace FROM pg_extension WHERE extname = 'citext'))) outside";
+    "WHERE CASE WHEN o.kind = 'd' THEN NOT coalesce(pg_has_role(" CORVANE_TABLES_OWNER ", o.grantor, 'MEMBER'), false) "
+    "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT ra.another "
+    "AND NOT (o.kind = 's' AND o.nsp IN (SELECT extnamespace FROM pg_extension WHERE extname = 'citext'))) outside "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
+    "ELSE format('%s objects, listed below', count(*)) END AS names, "
+    "string_agg('  ' || o.drop || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN o.nspowner <> r.oid THEN o.nspowner "
+    "WHEN pg_has_role(" CORVANE_TABLES_OWNER ", r.oid, 'USAGE') THEN " CORVANE_TABLES_OWNER " END", "o.nsp") ", "
+    "E'\\n' ORDER BY o.rank, o.what) AS drops FROM (" CORVANE_ROLE_OBJECTS("r.oid") ") o "
+    "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT ra.another "
+    "AND NOT (o.cls = 'pg_catalog.pg_proc'::regclass AND " CORVANE_HOLDS_BACK_END("o.nsp") " "
+    "AND EXISTS (SELECT FROM pg_proc q WHERE q.oid = o.id AND q.proname = 'cv_userquery' AND q.pronargs = 1 "
+    "AND q.proargtypes[0] = 'text'::regtype))) owned";
 
 // The rights of a login (the session's own when $1 is empty) that a report's author
 // could turn against the server, one a row: being a superuser; making roles, which on
@@ -520,7 +631,7 @@ BEGIN
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, r, current_user);
     IF old <> r THEN
         FOR kept IN SELECT o.revoke FROM ()sql" CORVANE_ROLE_RIGHTS("to_regrole(quote_ident(old))") R"sql() o
-                 WHERE o.nsp = to_regnamespace(quote_ident(s)) AND pg_has_role(current_user, o.owner, 'USAGE') LOOP
+                 WHERE o.nsp = to_regnamespace(quote_ident(s)) AND pg_has_role(current_user, o.grantor, 'USAGE') LOOP
             EXECUTE kept.revoke;
         END LOOP;
     END IF;
@@ -536,7 +647,8 @@ $cv$)sql";
 // would cover every column, those an upgrade adds included); nothing else: no view
 // or other relation, which may show what it may not read (a view over the
 // passwords runs with its owner's rights), and nothing made later through default
-// privileges, which cannot tell a view from a table.
+// privileges, which cannot tell a view from a table (those of a role that the
+// tables' owner may not act as are told, UserQueryCheck).
 constexpr const char *UserQueryRights = R"sql(DO $cv$
 DECLARE
     s text := {schema};
@@ -552,12 +664,9 @@ BEGIN
         RETURN;
     END IF;
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', s, r);
-    FOR x IN SELECT d.defaclrole::regrole AS maker, n.nspname FROM pg_default_acl d
-             LEFT JOIN pg_namespace n ON n.oid = d.defaclnamespace CROSS JOIN LATERAL aclexplode(d.defaclacl) a
-             WHERE d.defaclobjtype = 'r' AND a.grantee = to_regrole(quote_ident(r))
-             AND pg_has_role(current_user, d.defaclrole, 'MEMBER') LOOP
-        EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %s %s REVOKE ALL ON TABLES FROM %I', x.maker,
-                       CASE WHEN x.nspname IS NULL THEN '' ELSE format('IN SCHEMA %I', x.nspname) END, r);
+    FOR x IN SELECT o.revoke FROM ()sql" CORVANE_ROLE_RIGHTS("to_regrole(quote_ident(r))") R"sql() o
+             WHERE o.kind = 'd' AND pg_has_role(current_user, o.grantor, 'MEMBER') LOOP
+        EXECUTE x.revoke;
     END LOOP;
     FOR x IN SELECT c.oid::regclass AS rel, c.relkind FROM pg_class c WHERE c.relnamespace = ns
              AND c.relkind IN ('r', 'p', 'v', 'm', 'f') AND c.oid IS DISTINCT FROM t
@@ -1255,9 +1364,13 @@ public:
         // owner's choice.
         const QString publicReads = QString::fromUtf8(PQgetvalue(res.get(), 0, 5));
         // So are the role's rights outside the program's schema: they are given by
-        // the owner of what they are on, which need not be the program's login.
+        // the owner of what they are on, which need not be the program's login (or by
+        // a role it let give them on, or by another login's default privileges).
         const QString elsewhere = QString::fromUtf8(PQgetvalue(res.get(), 0, 7));
-        if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty()) {
+        // And what it owns there, which its member the program's login, or the
+        // schema's owner, drops.
+        const QString owned = QString::fromUtf8(PQgetvalue(res.get(), 0, 9));
+        if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty() || !owned.isEmpty()) {
             QStringList findings;
             if (!problem.isEmpty())
                 findings << problem;
@@ -1268,6 +1381,9 @@ public:
             if (!elsewhere.isEmpty())
                 findings << QStringLiteral("it holds rights outside the program's schema %1, on %2")
                                 .arg(programSchema(), elsewhere);
+            if (!owned.isEmpty())
+                findings << QStringLiteral("it owns objects outside the program's schema %1: %2")
+                                .arg(programSchema(), owned);
             QString text = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
                                .arg(role, findings.join(QLatin1String("; ")));
             if (!problem.isEmpty())
@@ -1278,9 +1394,15 @@ public:
                         + QString::fromUtf8(PQgetvalue(res.get(), 0, 6));
             if (!elsewhere.isEmpty())
                 text += QStringLiteral("%1Ask the database's administrator to take those rights back from the role, each "
-                                       "as the owner named or a superuser:\n")
+                                       "as the one named or a superuser:\n")
                             .arg(publicReads.isEmpty() ? QStringLiteral(" ") : QStringLiteral("\n"))
                         + QString::fromUtf8(PQgetvalue(res.get(), 0, 8));
+            if (!owned.isEmpty())
+                text += QStringLiteral("%1Ask the database's administrator to drop those objects, each as the one "
+                                       "named or a superuser:\n")
+                            .arg(publicReads.isEmpty() && elsewhere.isEmpty() ? QStringLiteral(" ")
+                                                                                : QStringLiteral("\n"))
+                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 10));
             return text;
         }
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
