@@ -24,11 +24,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <grp.h>
@@ -134,9 +138,11 @@ public:
         m_process.start(program, {});
         if (!m_process.waitForStarted())
             return QStringLiteral("the program did not start: ") + m_process.errorString();
+        // It holds the back-end once it has the lock on its lock file: it looks at the
+        // file before it takes the lock, and keeps it open from then on.
         const QString target = QFileInfo(backEnd).canonicalFilePath();
-        if (QTest::qWaitFor([&] { return m_process.state() != QProcess::Running || holds(target); }, 30000)
-            && holds(target))
+        const auto holding = [&] { return holdsFileLock(m_process.processId(), db::lockFilePath(target)) && holds(target); };
+        if (QTest::qWaitFor([&] { return m_process.state() != QProcess::Running || holding(); }, 30000) && holding())
             return {};
         if (m_process.state() != QProcess::Running)
             return QStringLiteral("the program ended before it opened the back-end");
@@ -426,15 +432,11 @@ void makePrivateFile(const QTemporaryDir &own, const QString &file, bool worker,
     }
 }
 
-// The part of the program's process run as the worker, outside the back-end's group,
-// that replaces the back-end: its compaction, or the restore of `chosen` over it.
+// The part of the program's process that replaces the back-end: its compaction
+// ("compaction" path), or the restore of a backup over it ("restore" path backup).
 // Prints what it was told; exits 0 when it was done, 1 when it was refused.
-int replaceAsOutsider(const QStringList &args)
+int replaceBackEnd(const QStringList &args)
 {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(WorkersGroup) != 0 || ::setuid(Worker) != 0) {
-        std::fprintf(stderr, "could not become the worker: %s\n", std::strerror(errno));
-        return 2;
-    }
     try {
         if (args.at(0) == QLatin1String("compaction"))
             bas_maintenance::compactFile(args.at(1));
@@ -445,6 +447,47 @@ int replaceAsOutsider(const QStringList &args)
         return 1;
     }
     std::printf("done\n");
+    return 0;
+}
+
+// The same, run as the worker, outside the back-end's group.
+int replaceAsOutsider(const QStringList &args)
+{
+    if (::setgroups(0, nullptr) != 0 || ::setgid(WorkersGroup) != 0 || ::setuid(Worker) != 0) {
+        std::fprintf(stderr, "could not become the worker: %s\n", std::strerror(errno));
+        return 2;
+    }
+    return replaceBackEnd(args);
+}
+
+// Another workstation amid a transaction on the back-end at `path`, in a process of its
+// own: it begins one that saves the computer `tag`, its journal beside the file (its
+// header written at once, as SQLite writes it where it does not wait for the disk:
+// the journal shows what it holds to whoever opens it), says "ready", and waits for a
+// line on its input; then it commits and says "committed", or what failed.
+int transactionUnderWay(const QString &path, const QString &tag)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray begin = QStringLiteral("PRAGMA synchronous = OFF; BEGIN IMMEDIATE; "
+                                            "INSERT INTO Computer (compTag) VALUES ('%1')")
+                                 .arg(tag)
+                                 .toUtf8();
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, begin.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::printf("failed: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::printf("failed: %s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    std::printf("committed\n");
+    sqlite3_close(db);
     return 0;
 }
 
@@ -483,6 +526,45 @@ int writeUnderWay(const QString &path)
     std::fflush(stdout);
     ::_exit(0);
 }
+
+// Which file a name names now (links followed); none where it names nothing.
+std::optional<db::FileIdentity> identityOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return db::FileIdentity{status.st_dev, status.st_ino};
+}
+
+// Whether this process has the file open, from its descriptors.
+bool openHere(const db::FileIdentity &file)
+{
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (identityOf(descriptors.filePath(fd)) == file)
+            return true;
+    return false;
+}
+
+// The state of a process as the system shows it ('R', 'S', 'T' when stopped, 'Z' when
+// ended), or 0 where there is none.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) S ...": the name may hold anything but ends with the last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end >= 0 && end + 2 < line.size() ? line.at(end + 2) : 0;
+}
+
+bool stillRunning(qint64 pid)
+{
+    const char state = processState(pid);
+    return state != 0 && state != 'Z' && state != 'X';
+}
+
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -559,6 +641,8 @@ private slots:
     void aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile();
     void aBackupInTheLogsModeIsRestoredWholeOrRefused_data();
     void aBackupInTheLogsModeIsRestoredWholeOrRefused();
+    void aStartBesideAReplaceOpensTheFileThatTookItsPlace_data();
+    void aStartBesideAReplaceOpensTheFileThatTookItsPlace();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -1628,12 +1712,12 @@ void TestMaintenance::aCopySwappedForTheBackEndHoldsTheBackEndsBytes()
     const QString backEnd = QFileInfo(f.path).canonicalFilePath();
 
     // SQLite's file system, swapping the back-end's name right after the command's
-    // connection opened the file.
+    // connection, holding the back-end, opened the file.
     std::optional<SwapOnOpen> swap(std::in_place, backEnd, [&] {
         const QByteArray native = QFile::encodeName(backEnd);
         ::rename(native.constData(), (native + ".moved").constData());
         ::rename(QFile::encodeName(other).constData(), native.constData());
-    });
+    }, SwapMoment::OnceLocked);
     QVERIFY(swap->registered());
 
     f.messages().expect(MsgAnswer::Yes);
@@ -2371,10 +2455,127 @@ void TestMaintenance::aBackupInTheLogsModeIsRestoredWholeOrRefused()
     }
 }
 
+void TestMaintenance::aStartBesideAReplaceOpensTheFileThatTookItsPlace_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("compaction") << "compaction";
+    QTest::newRow("restore") << "restore";
+}
+
+// Another workstation starts while a compaction or a restore in a process of its own
+// copies the back-end: that process is stopped amid its copy, holding the back-end,
+// until the start has the back-end's file open, and then goes on to replace it. Round
+// after round, every start is either refused as busy or opens the file that took the
+// back-end's place: a row it saves is under the back-end's name, and a third
+// workstation's transaction on that file, its journal beside it, is neither rolled
+// back nor removed by it.
+void TestMaintenance::aStartBesideAReplaceOpensTheFileThatTookItsPlace()
+{
+    QFETCH(QString, command);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    // Large enough that the copy is still under way when its process is stopped.
+    QCOMPARE(commitOutside(f.path, QStringLiteral("CREATE TABLE Filler (b BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                                  "ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO Filler SELECT "
+                                                  "randomblob(100000) FROM n")),
+             SQLITE_OK);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    const QString file = db::fileBehind(f.path);
+    const QString journal = file + QStringLiteral("-journal");
+    const QString copy = command == QLatin1String("compaction") ? bas_maintenance::workFilePath(file) : db::partialPath(file);
+    int timedIn = 0;
+    for (int round = 1; round <= 6; ++round) {
+        const std::optional<db::FileIdentity> replaced = identityOf(file);
+        QVERIFY(replaced);
+        QProcess replacer;
+        replacer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        replacer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--replace"), command, f.path, backup});
+        QVERIFY(replacer.waitForStarted());
+        const qint64 pid = replacer.processId();
+        while (!QFile::exists(copy) && stillRunning(pid))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ::kill(pid_t(pid), SIGSTOP);
+        while (stillRunning(pid) && processState(pid) != 'T')
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // Stopped amid the copy, holding the back-end it has not yet replaced.
+        const bool amidTheCopy = processState(pid) == 'T' && QFile::exists(copy) && identityOf(file) == replaced;
+        timedIn += amidTheCopy;
+
+        db::Connection workstation;
+        std::optional<db::Error> refusal;
+        std::atomic<bool> started = false;
+        std::thread start([&] {
+            try {
+                workstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+            } catch (const db::Error &e) {
+                refusal = e;
+            }
+            started = true;
+        });
+        while (amidTheCopy && !started && !openHere(*replaced))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ::kill(pid_t(pid), SIGCONT);
+        start.join();
+        QVERIFY(replacer.waitForFinished(60000));
+        QCOMPARE(replacer.exitCode(), 0);
+        if (refusal) {
+            QVERIFY2(refusal->isBusy(), qPrintable(refusal->description()));
+            continue;
+        }
+
+        const QString third = QStringLiteral("PC-THIRD-%1").arg(round);
+        QProcess thirdWorkstation;
+        thirdWorkstation.start(QCoreApplication::applicationFilePath(),
+                               {QStringLiteral("--transaction-under-way"), f.path, third});
+        QVERIFY(thirdWorkstation.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return thirdWorkstation.canReadLine() || thirdWorkstation.state() != QProcess::Running; },
+                                30000));
+        QCOMPARE(thirdWorkstation.readLine(), QByteArray("ready\n"));
+        const QByteArray journalBefore = bytesOf(journal);
+        QVERIFY(QFile::exists(journal));
+        QString failed;
+        try {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT compTag FROM Computer"), workstation, db::adOpenForwardOnly, db::adLockReadOnly);
+        } catch (const db::Error &e) {
+            failed = e.description();
+        }
+        QCOMPARE(bytesOf(journal), journalBefore);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        thirdWorkstation.write("commit\n");
+        QVERIFY(thirdWorkstation.waitForFinished(30000));
+        QCOMPARE(thirdWorkstation.readAll(), QByteArray("committed\n"));
+
+        QVERIFY2(db::heldFile(workstation), "the start opened the file that was replaced");
+        const QString own = QStringLiteral("PC-START-%1").arg(round);
+        try {
+            workstation.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('%1')").arg(own));
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        workstation.close();
+        const QStringList saved = computers(f.path);
+        QVERIFY2(saved.contains(third) && saved.contains(own), qPrintable(saved.join(QLatin1Char(' '))));
+        QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    }
+    QVERIFY2(timedIn > 0, "no start was timed into the copy");
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-under-way") == 0)
         return writeUnderWay(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--transaction-under-way") == 0) {
+        QCoreApplication app(argc, argv);
+        return transactionUnderWay(app.arguments().at(2), app.arguments().at(3));
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--replace") == 0) {
+        QCoreApplication app(argc, argv);
+        return replaceBackEnd(app.arguments().mid(2));
+    }
     if (argc == 5 && std::strcmp(argv[1], "--replace-as-outsider") == 0) {
         QCoreApplication app(argc, argv);
         return replaceAsOutsider(app.arguments().mid(2));

@@ -245,15 +245,54 @@ int openBesideHandedFile(std::string_view handed, const char *path, int flags, i
     return -1;
 }
 
+// Whether `path`, a name SQLite gave its rollback journal or write-ahead log after its
+// database's name, is one of a database whose name no longer names the file the
+// connection holds: another file took the name (another workstation restored or
+// compacted it, another program moved it), and what stands under the journal's name
+// is that file's, amid another connection's transaction. SQLite would take it for its
+// own hot journal: roll it back into the file it holds, and remove it. Only these two
+// names are looked up (sqlite3_database_file_object): SQLite keeps them beside its
+// database's name, where it finds the database's file; the log's index it names
+// elsewhere.
+bool journalOfAnotherFile(std::string_view path)
+{
+    // SQLite opens a database's folder too, by a name of its own, to make a removal
+    // lasting; a folder may end as a journal does.
+    struct stat status {};
+    if ((!path.ends_with("-journal") && !path.ends_with("-wal"))
+        || (::stat(path.data(), &status) == 0 && !S_ISREG(status.st_mode)))
+        return false;
+    sqlite3_file *database = sqlite3_database_file_object(path.data());
+    int moved = 0;
+    return database && database->pMethods
+           && database->pMethods->xFileControl(database, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+// SQLite's removal of a file: never a journal of another file (journalOfAnotherFile).
+int removeForSqlite(const char *path)
+{
+    if (journalOfAnotherFile(path)) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::unlink(path);
+}
+
 // SQLite's open. A journal (the rollback journal, or the write-ahead log and its
 // index) is opened as a plain file only (openPlainFile); one it makes is made here for
 // this account alone and given its database's attributes before SQLite writes into it.
+// A journal of another file is never opened (journalOfAnotherFile): the connection's
+// statement fails.
 int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
     const std::string_view name(path);
     const size_t ending = journalEnding(name);
     const bool journal = ending > 0;
+    if (journal && journalOfAnotherFile(name)) {
+        errno = EACCES;
+        return -1;
+    }
     const std::string database(journal ? name.substr(0, name.size() - ending) : std::string_view());
     struct stat status {};
     bool known = false;
@@ -308,6 +347,7 @@ void makeJournalsLikeTheirDatabases()
         files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openForSqlite));
         files->xSetSystemCall(files, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&changeModeForSqlite));
         files->xSetSystemCall(files, "fstat", reinterpret_cast<sqlite3_syscall_ptr>(&statForSqlite));
+        files->xSetSystemCall(files, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&removeForSqlite));
     });
 }
 

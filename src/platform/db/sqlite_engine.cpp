@@ -938,6 +938,42 @@ int lockDatabase(const QString &path, FileUse use, const QString &name, const st
     }
 }
 
+// How often a connection starts again on what a database's name names, where another
+// file took its place between the look at the file and the lock, before it is refused
+// as busy.
+constexpr int ReplacedAttempts = 5;
+
+// Opens and looks at the database file at `path` that a connection is to write
+// (openProgramFile, into `checked`), then locks the database (lockDatabase); returns
+// the lock. The look comes first: nothing is made beside a file before it is known to
+// be one of the program's. Another copy of the program that compacts or restores the
+// database holds it alone from before its copy until the copy has taken the name, and
+// the look waits for it: a lock taken once it let go guards the file that took the
+// name, not the one looked at, whose journal is no longer the one under its name. So
+// once the lock is held the name must still name the file looked at; otherwise the
+// connection starts again on what it names now. Holding the lock, no other copy of
+// the program replaces the file.
+int lockCheckedFile(const QString &path, FileUse use, std::optional<CheckedFile> &checked)
+{
+    for (int attempt = 1;; ++attempt) {
+        checked.emplace();
+        openProgramFile(path, *checked);
+        const int lock = lockDatabase(path, use, checked->name + QStringLiteral(".lck"),
+                                      fileAttributes(checked->descriptor));
+        if (stillNames(QFile::encodeName(checked->name), checked->descriptor))
+            return lock;
+        if (lock >= 0)
+            ::close(lock);
+        if (attempt == ReplacedAttempts)
+            throw Error(use == FileUse::Exclusive ? err::ExclusiveRefused : err::Provider,
+                        QStringLiteral("The database '%1' was replaced by another file each time it was opened (%2 "
+                                       "times): another user is compacting or restoring it. Try again once that is done.")
+                            .arg(path)
+                            .arg(ReplacedAttempts),
+                        Error::Busy::Yes);
+    }
+}
+
 class SqliteEngine final : public Engine {
 public:
     SqliteEngine(const QString &path, FileUse use) : m_path(path)
@@ -960,23 +996,24 @@ public:
         const bool handed = isHandedFile(path);
         // A file this connection is to write is opened once and known to be one of
         // the program's before anything is made beside it or written to it; its lock
-        // file stands beside that file, and the connection opens that file.
-        CheckedFile checked;
-        if (!handed && use != FileUse::Reading)
-            openProgramFile(path, checked);
-        const bool pinned = checked.descriptor >= 0;
-        // The lock file's name as lockFilePath gives it, of the file checked.
-        const QString lockName = pinned ? checked.name + QStringLiteral(".lck") : lockFilePath(path);
-        m_lockFd = handed ? -1
-                          : lockDatabase(path, use, lockName,
-                                         pinned ? fileAttributes(checked.descriptor) : fileAttributes(path));
-        const int access = (use == FileUse::Reading || (pinned && !checked.writable) ? SQLITE_OPEN_READONLY
-                                                                                    : SQLITE_OPEN_READWRITE)
+        // file stands beside that file (the name lockFilePath gives), and the
+        // connection opens that file. A database only read is locked first and then
+        // opened by its name, which no other copy of the program replaces meanwhile.
+        std::optional<CheckedFile> checked;
+        if (handed)
+            m_lockFd = -1;
+        else if (use == FileUse::Reading)
+            m_lockFd = lockDatabase(path, use, lockFilePath(path), fileAttributes(path));
+        else
+            m_lockFd = lockCheckedFile(path, use, checked);
+        const bool pinned = checked.has_value();
+        const int access = (use == FileUse::Reading || (pinned && !checked->writable) ? SQLITE_OPEN_READONLY
+                                                                                     : SQLITE_OPEN_READWRITE)
                            | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
         int rc = SQLITE_OK;
         if (pinned) {
-            const HandedFile file(checked.name, checked.descriptor);
-            const QByteArray name = QFile::encodeName(checked.name);
+            const HandedFile file(checked->name, checked->descriptor);
+            const QByteArray name = QFile::encodeName(checked->name);
             rc = sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         } else {
             // A file only read is read as the look reads it: nothing is made beside it
@@ -990,10 +1027,10 @@ public:
             cleanup();
             // The engine resolved the name through what was put there meanwhile, and was
             // refused it: the file checked is the only one it opens.
-            if (pinned && !stillNames(QFile::encodeName(checked.name), checked.descriptor))
+            if (pinned && !stillNames(QFile::encodeName(checked->name), checked->descriptor))
                 throw Error(err::Provider, QStringLiteral("'%1' was replaced by another file while it was opened (its name "
                                                           "now names %2); nothing was opened.")
-                                               .arg(checked.name, foundUnder(checked.name)));
+                                               .arg(checked->name, foundUnder(checked->name)));
             throw Error(err::Provider, QStringLiteral("Could not open '%1': %2").arg(path, message));
         }
         sqlite3_extended_result_codes(m_db, 1);

@@ -11,13 +11,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 
+#include <sqlite3.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(SwapMoment)
 
 namespace {
 
@@ -165,20 +170,26 @@ private slots:
     }
 
     // Another account of the folder puts another program's database, or a link to
-    // it, under the back-end's name right after the program opened the back-end to
-    // look at it: the connection uses the file it looked at (where the engine meets
-    // the link instead, it is refused, saying what the name names now), its lock file
-    // stands beside that file, and the other database is neither written nor joined
-    // by anything.
+    // it, under the back-end's name right after the program opened the back-end: to
+    // look at it, before the lock, or once it holds the lock, as its connection opens
+    // it. Swapped before the lock, the connection starts again on what the name names
+    // now, and refuses it as it is. Swapped under the lock, the connection uses the
+    // file it looked at, and its lock file stands beside that file. The other
+    // database is neither written nor joined by anything.
     void theFileLookedAtIsTheFileOpened_data()
     {
         QTest::addColumn<bool>("link");
-        QTest::newRow("the other database moved in") << false;
-        QTest::newRow("a link to the other database") << true;
+        QTest::addColumn<SwapMoment>("moment");
+        for (const SwapMoment moment : {SwapMoment::FirstOpen, SwapMoment::OnceLocked}) {
+            const char *when = moment == SwapMoment::FirstOpen ? "as it is looked at" : "once it is locked";
+            QTest::addRow("the other database moved in %s", when) << false << moment;
+            QTest::addRow("a link to the other database %s", when) << true << moment;
+        }
     }
     void theFileLookedAtIsTheFileOpened()
     {
         QFETCH(bool, link);
+        QFETCH(SwapMoment, moment);
         QTemporaryDir backEndFolder, programFolder;
         const QString backEnd = backEndFolder.filePath(QStringLiteral("CorvanBE.mdb"));
         QVERIFY(makeBackEnd(backEnd));
@@ -191,8 +202,8 @@ private slots:
         const QByteArray bytes = foreign::bytesOf(other);
         const QStringList names = foreign::namesIn(programFolder.path());
 
-        // SQLite's file system, swapping the back-end's name for the link right after
-        // the first open of the back-end's file.
+        // SQLite's file system, swapping the back-end's name for the other database or
+        // the link right after the open of the back-end's file.
         const QString canonical = QFileInfo(backEnd).canonicalFilePath();
         const SwapOnOpen swap(canonical, [&] {
             const QByteArray native = QFile::encodeName(canonical);
@@ -201,7 +212,7 @@ private slots:
                 ::rename(QFile::encodeName(other).constData(), native.constData());
             else
                 ::symlink(QFile::encodeName(other).constData(), native.constData());
-        });
+        }, moment);
         QVERIFY(swap.registered());
         db::Connection c;
         const QString refusal = [&] {
@@ -213,23 +224,40 @@ private slots:
             return QString();
         }();
         QVERIFY2(swap.swapped(), "the back-end's name was not swapped");
-        if (link) {
-            QVERIFY2(refusal.startsWith(QLatin1Char('\'') + canonical + QStringLiteral("' was replaced by another file "
-                                                                                       "while it was opened (its name now "
-                                                                                       "names a link to '")
-                                        + other + QLatin1Char('\'')),
+        if (moment == SwapMoment::FirstOpen) {
+            QVERIFY2(refusal.endsWith(QStringLiteral("' is not a Corvane database: it holds none of the program's tables, "
+                                                     "and was left as it is.")),
                      qPrintable(refusal));
-            QVERIFY(foreign::bytesOf(other) == bytes);
+            QVERIFY(foreign::bytesOf(link ? other : backEnd) == bytes);
         } else {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
             // The back-end's rows; SQLite itself refuses to write a file whose name was
             // given to another.
             QCOMPARE(countRows(c, QStringLiteral("items")), 1L);
+            if (!link) {
+                // Another program amid a transaction on the file now under the name,
+                // its journal beside it (its header written at once): the connection,
+                // whose file that name no longer names, neither rolls it back nor
+                // removes it, and its read is refused.
+                sqlite3 *writer = nullptr;
+                const auto close = qScopeGuard([&writer] { sqlite3_close(writer); });
+                QCOMPARE(sqlite3_open_v2(QFile::encodeName(canonical).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+                         SQLITE_OK);
+                QCOMPARE(sqlite3_exec(writer, "PRAGMA synchronous = OFF; BEGIN IMMEDIATE; INSERT INTO items (name) VALUES ('pending')",
+                                      nullptr, nullptr, nullptr),
+                         SQLITE_OK);
+                const QString journal = canonical + QStringLiteral("-journal");
+                const QByteArray journalBytes = foreign::bytesOf(journal);
+                QVERIFY(!journalBytes.isEmpty());
+                QVERIFY_THROWS_EXCEPTION(db::Error, countRows(c, QStringLiteral("items")));
+                QVERIFY(foreign::bytesOf(journal) == journalBytes);
+                QCOMPARE(sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+            }
             c.close();
             QCOMPARE(QFileInfo(QFileInfo(backEndFolder.path()).canonicalFilePath() + QStringLiteral("/CorvanBE.mdb.lck"))
                          .permissions(),
                      QFileInfo(backEnd + QStringLiteral(".moved")).permissions());
-            QVERIFY(foreign::bytesOf(backEnd) == bytes);
+            QVERIFY(foreign::bytesOf(link ? other : backEnd) == bytes);
         }
         QCOMPARE(foreign::namesIn(programFolder.path()), names);
     }
