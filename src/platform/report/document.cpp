@@ -196,15 +196,24 @@ void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
 
 double textLineWidth(const QString &text, const QFont &font)
 {
-    if (!shapesSequences(text))
-        return QFontMetricsF(font).horizontalAdvance(text);
-    // Blanks at the end count, and so does a mark written after one, which the
-    // layout takes for a blank.
+    if (!shapesSequences(text)) {
+        // Tabs and breaks as drawText shows them: as blanks, which the font's metrics
+        // measure wider.
+        if (!text.contains(u'\t') && !text.contains(u'\r') && !text.contains(u'\n'))
+            return QFontMetricsF(font).horizontalAdvance(text);
+        QString shown = text;
+        for (QChar &c : shown)
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        return QFontMetricsF(font).horizontalAdvance(shown);
+    }
+    // Blanks at the end count, as they are drawn, and so does a mark written after
+    // one, which the layout takes for a blank.
     QTextLayout layout;
     layOut(layout, text, font, Qt::LeftToRight, QTextOption::IncludeTrailingSpaces);
     double width = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
-        width = std::max(width, layout.lineAt(i).horizontalAdvance());
+        width = std::max(width, layout.lineAt(i).naturalTextWidth());
     return width;
 }
 

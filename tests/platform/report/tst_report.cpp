@@ -155,6 +155,9 @@ QStringList pageTexts(const rpt::Page &page)
     return out;
 }
 
+// How far a line of text reaches drawn in a font.
+double drawnWidth(const QString &line, const QFont &font);
+
 QString readAll(const QString &path)
 {
     QFile f(path);
@@ -477,8 +480,8 @@ void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
     QFETCH(QString, widthOf);
     QFETCH(QStringList, lines);
     Report r;
-    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
-    const double width = metrics.horizontalAdvance(widthOf) + 1;
+    const QFont font = rpt::twipsFont(r.fontName, r.fontSize, false);
+    const double width = drawnWidth(widthOf, font) + 1;
     notesReport(r, text, Report::Detail, width).canGrow = true;
     r.render();
     const rpt::Placed *only = onlyDetailItem(*r.document());
@@ -487,7 +490,7 @@ void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
     QCOMPARE(p.style->font, rpt::twipsFont(r.fontName, r.fontSize, false));
     QCOMPARE(p.lines, lines);
     for (const QString &line : p.lines)
-        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        QVERIFY2(drawnWidth(line, font) <= width, qPrintable(line));
     const auto ink = [](const QString &s) {
         QString out;
         for (QChar c : s)
@@ -799,8 +802,7 @@ void TestReport::lettersAndEmojiSequencesStayWhole()
                 QVERIFY2(start >= 0, qPrintable(shown));
                 QVERIFY2(mayCut(text, start) && mayCut(text, start + line.size()),
                          qPrintable(QStringLiteral("a sequence cut in ") + shown));
-                // Measured as it is drawn: emoji sequences shaped.
-                QVERIFY2(rpt::textLineWidth(line, font) <= width || letterCount(start, start + line.size()) == 1,
+                QVERIFY2(drawnWidth(line, font) <= width || letterCount(start, start + line.size()) == 1,
                          qPrintable(QStringLiteral("wider than the field in ") + shown));
                 at = start + line.size();
             }
@@ -912,6 +914,20 @@ private:
     };
     mutable Engine m_engine{*this};
 };
+
+double drawnWidth(const QString &line, const QFont &font)
+{
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        painter.setFont(font);
+        rpt::drawTextLine(painter, QRectF(0, 0, 1e6, 1000), Qt::AlignLeft | Qt::AlignTop, line);
+    }
+    double right = 0;
+    for (const RecordingDevice::Piece &piece : device.pieces)
+        right = std::max(right, piece.at.x() + piece.width);
+    return right;
+}
 
 // The pieces of text Qt's own drawing of a text in a font paints, in order.
 QStringList piecesOf(const QString &text, const QFont &font)
