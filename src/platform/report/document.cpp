@@ -105,16 +105,23 @@ QList<QTextLayout::FormatRange> sequencesOf(const QString &text, const QFont &fo
     return ranges;
 }
 
+// A line's text as QPainter::drawText shows it: tabs and breaks as blanks (which the
+// font's metrics measure otherwise).
+QString asShown(const QString &text)
+{
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (shown.at(i) == u'\t' || shown.at(i) == u'\r' || shown.at(i) == u'\n')
+            shown[i] = u' ';
+    return shown;
+}
+
 // A line of text laid out as drawTextLine draws it: on as many lines as the line
 // separators in it make, each starting at 0, as QPainter::drawText lays them out.
 void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::LayoutDirection direction,
             QTextOption::Flags flags = {})
 {
-    QString shown = text;
-    // As QPainter::drawText shows them: tabs and breaks as blanks.
-    for (QChar &c : shown)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
+    const QString shown = asShown(text);
     layout.setText(shown);
     layout.setFont(font);
     layout.setFormats(sequencesOf(shown, font));
@@ -196,17 +203,8 @@ void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
 
 double textLineWidth(const QString &text, const QFont &font)
 {
-    if (!shapesSequences(text)) {
-        // Tabs and breaks as drawText shows them: as blanks, which the font's metrics
-        // measure wider.
-        if (!text.contains(u'\t') && !text.contains(u'\r') && !text.contains(u'\n'))
-            return QFontMetricsF(font).horizontalAdvance(text);
-        QString shown = text;
-        for (QChar &c : shown)
-            if (c == u'\t' || c == u'\r' || c == u'\n')
-                c = u' ';
-        return QFontMetricsF(font).horizontalAdvance(shown);
-    }
+    if (!shapesSequences(text))
+        return QFontMetricsF(font).horizontalAdvance(asShown(text));
     // Blanks at the end count, as they are drawn, and so does a mark written after
     // one, which the layout takes for a blank.
     QTextLayout layout;

@@ -92,7 +92,8 @@ QFont twipsFont(const QString &name, double points, bool bold);
 // that holds one is laid out with each sequence shaped and the rest as before.
 bool shapesSequences(const QString &text);
 // Draws a line of text with the painter's font into `rect`, aligned by `align`, as
-// QPainter::drawText draws it without clipping.
+// QPainter::drawText draws it without clipping. Into a PDF it draws no glyph of a
+// font without outlines (an emoji font of coloured bitmaps): such glyphs print blank.
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text);
 // The width of a line of text as drawTextLine draws it in a font: lines are fitted
 // to their fields by it, so that what is measured is what is drawn.

@@ -142,7 +142,8 @@ private:
     qsizetype m_walked = 0;     // the last place found
 };
 
-// Fits texts into the width of a field, measuring them with the field's font. It counts
+// Fits texts into the width of a field, measuring them as they are drawn in the
+// field's font (emoji sequences shaped, whatever the process drew before). It counts
 // the characters it hands to the font engine: the work of the layout, which follows
 // the text shown and never grows with the square of an unbroken run.
 class TextFit {
