@@ -1253,6 +1253,8 @@ void TestReport::emojiAreLaidOutAlikeAfterAPdf()
             }
     };
     check(QStringLiteral("before"));
+    if (QTest::currentTestFailed())
+        return;
     const QString pdf = m_dir.filePath(QStringLiteral("emoji.pdf"));
     if (print) {
         rpt::Preview vp;
@@ -1265,6 +1267,8 @@ void TestReport::emojiAreLaidOutAlikeAfterAPdf()
     }
     QVERIFY(QFileInfo(pdf).size() > 0);
     check(QStringLiteral("the same pages after the PDF"));
+    if (QTest::currentTestFailed())
+        return;
     r.render();
     check(QStringLiteral("rendered again after the PDF"));
 }
