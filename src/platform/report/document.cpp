@@ -1,80 +1,134 @@
 #include "document.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
 #include <QTextLayout>
+
+#include <algorithm>
+
+#include <unicode/uchar.h>
 
 namespace rpt {
 
 namespace {
 
-// A character that joins the one before it, or the one after it, into one emoji:
-// the zero-width joiner, a variation selector, a skin tone, a flag's letter, a tag
-// and the keycap.
-bool joins(char32_t c)
+char32_t codePointAt(const QString &text, qsizetype at)
 {
-    return c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF)
-           || (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3;
+    if (text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[at], text[at + 1]);
+    return text[at].unicode();
 }
 
+// A character that joins the one before it, or the one after it, into one emoji: a
+// variation selector, a skin tone, a flag's letter, a tag and the keycap. The
+// zero-width joiner joins only between emoji (joinsEmoji).
+bool joins(char32_t c)
+{
+    return (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) || (c >= 0x1F3FB && c <= 0x1F3FF)
+           || (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F) || c == 0x20E3;
+}
 
 bool isRegionalIndicator(char32_t c)
 {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
+bool isEmoji(char32_t c)
+{
+    return u_hasBinaryProperty(UChar32(c), UCHAR_EXTENDED_PICTOGRAPHIC);
+}
+
+// Whether the zero-width joiner at `at` joins two emoji: an emoji follows it, and
+// before it stands an emoji with only its selectors, skin tone or tags after it.
+// Elsewhere a joiner is its script's (a Devanagari half-form, a Malayalam chillu),
+// and the shaping the script gets anyway draws it: shaped apart from the letters
+// before it, a virama would be drawn on a dotted circle.
+bool joinsEmoji(const QString &text, qsizetype at)
+{
+    if (at + 1 >= text.size() || !isEmoji(codePointAt(text, at + 1)))
+        return false;
+    while (at > 0) {
+        at -= text[at - 1].isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate() ? 2 : 1;
+        const char32_t c = codePointAt(text, at);
+        if (u_getIntPropertyValue(UChar32(c), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_EXTEND)
+            return isEmoji(c);
+    }
+    return false;
+}
+
 // The stretches of a text that make emoji sequences: each character that joins, the
-// character before it (not before a flag's letter, which joins the next) and, after
-// a joiner, the character after it. Only these are shaped: shaping the words around
-// them would join their letters into ligatures.
+// character before it (not before a flag's letter, which joins the next) and, around
+// a joiner between emoji, the emoji after it. Only these are shaped: shaping the
+// words around them would join their letters into ligatures.
+QList<std::pair<qsizetype, qsizetype>> sequenceSpans(const QString &text)
+{
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    const auto add = [&](qsizetype start, qsizetype end) {
+        if (!spans.isEmpty() && spans.last().second >= start)
+            spans.last().second = std::max(spans.last().second, end);
+        else
+            spans.append({start, end});
+    };
+    qsizetype before = -1; // where the character before starts
+    bool afterJoiner = false;
+    for (qsizetype at = 0; at < text.size();) {
+        const char32_t c = codePointAt(text, at);
+        const qsizetype next = at + (c > 0xFFFF ? 2 : 1);
+        const bool joiner = c == 0x200D && joinsEmoji(text, at);
+        if (joiner || joins(c))
+            add(before >= 0 && !isRegionalIndicator(c) ? before : at, next);
+        else if (afterJoiner)
+            add(at, next);
+        afterJoiner = joiner;
+        before = at;
+        at = next;
+    }
+    return spans;
+}
+
 QList<QTextLayout::FormatRange> sequencesOf(const QString &text, const QFont &font)
 {
     QList<QTextLayout::FormatRange> ranges;
-    const auto add = [&](qsizetype start, qsizetype end) {
-        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length >= start) {
-            ranges.last().length = std::max(ranges.last().length, int(end - ranges.last().start));
-            return;
-        }
+    for (const auto &[start, end] : sequenceSpans(text)) {
         QTextLayout::FormatRange range;
         range.start = int(start);
         range.length = int(end - start);
         range.format.setFontStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
         ranges << range;
-    };
-    qsizetype before = -1; // where the character before starts
-    bool afterJoiner = false;
-    for (qsizetype at = 0; at < text.size();) {
-        char32_t c = text[at].unicode();
-        qsizetype next = at + 1;
-        if (text[at].isHighSurrogate() && next < text.size() && text[next].isLowSurrogate())
-            c = QChar::surrogateToUcs4(text[at], text[next++]);
-        if (joins(c))
-            add(before >= 0 && !isRegionalIndicator(c) ? before : at, next);
-        else if (afterJoiner)
-            add(at, next);
-        afterJoiner = c == 0x200D;
-        before = at;
-        at = next;
     }
     return ranges;
 }
 
-// A line of text laid out as drawTextLine draws it: on as many lines as the line
-// separators in it make, each starting at 0, as QPainter::drawText lays them out.
-void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::LayoutDirection direction)
+// A line's text as QPainter::drawText shows it: tabs and breaks as blanks (which the
+// font's metrics measure otherwise).
+QString asShown(const QString &text)
 {
     QString shown = text;
-    // As QPainter::drawText shows them: tabs and breaks as blanks.
-    for (QChar &c : shown)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (shown.at(i) == u'\t' || shown.at(i) == u'\r' || shown.at(i) == u'\n')
+            shown[i] = u' ';
+    return shown;
+}
+
+// A line of text laid out as drawTextLine draws it: on as many lines as the line
+// separators in it make, each starting at 0, as QPainter::drawText lays them out.
+void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::LayoutDirection direction,
+            QTextOption::Flags flags = {})
+{
+    const QString shown = asShown(text);
     layout.setText(shown);
     layout.setFont(font);
     layout.setFormats(sequencesOf(shown, font));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction);
+    option.setFlags(flags);
     layout.setTextOption(option);
     const double leading = QFontMetricsF(font).leading();
     double height = 0;
@@ -93,22 +147,78 @@ void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::Lay
 
 bool shapesSequences(const QString &text)
 {
+    return !sequenceSpans(text).isEmpty();
+}
+
+namespace {
+
+// Whether a line holds a character its font lacks, which comes from another font.
+bool fallsBack(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
     for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text[at];
-        if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate()) {
-            if (joins(QChar::surrogateToUcs4(c, text[at + 1])))
-                return true;
-            ++at;
-        } else if (joins(c.unicode())) {
+        const char32_t c = codePointAt(text, at);
+        at += c > 0xFFFF;
+        if (c >= 0x80 && !QChar::isSpace(c) && !metrics.inFontUcs4(c))
             return true;
-        }
     }
     return false;
 }
 
+// Whether a font's glyphs have outlines. Each font is asked once: its tables are
+// large.
+bool hasOutlines(const QRawFont &font)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known; // by family and style
+    const QString key = font.familyName() + u'\n' + font.styleName();
+    const QMutexLocker lock(&mutex);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    const bool outlines =
+        !font.fontTable("glyf").isEmpty() || !font.fontTable("CFF ").isEmpty() || !font.fontTable("CFF2").isEmpty();
+    known.insert(key, outlines);
+    return outlines;
+}
+
+// Draws a line of a layout into a PDF. A PDF embeds the outlines of the glyphs it
+// is given, and a font of coloured bitmaps (an emoji font) has none: Qt's PDF writer
+// prints its glyphs blank, and asking for their outlines leaves the font, which the
+// whole process shares, measuring its glyphs at other widths ever after, on the
+// screen and on paper alike. Such glyphs are left out: blank either way.
+void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
+{
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (std::all_of(runs.begin(), runs.end(), [](const QGlyphRun &run) { return hasOutlines(run.rawFont()); })) {
+        line.draw(&painter, at);
+        return;
+    }
+    for (const QGlyphRun &run : runs)
+        if (hasOutlines(run.rawFont()))
+            painter.drawGlyphRun(at, run);
+}
+
+}
+
+double textLineWidth(const QString &text, const QFont &font)
+{
+    if (!shapesSequences(text))
+        return QFontMetricsF(font).horizontalAdvance(asShown(text));
+    // Blanks at the end count, as they are drawn, and so does a mark written after
+    // one, which the layout takes for a blank.
+    QTextLayout layout;
+    layOut(layout, text, font, Qt::LeftToRight, QTextOption::IncludeTrailingSpaces);
+    double width = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        width = std::max(width, layout.lineAt(i).naturalTextWidth());
+    return width;
+}
+
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text)
 {
-    if (!shapesSequences(text)) {
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    if (!shapesSequences(text) && !(pdf && fallsBack(text, painter.font()))) {
         painter.drawText(rect, int(align | Qt::TextDontClip), text);
         return;
     }
@@ -132,7 +242,10 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, co
             x += (rect.width() - line.horizontalAdvance()) / 2;
         else if (visual & Qt::AlignRight)
             x += rect.width() - line.horizontalAdvance();
-        line.draw(&painter, QPointF(x, y));
+        if (pdf)
+            drawIntoPdf(painter, line, QPointF(x, y));
+        else
+            line.draw(&painter, QPointF(x, y));
     }
 }
 

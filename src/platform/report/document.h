@@ -89,12 +89,14 @@ QFont twipsFont(const QString &name, double points, bool bold);
 // quickest way): such a line is drawn as it stands. An emoji sequence (emoji joined
 // by joiners, with a variation selector, a skin tone, tags or a keycap, or a flag's
 // two letters) is drawn whole only when its characters are shaped together: a line
-// that holds one is laid out with each sequence shaped and the rest as before. A
-// sequence drawn whole is no wider than its characters drawn apart, so the lines are
-// fitted by the font's metrics alike.
+// that holds one is laid out with each sequence shaped and the rest as before.
 bool shapesSequences(const QString &text);
 // Draws a line of text with the painter's font into `rect`, aligned by `align`, as
-// QPainter::drawText draws it without clipping.
+// QPainter::drawText draws it without clipping. Into a PDF it draws no glyph of a
+// font without outlines (an emoji font of coloured bitmaps): such glyphs print blank.
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text);
+// The width of a line of text as drawTextLine draws it in a font: lines are fitted
+// to their fields by it, so that what is measured is what is drawn.
+double textLineWidth(const QString &text, const QFont &font);
 
 }

@@ -142,13 +142,14 @@ private:
     qsizetype m_walked = 0;     // the last place found
 };
 
-// Fits texts into the width of a field, measuring them with the field's font. It counts
+// Fits texts into the width of a field, measuring them as they are drawn in the
+// field's font (emoji sequences shaped, whatever the process drew before). It counts
 // the characters it hands to the font engine: the work of the layout, which follows
 // the text shown and never grows with the square of an unbroken run.
 class TextFit {
 public:
     TextFit(const QFont &font, double width, qint64 &measured, UnicodeLetters &unicode)
-        : m_metrics(font), m_width(width), m_measured(measured), m_unicode(unicode)
+        : m_font(font), m_width(width), m_measured(measured), m_unicode(unicode)
     {
     }
 
@@ -355,20 +356,30 @@ private:
             end = at + letters.first();
         if (end == paragraph.size() || isBreakingBlank(paragraph[end]))
             return {end, end, false, end};
-        // Back to the last place in the line where it may break; none there: the
-        // word is cut where the width ends, between two letters.
+        // Back to the last place in the line where it may break and what it prints
+        // fits; none there: the word is cut where the width ends, between two letters.
         for (qsizetype b = end; b > at; --b) {
             breaks.setPosition(b);
-            if (breaks.isAtBoundary() && letters.beginsAt(b))
+            if (breaks.isAtBoundary() && letters.beginsAt(b) && printedFits(paragraph, at, b, letters))
                 return {b, b, false, end};
         }
         return {end, end, true, end};
     }
 
+    // Whether the line from `at` to `end` fits the width as it prints, without the
+    // blanks at its break. A line is measured whole: shaped text can draw a part of
+    // it wider than the whole (a mark shaped apart from its letter).
+    bool printedFits(const QString &paragraph, qsizetype at, qsizetype end, Letters &letters) const
+    {
+        while (end > at && isBreakingBlank(paragraph[end - 1]) && letters.beginsAt(end - 1))
+            --end;
+        return end == at || advance(paragraph, at, end - at) <= m_width;
+    }
+
     double advance(const QString &text, qsizetype from, qsizetype length) const
     {
         m_measured += length;
-        return m_metrics.horizontalAdvance(text.mid(from, length));
+        return textLineWidth(text.mid(from, length), m_font);
     }
 
     // How many characters from `from` fit the width, in whole letters (`letters`
@@ -403,11 +414,17 @@ private:
                 hi = mid - 1;
         }
         // The end found may fall inside a letter, between the halves of a character
-        // of two code units or before an accent: the letter goes to the next line.
-        return letters.lastFrom(from + lo) - from;
+        // of two code units or before an accent: the letter goes to the next line,
+        // and so do the letters before it while what is left, measured whole, is
+        // wider than the width.
+        qsizetype end = letters.lastFrom(from + lo) - from;
+        if (end != lo)
+            while (end > 0 && advance(text, from, end) > m_width)
+                end = letters.lastFrom(from + end - 1) - from;
+        return end;
     }
 
-    QFontMetricsF m_metrics;
+    QFont m_font;
     double m_width;
     qint64 &m_measured;
     UnicodeLetters &m_unicode;

@@ -12,11 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +58,10 @@ private slots:
     void lettersAndEmojiSequencesStayWhole();
     void emojiSequencesAreDrawnWhole_data();
     void emojiSequencesAreDrawnWhole();
+    void joinerInIndicWordsIsShapedByItsScript_data();
+    void joinerInIndicWordsIsShapedByItsScript();
+    void emojiAreLaidOutAlikeAfterAPdf_data();
+    void emojiAreLaidOutAlikeAfterAPdf();
     void grownFieldPushesDownWhatLiesBelow();
     void exportsMatchExpectedFiles_data();
     void exportsMatchExpectedFiles();
@@ -148,6 +154,9 @@ QStringList pageTexts(const rpt::Page &page)
             out << p.text();
     return out;
 }
+
+// How far a line of text reaches drawn in a font.
+double drawnWidth(const QString &line, const QFont &font);
 
 QString readAll(const QString &path)
 {
@@ -471,8 +480,8 @@ void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
     QFETCH(QString, widthOf);
     QFETCH(QStringList, lines);
     Report r;
-    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
-    const double width = metrics.horizontalAdvance(widthOf) + 1;
+    const QFont font = rpt::twipsFont(r.fontName, r.fontSize, false);
+    const double width = drawnWidth(widthOf, font) + 1;
     notesReport(r, text, Report::Detail, width).canGrow = true;
     r.render();
     const rpt::Placed *only = onlyDetailItem(*r.document());
@@ -481,7 +490,7 @@ void TestReport::wrappedParagraphKeepsItsFirstLineAndItsWords()
     QCOMPARE(p.style->font, rpt::twipsFont(r.fontName, r.fontSize, false));
     QCOMPARE(p.lines, lines);
     for (const QString &line : p.lines)
-        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+        QVERIFY2(drawnWidth(line, font) <= width, qPrintable(line));
     const auto ink = [](const QString &s) {
         QString out;
         for (QChar c : s)
@@ -741,7 +750,7 @@ void TestReport::lettersAndEmojiSequencesStayWhole()
             left += width + 20;
         }
     r.render();
-    const QFontMetricsF metrics(rpt::twipsFont(r.fontName, r.fontSize, false));
+    const QFont font = rpt::twipsFont(r.fontName, r.fontSize, false);
     const auto isBlank = [](QChar c) { return c.isSpace() && c != QChar(0x00A0); };
     const auto ink = [&](const QString &s) {
         QString out;
@@ -793,7 +802,7 @@ void TestReport::lettersAndEmojiSequencesStayWhole()
                 QVERIFY2(start >= 0, qPrintable(shown));
                 QVERIFY2(mayCut(text, start) && mayCut(text, start + line.size()),
                          qPrintable(QStringLiteral("a sequence cut in ") + shown));
-                QVERIFY2(metrics.horizontalAdvance(line) <= width || letterCount(start, start + line.size()) == 1,
+                QVERIFY2(drawnWidth(line, font) <= width || letterCount(start, start + line.size()) == 1,
                          qPrintable(QStringLiteral("wider than the field in ") + shown));
                 at = start + line.size();
             }
@@ -809,22 +818,28 @@ namespace {
 // The glyphs drawn, in order: each the family of its font and its index there.
 using Glyphs = QList<std::pair<QString, quint32>>;
 
-// The glyphs a text gives laid out in a font on one line.
+// The glyphs a text gives laid out in a font on one line, from left to right (a
+// layout gives its runs of glyphs in no fixed order of their fonts).
 Glyphs glyphsOf(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     layout.beginLayout();
     layout.createLine().setLineWidth(1e9);
     layout.endLayout();
-    Glyphs out;
+    std::vector<std::pair<double, std::pair<QString, quint32>>> placed;
     for (const QGlyphRun &run : layout.glyphRuns())
-        for (const quint32 glyph : run.glyphIndexes())
-            out << std::pair{run.rawFont().familyName(), glyph};
+        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+            placed.push_back({run.positions()[i].x(), {run.rawFont().familyName(), run.glyphIndexes()[i]}});
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Glyphs out;
+    for (const auto &glyph : placed)
+        out << glyph.second;
     return out;
 }
 
 // Whether every glyph a text gives in a font has an outline, which a PDF embeds: an
-// emoji font of coloured bitmaps has none, and its glyphs go into a PDF as pictures.
+// emoji font of coloured bitmaps has none, and its glyphs print blank in a PDF (Qt's
+// PDF writer embeds outlines only, and draws such glyphs blank itself too).
 bool drawnInOutlines(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
@@ -844,6 +859,12 @@ public:
     struct Piece {
         QString text;
         QFont font;
+        QPointF at; // where its baseline starts, in twips
+        double width = 0;
+        bool operator==(const Piece &o) const
+        {
+            return text == o.text && font == o.font && at == o.at && width == o.width;
+        }
     };
     std::vector<Piece> pieces;
 
@@ -882,9 +903,9 @@ private:
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
         {
-            m_device.pieces.push_back({item.text(), item.font()});
+            m_device.pieces.push_back({item.text(), item.font(), at, item.width()});
         }
         Type type() const override { return QPaintEngine::User; }
 
@@ -893,6 +914,51 @@ private:
     };
     mutable Engine m_engine{*this};
 };
+
+double drawnWidth(const QString &line, const QFont &font)
+{
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        painter.setFont(font);
+        rpt::drawTextLine(painter, QRectF(0, 0, 1e6, 1000), Qt::AlignLeft | Qt::AlignTop, line);
+    }
+    double right = 0;
+    for (const RecordingDevice::Piece &piece : device.pieces)
+        right = std::max(right, piece.at.x() + piece.width);
+    return right;
+}
+
+// The pieces of text Qt's own drawing of a text in a font paints, in order.
+QStringList piecesOf(const QString &text, const QFont &font)
+{
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        painter.setFont(font);
+        painter.drawText(QPointF(0, 1000), text);
+    }
+    QStringList out;
+    for (const RecordingDevice::Piece &piece : device.pieces)
+        out << piece.text;
+    return out;
+}
+
+// The pieces of text each item of a document's pages paints, item by item.
+QList<std::vector<RecordingDevice::Piece>> piecesDrawn(const rpt::Document &doc)
+{
+    QList<std::vector<RecordingDevice::Piece>> out;
+    for (const rpt::Page &page : doc.pages)
+        for (const rpt::Placed &item : page.items) {
+            RecordingDevice device;
+            {
+                QPainter painter(&device);
+                rpt::paintItem(painter, item);
+            }
+            out << device.pieces;
+        }
+    return out;
+}
 
 // The runs of glyphs a PDF draws, in order: the text objects of its pages' content,
 // each glyph as its font's resource name and its number in that font.
@@ -997,11 +1063,15 @@ void TestReport::emojiSequencesAreDrawnWhole()
         texts << piece.text;
         drawn += glyphsOf(piece.text, piece.font);
     }
-    QVERIFY2(texts.contains(sequence), qPrintable(texts.join(u'|')));
+    // In the pieces Qt's own drawing of the sequence gives: one, but a keycap falls
+    // apart into its digit and the keycap where the emoji font lacks the digit.
+    const QStringList own = piecesOf(sequence, shaping);
+    QVERIFY2(std::search(texts.begin(), texts.end(), own.begin(), own.end()) != texts.end(),
+             qPrintable(texts.join(u'|') + QStringLiteral(" drawn, ") + own.join(u'|') + QStringLiteral(" wanted")));
     QCOMPARE(drawn, wanted[0] + wanted[1] + wanted[2]);
 
-    // In PDF: the same glyphs, the sequence's in a run of its own (where its font
-    // has outlines: bitmaps go into the PDF as pictures).
+    // In PDF: the same glyphs, the sequence's in a run of its own, where its font has
+    // outlines: the glyphs of an emoji font of coloured bitmaps print blank in a PDF.
     if (!drawnInOutlines(before + sequence + after, shaping))
         return;
     const QString pdf = m_dir.filePath(QStringLiteral("sequence.pdf"));
@@ -1021,6 +1091,186 @@ void TestReport::emojiSequencesAreDrawnWhole()
     for (const auto &run : runs)
         whole = whole || sameGlyphs(run, wanted[1]);
     QVERIFY2(whole, "the sequence drawn in a run of its own");
+}
+
+void TestReport::joinerInIndicWordsIsShapedByItsScript_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("writingSystem");
+    // A half-form asked for with a joiner, as Hindi and Marathi write; a chillu.
+    QTest::newRow("Devanagari half-form") << QStringLiteral("\u0915\u094D\u200D\u0937") << int(QFontDatabase::Devanagari);
+    QTest::newRow("Malayalam chillu") << QStringLiteral("\u0D35\u0D28\u0D4D\u200D") << int(QFontDatabase::Malayalam);
+    QTest::newRow("Devanagari beside an emoji sequence")
+        << QStringLiteral("\u0915\u094D\u200D\u0937\U0001F44D\U0001F3FD\u0937") << int(QFontDatabase::Devanagari);
+}
+
+// A zero-width joiner in an Indic word is its script's: the word is drawn with the
+// glyphs its script's shaping of the whole line gives (no dotted circle for a virama
+// cut from its consonant), on the screen and in PDF, and "fi" of the words beside it
+// stays two glyphs.
+void TestReport::joinerInIndicWordsIsShapedByItsScript()
+{
+    QFETCH(QString, word);
+    QFETCH(int, writingSystem);
+    if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty())
+        QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
+    const QString before = QStringLiteral("office "), after = QStringLiteral(" fi");
+    Report r;
+    notesReport(r, before + word + after, Report::Detail, 8000);
+    r.render();
+    const auto doc = r.document();
+    const rpt::Placed *only = onlyDetailItem(*doc);
+    QVERIFY2(only, "the detail band holds one field");
+    QCOMPARE(only->lines, QStringList{before + word + after});
+    const QFont font = only->style->font;
+    QFont shaping = font;
+    shaping.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    // The glyphs of the word's script as the whole line shaped gives them; those of
+    // the Latin words as the line unshaped gives them: " fi" stays three glyphs.
+    // Each font's glyphs in their order (a layout gives its glyphs font by font).
+    const QString latin = glyphsOf(before, font).first().first;
+    const auto split = [&](const Glyphs &glyphs) {
+        std::pair<Glyphs, std::map<QString, QList<quint32>>> out; // Latin, the rest by font
+        for (const auto &glyph : glyphs) {
+            if (glyph.first == latin)
+                out.first << glyph;
+            else
+                out.second[glyph.first] << glyph.second;
+        }
+        return out;
+    };
+    const auto shapedWord = split(glyphsOf(before + word + after, shaping)).second;
+    const Glyphs words = split(glyphsOf(before + word + after, font)).first;
+    QCOMPARE(glyphsOf(after, font).size(), 3);
+    QVERIFY(!shapedWord.empty() && words.size() >= 9);
+    // The dotted circle that shaping puts before a mark with no letter to stand on,
+    // in the fonts of the word's script.
+    Glyphs dottedCircle;
+    QTextLayout layout(before + word + after, shaping);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e9);
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns())
+        for (const quint32 glyph : run.rawFont().glyphIndexesForString(QStringLiteral("\u25CC")))
+            if (glyph != 0 && run.rawFont().familyName() != latin)
+                dottedCircle << std::pair{run.rawFont().familyName(), glyph};
+
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        rpt::paintPage(painter, doc->pages.front());
+    }
+    Glyphs drawn;
+    QStringList texts;
+    for (const RecordingDevice::Piece &piece : device.pieces) {
+        texts << piece.text;
+        drawn += glyphsOf(piece.text, piece.font);
+    }
+    for (const auto &glyph : drawn)
+        QVERIFY2(!dottedCircle.contains(glyph), qPrintable(QStringLiteral("a dotted circle in ") + texts.join(u'|')));
+    QVERIFY2(split(drawn).second == shapedWord, qPrintable(texts.join(u'|')));
+    QVERIFY2(split(drawn).first == words, qPrintable(texts.join(u'|')));
+
+    if (!drawnInOutlines(before + word + after, shaping))
+        return;
+    const QString pdf = m_dir.filePath(QStringLiteral("joiner.pdf"));
+    r.renderToFile(pdf, 4);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<std::pair<QByteArray, quint32>> inPdf;
+    for (const auto &run : pdfGlyphRuns(file.readAll()))
+        inPdf += run;
+    QVERIFY2(sameGlyphs(inPdf, drawn),
+             qPrintable(QStringLiteral("%1 glyphs in the PDF, %2 wanted").arg(inPdf.size()).arg(drawn.size())));
+}
+
+void TestReport::emojiAreLaidOutAlikeAfterAPdf_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("exported to PDF") << false;
+    QTest::newRow("printed to a PDF file") << true;
+}
+
+// A report of emoji sequences among words is drawn alike before and after a PDF of
+// it is made in the same process, by export or by printing: every piece of text at
+// the same place and of the same width, on the same pages drawn again and on the
+// report rendered again, and each inside its field, in fields of one line and in
+// fields that wrap.
+void TestReport::emojiAreLaidOutAlikeAfterAPdf()
+{
+    QFETCH(bool, print);
+    // An emoji font that joins a family into one glyph.
+    const Report plain;
+    QFont shaping = rpt::twipsFont(plain.fontName, plain.fontSize, false);
+    shaping.setStyleStrategy(QFont::PreferDefault);
+    if (glyphsOf(QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467"), shaping).size() != 1)
+        QSKIP("no emoji font on this machine (scripts/install-deps.sh installs one)");
+    Report r;
+    r.layout.orientation = 1;
+    rpt::Table t;
+    t.fields = {{"Notes", 203, 536870910}};
+    for (const char *text :
+         {"family \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 end \U0001F1E9\U0001F1EA tag",
+          "\U0001F44D\U0001F3FD skin \U0001F469\U0001F3FD\u200D\U0001F4BB work \U0001F3F4\U000E0067\U000E0062\U000E0073"
+          "\U000E0063\U000E0074\U000E007F flag \u2764\uFE0F heart \U0001F600 smile",
+          "\U0001F1EB\U0001F1F7\U0001F1EE\U0001F1F9\U0001F1E9\U0001F1EA\U0001F1EA\U0001F1F8 flags and more words"})
+        t.rows.push_back({QString::fromUtf8(text)});
+    r.setSource(std::make_unique<rpt::MemorySource>(t));
+    rpt::Section &detail = r.section(Report::Detail);
+    detail.height = 300;
+    double left = 0;
+    for (const bool grows : {false, true})
+        for (const double width : {1200.0, 2400.0}) {
+            rpt::Field &f = detail.add(QStringLiteral("Notes"), QStringLiteral("Notes"), left, 0, width, 300);
+            f.calculated = true;
+            f.canGrow = grows;
+            left += width + 20;
+        }
+    r.render();
+    const auto first = piecesDrawn(*r.document());
+    const auto check = [&](const QString &when) {
+        const auto doc = r.document();
+        const auto pieces = piecesDrawn(*doc);
+        QCOMPARE(pieces.size(), first.size());
+        qsizetype i = 0;
+        for (const rpt::Page &page : doc->pages)
+            for (const rpt::Placed &item : page.items) {
+                const std::vector<RecordingDevice::Piece> &drawn = pieces[i], &before = first[i];
+                ++i;
+                QStringList texts;
+                for (const RecordingDevice::Piece &piece : drawn) {
+                    texts << piece.text;
+                    QVERIFY2(piece.at.x() >= item.rect.left() - 1e-6 && piece.at.x() + piece.width <= item.rect.right() + 1e-6,
+                             qPrintable(QStringLiteral("%1: \"%2\" drawn from %3 to %4 in a field from %5 to %6")
+                                            .arg(when, piece.text)
+                                            .arg(piece.at.x())
+                                            .arg(piece.at.x() + piece.width)
+                                            .arg(item.rect.left())
+                                            .arg(item.rect.right())));
+                }
+                QVERIFY2(drawn == before, qPrintable(when + QStringLiteral(": ") + texts.join(u'|')
+                                                     + QStringLiteral(" drawn other than before the PDF")));
+            }
+    };
+    check(QStringLiteral("before"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString pdf = m_dir.filePath(QStringLiteral("emoji.pdf"));
+    if (print) {
+        rpt::Preview vp;
+        r.render(&vp);
+        vp.printer().setOutputFormat(QPrinter::PdfFormat);
+        vp.printer().setOutputFileName(pdf);
+        vp.printPages(1, vp.pageCount());
+    } else {
+        r.renderToFile(pdf, 4);
+    }
+    QVERIFY(QFileInfo(pdf).size() > 0);
+    check(QStringLiteral("the same pages after the PDF"));
+    if (QTest::currentTestFailed())
+        return;
+    r.render();
+    check(QStringLiteral("rendered again after the PDF"));
 }
 
 // A field that grows to its text pushes the fields placed below it down by as much,
