@@ -188,6 +188,24 @@ QStringList pairsPasswords(const QString &text)
     return passwords;
 }
 
+// A password of one to four marks ("Zq~aa", "Zq~ab", …) among noises picked at random,
+// now and then led or ended by one; each mark is added to `marks`.
+QString markedPassword(QRandomGenerator &random, const QStringList &noises, QStringList &marks)
+{
+    auto noise = [&] { return noises.at(random.bounded(noises.size())); };
+    QString password;
+    if (random.bounded(4) == 0)
+        password += noise();
+    for (int k = 1 + random.bounded(4), made = 0; k > 0; --k, ++made) {
+        const QString mark = QStringLiteral("Zq~") + QLatin1Char('a' + made / 26) + QLatin1Char('a' + made % 26);
+        marks << mark;
+        password += mark;
+        if (k > 1 || random.bounded(4) == 0)
+            password += noise();
+    }
+    return password;
+}
+
 // The pieces of four characters of a password that a text shows.
 QStringList piecesShown(const QString &shown, const QString &password)
 {
@@ -1339,23 +1357,10 @@ private slots:
         int masked = 0;
         int sockets = 0;
         for (int n = 0; n < 4000; ++n) {
-            int marks = 0;
-            auto mark = [&] {
-                const QString m = QStringLiteral("Zq~") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
-                ++marks;
-                return m;
-            };
             QStringList secrets;
-            QString secret;
-            if (random.bounded(4) == 0)
-                secret += pick(noises);
-            for (int k = 1 + random.bounded(4); k > 0; --k) {
-                const QString m = mark();
-                secrets << m.mid(2);
-                secret += m;
-                if (k > 1 || random.bounded(4) == 0)
-                    secret += pick(noises);
-            }
+            const QString secret = markedPassword(random, noises, secrets);
+            for (QString &s : secrets)
+                s = s.mid(2);
             const QString value = pick(heads) + pick(keys) + secret;
             QString text;
             QString variable;
@@ -1467,23 +1472,8 @@ private slots:
         int nulls = 0;
         int leftovers = 0;
         for (int n = 0; n < 1500; ++n) {
-            int marks = 0;
-            auto mark = [&] {
-                const QString m = QStringLiteral("Zq~") + QLatin1Char('a' + marks / 26) + QLatin1Char('a' + marks % 26);
-                ++marks;
-                return m;
-            };
             QStringList secrets;
-            QString secret;
-            if (random.bounded(4) == 0)
-                secret += pick(noises);
-            for (int k = 1 + random.bounded(4); k > 0; --k) {
-                const QString m = mark();
-                secrets << m;
-                secret += m;
-                if (k > 1 || random.bounded(4) == 0)
-                    secret += pick(noises);
-            }
+            const QString secret = markedPassword(random, noises, secrets);
             const QString named = pick(heads) + pick(keys);
             const QString value = named + secret;
             QString text;

@@ -915,6 +915,24 @@ private:
     mutable Engine m_engine{*this};
 };
 
+// The pieces of text a page paints on the screen (the preview paints its pages with
+// paintPage), in order, and the glyphs they give.
+std::pair<QStringList, Glyphs> paintedOnScreen(const rpt::Page &page)
+{
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        rpt::paintPage(painter, page);
+    }
+    QStringList texts;
+    Glyphs glyphs;
+    for (const RecordingDevice::Piece &piece : device.pieces) {
+        texts << piece.text;
+        glyphs += glyphsOf(piece.text, piece.font);
+    }
+    return {texts, glyphs};
+}
+
 double drawnWidth(const QString &line, const QFont &font)
 {
     RecordingDevice device;
@@ -1052,17 +1070,7 @@ void TestReport::emojiSequencesAreDrawnWhole()
     QCOMPARE(glyphsOf(after, font).size(), 3); // " fi": no ligature
 
     // On the screen (the preview paints its pages with paintPage).
-    RecordingDevice device;
-    {
-        QPainter painter(&device);
-        rpt::paintPage(painter, doc->pages.front());
-    }
-    QStringList texts;
-    Glyphs drawn;
-    for (const RecordingDevice::Piece &piece : device.pieces) {
-        texts << piece.text;
-        drawn += glyphsOf(piece.text, piece.font);
-    }
+    const auto [texts, drawn] = paintedOnScreen(doc->pages.front());
     // In the pieces Qt's own drawing of the sequence gives: one, but a keycap falls
     // apart into its digit and the keycap where the emoji font lacks the digit.
     const QStringList own = piecesOf(sequence, shaping);
@@ -1155,17 +1163,7 @@ void TestReport::joinerInIndicWordsIsShapedByItsScript()
             if (glyph != 0 && run.rawFont().familyName() != latin)
                 dottedCircle << std::pair{run.rawFont().familyName(), glyph};
 
-    RecordingDevice device;
-    {
-        QPainter painter(&device);
-        rpt::paintPage(painter, doc->pages.front());
-    }
-    Glyphs drawn;
-    QStringList texts;
-    for (const RecordingDevice::Piece &piece : device.pieces) {
-        texts << piece.text;
-        drawn += glyphsOf(piece.text, piece.font);
-    }
+    const auto [texts, drawn] = paintedOnScreen(doc->pages.front());
     for (const auto &glyph : drawn)
         QVERIFY2(!dottedCircle.contains(glyph), qPrintable(QStringLiteral("a dotted circle in ") + texts.join(u'|')));
     QVERIFY2(split(drawn).second == shapedWord, qPrintable(texts.join(u'|')));
