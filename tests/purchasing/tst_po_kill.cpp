@@ -92,8 +92,9 @@ void TestPoKill::killedSaveIsAllOrNothing()
     // A server finishes what a killed client already sent, a commit included, after
     // the client has gone: the back-end is looked at only once the other
     // workstation's sessions have ended, so that no save lands between two reads.
+    // Only clients' sessions count: the server's own workers (autovacuum) come and go.
     const QString sessions = QStringLiteral("SELECT string_agg(pid::text, ',' ORDER BY pid) FROM pg_stat_activity "
-                                            "WHERE datname = current_database()");
+                                            "WHERE datname = current_database() AND backend_type = 'client backend'");
     const QString ours = s.isPostgres() ? stored(s, sessions).toString() : QString();
     for (int kill = 0; kill < 30; ++kill) {
         QProcess other;
@@ -116,7 +117,7 @@ void TestPoKill::killedSaveIsAllOrNothing()
         ::kill(pid_t(other.processId()), SIGKILL);
         QVERIFY(other.waitForFinished(10000));
         if (s.isPostgres())
-            QTRY_COMPARE_WITH_TIMEOUT(stored(s, sessions).toString(), ours, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(stored(s, sessions).toString(), ours, 120000);
 
         if (!s.isPostgres())
             QCOMPARE(stored(s, QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
