@@ -491,6 +491,50 @@ int transactionUnderWay(const QString &path, const QString &tag)
     return 0;
 }
 
+// Another workstation, in a process of its own, on the back-end at `path`: it holds
+// the file the name names with an exclusive lock (no one may even read it meanwhile),
+// says "holding", and waits for a line on its input; by then another file has taken
+// the name. It begins a transaction on that file, saving the computer `tag` (its
+// journal beside the name, its header written at once), then lets the first file go
+// and says "writing"; at the next line it commits and says "committed", or what failed.
+int holdThenWriteTheNewFile(const QString &path, const QString &tag)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray begin = QStringLiteral("PRAGMA synchronous = OFF; BEGIN IMMEDIATE; "
+                                            "INSERT INTO Computer (compTag) VALUES ('%1')")
+                                 .arg(tag)
+                                 .toUtf8();
+    sqlite3 *held = nullptr;
+    sqlite3 *next = nullptr;
+    const auto failed = [](sqlite3 *db) {
+        std::printf("failed: %s\n", sqlite3_errmsg(db));
+        return 1;
+    };
+    if (sqlite3_open_v2(name.constData(), &held, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(held, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed(held);
+    std::printf("holding\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    if (sqlite3_open_v2(name.constData(), &next, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(next, begin.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed(next);
+    if (sqlite3_exec(held, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed(held);
+    sqlite3_close(held);
+    std::printf("writing\n");
+    std::fflush(stdout);
+    if (!std::fgets(line, sizeof line, stdin))
+        return 1;
+    if (sqlite3_exec(next, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed(next);
+    std::printf("committed\n");
+    sqlite3_close(next);
+    return 0;
+}
+
 // A writer outside the program, in a process of its own: it begins a transaction on
 // the back-end at `path` with a first change (its journal beside the file), says
 // "ready", and waits for a line on its input; then it changes enough to spill its
@@ -643,6 +687,7 @@ private slots:
     void aBackupInTheLogsModeIsRestoredWholeOrRefused();
     void aStartBesideAReplaceOpensTheFileThatTookItsPlace_data();
     void aStartBesideAReplaceOpensTheFileThatTookItsPlace();
+    void aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -2564,6 +2609,83 @@ void TestMaintenance::aStartBesideAReplaceOpensTheFileThatTookItsPlace()
     QVERIFY2(timedIn > 0, "no start was timed into the copy");
 }
 
+// A workstation starts while another holds the back-end's file locked, so that the
+// start's look at that file waits. Meanwhile another file takes the back-end's name
+// (as a compaction or a restore puts its copy there), and the other workstation begins
+// a write on that file, its journal beside the name, before it lets the first file go.
+// The start opens the file that took the name, or is told busy; it is never refused
+// as no database, and the write's journal is neither rolled back nor removed.
+void TestMaintenance::aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne()
+{
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    const QString file = db::fileBehind(f.path);
+    const QString journal = file + QStringLiteral("-journal");
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+    QVERIFY(QFile::copy(file, copy));
+    const std::optional<db::FileIdentity> replaced = identityOf(file);
+    QVERIFY(replaced);
+
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--hold-then-write-the-new-file"), f.path, QStringLiteral("PC-OTHER")});
+    QVERIFY(other.waitForStarted());
+    const auto told = [&other] {
+        if (!QTest::qWaitFor([&] { return other.canReadLine() || other.state() != QProcess::Running; }, 30000))
+            return QByteArray("nothing\n");
+        return other.readLine();
+    };
+    QCOMPARE(told(), QByteArray("holding\n"));
+
+    db::Connection workstation;
+    std::optional<db::Error> refusal;
+    std::atomic<bool> started = false;
+    std::thread start([&] {
+        try {
+            workstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+        } catch (const db::Error &e) {
+            refusal = e;
+        }
+        started = true;
+    });
+    // The start has the file open, and cannot read it while the other holds it.
+    while (!started && !openHere(*replaced))
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const bool timedIn = !started;
+    QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+    other.write("go\n");
+    const QByteArray writing = told();
+    start.join();
+    QCOMPARE(writing, QByteArray("writing\n"));
+    QVERIFY(timedIn);
+    const QByteArray journalBefore = bytesOf(journal);
+    QVERIFY(!journalBefore.isEmpty());
+    if (refusal)
+        QVERIFY2(refusal->isBusy(), qPrintable(refusal->description()));
+    else
+        QVERIFY2(db::heldFile(workstation), "the start opened the file that was replaced");
+    QCOMPARE(bytesOf(journal), journalBefore);
+    other.write("commit\n");
+    QCOMPARE(told(), QByteArray("committed\n"));
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(30000));
+    QCOMPARE(other.exitCode(), 0);
+
+    QStringList expected = {QStringLiteral("PC-1"), QStringLiteral("PC-OTHER")};
+    if (!refusal) {
+        try {
+            workstation.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-START')"));
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(e.description()));
+        }
+        workstation.close();
+        expected << QStringLiteral("PC-START");
+    }
+    QCOMPARE(computers(f.path), expected);
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-under-way") == 0)
@@ -2571,6 +2693,10 @@ int main(int argc, char *argv[])
     if (argc == 4 && std::strcmp(argv[1], "--transaction-under-way") == 0) {
         QCoreApplication app(argc, argv);
         return transactionUnderWay(app.arguments().at(2), app.arguments().at(3));
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--hold-then-write-the-new-file") == 0) {
+        QCoreApplication app(argc, argv);
+        return holdThenWriteTheNewFile(app.arguments().at(2), app.arguments().at(3));
     }
     if (argc == 5 && std::strcmp(argv[1], "--replace") == 0) {
         QCoreApplication app(argc, argv);

@@ -951,16 +951,29 @@ constexpr int ReplacedAttempts = 5;
 // the look waits for it: a lock taken once it let go guards the file that took the
 // name, not the one looked at, whose journal is no longer the one under its name. So
 // once the lock is held the name must still name the file looked at; otherwise the
-// connection starts again on what it names now. Holding the lock, no other copy of
+// connection starts again on what it names now, as it does where the look was refused
+// and the name no longer names the file looked at. Holding the lock, no other copy of
 // the program replaces the file.
 int lockCheckedFile(const QString &path, FileUse use, std::optional<CheckedFile> &checked)
 {
     for (int attempt = 1;; ++attempt) {
         checked.emplace();
-        openProgramFile(path, *checked);
-        const int lock = lockDatabase(path, use, checked->name + QStringLiteral(".lck"),
-                                      fileAttributes(checked->descriptor));
-        if (stillNames(QFile::encodeName(checked->name), checked->descriptor))
+        bool looked = true;
+        try {
+            openProgramFile(path, *checked);
+        } catch (const Error &) {
+            // The look waited for another copy that then put another file under the
+            // name, and a write begun on that file since has its journal beside the
+            // name, which the look took for a hot journal of the file it looked at and
+            // was rightly refused: that refusal says nothing of what the name names now.
+            if (checked->descriptor < 0 || stillNames(QFile::encodeName(checked->name), checked->descriptor))
+                throw;
+            looked = false;
+        }
+        const int lock = looked ? lockDatabase(path, use, checked->name + QStringLiteral(".lck"),
+                                               fileAttributes(checked->descriptor))
+                                : -1;
+        if (looked && stillNames(QFile::encodeName(checked->name), checked->descriptor))
             return lock;
         if (lock >= 0)
             ::close(lock);
