@@ -688,6 +688,8 @@ private slots:
     void aStartBesideAReplaceOpensTheFileThatTookItsPlace_data();
     void aStartBesideAReplaceOpensTheFileThatTookItsPlace();
     void aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne();
+    void aStartWhileARestoreHasMovedTheBackEndAsideIsBusy_data();
+    void aStartWhileARestoreHasMovedTheBackEndAsideIsBusy();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -2683,6 +2685,87 @@ void TestMaintenance::aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne()
         expected << QStringLiteral("PC-START");
     }
     QCOMPARE(computers(f.path), expected);
+    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+}
+
+void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the restore goes on") << false;
+    QTest::newRow("the restore is killed") << true;
+}
+
+// On a file system that cannot swap two names, a restore moves the back-end aside
+// ("<name>.replaced-…") before its copy takes the name; in that moment the name names
+// nothing. A workstation that starts then is told busy while the restore holds the
+// back-end alone, and opens the restored back-end when it tries again once the
+// restore is done. Where the restore is killed in that moment, the next start names
+// the back-end found aside and says how to give it its name back; done so, the
+// back-end opens as it was.
+void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
+{
+    QFETCH(bool, killed);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    const QString file = db::fileBehind(f.path);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+
+    FileSystemStandIn standIn;
+    standIn.noRenameFlags = true;
+    standIn.stopAfterRenameOf = file;
+    QProcess replacer;
+    replacer.setProcessEnvironment(standIn.environment());
+    replacer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    replacer.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--replace"), QStringLiteral("restore"), f.path, backup});
+    QVERIFY(replacer.waitForStarted());
+    const qint64 pid = replacer.processId();
+    while (stillRunning(pid) && processState(pid) != 'T')
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    QCOMPARE(processState(pid), 'T');
+    QVERIFY(!QFileInfo::exists(file));
+    const QStringList aside = QDir(QFileInfo(file).absolutePath())
+                                  .entryList({QFileInfo(file).fileName() + QStringLiteral(".replaced-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    const QString movedAside = QFileInfo(file).absoluteDir().filePath(aside.first());
+
+    const auto startOnce = [&f]() -> std::optional<db::Error> {
+        db::Connection workstation;
+        try {
+            workstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+        } catch (const db::Error &e) {
+            return e;
+        }
+        return std::nullopt;
+    };
+    if (!killed) {
+        const std::optional<db::Error> amid = startOnce();
+        QVERIFY(amid);
+        QVERIFY2(amid->isBusy(), qPrintable(amid->description()));
+        ::kill(pid_t(pid), SIGCONT);
+        QVERIFY(replacer.waitForFinished(60000));
+        QCOMPARE(replacer.exitCode(), 0);
+        const std::optional<db::Error> retried = startOnce();
+        QVERIFY2(!retried, qPrintable(retried ? retried->description() : QString()));
+        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+        return;
+    }
+    ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(replacer.waitForFinished(60000));
+    const std::optional<db::Error> after = startOnce();
+    QVERIFY(after);
+    QVERIFY2(!after->isBusy(), qPrintable(after->description()));
+    QVERIFY2(after->description().contains(movedAside), qPrintable(after->description()));
+    QVERIFY2(after->description().contains(QStringLiteral("Rename it to '%1'").arg(file)), qPrintable(after->description()));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(::rename(QFile::encodeName(movedAside).constData(), QFile::encodeName(file).constData()), 0);
+    const std::optional<db::Error> renamed = startOnce();
+    QVERIFY2(!renamed, qPrintable(renamed ? renamed->description() : QString()));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
     QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
 }
 

@@ -25,7 +25,11 @@
 //   CORVANE_TEST_SWAP_RENAME_TO=<p> only renames onto the name <p> are counted;
 //   CORVANE_TEST_SWAP_AT_OPEN=<n>  right after the process's n-th open of the name
 //                                  CORVANE_TEST_SWAP_OPEN_OF=<p> (of <path> where none
-//                                  is given), <path> is swapped for the link as above.
+//                                  is given), <path> is swapped for the link as above;
+//   CORVANE_TEST_STOP_AFTER_RENAME_OF=<p> right after the process renamed the name <p>
+//                                  away, it stops itself (SIGSTOP): the test chooses
+//                                  what happens in the moment that follows, and then
+//                                  lets it go on (SIGCONT) or kills it.
 
 #include <cerrno>
 #include <cstdarg>
@@ -98,6 +102,18 @@ void beforeRename(const char *to)
     static long seen = 0;
     if (++seen == chosen)
         swapName();
+}
+
+// Stops the process once it has renamed the chosen name away.
+int afterRename(const char *from, int result)
+{
+    const char *chosen = std::getenv("CORVANE_TEST_STOP_AFTER_RENAME_OF");
+    if (result == 0 && chosen && *chosen && std::strcmp(chosen, from) == 0) {
+        const int saved = errno;
+        ::raise(SIGSTOP);
+        errno = saved;
+    }
+    return result;
 }
 
 // Counts the opens of the chosen name and swaps the swap name for a link right after
@@ -290,14 +306,14 @@ int rename(const char *from, const char *to)
 {
     static const Rename realRename = real<Rename>("rename");
     beforeRename(to);
-    return realRename(from, to);
+    return afterRename(from, realRename(from, to));
 }
 
 int renameat(int fromDirectory, const char *from, int toDirectory, const char *to)
 {
     static const RenameAt realRename = real<RenameAt>("renameat");
     beforeRename(to);
-    return realRename(fromDirectory, from, toDirectory, to);
+    return afterRename(from, realRename(fromDirectory, from, toDirectory, to));
 }
 
 int renameat2(int fromDirectory, const char *from, int toDirectory, const char *to, unsigned int flags)
@@ -308,7 +324,7 @@ int renameat2(int fromDirectory, const char *from, int toDirectory, const char *
         errno = EINVAL;
         return -1;
     }
-    return realRename(fromDirectory, from, toDirectory, to, flags);
+    return afterRename(from, realRename(fromDirectory, from, toDirectory, to, flags));
 }
 
 int link(const char *from, const char *to)

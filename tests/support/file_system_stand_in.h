@@ -23,6 +23,7 @@ struct FileSystemStandIn {
     QString swapRenameTo;       // only renames onto this name are counted, where given
     int swapAtOpen = 0;         // right after the child's n-th open of swapOpenOf (or of
     QString swapOpenOf;         // swapName), swapName becomes a link as above
+    QString stopAfterRenameOf;  // the child stops itself right after it renamed this name away
 
     static QString library()
     {
@@ -49,6 +50,7 @@ struct FileSystemStandIn {
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_RENAME_TO"), swapRenameTo);
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_AT_OPEN"), QString::number(swapAtOpen));
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_OPEN_OF"), swapOpenOf);
+        env.insert(QStringLiteral("CORVANE_TEST_STOP_AFTER_RENAME_OF"), stopAfterRenameOf);
         return env;
     }
 

@@ -539,6 +539,23 @@ QString partialPath(const QString &target)
     return target + QStringLiteral(".partial");
 }
 
+// What follows a name moved aside to be replaced (replaceMovedAside), before a
+// number of the run's own.
+constexpr char SetAsideEnding[] = ".replaced-";
+
+QStringList setAsideFrom(const QString &target)
+{
+    const QFileInfo name(target);
+    // Compared as text: the name may hold the letters of a wildcard.
+    const QString start = name.fileName() + QLatin1String(SetAsideEnding);
+    QStringList files;
+    for (const QFileInfo &file :
+         name.absoluteDir().entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Time))
+        if (file.fileName().startsWith(start))
+            files << file.absoluteFilePath();
+    return files;
+}
+
 QString foundUnder(const QString &name)
 {
     struct stat status {};
@@ -800,7 +817,7 @@ int PartialFile::replaceMovedAside(const FileIdentity &replaced)
     QByteArray aside;
     int placeholder = -1;
     for (int attempt = 0; placeholder < 0 && attempt < 100; ++attempt) {
-        aside = m_target + ".replaced-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+        aside = m_target + SetAsideEnding + QByteArray::number(QRandomGenerator::global()->generate(), 16);
         placeholder = ::open(aside.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
         if (placeholder < 0 && errno != EEXIST)
             return errno;

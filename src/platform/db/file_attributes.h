@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -119,6 +120,12 @@ QString fileBehind(const QString &path);
 // is whole: `target` followed by ".partial". The program knows it, so that what a
 // killed run left there is removed by the next run that writes the same file.
 QString partialPath(const QString &target);
+
+// The files a replace moved aside from the name `target` to put another file there
+// (PartialFile::publish, where two names cannot be swapped) and left there: a run
+// killed in the moment the name named neither leaves the file it was to replace under
+// "<target>.replaced-…". Regular files only, the last changed first.
+QStringList setAsideFrom(const QString &target);
 
 // A file for a name in a folder that other accounts may write (a back-end's folder,
 // shared by its group), written under a name of its own (partialPath(target) unless

@@ -735,6 +735,51 @@ Error unopenable(const QString &path, const QString &reason)
     return Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, reason));
 }
 
+// Whether another copy of the program holds the database whose lock file is `name`
+// alone (its lock file locked exclusively). Asked on a descriptor of its own, which
+// holds no lock once closed: the lock file is locked with flock, one lock for each
+// opening.
+bool heldAloneElsewhere(const QString &name)
+{
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    const bool held = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0
+                      && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// Refuses a database whose name names nothing. A restore on a file system that cannot
+// swap two names moves the database aside before its copy takes the name: in that
+// moment the name names nothing, while the restoring copy of the program holds the
+// database alone. That is busy: once the restore is done, the name names the database
+// restored. A run killed in that moment left the database aside, which is named with
+// what to do; it is not given its name back here: another account of the folder may
+// have put a file under such a name, and only a person can tell which is the database.
+[[noreturn]] void refuseMissingFile(const QString &path)
+{
+    if (heldAloneElsewhere(lockFilePath(path)))
+        throw Error(err::Provider,
+                    QStringLiteral("The database '%1' is being replaced by another user, who holds it alone (a restore): "
+                                   "try again once that is done.")
+                        .arg(path),
+                    Error::Busy::Yes);
+    const QString file = fileBehind(path);
+    const QStringList aside = setAsideFrom(file);
+    if (aside.isEmpty())
+        throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
+    throw Error(err::Provider,
+                QStringLiteral("Could not find file '%1'. A restore that was ended before it was done moved the database "
+                               "aside to put its copy in its place: the database as it was is under '%2'%3. Rename it to "
+                               "'%4' and start again.")
+                    .arg(path, aside.first(),
+                         aside.size() > 1 ? QStringLiteral(" (the last changed of '%1')").arg(aside.join(QStringLiteral("', '")))
+                                          : QString(),
+                         file));
+}
+
 // Refuses a database file that is not there, or that this account cannot reach: a
 // folder on the way to it that the account may not enter hides whether it is there
 // at all, and is named (the first such folder from the top).
@@ -744,7 +789,7 @@ void requireReachable(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
         return;
     if (errno != EACCES)
-        throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
+        refuseMissingFile(path);
     const QString folder = QFileInfo(path).absolutePath();
     QString closed = folder;
     QString at;
@@ -870,6 +915,8 @@ void openProgramFile(const QString &path, CheckedFile &file)
         const int error = errno;
         if (error == EACCES) // as any account that may not write it is told
             refuseUnwritableDatabase(path);
+        if (error == ENOENT)
+            refuseMissingFile(path);
         throw unopenable(path, systemError(error));
     }
     struct stat status {};
