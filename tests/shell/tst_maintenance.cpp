@@ -2691,8 +2691,12 @@ void TestMaintenance::aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne()
 void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy_data()
 {
     QTest::addColumn<bool>("killed");
-    QTest::newRow("the restore goes on") << false;
-    QTest::newRow("the restore is killed") << true;
+    QTest::addColumn<bool>("linked"); // the back-end's name is a link to its file
+    for (const bool linked : {false, true}) {
+        const char *name = linked ? ", through a link" : "";
+        QTest::addRow("the restore goes on%s", name) << false << linked;
+        QTest::addRow("the restore is killed%s", name) << true << linked;
+    }
 }
 
 // On a file system that cannot swap two names, a restore moves the back-end aside
@@ -2701,10 +2705,12 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy_data()
 // back-end alone, and opens the restored back-end when it tries again once the
 // restore is done. Where the restore is killed in that moment, the next start names
 // the back-end found aside and says how to give it its name back; done so, the
-// back-end opens as it was.
+// back-end opens as it was. The same where the back-end is reached by a link, which
+// names nothing in that moment either.
 void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
 {
     QFETCH(bool, killed);
+    QFETCH(bool, linked);
     FileSession f;
     QVERIFY(f.start());
     f.a.session().unload();
@@ -2713,6 +2719,9 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
     QVERIFY(QFile::copy(f.path, backup));
     QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+    const QString backEnd = linked ? dir.filePath(QStringLiteral("CorvanBE.mdb")) : f.path;
+    if (linked)
+        QVERIFY(QFile::link(file, backEnd));
 
     FileSystemStandIn standIn;
     standIn.noRenameFlags = true;
@@ -2721,7 +2730,7 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     replacer.setProcessEnvironment(standIn.environment());
     replacer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     replacer.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--replace"), QStringLiteral("restore"), f.path, backup});
+                   {QStringLiteral("--replace"), QStringLiteral("restore"), backEnd, backup});
     QVERIFY(replacer.waitForStarted());
     const qint64 pid = replacer.processId();
     while (stillRunning(pid) && processState(pid) != 'T')
@@ -2733,10 +2742,10 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     QCOMPARE(aside.size(), 1);
     const QString movedAside = QFileInfo(file).absoluteDir().filePath(aside.first());
 
-    const auto startOnce = [&f]() -> std::optional<db::Error> {
+    const auto startOnce = [&backEnd]() -> std::optional<db::Error> {
         db::Connection workstation;
         try {
-            workstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
+            workstation.open(QStringLiteral("provider=SQLite;Data Source=") + backEnd);
         } catch (const db::Error &e) {
             return e;
         }

@@ -760,13 +760,16 @@ bool heldAloneElsewhere(const QString &name)
 // have put a file under such a name, and only a person can tell which is the database.
 [[noreturn]] void refuseMissingFile(const QString &path)
 {
-    if (heldAloneElsewhere(lockFilePath(path)))
+    // A link to the database names nothing in that moment either: the database's
+    // lock file and the file aside stand beside the name the link gives.
+    const QFileInfo name(path);
+    const QString file = fileBehind(name.isSymLink() ? name.symLinkTarget() : path);
+    if (heldAloneElsewhere(lockFilePath(file)))
         throw Error(err::Provider,
                     QStringLiteral("The database '%1' is being replaced by another user, who holds it alone (a restore): "
                                    "try again once that is done.")
                         .arg(path),
                     Error::Busy::Yes);
-    const QString file = fileBehind(path);
     const QStringList aside = setAsideFrom(file);
     if (aside.isEmpty())
         throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
