@@ -590,6 +590,18 @@ bool openHere(const db::FileIdentity &file)
     return false;
 }
 
+// Opens `workstation` on the back-end at `path`, as a workstation's start does; what
+// it was refused, if anything.
+std::optional<db::Error> startOn(db::Connection &workstation, const QString &path)
+{
+    try {
+        workstation.open(QStringLiteral("provider=SQLite;Data Source=") + path);
+    } catch (const db::Error &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
 // The state of a process as the system shows it ('R', 'S', 'T' when stopped, 'Z' when
 // ended), or 0 where there is none.
 char processState(qint64 pid)
@@ -2555,11 +2567,7 @@ void TestMaintenance::aStartBesideAReplaceOpensTheFileThatTookItsPlace()
         std::optional<db::Error> refusal;
         std::atomic<bool> started = false;
         std::thread start([&] {
-            try {
-                workstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
-            } catch (const db::Error &e) {
-                refusal = e;
-            }
+            refusal = startOn(workstation, f.path);
             started = true;
         });
         while (amidTheCopy && !started && !openHere(*replaced))
@@ -2645,11 +2653,7 @@ void TestMaintenance::aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne()
     std::optional<db::Error> refusal;
     std::atomic<bool> started = false;
     std::thread start([&] {
-        try {
-            workstation.open(QStringLiteral("provider=SQLite;Data Source=") + f.path);
-        } catch (const db::Error &e) {
-            refusal = e;
-        }
+        refusal = startOn(workstation, f.path);
         started = true;
     });
     // The start has the file open, and cannot read it while the other holds it.
@@ -2742,14 +2746,9 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     QCOMPARE(aside.size(), 1);
     const QString movedAside = QFileInfo(file).absoluteDir().filePath(aside.first());
 
-    const auto startOnce = [&backEnd]() -> std::optional<db::Error> {
+    const auto startOnce = [&backEnd] {
         db::Connection workstation;
-        try {
-            workstation.open(QStringLiteral("provider=SQLite;Data Source=") + backEnd);
-        } catch (const db::Error &e) {
-            return e;
-        }
-        return std::nullopt;
+        return startOn(workstation, backEnd);
     };
     if (!killed) {
         const std::optional<db::Error> amid = startOnce();
