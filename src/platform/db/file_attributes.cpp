@@ -550,7 +550,7 @@ QStringList setAsideFrom(const QString &target)
     const QString start = name.fileName() + QLatin1String(SetAsideEnding);
     QStringList files;
     for (const QFileInfo &file :
-         name.absoluteDir().entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Time))
+         name.absoluteDir().entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time))
         if (file.fileName().startsWith(start))
             files << file.absoluteFilePath();
     return files;
