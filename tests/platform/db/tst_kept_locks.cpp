@@ -54,6 +54,33 @@ int descriptorsOf(const QString &path)
     return open;
 }
 
+// Table t of the test database: Rows rows, each with x = 1.
+void makeRows(testdb::TestDatabase &t)
+{
+    t.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, x INTEGER)"));
+    t.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                          "INSERT INTO t SELECT i, 1 FROM n")
+               .arg(Rows));
+}
+
+// A list of t's rows on `connection` that has read its first rows only: its statement
+// still steps, holding SQLite's shared lock.
+void openList(db::Recordset &list, db::Connection &connection)
+{
+    list.setCacheSize(FirstRows);
+    list.open(QStringLiteral("SELECT x FROM t ORDER BY id"), connection, db::adOpenForwardOnly, db::adLockReadOnly,
+              db::adAsyncFetch);
+}
+
+// The sum of x over the list's rows from the current one, read to its end.
+long long sumOfRows(db::Recordset &list)
+{
+    long long sum = 0;
+    for (; !list.eof(); list.moveNext())
+        sum += list.value(QStringLiteral("x")).toLongLong();
+    return sum;
+}
+
 long long sumOf(db::Connection &connection)
 {
     db::Recordset rs;
@@ -89,10 +116,7 @@ private slots:
         testdb::TestDatabase t(QStringLiteral("sqlite"));
         QVERIFY2(t.ready(), qPrintable(t.failReason()));
         const QString path = db::parseConnectionString(t.connectionString()).path;
-        CV_CHECK(t.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, x INTEGER)")));
-        CV_CHECK(t.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                       "INSERT INTO t SELECT i, 1 FROM n")
-                            .arg(Rows)));
+        CV_CHECK(makeRows(t));
         db::Connection &first = t.connection();
 
         db::Recordset list;
@@ -100,9 +124,7 @@ private slots:
             CV_CHECK(first.beginTrans());
             CV_CHECK(t.exec(QStringLiteral("UPDATE t SET x = 2")));
         } else {
-            list.setCacheSize(FirstRows);
-            CV_CHECK(list.open(QStringLiteral("SELECT x FROM t ORDER BY id"), first, db::adOpenForwardOnly,
-                               db::adLockReadOnly, db::adAsyncFetch));
+            CV_CHECK(openList(list, first));
         }
 
         CV_CHECK(t.connect(secondMode)->close());
@@ -112,12 +134,7 @@ private slots:
             CV_CHECK(first.commitTrans());
             QCOMPARE(sumOf(first), 2LL * Rows);
         } else {
-            long long read = 0;
-            int rows = 0;
-            for (; !list.eof(); list.moveNext(), ++rows)
-                read += list.value(QStringLiteral("x")).toLongLong();
-            QCOMPARE(rows, Rows);
-            QCOMPARE(read, 1LL * Rows);
+            QCOMPARE(sumOfRows(list), 1LL * Rows);
             list.close();
         }
         // The other process now writes, once no lock is held.
@@ -136,15 +153,10 @@ private slots:
         const QString path = QFileInfo(db::parseConnectionString(t.connectionString()).path).canonicalFilePath();
         const QString moved = path + QStringLiteral(".moved");
         const QString replacement = path + QStringLiteral(".new");
-        CV_CHECK(t.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, x INTEGER)")));
-        CV_CHECK(t.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                       "INSERT INTO t SELECT i, 1 FROM n")
-                            .arg(Rows)));
+        CV_CHECK(makeRows(t));
         QVERIFY(QFile::copy(path, replacement));
         db::Recordset list;
-        list.setCacheSize(FirstRows);
-        CV_CHECK(list.open(QStringLiteral("SELECT x FROM t ORDER BY id"), t.connection(), db::adOpenForwardOnly,
-                           db::adLockReadOnly, db::adAsyncFetch));
+        CV_CHECK(openList(list, t.connection()));
         {
             const SwapOnOpen swap(path, [&] {
                 QVERIFY(QFile::rename(path, moved));
@@ -156,10 +168,7 @@ private slots:
         }
 
         QCOMPARE(writeFromAnotherProcess(moved, QStringLiteral("UPDATE t SET x = x + 10")), SQLITE_BUSY);
-        long long read = 0;
-        for (; !list.eof(); list.moveNext())
-            read += list.value(QStringLiteral("x")).toLongLong();
-        QCOMPARE(read, 1LL * Rows);
+        QCOMPARE(sumOfRows(list), 1LL * Rows);
     }
 
     // The descriptors kept for the first connection's sake are taken again by the
