@@ -117,15 +117,15 @@ void reportFileWorkError(frm_control &session, const db::Error &e, const QString
 // to tell. A FIFO is none, and is not waited on.
 bool isDatabaseFile(const QString &path)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = db::openKeepingLocks(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
         return true;
-    const auto close = qScopeGuard([descriptor] { ::close(descriptor); });
+    const auto close = qScopeGuard([descriptor] { db::closeKeepingLocks(descriptor); });
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     char start[16] = {};
-    const ssize_t read = ::read(descriptor, start, sizeof start);
+    const ssize_t read = ::pread(descriptor, start, sizeof start, 0);
     return read <= 0 || (read == sizeof start && std::memcmp(start, "SQLite format 3", sizeof start) == 0);
 }
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -334,6 +335,106 @@ int changeModeForSqlite(int descriptor, mode_t mode)
     return ::fchmod(descriptor, mode);
 }
 
+// Closing any descriptor of a file ends every POSIX lock the process holds on that
+// file, whichever descriptor took it: SQLite's locks on a database included. SQLite
+// keeps each of its own descriptors of a file open until none of its connections in
+// the process holds a lock on that file; the program's own descriptors of a database
+// (the file checked and looked at before a connection opens it, a copy that takes a
+// back-end's place) are kept here likewise: while SQLite has any descriptor of the
+// file open, through which one of its connections may hold a lock, they wait, and go
+// when SQLite closes its last (closeKeepingLocks). A descriptor waiting is taken again
+// by the next opening of the same file for the same access (openKeepingLocks), so that
+// a connection opened and closed over and over beside one that stays open (a report's
+// beside the session's) leaves no more of them open than are used at once. One lock
+// for all threads, as a connection may open or close on any; descriptors are closed
+// under it, so that SQLite opens a file anew, and locks it, only once they are.
+struct OpenFile {
+    int sqliteDescriptors = 0;
+    std::vector<int> waiting; // the program's, to be closed with SQLite's last
+};
+
+struct OpenFiles {
+    std::mutex mutex;
+    std::map<std::pair<dev_t, ino_t>, OpenFile> files; // those SQLite has open
+    std::map<int, std::pair<dev_t, ino_t>> sqliteDescriptors;
+};
+
+OpenFiles &openFiles()
+{
+    static OpenFiles *files = new OpenFiles; // never destroyed: SQLite may close a file at exit
+    return *files;
+}
+
+// SQLite's open (openForSqlite), a plain file it opens counted as open.
+int openCountedForSqlite(const char *path, int flags, int mode)
+{
+    const int descriptor = openForSqlite(path, flags, mode);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return descriptor;
+    OpenFiles &files = openFiles();
+    const std::lock_guard lock(files.mutex);
+    const std::pair file{status.st_dev, status.st_ino};
+    ++files.files[file].sqliteDescriptors;
+    files.sqliteDescriptors[descriptor] = file;
+    return descriptor;
+}
+
+// SQLite's close: with its last descriptor of a file go the program's that waited for it.
+int closeForSqlite(int descriptor)
+{
+    OpenFiles &files = openFiles();
+    const std::lock_guard lock(files.mutex);
+    if (const auto counted = files.sqliteDescriptors.find(descriptor); counted != files.sqliteDescriptors.end()) {
+        const auto file = files.files.find(counted->second);
+        files.sqliteDescriptors.erase(counted);
+        if (file != files.files.end() && --file->second.sqliteDescriptors == 0) {
+            for (const int waiting : file->second.waiting)
+                ::close(waiting);
+            files.files.erase(file);
+        }
+    }
+    return ::close(descriptor);
+}
+
+}
+
+void closeKeepingLocks(int descriptor)
+{
+    if (descriptor < 0)
+        return;
+    OpenFiles &files = openFiles();
+    const std::lock_guard lock(files.mutex);
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (const auto file = files.files.find({status.st_dev, status.st_ino}); file != files.files.end()) {
+            file->second.waiting.push_back(descriptor);
+            return;
+        }
+    }
+    ::close(descriptor);
+}
+
+int openKeepingLocks(const char *path, int flags, mode_t mode)
+{
+    struct stat named {};
+    const int found = (flags & O_NOFOLLOW) ? ::lstat(path, &named) : ::stat(path, &named);
+    if (found == 0 && S_ISREG(named.st_mode)) {
+        OpenFiles &files = openFiles();
+        const std::lock_guard lock(files.mutex);
+        if (const auto file = files.files.find({named.st_dev, named.st_ino}); file != files.files.end()) {
+            std::vector<int> &waiting = file->second.waiting;
+            const auto same = std::find_if(waiting.begin(), waiting.end(), [flags](int descriptor) {
+                return (::fcntl(descriptor, F_GETFL) & O_ACCMODE) == (flags & O_ACCMODE);
+            });
+            if (same != waiting.end()) {
+                const int descriptor = *same;
+                waiting.erase(same);
+                return descriptor;
+            }
+        }
+    }
+    return ::open(path, flags, mode);
 }
 
 void makeJournalsLikeTheirDatabases()
@@ -344,7 +445,8 @@ void makeJournalsLikeTheirDatabases()
         sqlite3_vfs *files = sqlite3_vfs_find(nullptr);
         if (!files || files->iVersion < 3 || !files->xSetSystemCall)
             return;
-        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openForSqlite));
+        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openCountedForSqlite));
+        files->xSetSystemCall(files, "close", reinterpret_cast<sqlite3_syscall_ptr>(&closeForSqlite));
         files->xSetSystemCall(files, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&changeModeForSqlite));
         files->xSetSystemCall(files, "fstat", reinterpret_cast<sqlite3_syscall_ptr>(&statForSqlite));
         files->xSetSystemCall(files, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&removeForSqlite));
@@ -424,11 +526,11 @@ int giveFileAttributes(int descriptor, const FileAttributes &attributes)
 
 int giveFileAttributes(const QString &path, const FileAttributes &attributes)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = openKeepingLocks(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
         return errno;
     const int error = giveFileAttributes(descriptor, attributes);
-    ::close(descriptor);
+    closeKeepingLocks(descriptor);
     return error;
 }
 
@@ -585,7 +687,8 @@ PartialFile::~PartialFile()
         return;
     if (!m_published && !m_kept && stillNamed())
         ::unlink(m_partial.constData());
-    ::close(m_descriptor);
+    // Published, it may be a back-end a connection holds by now.
+    closeKeepingLocks(m_descriptor);
 }
 
 QString PartialFile::name() const
@@ -887,14 +990,14 @@ int copyToNewFile(const QString &source, const QString &target, const FileAttrib
 {
     if (nameTaken(target))
         return EEXIST;
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = openKeepingLocks(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
     PartialFile out(target);
     int error = out.open(attributes);
     if (!error)
         error = out.copyFrom(in);
-    ::close(in);
+    closeKeepingLocks(in);
     return error ? error : out.publish(false);
 }
 

@@ -321,13 +321,30 @@ private:
 // Whether `name` is the name of the file handed to the engine on this thread.
 bool isHandedFile(const QString &name);
 
+// Closes a descriptor the program opened of a file that SQLite connections of this
+// process may hold locked (a database looked at, checked, handed to the engine, or a
+// copy that takes a back-end's place). Closing any descriptor of a file ends every
+// POSIX lock the process holds on that file, SQLite's included: while SQLite has a
+// descriptor of the file open, as long as one of its connections may hold a lock
+// there, this one is kept open, and it is closed with SQLite's last
+// (makeJournalsLikeTheirDatabases counts them). Any thread.
+void closeKeepingLocks(int descriptor);
+
+// Opens `path` as ::open does, or takes back a descriptor closeKeepingLocks keeps of
+// the file the name names (a link there followed unless `flags` say O_NOFOLLOW),
+// opened for the same access (O_RDONLY, O_RDWR): a file opened again and again beside
+// a connection that stays open (a report's connection beside the session's) keeps no
+// more descriptors open than are in use at once. Closed with closeKeepingLocks.
+int openKeepingLocks(const char *path, int flags, mode_t mode = 0);
+
 // From the first call on, every journal that SQLite makes beside a database (its
 // rollback journal, or in the write-ahead log mode the log and the log's index) has
 // the database's group and mode (as giveFileAttributes gives them) before its first
 // byte. SQLite itself gives it only the mode, and the group only when it runs as
 // root: a journal holds pages of the database, users' passwords among them. Every
 // connection opened from then on can also hand its database's bytes to
-// copyOpenDatabase through the file it holds.
+// copyOpenDatabase through the file it holds, and every descriptor SQLite opens of a
+// file is counted until it closes it (closeKeepingLocks).
 void makeJournalsLikeTheirDatabases();
 
 // The side file by whose lock the program's connections to an SQLite database know of

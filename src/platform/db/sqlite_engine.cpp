@@ -820,7 +820,10 @@ enum class FileKind { Program, Other };
 
 // A database file that a connection is to write, opened once by the name of the file
 // behind the path given (its links resolved then) and checked on that descriptor: the
-// connection opens that file, whatever the name names by then (HandedFile).
+// connection opens that file, whatever the name names by then (HandedFile). Other
+// connections of the process may hold the file locked: the descriptor is closed only
+// as closeKeepingLocks closes it, also where the name named another file by the time
+// it was locked.
 struct CheckedFile {
     QString name;
     int descriptor = -1;
@@ -828,11 +831,7 @@ struct CheckedFile {
     CheckedFile() = default;
     CheckedFile(const CheckedFile &) = delete;
     CheckedFile &operator=(const CheckedFile &) = delete;
-    ~CheckedFile()
-    {
-        if (descriptor >= 0)
-            ::close(descriptor);
-    }
+    ~CheckedFile() { closeKeepingLocks(descriptor); }
 };
 
 // Looks, through a connection of its own, whether the checked file is one of the
@@ -853,10 +852,10 @@ FileKind lookAt(const CheckedFile &file, const QString &path)
     // The checked descriptor opened again, only to read: what it opens is the file
     // checked, whatever its name names by now.
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.descriptor);
-    const int reading = ::open(self.constData(), O_RDONLY | O_CLOEXEC);
+    const int reading = openKeepingLocks(self.constData(), O_RDONLY | O_CLOEXEC);
     if (reading < 0)
         throw unopenable(path, systemError(errno));
-    const auto closeReading = qScopeGuard([reading] { ::close(reading); });
+    const auto closeReading = qScopeGuard([reading] { closeKeepingLocks(reading); });
     const HandedFile handed(file.name, reading);
     sqlite3 *look = nullptr;
     const auto close = qScopeGuard([&look] { sqlite3_close_v2(look); });
@@ -910,10 +909,10 @@ void openProgramFile(const QString &path, CheckedFile &file)
     file.name = fileBehind(path);
     const QByteArray native = QFile::encodeName(file.name);
     constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    file.descriptor = ::open(native.constData(), O_RDWR | Flags);
+    file.descriptor = openKeepingLocks(native.constData(), O_RDWR | Flags);
     file.writable = file.descriptor >= 0;
     if (file.descriptor < 0 && (errno == EACCES || errno == EROFS))
-        file.descriptor = ::open(native.constData(), O_RDONLY | Flags);
+        file.descriptor = openKeepingLocks(native.constData(), O_RDONLY | Flags);
     if (file.descriptor < 0) {
         const int error = errno;
         if (error == EACCES) // as any account that may not write it is told
