@@ -337,7 +337,9 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
 // not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
 // would leave it), with those the role gave on in turn (CASCADE, where it holds the
-// grant option: without it the REVOKE fails).
+// grant option: without it the REVOKE fails). The server takes GRANTED BY only
+// from that role itself: CORVANE_TOLD_REVOKE is the same statement as anyone who
+// may act as it runs it.
 #define CORVANE_REVOKE_TAIL(owner)                                                                                \
     "CASE WHEN a.grantor = " owner " THEN '' ELSE format(' GRANTED BY %I', pg_get_userbyid(a.grantor)) END "      \
     "|| CASE WHEN a.grantable THEN ' CASCADE' ELSE '' END"
@@ -352,20 +354,21 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // its default privileges), the schema it is in (a schema's own; Null for a large
 // object, the database and default privileges of every schema), who gave it (the
 // owner of what it is on, a role given the grant option, or the role whose default
-// privileges they are), that as told, and the statement that takes the right back,
-// which the one who gave it or a superuser may run. The names in the statements are
+// privileges they are), that as told, the statement that takes the right back, run
+// by the one who gave it or a role acting as it, and the owner of what it is on (for
+// default privileges, their role). The names in the statements are
 // whole (schema, quoted names, a function's argument types as the catalogue names
 // them), so that they run alike in any session. What the role owns is not here: it
 // holds every right there, and CORVANE_ROLE_OBJECTS tells it.
 #define CORVANE_ROLE_RIGHTS(role)                                                                                 \
     "SELECT 's' AS kind, n.oid AS nsp, a.grantor, format('the schema %I', n.nspname) AS what, "                   \
     "format('REVOKE ALL ON SCHEMA %I FROM %I%s;', n.nspname, pg_get_userbyid(" role "), "                         \
-    CORVANE_REVOKE_TAIL("n.nspowner") ") AS revoke "                                                              \
+    CORVANE_REVOKE_TAIL("n.nspowner") ") AS revoke, n.nspowner AS owner "                                         \
     "FROM pg_namespace n CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT n.nspacl") " a "                     \
     "WHERE n.nspacl IS NOT NULL AND n.nspowner <> " role " "                                                      \
     "UNION ALL SELECT 'r', c.relnamespace, a.grantor, format('%I.%I', cn.nspname, c.relname), "                   \
     "format('REVOKE ALL ON %I.%I FROM %I%s;', cn.nspname, c.relname, pg_get_userbyid(" role "), "                 \
-    CORVANE_REVOKE_TAIL("c.relowner") ") "                                                                        \
+    CORVANE_REVOKE_TAIL("c.relowner") "), c.relowner "                                                            \
     "FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace CROSS JOIN LATERAL "                         \
     CORVANE_GRANTORS(role, "SELECT c.relacl UNION ALL SELECT ca.attacl FROM pg_attribute ca "                     \
                            "WHERE ca.attrelid = c.oid AND ca.attacl IS NOT NULL") " a "                           \
@@ -375,24 +378,24 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "format('%I.%I(%s)', pn.nspname, p.proname, pg_get_function_identity_arguments(p.oid)), "                     \
     "format('REVOKE ALL ON %s %s FROM %I%s;', CASE p.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, "     \
     "(pg_identify_object('pg_proc'::regclass, p.oid, 0)).identity, pg_get_userbyid(" role "), "                   \
-    CORVANE_REVOKE_TAIL("p.proowner") ") "                                                                        \
+    CORVANE_REVOKE_TAIL("p.proowner") "), p.proowner "                                                            \
     "FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "                                             \
     "CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT p.proacl") " a "                                         \
     "WHERE p.proacl IS NOT NULL AND p.proowner <> " role " "                                                      \
     "UNION ALL SELECT 't', y.typnamespace, a.grantor, format('the type %s', "                                     \
     "(pg_identify_object('pg_type'::regclass, y.oid, 0)).identity), "                                             \
     "format('REVOKE ALL ON TYPE %s FROM %I%s;', (pg_identify_object('pg_type'::regclass, y.oid, 0)).identity, "   \
-    "pg_get_userbyid(" role "), " CORVANE_REVOKE_TAIL("y.typowner") ") "                                          \
+    "pg_get_userbyid(" role "), " CORVANE_REVOKE_TAIL("y.typowner") "), y.typowner "                              \
     "FROM pg_type y CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT y.typacl") " a "                          \
     "WHERE y.typacl IS NOT NULL AND y.typowner <> " role " "                                                      \
     "UNION ALL SELECT 'l', NULL, a.grantor, format('the large object %s', l.oid), "                               \
     "format('REVOKE ALL ON LARGE OBJECT %s FROM %I%s;', l.oid, pg_get_userbyid(" role "), "                       \
-    CORVANE_REVOKE_TAIL("l.lomowner") ") "                                                                        \
+    CORVANE_REVOKE_TAIL("l.lomowner") "), l.lomowner "                                                            \
     "FROM pg_largeobject_metadata l CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT l.lomacl") " a "          \
     "WHERE l.lomacl IS NOT NULL AND l.lomowner <> " role " "                                                      \
     "UNION ALL SELECT 'b', NULL, a.grantor, format('the database %I', d.datname), "                               \
     "format('REVOKE ALL ON DATABASE %I FROM %I%s;', d.datname, pg_get_userbyid(" role "), "                       \
-    CORVANE_REVOKE_TAIL("d.datdba") ") "                                                                          \
+    CORVANE_REVOKE_TAIL("d.datdba") "), d.datdba "                                                                \
     "FROM pg_database d CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT d.datacl") " a "                      \
     "WHERE d.datname = current_database() AND d.datdba <> " role " "                                              \
     "UNION ALL SELECT 'd', nullif(d.defaclnamespace, 0), d.defaclrole, "                                          \
@@ -404,9 +407,16 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "CASE WHEN dn.oid IS NOT NULL THEN format(' IN SCHEMA %I', dn.nspname) ELSE '' END, "                         \
     "CASE d.defaclobjtype WHEN 'r' THEN 'TABLES' "                                                                \
     "WHEN 'S' THEN 'SEQUENCES' WHEN 'f' THEN 'FUNCTIONS' WHEN 'T' THEN 'TYPES' ELSE 'SCHEMAS' END, "              \
-    "pg_get_userbyid(" role ")) "                                                                                 \
+    "pg_get_userbyid(" role ")), d.defaclrole "                                                                   \
     "FROM pg_default_acl d LEFT JOIN pg_namespace dn ON dn.oid = d.defaclnamespace "                              \
     "WHERE EXISTS (SELECT FROM aclexplode(d.defaclacl) ax WHERE ax.grantee = " role ")"
+// A right of CORVANE_ROLE_RIGHTS (o) as told: the statement that takes it back, run
+// as printed by the one who gave it and by a superuser alike. A superuser acts as
+// the owner of what it is on, so a right another role gave is taken back in that
+// role's name, which the superuser takes on for it.
+#define CORVANE_TOLD_REVOKE(o)                                                                                    \
+    "CASE WHEN " o ".grantor = " o ".owner THEN " o ".revoke "                                                      \
+    "ELSE format('SET ROLE %I; %s RESET ROLE;', pg_get_userbyid(" o ".grantor), " o ".revoke) END"
 
 // Every object of this database that the role (an oid) owns, one a row, but those
 // that go with another of them (a numbering of a table's column, a range's
@@ -542,7 +552,7 @@ constexpr const char *UserQueryCheck =
     "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub "
     "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
     "ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || o.revoke || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
+    "string_agg('  ' || " CORVANE_TOLD_REVOKE("o") " || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
     "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
     "WHERE CASE WHEN o.kind = 'd' THEN NOT coalesce(pg_has_role(" CORVANE_TABLES_OWNER ", o.grantor, 'MEMBER'), false) "
     "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT ra.another "
