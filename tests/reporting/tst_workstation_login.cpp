@@ -348,6 +348,8 @@ private slots:
     void loginRightsWarnedOfAtStartUp();
     void toolSaysWhatTheAdministratorRuns_data();
     void toolSaysWhatTheAdministratorRuns();
+    void createServerRefusedAsTheStartWouldBe_data();
+    void createServerRefusedAsTheStartWouldBe();
     void databasesNamedAlikeKeepTheirRoles_data();
     void databasesNamedAlikeKeepTheirRoles();
     void passwordsOutOfTheRolesReach_data();
@@ -1227,7 +1229,7 @@ void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns_data()
     QTest::newRow("a database of another owner")
         << false << "granted"
         << QStringList{QStringLiteral("Make the login the database's owner"),
-                       QStringLiteral("ALTER DATABASE \"@database\" OWNER TO \"@owner\";")}
+                       QStringLiteral("ALTER DATABASE @database OWNER TO @owner;")}
         << QStringList{QStringLiteral("permission denied")};
 }
 
@@ -1261,6 +1263,48 @@ void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns()
     CV_CHECK(check.open(backEnd.superuserOn(backEnd.database())));
     QCOMPARE(firstValue(check, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")),
              QStringLiteral("0"));
+}
+
+void TestWorkstationLogin::createServerRefusedAsTheStartWouldBe_data()
+{
+    QTest::addColumn<QString>("databaseOwner"); // "group": a role the login is a member of; "superuser"
+    QTest::newRow("a group role the login belongs to") << "group";
+    QTest::newRow("the superuser") << "superuser";
+}
+
+// A database the login may make tables in but does not own: the start takes the
+// back-end for the one the database's owner made, so create-server refuses it before
+// it makes anything, with the start's own statement. Run as printed, it ends it:
+// create-server then makes the back-end, and the owner's start and reports work.
+void TestWorkstationLogin::createServerRefusedAsTheStartWouldBe()
+{
+    QFETCH(QString, databaseOwner);
+    RecipeBackEnd backEnd(RecipeBackEnd::Database::OwnedByTheSuperuser);
+    if (databaseOwner == QLatin1String("group")) {
+        const QString group = backEnd.addRole(QStringLiteral("group"), QStringLiteral("NOLOGIN"));
+        CV_CHECK(backEnd.asSuperuser(QStringLiteral("GRANT %1 TO %2").arg(group, backEnd.owner())));
+        CV_CHECK(backEnd.asSuperuser(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(backEnd.database(), group)));
+    }
+    CV_CHECK(backEnd.makeReportRole());
+    const ToolRun refused = backEnd.createServer();
+    QCOMPARE(refused.exitCode, 1);
+    const QString ends = QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(backEnd.database(), backEnd.owner());
+    QCOMPARE(printedStatements(refused.err), QStringList{ends});
+    QVERIFY2(refused.err.endsWith(QLatin1String("Then run corvane-dbtool create-server again.\n")),
+             qPrintable(refused.err));
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT (SELECT count(*) FROM pg_class c JOIN pg_namespace n "
+                                              "ON n.oid = c.relnamespace WHERE n.nspname NOT LIKE 'pg\\_%' "
+                                              "AND n.nspname <> 'information_schema') + (SELECT count(*) "
+                                              "FROM pg_proc WHERE proname = 'cv_userquery')")),
+             QStringLiteral("0"));
+
+    CV_CHECK(super.execute(ends));
+    const ToolRun made = backEnd.createServer();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    finishAsTheReadmeSays(backEnd);
+    startAndRunEveryReport(backEnd, backEnd.owner());
 }
 
 void TestWorkstationLogin::databasesNamedAlikeKeepTheirRoles_data()
@@ -2207,6 +2251,13 @@ void TestWorkstationLogin::databaseOfAnotherOwnerTold()
         QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
                  qPrintable(refused.err));
     }
+    // create-server is not the step to run again: the database holds the tables
+    // already, and the statement makes them the back-end.
+    const ToolRun notMade = runTool({QStringLiteral("create-server"), backEnd->connectionString(backEnd->owner())});
+    QCOMPARE(notMade.exitCode, 1);
+    QVERIFY2(notMade.err.contains(told), qPrintable(notMade.err));
+    QVERIFY2(notMade.err.contains(QLatin1String("\n  ") + ends + QLatin1Char('\n')), qPrintable(notMade.err));
+    QVERIFY2(!notMade.err.contains(QLatin1String("again")), qPrintable(notMade.err));
     CV_CHECK(super.execute(ends));
     const ToolRun granted = runTool(steps[1]);
     QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));

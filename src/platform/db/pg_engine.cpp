@@ -135,6 +135,10 @@ constexpr const char *ProgramSchemas =
     "has_schema_privilege(n.oid, 'USAGE') AS usable "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
+// The statement that gives the database to the role (an oid) that owns, or makes, the
+// program's tables: the back-end is the one the database's owner made.
+#define CORVANE_DATABASE_TO(role)                                                                                 \
+    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(" role "))"
 // Where the database holds no back-end (ProgramSchemas), the program's tables that
 // are none because of who owns them, in one row, or none: those of the database's
 // owner in a schema that another role owns (its schema, that the program's
@@ -144,13 +148,22 @@ constexpr const char *ProgramSchemas =
 constexpr const char *MisownedBackEnd =
     "SELECT n.nspname AS schema, u.relowner = d.datdba AS owners_tables, "
     "pg_get_userbyid(d.datdba) AS database_owner, pg_get_userbyid(u.relowner) AS tables_owner, "
-    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(u.relowner)) AS database_to_owner "
+    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner "
     "FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner "
     "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace n ON n.oid = u.relnamespace "
     "CROSS JOIN (SELECT datdba FROM pg_database WHERE datname = current_database()) d "
     "WHERE u.relname = 'tbl_user' AND u.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg\\_%' "
     "AND (u.relowner = d.datdba OR n.nspname = $1::text) "
     "ORDER BY u.relowner = d.datdba DESC, n.nspname LIMIT 1";
+// Where the tables a back-end is made of now would be no back-end for who owns them
+// (MisownedBackEnd), one row: the database's owner, the role that would own them (the
+// session's current role, which makes them) and the statement that makes the one the
+// other; no row where they are one.
+constexpr const char *MisownedNewBackEnd =
+    "SELECT pg_get_userbyid(d.datdba) AS database_owner, current_user AS tables_owner, "
+    CORVANE_DATABASE_TO("r.oid") " AS database_to_owner "
+    "FROM pg_database d JOIN pg_roles r ON r.rolname = current_user "
+    "WHERE d.datname = current_database() AND d.datdba <> r.oid";
 // The statement that gives a schema (a text expression of its name) to the
 // database's owner, as PostgreSQL 15 makes public: to pg_database_owner, which
 // stands for whoever owns the database, where the server has that role.
@@ -1466,6 +1479,20 @@ public:
 
     QString schemaRightsProblem() override { return m_schemaRightsProblem; }
 
+    QString newBackEndProblem() override
+    {
+        finishStream();
+        const ResultPtr misowned = ask(MisownedNewBackEnd);
+        if (PQntuples(misowned.get()) == 0)
+            return {};
+        const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+        return QStringLiteral("The database %1 is owned by %2, and the program's tables made now would be owned by "
+                              "%3, which makes them. %4, so the start of the program and every later step would "
+                              "refuse them. Make the login the database's owner, as a superuser:\n  %5")
+            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("tables_owner"),
+                 trustedWithTheBackEnd(), value("database_to_owner"));
+    }
+
     void reserveLocks(const QStringList &logins) override
     {
         finishStream();
@@ -2398,16 +2425,14 @@ private:
                 if (value("owners_tables") == QLatin1String("t"))
                     schema = value("schema");
                 else
-                    throw UnsafeSchema(
+                    throw TablesOfAnotherOwner(
                         err::Provider,
                         QStringLiteral("The database %1 is owned by %2, and the program's tables in its schema %3 by "
-                                       "%4. The back-end is the one the database's owner made: only the database's "
-                                       "owner and the superusers are trusted with the program's statements, so "
-                                       "nothing runs there. Where those tables are the site's back-end, made by "
-                                       "corvane-dbtool create-server, ask the server's administrator to give the "
-                                       "database to their owner, as a superuser:\n  %5")
+                                       "%4. %5, so nothing runs there. Where those tables are the site's back-end, "
+                                       "made by corvane-dbtool create-server, ask the server's administrator to give "
+                                       "the database to their owner, as a superuser:\n  %6")
                             .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("schema"),
-                                 value("tables_owner"), value("database_to_owner")));
+                                 value("tables_owner"), trustedWithTheBackEnd(), value("database_to_owner")));
             }
         }
         if (schema.isEmpty()) {
@@ -2457,6 +2482,14 @@ private:
         simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
             m_schema = schema;
+    }
+
+    // Why tables of the program's that another role than the database's owner owns are
+    // no back-end.
+    static QString trustedWithTheBackEnd()
+    {
+        return QStringLiteral("The back-end is the one the database's owner made: only the database's owner and the "
+                              "superusers are trusted with the program's statements");
     }
 
     // The value of the named column of a result's row, as text (empty for Null).
