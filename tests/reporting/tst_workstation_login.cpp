@@ -350,6 +350,8 @@ private slots:
     void toolSaysWhatTheAdministratorRuns();
     void createServerRefusedAsTheStartWouldBe_data();
     void createServerRefusedAsTheStartWouldBe();
+    void schemaRightGivenOnEndedAsPrinted_data();
+    void schemaRightGivenOnEndedAsPrinted();
     void databasesNamedAlikeKeepTheirRoles_data();
     void databasesNamedAlikeKeepTheirRoles();
     void passwordsOutOfTheRolesReach_data();
@@ -1303,6 +1305,58 @@ void TestWorkstationLogin::createServerRefusedAsTheStartWouldBe()
     CV_CHECK(super.execute(ends));
     const ToolRun made = backEnd.createServer();
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    finishAsTheReadmeSays(backEnd);
+    startAndRunEveryReport(backEnd, backEnd.owner());
+}
+
+void TestWorkstationLogin::schemaRightGivenOnEndedAsPrinted_data()
+{
+    // The superuser's statements, acting as a role where they set one; @giver and
+    // @clerk: logins, @owner: the database's owner.
+    QTest::addColumn<QStringList>("made");
+    QTest::newRow("a login given the grant option passed it on")
+        << QStringList{QStringLiteral("GRANT CREATE ON SCHEMA public TO @giver WITH GRANT OPTION"),
+                       QStringLiteral("SET ROLE @giver"), QStringLiteral("GRANT CREATE ON SCHEMA public TO @clerk"),
+                       QStringLiteral("RESET ROLE")};
+    QTest::newRow("the database's owner passed on the right to a schema of the superuser's")
+        << QStringList{QStringLiteral("ALTER SCHEMA public OWNER TO CURRENT_USER"),
+                       QStringLiteral("GRANT CREATE ON SCHEMA public TO @owner WITH GRANT OPTION"),
+                       QStringLiteral("SET ROLE @owner"), QStringLiteral("GRANT CREATE ON SCHEMA public TO @clerk"),
+                       QStringLiteral("RESET ROLE")};
+}
+
+// Other logins may make objects in the program's schema by a right that a role
+// other than the schema's owner gave: create-server is refused with the statements
+// that end it, which a superuser runs as printed; create-server then makes the
+// back-end, and the owner's start and reports work.
+void TestWorkstationLogin::schemaRightGivenOnEndedAsPrinted()
+{
+    QFETCH(QStringList, made);
+    RecipeBackEnd backEnd;
+    const QString giver = backEnd.addRole(QStringLiteral("giver"), QStringLiteral("LOGIN"));
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    CV_CHECK(backEnd.makeReportRole());
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    for (QString sql : made)
+        CV_CHECK(super.execute(sql.replace(QLatin1String("@giver"), giver)
+                                   .replace(QLatin1String("@clerk"), clerk)
+                                   .replace(QLatin1String("@owner"), backEnd.owner())));
+    const ToolRun refused = backEnd.createServer();
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.endsWith(QLatin1String("Then run corvane-dbtool create-server again.\n")),
+             qPrintable(refused.err));
+    const QStringList printed = printedStatements(refused.err);
+    QVERIFY2(!printed.isEmpty(), qPrintable(refused.err));
+    for (const QString &sql : printed) {
+        try {
+            super.execute(sql);
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 failed: %2").arg(sql, e.description())));
+        }
+    }
+    const ToolRun madeThen = backEnd.createServer();
+    QVERIFY2(madeThen.exitCode == 0, qPrintable(madeThen.err));
     finishAsTheReadmeSays(backEnd);
     startAndRunEveryReport(backEnd, backEnd.owner());
 }

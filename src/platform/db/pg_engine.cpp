@@ -171,6 +171,24 @@ constexpr const char *MisownedNewBackEnd =
     "format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' FROM pg_roles "        \
     "WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) FROM pg_database "        \
     "WHERE datname = current_database())))"
+// What ends the rights that a.grantor gave a role on an object of this owner
+// (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
+// not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
+// would leave it), with those the role gave on in turn (CASCADE, where it holds the
+// grant option: without it the REVOKE fails). The server takes GRANTED BY only
+// from that role itself: CORVANE_TOLD_REVOKE is the same statement as anyone who
+// may act as it runs it.
+#define CORVANE_REVOKE_TAIL(owner)                                                                                \
+    "CASE WHEN a.grantor = " owner " THEN '' ELSE format(' GRANTED BY %I', pg_get_userbyid(a.grantor)) END "      \
+    "|| CASE WHEN a.grantable THEN ' CASCADE' ELSE '' END"
+// A right (o: its grantor, the owner of what it is on and its REVOKE) as told: the
+// statement that takes it back, run as printed by the one who gave it and by a
+// superuser alike. A superuser acts as the owner of what it is on, so a right
+// another role gave is taken back in that role's name, which the superuser takes on
+// for it.
+#define CORVANE_TOLD_REVOKE(o)                                                                                    \
+    "CASE WHEN " o ".grantor = " o ".owner THEN " o ".revoke "                                                      \
+    "ELSE format('SET ROLE %I; %s RESET ROLE;', pg_get_userbyid(" o ".grantor), " o ".revoke) END"
 // What makes the schema $1, where the program's statements run, and the citext
 // extension's schema, which they see beside it (unless it is the catalogue, which
 // every statement sees), unsafe for them, in one row. The server runs a function or
@@ -182,7 +200,8 @@ constexpr const char *MisownedNewBackEnd =
 //   citext_schema:  the extension's schema where it is another than $1;
 //   watched:        $1 and that schema, each with whether another role owns it;
 //   creators:       the other roles that may create objects in them (their owner
-//                   apart, whose right goes with the schema);
+//                   apart, whose right goes with the schema), one a row for each
+//                   role that gave them the right, with whether they may give it on;
 //   given_away:     the statements that give such a schema to the database's owner:
 //                   one another role owns, or $1 where the database's owner may not
 //                   let the role of report queries create its function (a schema
@@ -214,7 +233,9 @@ constexpr const char *MisownedNewBackEnd =
 //       schema is on the search path: moved into $1, it leaves them to paths that
 //       hold $1;
 //   schema_to_owner, revokes, drops: the statements of given_away, creators (that
-//       take the right to create) and drops, one a line (Null when none);
+//       take the right to create, each as the role that gave it, with the rights
+//       given on from it, so that a right another creator gave goes with that
+//       creator's) and drops, one a line (Null when none);
 //   refused: whether the login is a superuser or may act as the database's owner;
 //   schemas: the schemas those statements are about;
 //   search_path: the search path of a session in $1;
@@ -228,7 +249,8 @@ constexpr const char *SchemaSafety =
     "watched AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl, "
     "n.nspowner NOT IN (SELECT role FROM trusted) AS owned_by_another "
     "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM citext_schema)), "
-    "creators AS (SELECT w.nspname, a.grantee FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
+    "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
+    "FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
     "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
     "given_away AS (SELECT w.nspname, " CORVANE_SCHEMA_TO_OWNER("w.nspname") " AS stmt FROM watched w, database d "
     "WHERE w.owned_by_another OR (w.nspname = $1::text AND EXISTS (SELECT FROM creators) "
@@ -278,9 +300,12 @@ constexpr const char *SchemaSafety =
     "JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname <> $1::text) AS citext_columns_outside, "
     "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) AS schema_to_owner, "
-    "(SELECT string_agg(format('  REVOKE CREATE ON SCHEMA %I FROM %s;', c.nspname, CASE WHEN c.grantee = 0 "
-    "THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(c.grantee)) END), E'\\n' ORDER BY c.nspname, c.grantee) "
-    "FROM creators c) AS revokes, "
+    "(SELECT string_agg('  ' || " CORVANE_TOLD_REVOKE("r") ", E'\\n' ORDER BY r.nspname, r.grantee, r.grantor) "
+    "FROM (SELECT a.nspname, a.grantee, a.grantor, a.nspowner AS owner, "
+    "format('REVOKE CREATE ON SCHEMA %I FROM %s%s;', a.nspname, CASE WHEN a.grantee = 0 THEN 'PUBLIC' "
+    "ELSE quote_ident(pg_get_userbyid(a.grantee)) END, " CORVANE_REVOKE_TAIL("a.nspowner") ") AS revoke "
+    "FROM creators a WHERE NOT EXISTS (SELECT FROM creators g WHERE g.nspname = a.nspname "
+    "AND g.grantee = a.grantor)) r) AS revokes, "
     "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
@@ -346,16 +371,6 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                                    \
     "ELSE " CORVANE_SHORT_ROLE("d.name", "d.name") " END FROM (SELECT current_database()::text AS name) d)"
 
-// What ends the rights that a.grantor gave the role on an object of this owner
-// (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
-// not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
-// would leave it), with those the role gave on in turn (CASCADE, where it holds the
-// grant option: without it the REVOKE fails). The server takes GRANTED BY only
-// from that role itself: CORVANE_TOLD_REVOKE is the same statement as anyone who
-// may act as it runs it.
-#define CORVANE_REVOKE_TAIL(owner)                                                                                \
-    "CASE WHEN a.grantor = " owner " THEN '' ELSE format(' GRANTED BY %I', pg_get_userbyid(a.grantor)) END "      \
-    "|| CASE WHEN a.grantable THEN ' CASCADE' ELSE '' END"
 // The roles that gave the role (an oid) rights in the ACLs of a query, one a row,
 // and whether it may give any of them on.
 #define CORVANE_GRANTORS(role, acls)                                                                              \
@@ -369,9 +384,9 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // owner of what it is on, a role given the grant option, or the role whose default
 // privileges they are), that as told, the statement that takes the right back, run
 // by the one who gave it or a role acting as it, and the owner of what it is on (for
-// default privileges, their role). The names in the statements are
-// whole (schema, quoted names, a function's argument types as the catalogue names
-// them), so that they run alike in any session. What the role owns is not here: it
+// default privileges, their role). The names in the statements are whole (schema,
+// quoted names, a function's argument types as the catalogue names them), so that
+// they run alike in any session. What the role owns is not here: it
 // holds every right there, and CORVANE_ROLE_OBJECTS tells it.
 #define CORVANE_ROLE_RIGHTS(role)                                                                                 \
     "SELECT 's' AS kind, n.oid AS nsp, a.grantor, format('the schema %I', n.nspname) AS what, "                   \
@@ -423,13 +438,6 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "pg_get_userbyid(" role ")), d.defaclrole "                                                                   \
     "FROM pg_default_acl d LEFT JOIN pg_namespace dn ON dn.oid = d.defaclnamespace "                              \
     "WHERE EXISTS (SELECT FROM aclexplode(d.defaclacl) ax WHERE ax.grantee = " role ")"
-// A right of CORVANE_ROLE_RIGHTS (o) as told: the statement that takes it back, run
-// as printed by the one who gave it and by a superuser alike. A superuser acts as
-// the owner of what it is on, so a right another role gave is taken back in that
-// role's name, which the superuser takes on for it.
-#define CORVANE_TOLD_REVOKE(o)                                                                                    \
-    "CASE WHEN " o ".grantor = " o ".owner THEN " o ".revoke "                                                      \
-    "ELSE format('SET ROLE %I; %s RESET ROLE;', pg_get_userbyid(" o ".grantor), " o ".revoke) END"
 
 // Every object of this database that the role (an oid) owns, one a row, but those
 // that go with another of them (a numbering of a table's column, a range's
