@@ -93,13 +93,26 @@ void openServerDatabase(db::Connection &connection, const QString &connectionStr
 void openServer(db::Connection &connection, const QString &connectionString)
 {
     connection.setNameSpellings(nameSpellings());
-    openServerDatabase(connection, connectionString);
+    try {
+        openServerDatabase(connection, connectionString);
+    } catch (const db::TablesOfAnotherOwner &e) {
+        // What ends that refusal makes those tables the back-end: no other is made
+        // there, and this step is not the one to run again.
+        throw db::Error(db::err::TableExists,
+                        e.description()
+                            + QStringLiteral("\nThe database is not empty, so no back-end is made in it: once that "
+                                             "statement has run, the program's tables there are the back-end."));
+    }
+    // Made by another role than the database's owner, the tables would be refused by
+    // every later step: refused here, before anything is made.
+    if (const QString problem = db::newBackEndProblem(connection); !problem.isEmpty())
+        throw db::SetupError(db::err::Provider, problem);
     // The back-end is made where the login makes its tables, unless the database
     // holds one already. The server would refuse the first table or the citext
     // extension in its own words.
     const QString schema = db::Dialect::textLiteral(db::programSchema(connection));
     db::Recordset rights;
-    rights.open(QStringLiteral("SELECT session_user AS login, current_database() AS db, "
+    rights.open(QStringLiteral("SELECT current_user AS login, current_database() AS db, %1 AS schema, "
                                "coalesce(has_schema_privilege(nullif(%1, ''), 'CREATE'), false) "
                                "AND (has_database_privilege(current_database(), 'CREATE') "
                                "OR EXISTS (SELECT FROM pg_extension WHERE extname = 'citext')) AS may")
@@ -107,11 +120,13 @@ void openServer(db::Connection &connection, const QString &connectionString)
                 connection);
     if (!rights.value(QStringLiteral("may")).toBool())
         throw db::SetupError(db::err::Provider,
-                             QStringLiteral("The login %1 may not make the program's tables in the database %2. Make "
-                                            "the login the database's owner, as a superuser:\n  ALTER DATABASE \"%2\" "
-                                            "OWNER TO \"%1\";")
+                             QStringLiteral("The login %1, which owns the database %2, may not make the program's "
+                                            "tables in its schema %3 (or the citext extension, where it is not made "
+                                            "yet). Ask the server's administrator to let the database's owner create "
+                                            "them there.")
                                  .arg(rights.value(QStringLiteral("login")).toString(),
-                                      rights.value(QStringLiteral("db")).toString()));
+                                      rights.value(QStringLiteral("db")).toString(),
+                                      rights.value(QStringLiteral("schema")).toString()));
     db::Recordset tables;
     tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = %1").arg(schema), connection);
     if (tables.value(QStringLiteral("n")).toInt() > 0)

@@ -348,6 +348,10 @@ private slots:
     void loginRightsWarnedOfAtStartUp();
     void toolSaysWhatTheAdministratorRuns_data();
     void toolSaysWhatTheAdministratorRuns();
+    void createServerRefusedAsTheStartWouldBe_data();
+    void createServerRefusedAsTheStartWouldBe();
+    void schemaRightGivenOnEndedAsPrinted_data();
+    void schemaRightGivenOnEndedAsPrinted();
     void databasesNamedAlikeKeepTheirRoles_data();
     void databasesNamedAlikeKeepTheirRoles();
     void passwordsOutOfTheRolesReach_data();
@@ -1227,7 +1231,7 @@ void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns_data()
     QTest::newRow("a database of another owner")
         << false << "granted"
         << QStringList{QStringLiteral("Make the login the database's owner"),
-                       QStringLiteral("ALTER DATABASE \"@database\" OWNER TO \"@owner\";")}
+                       QStringLiteral("ALTER DATABASE @database OWNER TO @owner;")}
         << QStringList{QStringLiteral("permission denied")};
 }
 
@@ -1261,6 +1265,100 @@ void TestWorkstationLogin::toolSaysWhatTheAdministratorRuns()
     CV_CHECK(check.open(backEnd.superuserOn(backEnd.database())));
     QCOMPARE(firstValue(check, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'")),
              QStringLiteral("0"));
+}
+
+void TestWorkstationLogin::createServerRefusedAsTheStartWouldBe_data()
+{
+    QTest::addColumn<QString>("databaseOwner"); // "group": a role the login is a member of; "superuser"
+    QTest::newRow("a group role the login belongs to") << "group";
+    QTest::newRow("the superuser") << "superuser";
+}
+
+// A database the login may make tables in but does not own: the start takes the
+// back-end for the one the database's owner made, so create-server refuses it before
+// it makes anything, with the start's own statement. Run as printed, it ends it:
+// create-server then makes the back-end, and the owner's start and reports work.
+void TestWorkstationLogin::createServerRefusedAsTheStartWouldBe()
+{
+    QFETCH(QString, databaseOwner);
+    RecipeBackEnd backEnd(RecipeBackEnd::Database::OwnedByTheSuperuser);
+    if (databaseOwner == QLatin1String("group")) {
+        const QString group = backEnd.addRole(QStringLiteral("group"), QStringLiteral("NOLOGIN"));
+        CV_CHECK(backEnd.asSuperuser(QStringLiteral("GRANT %1 TO %2").arg(group, backEnd.owner())));
+        CV_CHECK(backEnd.asSuperuser(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(backEnd.database(), group)));
+    }
+    CV_CHECK(backEnd.makeReportRole());
+    const ToolRun refused = backEnd.createServer();
+    QCOMPARE(refused.exitCode, 1);
+    const QString ends = QStringLiteral("ALTER DATABASE %1 OWNER TO %2;").arg(backEnd.database(), backEnd.owner());
+    QCOMPARE(printedStatements(refused.err), QStringList{ends});
+    QVERIFY2(refused.err.endsWith(QLatin1String("Then run corvane-dbtool create-server again.\n")),
+             qPrintable(refused.err));
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT (SELECT count(*) FROM pg_class c JOIN pg_namespace n "
+                                              "ON n.oid = c.relnamespace WHERE n.nspname NOT LIKE 'pg\\_%' "
+                                              "AND n.nspname <> 'information_schema') + (SELECT count(*) "
+                                              "FROM pg_proc WHERE proname = 'cv_userquery')")),
+             QStringLiteral("0"));
+
+    CV_CHECK(super.execute(ends));
+    const ToolRun made = backEnd.createServer();
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    finishAsTheReadmeSays(backEnd);
+    startAndRunEveryReport(backEnd, backEnd.owner());
+}
+
+void TestWorkstationLogin::schemaRightGivenOnEndedAsPrinted_data()
+{
+    // The superuser's statements, acting as a role where they set one; @giver and
+    // @clerk: logins, @owner: the database's owner.
+    QTest::addColumn<QStringList>("made");
+    QTest::newRow("a login given the grant option passed it on")
+        << QStringList{QStringLiteral("GRANT CREATE ON SCHEMA public TO @giver WITH GRANT OPTION"),
+                       QStringLiteral("SET ROLE @giver"), QStringLiteral("GRANT CREATE ON SCHEMA public TO @clerk"),
+                       QStringLiteral("RESET ROLE")};
+    QTest::newRow("the database's owner passed on the right to a schema of the superuser's")
+        << QStringList{QStringLiteral("ALTER SCHEMA public OWNER TO CURRENT_USER"),
+                       QStringLiteral("GRANT CREATE ON SCHEMA public TO @owner WITH GRANT OPTION"),
+                       QStringLiteral("SET ROLE @owner"), QStringLiteral("GRANT CREATE ON SCHEMA public TO @clerk"),
+                       QStringLiteral("RESET ROLE")};
+}
+
+// Other logins may make objects in the program's schema by a right that a role
+// other than the schema's owner gave: create-server is refused with the statements
+// that end it, which a superuser runs as printed; create-server then makes the
+// back-end, and the owner's start and reports work.
+void TestWorkstationLogin::schemaRightGivenOnEndedAsPrinted()
+{
+    QFETCH(QStringList, made);
+    RecipeBackEnd backEnd;
+    const QString giver = backEnd.addRole(QStringLiteral("giver"), QStringLiteral("LOGIN"));
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    CV_CHECK(backEnd.makeReportRole());
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    for (QString sql : made)
+        CV_CHECK(super.execute(sql.replace(QLatin1String("@giver"), giver)
+                                   .replace(QLatin1String("@clerk"), clerk)
+                                   .replace(QLatin1String("@owner"), backEnd.owner())));
+    const ToolRun refused = backEnd.createServer();
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.endsWith(QLatin1String("Then run corvane-dbtool create-server again.\n")),
+             qPrintable(refused.err));
+    const QStringList printed = printedStatements(refused.err);
+    QVERIFY2(!printed.isEmpty(), qPrintable(refused.err));
+    for (const QString &sql : printed) {
+        try {
+            super.execute(sql);
+        } catch (const db::Error &e) {
+            QFAIL(qPrintable(QStringLiteral("%1 failed: %2").arg(sql, e.description())));
+        }
+    }
+    const ToolRun madeThen = backEnd.createServer();
+    QVERIFY2(madeThen.exitCode == 0, qPrintable(madeThen.err));
+    finishAsTheReadmeSays(backEnd);
+    startAndRunEveryReport(backEnd, backEnd.owner());
 }
 
 void TestWorkstationLogin::databasesNamedAlikeKeepTheirRoles_data()
@@ -1934,18 +2032,26 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
     QTest::addColumn<QStringList>("made");
     QTest::addColumn<QStringList>("kept"); // what a session of @clerk makes and keeps while the statements run
     QTest::addColumn<QStringList>("told"); // what the text names, or a statement it prints
+    // Each case twice: its statements run by the role each names, then by a superuser.
+    QTest::addColumn<bool>("bySuperuser");
+    const auto addRow = [](const char *name, const QStringList &made, const QStringList &kept,
+                           const QStringList &told) {
+        for (const bool bySuperuser : {false, true})
+            QTest::addRow("%s, run by %s", name, bySuperuser ? "a superuser" : "the role named")
+                << made << kept << told << bySuperuser;
+    };
     const QString schema = QStringLiteral("CREATE SCHEMA @clerk AUTHORIZATION @clerk");
-    QTest::newRow("an earlier function of report queries in a login's schema")
-        << QStringList{schema, QStringLiteral("SET ROLE @clerk"),
+    addRow("an earlier function of report queries in a login's schema",
+           QStringList{schema, QStringLiteral("SET ROLE @clerk"),
                        QStringLiteral("CREATE FUNCTION @clerk.cv_userquery(query text) RETURNS SETOF record "
                                       "LANGUAGE plpgsql SECURITY DEFINER AS 'BEGIN RETURN QUERY EXECUTE query; END'"),
                        QStringLiteral("RESET ROLE"),
-                       QStringLiteral("ALTER FUNCTION @clerk.cv_userquery(text) OWNER TO @role")}
-        << QStringList{}
-        << QStringList{QStringLiteral("it owns objects outside the program's schema public: "
-                                      "function @clerk.cv_userquery(text)")};
-    QTest::newRow("objects of the role's own in a login's schema, one needing another")
-        << QStringList{schema, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @clerk TO @role"),
+                       QStringLiteral("ALTER FUNCTION @clerk.cv_userquery(text) OWNER TO @role")},
+           QStringList{},
+           QStringList{QStringLiteral("it owns objects outside the program's schema public: "
+                                      "function @clerk.cv_userquery(text)")});
+    addRow("objects of the role's own in a login's schema, one needing another",
+           QStringList{schema, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @clerk TO @role"),
                        QStringLiteral("SET ROLE @role"),
                        QStringLiteral("CREATE TABLE @clerk.\"Mixed Case\" (id serial, v text)"),
                        QStringLiteral("CREATE VIEW @clerk.\"A View\" AS SELECT * FROM @clerk.\"Mixed Case\""),
@@ -1957,24 +2063,26 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("CREATE TYPE @clerk.span AS RANGE (SUBTYPE = integer)"),
                        QStringLiteral("CREATE AGGREGATE @clerk.total(integer) (SFUNC = int4pl, STYPE = integer)"),
                        QStringLiteral("CREATE STATISTICS @clerk.pair ON id, v FROM @clerk.\"Mixed Case\""),
-                       QStringLiteral("RESET ROLE"), QStringLiteral("REVOKE ALL ON SCHEMA @clerk FROM @role")}
-        << QStringList{}
-        << QStringList{QStringLiteral("7 objects, listed below"), QStringLiteral("DROP TABLE @clerk.\"Mixed Case\";"),
+                       QStringLiteral("RESET ROLE"), QStringLiteral("REVOKE ALL ON SCHEMA @clerk FROM @role")},
+           QStringList{},
+           QStringList{QStringLiteral("7 objects, listed below"), QStringLiteral("DROP TABLE @clerk.\"Mixed Case\";"),
                        QStringLiteral("DROP VIEW @clerk.\"A View\";"),
                        QStringLiteral("DROP OPERATOR @clerk.===(@clerk.code,@clerk.code);"),
-                       QStringLiteral("DROP TYPE @clerk.span;"), QStringLiteral("DROP AGGREGATE @clerk.total(integer);")};
-    QTest::newRow("a schema of the role's own, a large object and overloads")
-        << QStringList{QStringLiteral("GRANT CREATE ON DATABASE @database TO @role"), QStringLiteral("SET ROLE @role"),
+                       QStringLiteral("DROP TYPE @clerk.span;"),
+                       QStringLiteral("DROP AGGREGATE @clerk.total(integer);")});
+    addRow("a schema of the role's own, a large object and overloads",
+           QStringList{QStringLiteral("GRANT CREATE ON DATABASE @database TO @role"), QStringLiteral("SET ROLE @role"),
                        QStringLiteral("CREATE SCHEMA \"Own Schema\""),
                        QStringLiteral("CREATE TABLE \"Own Schema\".\"In It\" (a integer)"),
                        QStringLiteral("CREATE FUNCTION \"Own Schema\".f(integer) RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
                        QStringLiteral("CREATE FUNCTION \"Own Schema\".f(text) RETURNS integer LANGUAGE sql AS 'SELECT 2'"),
-                       QStringLiteral("SELECT lo_create(0)"), QStringLiteral("RESET ROLE")}
-        << QStringList{}
-        << QStringList{QStringLiteral("schema Own Schema"), QStringLiteral("large object "),
-                       QStringLiteral("the database @database")};
-    QTest::newRow("rights on odd names, one of two overloads, a column and a large object")
-        << QStringList{QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @clerk"), QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("SELECT lo_create(0)"), QStringLiteral("RESET ROLE")},
+           QStringList{},
+           QStringList{QStringLiteral("schema Own Schema"), QStringLiteral("large object "),
+                       QStringLiteral("the database @database")});
+    addRow("rights on odd names, one of two overloads, a column and a large object",
+           QStringList{QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @clerk"),
+                       QStringLiteral("SET ROLE @clerk"),
                        QStringLiteral("CREATE TABLE \"Odd Schema\".\"Mixed Case\" (secret text, \"Odd Col\" text)"),
                        QStringLiteral("CREATE TYPE \"Odd Schema\".\"My Type\" AS (a integer)"),
                        QStringLiteral("CREATE FUNCTION \"Odd Schema\".f(integer) RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
@@ -1987,56 +2095,59 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("GRANT EXECUTE ON FUNCTION \"Odd Schema\".g(\"Odd Schema\".\"My Type\") TO @role"),
                        QStringLiteral("DO $$ BEGIN EXECUTE format('GRANT SELECT ON LARGE OBJECT %s TO @role', "
                                       "lo_create(0)); END $$"),
-                       QStringLiteral("RESET ROLE")}
-        << QStringList{}
-        << QStringList{QStringLiteral("the schema \"Odd Schema\""), QStringLiteral("\"Odd Schema\".\"Mixed Case\""),
-                       QStringLiteral("\"Odd Schema\".f(integer)"), QStringLiteral("the large object ")};
-    QTest::newRow("a right given on by a login holding the grant option")
-        << QStringList{schema, QStringLiteral("SET ROLE @clerk"), QStringLiteral("CREATE TABLE @clerk.notes (a integer)"),
+                       QStringLiteral("RESET ROLE")},
+           QStringList{},
+           QStringList{QStringLiteral("the schema \"Odd Schema\""), QStringLiteral("\"Odd Schema\".\"Mixed Case\""),
+                       QStringLiteral("\"Odd Schema\".f(integer)"), QStringLiteral("the large object ")});
+    addRow("a right given on by a login holding the grant option",
+           QStringList{schema, QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("CREATE TABLE @clerk.notes (a integer)"),
                        QStringLiteral("GRANT USAGE ON SCHEMA @clerk TO @giver"),
                        QStringLiteral("GRANT SELECT ON @clerk.notes TO @giver WITH GRANT OPTION"),
                        QStringLiteral("SET ROLE @giver"), QStringLiteral("GRANT SELECT ON @clerk.notes TO @role"),
-                       QStringLiteral("RESET ROLE")}
-        << QStringList{} << QStringList{QStringLiteral("@clerk.notes")};
-    QTest::newRow("a right the role holds with the grant option and has given on")
-        << QStringList{schema, QStringLiteral("SET ROLE @clerk"), QStringLiteral("CREATE TABLE @clerk.notes (a integer)"),
+                       QStringLiteral("RESET ROLE")},
+           QStringList{}, QStringList{QStringLiteral("@clerk.notes")});
+    addRow("a right the role holds with the grant option and has given on",
+           QStringList{schema, QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("CREATE TABLE @clerk.notes (a integer)"),
                        QStringLiteral("GRANT USAGE ON SCHEMA @clerk TO @role"),
                        QStringLiteral("GRANT SELECT ON @clerk.notes TO @role WITH GRANT OPTION"),
                        QStringLiteral("SET ROLE @role"), QStringLiteral("GRANT SELECT ON @clerk.notes TO @giver"),
-                       QStringLiteral("RESET ROLE")}
-        << QStringList{} << QStringList{QStringLiteral("@clerk.notes")};
-    QTest::newRow("a login's default privileges")
-        << QStringList{QStringLiteral("SET ROLE @clerk"),
+                       QStringLiteral("RESET ROLE")},
+           QStringList{}, QStringList{QStringLiteral("@clerk.notes")});
+    addRow("a login's default privileges",
+           QStringList{QStringLiteral("SET ROLE @clerk"),
                        QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT SELECT ON TABLES TO @role"),
-                       QStringLiteral("RESET ROLE")}
-        << QStringList{} << QStringList{QStringLiteral("the tables and views that @clerk makes from now on")};
-    QTest::newRow("default privileges of several kinds of a login named with capitals, one in a schema")
-        << QStringList{QStringLiteral("CREATE ROLE @odd LOGIN"),
+                       QStringLiteral("RESET ROLE")},
+           QStringList{}, QStringList{QStringLiteral("the tables and views that @clerk makes from now on")});
+    addRow("default privileges of several kinds of a login named with capitals, one in a schema",
+           QStringList{QStringLiteral("CREATE ROLE @odd LOGIN"),
                        QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @odd"), QStringLiteral("SET ROLE @odd"),
                        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA \"Odd Schema\" GRANT SELECT ON TABLES TO @role"),
                        QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT SELECT ON SEQUENCES TO @role"),
                        QStringLiteral("ALTER DEFAULT PRIVILEGES GRANT EXECUTE ON FUNCTIONS TO @role"),
-                       QStringLiteral("RESET ROLE")}
-        << QStringList{}
-        << QStringList{QStringLiteral("the tables and views that @odd makes from now on in the schema \"Odd Schema\""),
-                       QStringLiteral("the numberings that @odd makes from now on")};
-    QTest::newRow("a right on a temporary function of a login's session")
-        << QStringList{}
-        << QStringList{QStringLiteral("CREATE FUNCTION pg_temp.tf() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
-                       QStringLiteral("GRANT EXECUTE ON FUNCTION pg_temp.tf() TO @role")}
-        << QStringList{QStringLiteral(".tf()")};
+                       QStringLiteral("RESET ROLE")},
+           QStringList{},
+           QStringList{QStringLiteral("the tables and views that @odd makes from now on in the schema \"Odd Schema\""),
+                       QStringLiteral("the numberings that @odd makes from now on")});
+    addRow("a right on a temporary function of a login's session",
+           QStringList{},
+           QStringList{QStringLiteral("CREATE FUNCTION pg_temp.tf() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+                       QStringLiteral("GRANT EXECUTE ON FUNCTION pg_temp.tf() TO @role")},
+           QStringList{QStringLiteral(".tf()")});
 }
 
 // What the role of report queries holds outside the program's schema, or is given by
 // another login's default privileges, or owns there: prepare-reports, by the owner
 // or by the superuser, fails naming it, with the statements that end it and who
-// may run each. Each statement, run as printed in a session of the one it names,
-// ends what it names: prepare-reports then succeeds.
+// may run each. Each statement, run as printed in a session of either role it names
+// (the one given, or a superuser), ends what it names: prepare-reports then succeeds.
 void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
 {
     QFETCH(QStringList, made);
     QFETCH(QStringList, kept);
     QFETCH(QStringList, told);
+    QFETCH(bool, bySuperuser);
     const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
     const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
     const QString giver = backEnd->addRole(QStringLiteral("giver"), QStringLiteral("LOGIN"));
@@ -2073,9 +2184,10 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
              qPrintable(refused.err));
     for (const QString &what : told)
         QVERIFY2(refused.err.contains(named(what)), qPrintable(refused.err));
-    const ToolRun bySuperuser = runTool({QStringLiteral("prepare-reports"), backEnd->superuserOn(backEnd->database())});
-    QCOMPARE(bySuperuser.exitCode, 1);
-    QCOMPARE(bySuperuser.err, refused.err);
+    const ToolRun preparedBySuperuser =
+        runTool({QStringLiteral("prepare-reports"), backEnd->superuserOn(backEnd->database())});
+    QCOMPARE(preparedBySuperuser.exitCode, 1);
+    QCOMPARE(preparedBySuperuser.err, refused.err);
 
     // Each statement with who may run it: "  <statement>  -- by <login> or a superuser".
     int statements = 0;
@@ -2086,12 +2198,12 @@ void TestWorkstationLogin::whatTheRoleHoldsEndedAsPrinted()
         const QString statement = line.section(QLatin1String("  -- by "), 0, 0).trimmed();
         const QString by = line.section(QLatin1String("  -- by "), 1);
         db::Connection runner;
-        if (by.startsWith(QLatin1String("a superuser"))) {
+        QVERIFY2(by.startsWith(QLatin1String("a superuser")) || by.endsWith(QLatin1String(" or a superuser")),
+                 qPrintable(line));
+        if (bySuperuser || by.startsWith(QLatin1String("a superuser")))
             CV_CHECK(runner.open(backEnd->superuserOn(backEnd->database())));
-        } else {
-            QVERIFY2(by.endsWith(QLatin1String(" or a superuser")), qPrintable(line));
+        else
             CV_CHECK(openAs(runner, by.chopped(int(qstrlen(" or a superuser")))));
-        }
         try {
             runner.execute(statement);
         } catch (const db::Error &e) {
@@ -2193,6 +2305,13 @@ void TestWorkstationLogin::databaseOfAnotherOwnerTold()
         QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
                  qPrintable(refused.err));
     }
+    // create-server is not the step to run again: the database holds the tables
+    // already, and the statement makes them the back-end.
+    const ToolRun notMade = runTool({QStringLiteral("create-server"), backEnd->connectionString(backEnd->owner())});
+    QCOMPARE(notMade.exitCode, 1);
+    QVERIFY2(notMade.err.contains(told), qPrintable(notMade.err));
+    QVERIFY2(notMade.err.contains(QLatin1String("\n  ") + ends + QLatin1Char('\n')), qPrintable(notMade.err));
+    QVERIFY2(!notMade.err.contains(QLatin1String("again")), qPrintable(notMade.err));
     CV_CHECK(super.execute(ends));
     const ToolRun granted = runTool(steps[1]);
     QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));

@@ -27,6 +27,8 @@ void Connection::open(const QString &connectionString)
                                                         : detail::openPostgres(target.conninfo, exclusive);
     } catch (const Error &e) {
         const QString masked = maskPasswordIn(e.description(), m_connectionString);
+        if (dynamic_cast<const TablesOfAnotherOwner *>(&e))
+            throw TablesOfAnotherOwner(e.number(), masked, e.busy());
         if (dynamic_cast<const UnsafeSchema *>(&e))
             throw UnsafeSchema(e.number(), masked, e.busy());
         if (dynamic_cast<const SetupError *>(&e))
@@ -162,6 +164,11 @@ QString workstationRightsProblem(Connection &connection)
 QString schemaRightsProblem(Connection &connection)
 {
     return connection.engine().schemaRightsProblem();
+}
+
+QString newBackEndProblem(Connection &connection)
+{
+    return connection.engine().newBackEndProblem();
 }
 
 QStringList loginRisks(Connection &connection, const QString &login)

@@ -175,6 +175,10 @@ public:
     // text says what ends it; empty when nothing. A login that owns the database, or
     // a superuser, is refused the connection instead (UnsafeSchema). A file has none.
     virtual QString schemaRightsProblem() { return {}; }
+    // Why the program's tables, made now by the session, would be no back-end that
+    // the start takes: another role than the database's owner would own them. The
+    // text says what ends it; empty when nothing, and always for a file.
+    virtual QString newBackEndProblem() { return {}; }
     // Whether the login is a superuser of the server.
     virtual bool superuserLogin() const { return false; }
     // The server's schema that holds the program's back-end, or, in a database that

@@ -135,6 +135,10 @@ constexpr const char *ProgramSchemas =
     "has_schema_privilege(n.oid, 'USAGE') AS usable "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
+// The statement that gives the database to the role (an oid) that owns, or makes, the
+// program's tables: the back-end is the one the database's owner made.
+#define CORVANE_DATABASE_TO(role)                                                                                 \
+    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(" role "))"
 // Where the database holds no back-end (ProgramSchemas), the program's tables that
 // are none because of who owns them, in one row, or none: those of the database's
 // owner in a schema that another role owns (its schema, that the program's
@@ -144,13 +148,22 @@ constexpr const char *ProgramSchemas =
 constexpr const char *MisownedBackEnd =
     "SELECT n.nspname AS schema, u.relowner = d.datdba AS owners_tables, "
     "pg_get_userbyid(d.datdba) AS database_owner, pg_get_userbyid(u.relowner) AS tables_owner, "
-    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(u.relowner)) AS database_to_owner "
+    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner "
     "FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner "
     "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace n ON n.oid = u.relnamespace "
     "CROSS JOIN (SELECT datdba FROM pg_database WHERE datname = current_database()) d "
     "WHERE u.relname = 'tbl_user' AND u.relkind IN ('r', 'p') AND n.nspname NOT LIKE 'pg\\_%' "
     "AND (u.relowner = d.datdba OR n.nspname = $1::text) "
     "ORDER BY u.relowner = d.datdba DESC, n.nspname LIMIT 1";
+// Where the tables a back-end is made of now would be no back-end for who owns them
+// (MisownedBackEnd), one row: the database's owner, the role that would own them (the
+// session's current role, which makes them) and the statement that makes the one the
+// other; no row where they are one.
+constexpr const char *MisownedNewBackEnd =
+    "SELECT pg_get_userbyid(d.datdba) AS database_owner, current_user AS tables_owner, "
+    CORVANE_DATABASE_TO("r.oid") " AS database_to_owner "
+    "FROM pg_database d JOIN pg_roles r ON r.rolname = current_user "
+    "WHERE d.datname = current_database() AND d.datdba <> r.oid";
 // The statement that gives a schema (a text expression of its name) to the
 // database's owner, as PostgreSQL 15 makes public: to pg_database_owner, which
 // stands for whoever owns the database, where the server has that role.
@@ -158,6 +171,24 @@ constexpr const char *MisownedBackEnd =
     "format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' FROM pg_roles "        \
     "WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) FROM pg_database "        \
     "WHERE datname = current_database())))"
+// What ends the rights that a.grantor gave a role on an object of this owner
+// (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
+// not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
+// would leave it), with those the role gave on in turn (CASCADE, where it holds the
+// grant option: without it the REVOKE fails). The server takes GRANTED BY only
+// from that role itself: CORVANE_TOLD_REVOKE is the same statement as anyone who
+// may act as it runs it.
+#define CORVANE_REVOKE_TAIL(owner)                                                                                \
+    "CASE WHEN a.grantor = " owner " THEN '' ELSE format(' GRANTED BY %I', pg_get_userbyid(a.grantor)) END "      \
+    "|| CASE WHEN a.grantable THEN ' CASCADE' ELSE '' END"
+// A right (o: its grantor, the owner of what it is on and its REVOKE) as told: the
+// statement that takes it back, run as printed by the one who gave it and by a
+// superuser alike. A superuser acts as the owner of what it is on, so a right
+// another role gave is taken back in that role's name, which the superuser takes on
+// for it.
+#define CORVANE_TOLD_REVOKE(o)                                                                                    \
+    "CASE WHEN " o ".grantor = " o ".owner THEN " o ".revoke "                                                      \
+    "ELSE format('SET ROLE %I; %s RESET ROLE;', pg_get_userbyid(" o ".grantor), " o ".revoke) END"
 // What makes the schema $1, where the program's statements run, and the citext
 // extension's schema, which they see beside it (unless it is the catalogue, which
 // every statement sees), unsafe for them, in one row. The server runs a function or
@@ -169,7 +200,8 @@ constexpr const char *MisownedBackEnd =
 //   citext_schema:  the extension's schema where it is another than $1;
 //   watched:        $1 and that schema, each with whether another role owns it;
 //   creators:       the other roles that may create objects in them (their owner
-//                   apart, whose right goes with the schema);
+//                   apart, whose right goes with the schema), one a row for each
+//                   role that gave them the right, with whether they may give it on;
 //   given_away:     the statements that give such a schema to the database's owner:
 //                   one another role owns, or $1 where the database's owner may not
 //                   let the role of report queries create its function (a schema
@@ -201,7 +233,9 @@ constexpr const char *MisownedBackEnd =
 //       schema is on the search path: moved into $1, it leaves them to paths that
 //       hold $1;
 //   schema_to_owner, revokes, drops: the statements of given_away, creators (that
-//       take the right to create) and drops, one a line (Null when none);
+//       take the right to create, each as the role that gave it, with the rights
+//       given on from it, so that a right another creator gave goes with that
+//       creator's) and drops, one a line (Null when none);
 //   refused: whether the login is a superuser or may act as the database's owner;
 //   schemas: the schemas those statements are about;
 //   search_path: the search path of a session in $1;
@@ -215,7 +249,8 @@ constexpr const char *SchemaSafety =
     "watched AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl, "
     "n.nspowner NOT IN (SELECT role FROM trusted) AS owned_by_another "
     "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM citext_schema)), "
-    "creators AS (SELECT w.nspname, a.grantee FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
+    "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
+    "FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
     "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
     "given_away AS (SELECT w.nspname, " CORVANE_SCHEMA_TO_OWNER("w.nspname") " AS stmt FROM watched w, database d "
     "WHERE w.owned_by_another OR (w.nspname = $1::text AND EXISTS (SELECT FROM creators) "
@@ -265,9 +300,12 @@ constexpr const char *SchemaSafety =
     "JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname <> $1::text) AS citext_columns_outside, "
     "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) AS schema_to_owner, "
-    "(SELECT string_agg(format('  REVOKE CREATE ON SCHEMA %I FROM %s;', c.nspname, CASE WHEN c.grantee = 0 "
-    "THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(c.grantee)) END), E'\\n' ORDER BY c.nspname, c.grantee) "
-    "FROM creators c) AS revokes, "
+    "(SELECT string_agg('  ' || " CORVANE_TOLD_REVOKE("r") ", E'\\n' ORDER BY r.nspname, r.grantee, r.grantor) "
+    "FROM (SELECT a.nspname, a.grantee, a.grantor, a.nspowner AS owner, "
+    "format('REVOKE CREATE ON SCHEMA %I FROM %s%s;', a.nspname, CASE WHEN a.grantee = 0 THEN 'PUBLIC' "
+    "ELSE quote_ident(pg_get_userbyid(a.grantee)) END, " CORVANE_REVOKE_TAIL("a.nspowner") ") AS revoke "
+    "FROM creators a WHERE NOT EXISTS (SELECT FROM creators g WHERE g.nspname = a.nspname "
+    "AND g.grantee = a.grantor)) r) AS revokes, "
     "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
@@ -333,14 +371,6 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                                    \
     "ELSE " CORVANE_SHORT_ROLE("d.name", "d.name") " END FROM (SELECT current_database()::text AS name) d)"
 
-// What ends the rights that a.grantor gave the role on an object of this owner
-// (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
-// not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
-// would leave it), with those the role gave on in turn (CASCADE, where it holds the
-// grant option: without it the REVOKE fails).
-#define CORVANE_REVOKE_TAIL(owner)                                                                                \
-    "CASE WHEN a.grantor = " owner " THEN '' ELSE format(' GRANTED BY %I', pg_get_userbyid(a.grantor)) END "      \
-    "|| CASE WHEN a.grantable THEN ' CASCADE' ELSE '' END"
 // The roles that gave the role (an oid) rights in the ACLs of a query, one a row,
 // and whether it may give any of them on.
 #define CORVANE_GRANTORS(role, acls)                                                                              \
@@ -352,20 +382,21 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // its default privileges), the schema it is in (a schema's own; Null for a large
 // object, the database and default privileges of every schema), who gave it (the
 // owner of what it is on, a role given the grant option, or the role whose default
-// privileges they are), that as told, and the statement that takes the right back,
-// which the one who gave it or a superuser may run. The names in the statements are
-// whole (schema, quoted names, a function's argument types as the catalogue names
-// them), so that they run alike in any session. What the role owns is not here: it
+// privileges they are), that as told, the statement that takes the right back, run
+// by the one who gave it or a role acting as it, and the owner of what it is on (for
+// default privileges, their role). The names in the statements are whole (schema,
+// quoted names, a function's argument types as the catalogue names them), so that
+// they run alike in any session. What the role owns is not here: it
 // holds every right there, and CORVANE_ROLE_OBJECTS tells it.
 #define CORVANE_ROLE_RIGHTS(role)                                                                                 \
     "SELECT 's' AS kind, n.oid AS nsp, a.grantor, format('the schema %I', n.nspname) AS what, "                   \
     "format('REVOKE ALL ON SCHEMA %I FROM %I%s;', n.nspname, pg_get_userbyid(" role "), "                         \
-    CORVANE_REVOKE_TAIL("n.nspowner") ") AS revoke "                                                              \
+    CORVANE_REVOKE_TAIL("n.nspowner") ") AS revoke, n.nspowner AS owner "                                         \
     "FROM pg_namespace n CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT n.nspacl") " a "                     \
     "WHERE n.nspacl IS NOT NULL AND n.nspowner <> " role " "                                                      \
     "UNION ALL SELECT 'r', c.relnamespace, a.grantor, format('%I.%I', cn.nspname, c.relname), "                   \
     "format('REVOKE ALL ON %I.%I FROM %I%s;', cn.nspname, c.relname, pg_get_userbyid(" role "), "                 \
-    CORVANE_REVOKE_TAIL("c.relowner") ") "                                                                        \
+    CORVANE_REVOKE_TAIL("c.relowner") "), c.relowner "                                                            \
     "FROM pg_class c JOIN pg_namespace cn ON cn.oid = c.relnamespace CROSS JOIN LATERAL "                         \
     CORVANE_GRANTORS(role, "SELECT c.relacl UNION ALL SELECT ca.attacl FROM pg_attribute ca "                     \
                            "WHERE ca.attrelid = c.oid AND ca.attacl IS NOT NULL") " a "                           \
@@ -375,24 +406,24 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "format('%I.%I(%s)', pn.nspname, p.proname, pg_get_function_identity_arguments(p.oid)), "                     \
     "format('REVOKE ALL ON %s %s FROM %I%s;', CASE p.prokind WHEN 'p' THEN 'PROCEDURE' ELSE 'FUNCTION' END, "     \
     "(pg_identify_object('pg_proc'::regclass, p.oid, 0)).identity, pg_get_userbyid(" role "), "                   \
-    CORVANE_REVOKE_TAIL("p.proowner") ") "                                                                        \
+    CORVANE_REVOKE_TAIL("p.proowner") "), p.proowner "                                                            \
     "FROM pg_proc p JOIN pg_namespace pn ON pn.oid = p.pronamespace "                                             \
     "CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT p.proacl") " a "                                         \
     "WHERE p.proacl IS NOT NULL AND p.proowner <> " role " "                                                      \
     "UNION ALL SELECT 't', y.typnamespace, a.grantor, format('the type %s', "                                     \
     "(pg_identify_object('pg_type'::regclass, y.oid, 0)).identity), "                                             \
     "format('REVOKE ALL ON TYPE %s FROM %I%s;', (pg_identify_object('pg_type'::regclass, y.oid, 0)).identity, "   \
-    "pg_get_userbyid(" role "), " CORVANE_REVOKE_TAIL("y.typowner") ") "                                          \
+    "pg_get_userbyid(" role "), " CORVANE_REVOKE_TAIL("y.typowner") "), y.typowner "                              \
     "FROM pg_type y CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT y.typacl") " a "                          \
     "WHERE y.typacl IS NOT NULL AND y.typowner <> " role " "                                                      \
     "UNION ALL SELECT 'l', NULL, a.grantor, format('the large object %s', l.oid), "                               \
     "format('REVOKE ALL ON LARGE OBJECT %s FROM %I%s;', l.oid, pg_get_userbyid(" role "), "                       \
-    CORVANE_REVOKE_TAIL("l.lomowner") ") "                                                                        \
+    CORVANE_REVOKE_TAIL("l.lomowner") "), l.lomowner "                                                            \
     "FROM pg_largeobject_metadata l CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT l.lomacl") " a "          \
     "WHERE l.lomacl IS NOT NULL AND l.lomowner <> " role " "                                                      \
     "UNION ALL SELECT 'b', NULL, a.grantor, format('the database %I', d.datname), "                               \
     "format('REVOKE ALL ON DATABASE %I FROM %I%s;', d.datname, pg_get_userbyid(" role "), "                       \
-    CORVANE_REVOKE_TAIL("d.datdba") ") "                                                                          \
+    CORVANE_REVOKE_TAIL("d.datdba") "), d.datdba "                                                                \
     "FROM pg_database d CROSS JOIN LATERAL " CORVANE_GRANTORS(role, "SELECT d.datacl") " a "                      \
     "WHERE d.datname = current_database() AND d.datdba <> " role " "                                              \
     "UNION ALL SELECT 'd', nullif(d.defaclnamespace, 0), d.defaclrole, "                                          \
@@ -404,7 +435,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "CASE WHEN dn.oid IS NOT NULL THEN format(' IN SCHEMA %I', dn.nspname) ELSE '' END, "                         \
     "CASE d.defaclobjtype WHEN 'r' THEN 'TABLES' "                                                                \
     "WHEN 'S' THEN 'SEQUENCES' WHEN 'f' THEN 'FUNCTIONS' WHEN 'T' THEN 'TYPES' ELSE 'SCHEMAS' END, "              \
-    "pg_get_userbyid(" role ")) "                                                                                 \
+    "pg_get_userbyid(" role ")), d.defaclrole "                                                                   \
     "FROM pg_default_acl d LEFT JOIN pg_namespace dn ON dn.oid = d.defaclnamespace "                              \
     "WHERE EXISTS (SELECT FROM aclexplode(d.defaclacl) ax WHERE ax.grantee = " role ")"
 
@@ -542,7 +573,7 @@ constexpr const char *UserQueryCheck =
     "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub "
     "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
     "ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || o.revoke || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
+    "string_agg('  ' || " CORVANE_TOLD_REVOKE("o") " || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
     "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
     "WHERE CASE WHEN o.kind = 'd' THEN NOT coalesce(pg_has_role(" CORVANE_TABLES_OWNER ", o.grantor, 'MEMBER'), false) "
     "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT ra.another "
@@ -1455,6 +1486,20 @@ public:
     }
 
     QString schemaRightsProblem() override { return m_schemaRightsProblem; }
+
+    QString newBackEndProblem() override
+    {
+        finishStream();
+        const ResultPtr misowned = ask(MisownedNewBackEnd);
+        if (PQntuples(misowned.get()) == 0)
+            return {};
+        const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+        return QStringLiteral("The database %1 is owned by %2, and the program's tables made now would be owned by "
+                              "%3, which makes them. %4, so the start of the program and every later step would "
+                              "refuse them. Make the login the database's owner, as a superuser:\n  %5")
+            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("tables_owner"),
+                 trustedWithTheBackEnd(), value("database_to_owner"));
+    }
 
     void reserveLocks(const QStringList &logins) override
     {
@@ -2388,16 +2433,14 @@ private:
                 if (value("owners_tables") == QLatin1String("t"))
                     schema = value("schema");
                 else
-                    throw UnsafeSchema(
+                    throw TablesOfAnotherOwner(
                         err::Provider,
                         QStringLiteral("The database %1 is owned by %2, and the program's tables in its schema %3 by "
-                                       "%4. The back-end is the one the database's owner made: only the database's "
-                                       "owner and the superusers are trusted with the program's statements, so "
-                                       "nothing runs there. Where those tables are the site's back-end, made by "
-                                       "corvane-dbtool create-server, ask the server's administrator to give the "
-                                       "database to their owner, as a superuser:\n  %5")
+                                       "%4. %5, so nothing runs there. Where those tables are the site's back-end, "
+                                       "made by corvane-dbtool create-server, ask the server's administrator to give "
+                                       "the database to their owner, as a superuser:\n  %6")
                             .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("schema"),
-                                 value("tables_owner"), value("database_to_owner")));
+                                 value("tables_owner"), trustedWithTheBackEnd(), value("database_to_owner")));
             }
         }
         if (schema.isEmpty()) {
@@ -2447,6 +2490,14 @@ private:
         simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
             m_schema = schema;
+    }
+
+    // Why tables of the program's that another role than the database's owner owns are
+    // no back-end.
+    static QString trustedWithTheBackEnd()
+    {
+        return QStringLiteral("The back-end is the one the database's owner made: only the database's owner and the "
+                              "superusers are trusted with the program's statements");
     }
 
     // The value of the named column of a result's row, as text (empty for Null).

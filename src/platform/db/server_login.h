@@ -28,6 +28,15 @@ public:
     using SetupError::SetupError;
 };
 
+// The database holds the program's tables, but another role than the database's
+// owner owns them, so they are no back-end: refused as UnsafeSchema is. Its
+// description names the statement that gives the database to their owner, which
+// makes them the back-end.
+class TablesOfAnotherOwner : public UnsafeSchema {
+public:
+    using UnsafeSchema::UnsafeSchema;
+};
+
 // The server asks for a password that the connection gives nowhere: not in its
 // text, nor in PGPASSWORD or the client library's password file, which the client
 // library reads by itself. Its description is the client library's; login() is the
@@ -55,6 +64,11 @@ QString workstationRightsProblem(Connection &connection);
 // program's statements run (Engine::schemaRightsProblem), told to a workstation's
 // login, with the statements that end it; empty when nothing, and always for a file.
 QString schemaRightsProblem(Connection &connection);
+
+// Why a back-end made now on the connection would be refused by the start and every
+// later step (Engine::newBackEndProblem), with the statement that ends it; empty when
+// nothing, and always for a file.
+QString newBackEndProblem(Connection &connection);
 
 // The rights of a login (the connection's own when none is named) beyond what a
 // workstation needs, which a report's author could turn against the server:
