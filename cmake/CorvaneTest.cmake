@@ -19,8 +19,10 @@ endif()
 # corvane_test_limits(<test> [<cost>]): the COST, when given, and the time limit of a
 # test program. A hang must end the run, while the program's work must finish on a
 # machine loaded well beyond its cores, as CI's and a developer's may be: the limit is
-# three times its COST, and never less than 300 s; three times that again in a
-# sanitized build, whose programs run about three times slower. Qt Test's own limit
+# five times its COST, and never less than 300 s; three times that again in a
+# sanitized build, whose programs run about three times slower. In a full run beside
+# 24 busy processes on 8 cores (a load of 23 to 45) programs took three times their
+# COST and more. Qt Test's own limit
 # for one test function (5 minutes unless QTEST_FUNCTION_TIMEOUT says otherwise)
 # follows the program's (corvane_function_limit), a program still running shortly
 # before its limit is asked for its stack (corvane_stack_request), and the stack
@@ -84,7 +86,7 @@ function(corvane_test_limits test)
     set(cost ${ARGV1})
     set_tests_properties(${test} PROPERTIES COST ${cost})
   endif()
-  math(EXPR limit "3 * ${cost}")
+  math(EXPR limit "5 * ${cost}")
   if(limit LESS 300)
     set(limit 300)
   endif()
@@ -94,8 +96,15 @@ function(corvane_test_limits test)
     TIMEOUT_AFTER_MATCH "${stack_time};${CORVANE_STACK_BEGINS}")
   corvane_function_limit(${limit} function_limit)
   corvane_stack_request(${limit} stack_request)
-  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_limit}"
-    "CORVANE_TEST_STACK_AT=${stack_request}")
+  # Called again for a test (a COST given after corvane_add_test), the limits replace
+  # the earlier ones.
+  get_test_property(${test} ENVIRONMENT environment)
+  if(NOT environment)
+    set(environment "")
+  endif()
+  list(FILTER environment EXCLUDE REGEX "^(QTEST_FUNCTION_TIMEOUT|CORVANE_TEST_STACK_AT)=")
+  list(APPEND environment "QTEST_FUNCTION_TIMEOUT=${function_limit}" "CORVANE_TEST_STACK_AT=${stack_request}")
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 function(corvane_add_test name)
