@@ -12,9 +12,9 @@
 # code and the count come back on fd 3.
 # A program still running CORVANE_TEST_STACK_AT seconds after its start, shortly
 # before CTest's limit, hung where Qt Test's limit for one function does not look
-# (before its first function, in initTestCase, between two): it is sent SIGABRT, on
-# which Qt Test prints the stack of each thread before the program ends, failed. A
-# program already being traced (Qt Test's gdb printing its stack) is left to it.
+# (before its first function, or in initTestCase): it is sent SIGABRT, on which Qt
+# Test prints the stack of each thread before the program ends, failed. A program
+# already being traced (Qt Test's gdb printing its stack) is left to it.
 
 # Sleeps until the moment, then asks the program (pid $1) for its stack; ended early
 # (TERM) once the program has ended.
