@@ -19,29 +19,49 @@ endif()
 # corvane_test_limits(<test> [<cost>]): the COST, when given, and the time limit of a
 # test program. A hang must end the run, while the program's work must finish on a
 # machine loaded well beyond its cores, as CI's and a developer's may be: the limit is
-# three times its COST, and never less than 300 s; three times that again in a
-# sanitized build, whose programs run about three times slower. Qt Test's own limit
+# five times its COST, and never less than 300 s; three times that again in a
+# sanitized build, whose programs run about three times slower. In a full run beside
+# 24 busy processes on 8 cores (a load of 23 to 45) programs took three times their
+# COST and more. Qt Test's own limit
 # for one test function (5 minutes unless QTEST_FUNCTION_TIMEOUT says otherwise)
-# follows the program's (corvane_function_limit), and the stack it prints has time of
-# its own (corvane_stack_time).
+# follows the program's (corvane_function_limit), a program still running shortly
+# before its limit is asked for its stack (corvane_stack_request), and the stack
+# printed has time of its own (corvane_stack_time).
 set(CORVANE_TEST_SLOWDOWN 1)
 if(CORVANE_SANITIZE)
   set(CORVANE_TEST_SLOWDOWN 3)
 endif()
-# corvane_function_limit(<limit> <variable>): Qt Test's limit for one test function,
-# in milliseconds, in a program whose time limit is <limit> seconds. It ends a minute
-# before the program's (three in a sanitized build), or half-way where that is
-# shorter: a hung function is then ended by Qt Test, which names it and prints the
-# stack of each thread (through gdb) before it aborts, where ctest's end would show
-# only "***Timeout".
-function(corvane_function_limit limit variable)
+# corvane_limit_margin(<limit> <variable>): the seconds before a program's time limit
+# of <limit> seconds at which Qt Test's limit for one test function ends: a minute
+# (three in a sanitized build), or half the limit where that is shorter.
+function(corvane_limit_margin limit variable)
   math(EXPR margin "60 * ${CORVANE_TEST_SLOWDOWN}")
   math(EXPR most "${limit} / 2")
   if(margin GREATER most)
     set(margin ${most})
   endif()
+  set(${variable} ${margin} PARENT_SCOPE)
+endfunction()
+# corvane_function_limit(<limit> <variable>): Qt Test's limit for one test function,
+# in milliseconds, in a program whose time limit is <limit> seconds
+# (corvane_limit_margin before it): a hung function is then ended by Qt Test, which
+# names it and prints the stack of each thread (through gdb) before it aborts, where
+# ctest's end would show only "***Timeout".
+function(corvane_function_limit limit variable)
+  corvane_limit_margin(${limit} margin)
   math(EXPR milliseconds "(${limit} - ${margin}) * 1000")
   set(${variable} ${milliseconds} PARENT_SCOPE)
+endfunction()
+# corvane_stack_request(<limit> <variable>): the seconds after its start at which
+# run_qtest.sh asks a program still running for its stack (SIGABRT, on which Qt Test
+# prints it), in a program whose time limit is <limit> seconds: half-way from Qt
+# Test's limit for one function to the program's. A program hung where Qt Test's
+# limit does not look (before the first function, in initTestCase) then says where,
+# while a hung function has been ended by Qt Test before.
+function(corvane_stack_request limit variable)
+  corvane_limit_margin(${limit} margin)
+  math(EXPR seconds "${limit} - ${margin} / 2")
+  set(${variable} ${seconds} PARENT_SCOPE)
 endfunction()
 # corvane_stack_time(<limit> <variable>): the seconds a program whose time limit is
 # <limit> has to print its stack once Qt Test begins to (a hung function at Qt Test's
@@ -66,7 +86,7 @@ function(corvane_test_limits test)
     set(cost ${ARGV1})
     set_tests_properties(${test} PROPERTIES COST ${cost})
   endif()
-  math(EXPR limit "3 * ${cost}")
+  math(EXPR limit "5 * ${cost}")
   if(limit LESS 300)
     set(limit 300)
   endif()
@@ -75,7 +95,16 @@ function(corvane_test_limits test)
   set_tests_properties(${test} PROPERTIES TIMEOUT ${limit}
     TIMEOUT_AFTER_MATCH "${stack_time};${CORVANE_STACK_BEGINS}")
   corvane_function_limit(${limit} function_limit)
-  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${function_limit}")
+  corvane_stack_request(${limit} stack_request)
+  # Called again for a test (a COST given after corvane_add_test), the limits replace
+  # the earlier ones.
+  get_test_property(${test} ENVIRONMENT environment)
+  if(NOT environment)
+    set(environment "")
+  endif()
+  list(FILTER environment EXCLUDE REGEX "^(QTEST_FUNCTION_TIMEOUT|CORVANE_TEST_STACK_AT)=")
+  list(APPEND environment "QTEST_FUNCTION_TIMEOUT=${function_limit}" "CORVANE_TEST_STACK_AT=${stack_request}")
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 function(corvane_add_test name)

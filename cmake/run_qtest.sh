@@ -10,13 +10,42 @@
 # itself and its stack). Nothing is kept in a file: the output passes through tee to
 # the standard output (kept as fd 4) and to the count (fd 5), and the program's exit
 # code and the count come back on fd 3.
-exec 4>&1
+# A program still running CORVANE_TEST_STACK_AT seconds after its start, shortly
+# before CTest's limit, hung where Qt Test's limit for one function does not look
+# (before its first function, or in initTestCase): it is sent SIGABRT, on which Qt
+# Test prints the stack of each thread before the program ends, failed. A program
+# already being traced (Qt Test's gdb printing its stack) is left to it.
+
+# Sleeps until the moment, then asks the program (pid $1) for its stack; ended early
+# (TERM) once the program has ended.
+ask_for_stack() {
+  sleeper=
+  trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
+  sleep "$CORVANE_TEST_STACK_AT" </dev/null >/dev/null 2>&1 &
+  sleeper=$!
+  wait "$sleeper" || exit 0
+  kill -0 "$1" 2>/dev/null || exit 0
+  grep -qs '^TracerPid:[[:space:]]*[1-9]' "/proc/$1/status" && exit 0
+  echo "run_qtest.sh: still running after ${CORVANE_TEST_STACK_AT} s, close to the test's time limit: sending it SIGABRT for its stack"
+  kill -ABRT "$1"
+}
+
+# The program's standard input, which a job started with & would lose.
+exec 4>&1 6<&0
 told=$(
   {
     {
       {
-        "$@" 2>&1 3>&- 4>&- 5>&-
+        "$@" 2>&1 <&6 3>&- 4>&- 5>&- 6<&- &
+        program=$!
+        asker=
+        if [ -n "${CORVANE_TEST_STACK_AT:-}" ]; then
+          ask_for_stack "$program" 3>&- 4>&- 5>&- 6<&- &
+          asker=$!
+        fi
+        wait "$program"
         echo "exit $?" >&3
+        [ -z "$asker" ] || kill "$asker" 2>/dev/null
       } | tee /dev/fd/5 >&4 3>&-
     } 5>&1 | grep -c '^SKIP   :'
   } 3>&1

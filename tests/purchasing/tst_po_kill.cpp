@@ -22,7 +22,9 @@
 // and adds a block to its history. The process is killed at a random moment, many
 // times; every time the back-end must hold the order as it was before a save or as
 // that save left it, never part of one. It tells when it has logged in ("ready") and
-// when each save is stored ("saved").
+// when each save is stored ("saved"). The number of kills on each back-end,
+// CORVANE_PO_KILLS, comes from the build, whose time limit for the program follows
+// from it.
 
 namespace {
 
@@ -96,7 +98,7 @@ void TestPoKill::killedSaveIsAllOrNothing()
     const QString sessions = QStringLiteral("SELECT string_agg(pid::text, ',' ORDER BY pid) FROM pg_stat_activity "
                                             "WHERE datname = current_database() AND backend_type = 'client backend'");
     const QString ours = s.isPostgres() ? stored(s, sessions).toString() : QString();
-    for (int kill = 0; kill < 30; ++kill) {
+    for (int kill = 0; kill < CORVANE_PO_KILLS; ++kill) {
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-orders"), engine, connectionString});

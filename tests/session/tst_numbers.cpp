@@ -1,5 +1,6 @@
 #include "bas_cvSQL_numbers.h"
 #include "data_control.h"
+#include "error.h"
 #include "db_fixtures.h"
 #include "frm_control.h"
 #include "schema.h"
@@ -49,6 +50,16 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return m_texts;
+    }
+    void record(const QStringList &texts)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_texts << texts;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_texts.clear();
     }
 
 protected:
@@ -243,6 +254,12 @@ private slots:
         std::vector<std::unique_ptr<db::Connection>> links;
         for (int i = 0; i < connections; ++i)
             links.push_back(t.connect());
+        // A draw refused as locked tells the user to try again in a moment, and the
+        // workstation draws again, as its user would. Only while the others draw: the
+        // lock wait has a clock, which a busy machine may outlast, but a refusal while
+        // no other workstation got a number is a lock nobody let go.
+        const QString locked = db::describe::text(db::describe::Kind::Locked);
+        std::atomic<int> issued{0};
         RecordingMessages messages;
         for (int round = 0; round < rounds; ++round) {
             b.exec(QStringLiteral("DELETE FROM EventNo"));
@@ -254,8 +271,19 @@ private slots:
                     ++ready;
                     while (ready < connections)
                         std::this_thread::yield();
-                    for (int n = 0; n < draws; ++n)
-                        drawn[size_t(i)].push_back(bas_cvSQL::nextEventNo(*links[size_t(i)], messages));
+                    RecordingMessages mine;
+                    for (int n = 0; n < draws;) {
+                        const int before = issued;
+                        const int number = bas_cvSQL::nextEventNo(*links[size_t(i)], mine);
+                        const QStringList told = mine.texts();
+                        mine.clear();
+                        if (number == 0 && told.size() == 1 && told.front().endsWith(locked) && issued > before)
+                            continue;
+                        messages.record(told);
+                        drawn[size_t(i)].push_back(number);
+                        ++issued;
+                        ++n;
+                    }
                 });
             }
             for (std::thread &th : threads)
