@@ -37,7 +37,7 @@ constexpr sqlite3_int64 BlockSize = 4096;
 // (`real`; none where there is no file of that name, as a write-ahead log not made
 // yet), and what SQLite wrote to it, kept here.
 struct ReadFile {
-    sqlite3_file base; // first: SQLite's handle
+    sqlite3_file base{}; // first: SQLite's handle
     sqlite3_file *real = nullptr;
     bool database = false;
     std::string name;
@@ -292,11 +292,13 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
     sqlite3_vfs *files = underlying();
     if (!name || !(flags & Kept))
         return files->xOpen(files, name, handle, flags, outFlags);
+    // The handle has no methods until the file itself is open: meanwhile SQLite's own
+    // hooks may be handed it (as the database a journal's name leads back to), and must
+    // find none to call.
     auto *file = new (handle) ReadFile;
     file->database = flags & SQLITE_OPEN_MAIN_DB;
     file->name = name;
     file->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
-    handle->pMethods = &ReadMethods;
     const int reading = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE
                                    | SQLITE_OPEN_DELETEONCLOSE))
                         | SQLITE_OPEN_READONLY;
@@ -310,13 +312,13 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
             if (file->real->pMethods)
                 file->real->pMethods->xClose(file->real);
             file->~ReadFile();
-            handle->pMethods = nullptr;
             return rc;
         }
     } else {
         // None there: a journal or log that SQLite would make, kept here alone.
         file->real = nullptr;
     }
+    handle->pMethods = &ReadMethods;
     if (outFlags)
         // The log, told read-only, is never taken into the database when closing.
         *outFlags = (flags & SQLITE_OPEN_WAL) ? reading : flags;

@@ -110,6 +110,16 @@ bool makeBackEnd(const QString &path)
     return true;
 }
 
+// A back-end as an earlier version of the program wrote it, with SQLite alone, in the
+// rollback journal's mode: its user table, with fifty users.
+bool makeUserBackEnd(const QString &path)
+{
+    return QFile(path).open(QIODevice::WriteOnly)
+           && foreign::run(path, QStringLiteral("CREATE TABLE tbl_User (userID TEXT PRIMARY KEY);"
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                                                "INSERT INTO tbl_User (userID) SELECT 'user' || i FROM n"));
+}
+
 }
 
 class TestForeignFiles : public QObject {
@@ -413,6 +423,40 @@ private slots:
         else if (mode != db::adModeRead)
             QVERIFY2(!refusal.isEmpty(), "opened");
         QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+    }
+
+    // A back-end, or an empty file, whose name ends as SQLite's journal's or log's does (a
+    // backup so named, a back-end renamed): a database of its own, opened to read and to
+    // write, and written with a journal of its own beside it as any back-end is.
+    void aFileNamedLikeAJournalOrLogOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        for (const char *name : {"x.mdb-journal", "x.mdb-wal", "x-journal"})
+            for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+                QTest::addRow("%s, opened %s", name, qPrintable(modeName(mode))) << QString::fromLatin1(name) << int(mode);
+    }
+    void aFileNamedLikeAJournalOrLogOpens()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        // The one named without an extension is left empty, as a file a user made.
+        const bool empty = !name.contains(QLatin1Char('.'));
+        QVERIFY(empty ? QFile(path).open(QIODevice::WriteOnly) : makeUserBackEnd(path));
+        db::Connection c;
+        c.setMode(db::ConnectMode(mode));
+        CV_CHECK(c.open(connectionString(path)));
+        if (mode == db::adModeRead) {
+            if (!empty)
+                QCOMPARE(countRows(c, QStringLiteral("tbl_User")), 50L);
+            return;
+        }
+        if (empty)
+            CV_CHECK(c.execute(QStringLiteral("CREATE TABLE tbl_User (userID TEXT PRIMARY KEY)")));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO tbl_User (userID) VALUES ('added')")));
+        QCOMPARE(countRows(c, QStringLiteral("tbl_User")), empty ? 1L : 51L);
     }
 
     // A back-end in SQLite's write-ahead log mode opened only to read (a backup to be
