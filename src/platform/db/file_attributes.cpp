@@ -93,11 +93,6 @@ thread_local bool heldFileInLogMode = false;
 // no commit beyond the file (takeLogIntoHeldFile).
 thread_local bool heldFileWholeInLogMode = false;
 
-// The write-ahead log mode shows in the file format versions of the database's
-// header (bytes 18 and 19): 2 there, 1 in rollback-journal mode.
-constexpr int FormatVersionsAt = 18;
-constexpr char LogModeVersion = 2;
-
 // cv_copy_held_file(): reads the database of the connection it runs on through the
 // file that connection holds open and writes every byte into heldFileCopy; called
 // only in a statement that holds the read lock (copyHeldDatabase).
@@ -118,13 +113,12 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
     }
     char buffer[1 << 16];
     // In the write-ahead log mode the file lacks what stands in the log: no copy.
-    if (size > FormatVersionsAt + 1) {
-        if (file->pMethods->xRead(file, buffer, FormatVersionsAt + 2, 0) != SQLITE_OK) {
+    if (size >= LogModeHeaderSize) {
+        if (file->pMethods->xRead(file, buffer, LogModeHeaderSize, 0) != SQLITE_OK) {
             heldFileError = EIO;
             return;
         }
-        if (!heldFileWholeInLogMode
-            && (buffer[FormatVersionsAt] == LogModeVersion || buffer[FormatVersionsAt + 1] == LogModeVersion)) {
+        if (!heldFileWholeInLogMode && headerSaysLogMode(buffer)) {
             heldFileInLogMode = true;
             return;
         }
@@ -266,21 +260,32 @@ int openBesideHandedFile(std::string_view handed, const char *path, int flags, i
 }
 
 // Whether `path`, the name of a rollback journal or write-ahead log that SQLite opens
-// or removes (journalEnding), is one of a database whose name no longer names the file
-// the connection holds: another file took the name (another workstation restored or
-// compacted it, another program moved it), and what stands under the journal's name
-// is that file's, amid another connection's transaction. SQLite would take it for its
-// own hot journal: roll it back into the file it holds, and remove it. The database is
-// asked through SQLite's own handle of it (sqlite3_database_file_object), open by then.
+// or removes (journalEnding), is none of its database's own, and is neither opened nor
+// removed. Its database's name no longer names the file the connection holds: another
+// file took the name (another workstation restored or compacted it, another program
+// moved it), and what stands under the journal's name is that file's, amid another
+// connection's transaction; SQLite would take it for its own hot journal, roll it back
+// into the file it holds, and remove it. Or it is a log beside a database whose header
+// says it is not in the log's mode (headerSaysLogMode): another database's, which
+// SQLite would read the database through and take into it. The database is asked
+// through SQLite's own handle of it (sqlite3_database_file_object), open by then.
 bool journalOfAnotherFile(const char *path)
 {
     const std::string_view name(path);
-    if ((!name.ends_with(WriteAheadLog.ending) && !name.ends_with(Journal.ending)) || !plainOrMissing(path))
+    const bool log = name.ends_with(WriteAheadLog.ending);
+    if ((!log && !name.ends_with(Journal.ending)) || !plainOrMissing(path))
         return false;
     sqlite3_file *database = sqlite3_database_file_object(path);
+    if (!database || !database->pMethods)
+        return false;
     int moved = 0;
-    return database && database->pMethods
-           && database->pMethods->xFileControl(database, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    if (database->pMethods->xFileControl(database, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return true;
+    if (!log)
+        return false;
+    char header[LogModeHeaderSize] = {};
+    const int rc = database->pMethods->xRead(database, header, LogModeHeaderSize, 0);
+    return (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || !headerSaysLogMode(header);
 }
 
 // SQLite's removal of a file: never a journal of another file (journalOfAnotherFile).
@@ -449,6 +454,13 @@ int openKeepingLocks(const char *path, int flags, mode_t mode)
         }
     }
     return ::open(path, flags, mode);
+}
+
+bool headerSaysLogMode(const char *header)
+{
+    constexpr int FormatVersionsAt = 18;
+    constexpr char LogModeVersion = 2;
+    return header[FormatVersionsAt] == LogModeVersion || header[FormatVersionsAt + 1] == LogModeVersion;
 }
 
 void makeJournalsLikeTheirDatabases()

@@ -1,5 +1,7 @@
 #include "reading_file_system.h"
 
+#include "file_attributes.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -169,10 +171,10 @@ int lockFile(sqlite3_file *handle, int)
         if (const int rc = file.real->pMethods->xLock(file.real, SQLITE_LOCK_SHARED); rc != SQLITE_OK)
             return rc;
         file.realLock = SQLITE_LOCK_SHARED;
-        unsigned char header[20] = {};
+        char header[LogModeHeaderSize] = {};
         lockedDatabase = file.name;
         lockedInLogMode = file.real->pMethods->xRead(file.real, header, sizeof header, 0) == SQLITE_OK
-                          && (header[18] == 2 || header[19] == 2);
+                          && headerSaysLogMode(header);
     }
     return SQLITE_OK;
 }

@@ -120,6 +120,21 @@ bool makeUserBackEnd(const QString &path)
                                                 "INSERT INTO tbl_User (userID) SELECT 'user' || i FROM n"));
 }
 
+// The write-ahead log of another database in `folder`, of pages of `pageSize` bytes,
+// with commits of that database's own tables standing in it; its name, or empty.
+QString anotherDatabasesLog(const QString &folder, int pageSize)
+{
+    const QString other = folder + QStringLiteral("/parts.db");
+    if (!QFile(other).open(QIODevice::WriteOnly)
+        || !foreign::run(other, QStringLiteral("PRAGMA page_size = %1; CREATE TABLE parts (name TEXT)").arg(pageSize))
+        || !commitInLogOnly(other, {QStringLiteral("INSERT INTO parts (name) VALUES ('bolt')"),
+                                    QStringLiteral("CREATE TABLE orders (n INTEGER, note BLOB)"),
+                                    QStringLiteral("INSERT INTO orders VALUES (1, randomblob(20000))")})
+                .isEmpty())
+        return {};
+    return other + QStringLiteral("-wal");
+}
+
 }
 
 class TestForeignFiles : public QObject {
@@ -423,6 +438,80 @@ private slots:
         else if (mode != db::adModeRead)
             QVERIFY2(!refusal.isEmpty(), "opened");
         QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+    }
+
+    // A back-end in the rollback journal's mode with a write-ahead log beside it: the log
+    // is not its own (another database's, copied or left there, of the back-end's page
+    // size or another), and SQLite would take that log's pages into the back-end.
+    // Opened to write, it is refused with the log's name and what to do, before
+    // anything is made beside it (its lock file, the log's index): the back-end, the
+    // log and the names in the folder stay as they were. So too where the log is put
+    // there only once the connection has looked at the file and holds its lock (which
+    // leaves that lock file). With the log moved away, the back-end opens with its
+    // users. A log beside a back-end whose header says it is in the log's mode is its
+    // own, and its commits are read.
+    void aLogThatIsNotTheBackEndsOwnIsRefused_data()
+    {
+        QTest::addColumn<int>("logPageSize"); // 0: the back-end's own log
+        QTest::addColumn<bool>("onceLocked");
+        QTest::addColumn<int>("mode");
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            QTest::addRow("its own log, opened %s", qPrintable(modeName(mode))) << 0 << false << int(mode);
+            for (const int pageSize : {4096, 1024})
+                for (const bool onceLocked : {false, true})
+                    QTest::addRow("another database's log of %d-byte pages, there %s, opened %s", pageSize,
+                                  onceLocked ? "once the file is locked" : "before", qPrintable(modeName(mode)))
+                        << pageSize << onceLocked << int(mode);
+        }
+    }
+    void aLogThatIsNotTheBackEndsOwnIsRefused()
+    {
+        QFETCH(int, logPageSize);
+        QFETCH(bool, onceLocked);
+        QFETCH(int, mode);
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeUserBackEnd(path));
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const QString log = canonical + QStringLiteral("-wal");
+        const auto users = [&] {
+            db::Connection c;
+            c.setMode(db::ConnectMode(mode));
+            c.open(connectionString(path));
+            return countRows(c, QStringLiteral("tbl_User"));
+        };
+        if (logPageSize == 0) {
+            QCOMPARE(commitInLogOnly(path, {QStringLiteral("INSERT INTO tbl_User (userID) VALUES ('logged')")}), QString());
+            CV_CHECK(QCOMPARE(users(), 51L));
+            return;
+        }
+        const QString otherLog = anotherDatabasesLog(elsewhere.path(), logPageSize);
+        QVERIFY(!otherLog.isEmpty());
+        if (!onceLocked)
+            QVERIFY(QFile::copy(otherLog, log));
+        QMap<QString, QByteArray> before = filesIn(dir.path());
+
+        // SQLite's file system, putting the log beside the back-end as the connection
+        // opens the file it looked at and locked.
+        std::optional<SwapOnOpen> putLog;
+        if (onceLocked) {
+            putLog.emplace(canonical, [&] { QFile::copy(otherLog, log); }, SwapMoment::OnceLocked);
+            QVERIFY(putLog->registered());
+        }
+        const QString refusal = openingRefusal(path, db::ConnectMode(mode));
+        if (putLog) {
+            QVERIFY2(putLog->swapped(), "the log was not put beside the back-end");
+            putLog.reset();
+            before.insert(QFileInfo(log).fileName(), foreign::bytesOf(otherLog));
+            before.insert(QFileInfo(db::lockFilePath(path)).fileName(), QByteArray());
+        }
+        QVERIFY2(refusal.startsWith(QString::number(db::err::Provider) + QStringLiteral(" '") + log + QLatin1Char('\''))
+                     && refusal.contains(QLatin1String("Move it away")),
+                 qPrintable(refusal));
+        QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+
+        QVERIFY(QFile::rename(log, elsewhere.filePath(QStringLiteral("moved-wal"))));
+        CV_CHECK(QCOMPARE(users(), 50L));
     }
 
     // A back-end, or an empty file, whose name ends as SQLite's journal's or log's does (a
