@@ -97,6 +97,16 @@ public:
         return a.s.main.loads == 1;
     }
     ScriptedMessageService &messages() { return a.s.ctx.messages; }
+    // Answers the restore's questions so that it restores `backup`: Yes, the file, Yes,
+    // "yes", and OK to what it tells.
+    void answerRestoreOf(const QString &backup)
+    {
+        messages().expect(MsgAnswer::Yes);
+        messages().answerFile(backup);
+        messages().expect(MsgAnswer::Yes);
+        messages().answerInput(QStringLiteral("yes"));
+        messages().expect(MsgAnswer::Ok);
+    }
     // Pages written and freed again: room for a compaction to win back.
     void leaveRoomToWinBack()
     {
@@ -925,11 +935,7 @@ void TestMaintenance::aBackupNamedLikeAJournalOrLogIsRestored()
     QVERIFY(QFile::copy(f.path, backup));
     f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
 
-    f.messages().expect(MsgAnswer::Yes);
-    f.messages().answerFile(backup);
-    f.messages().expect(MsgAnswer::Yes);
-    f.messages().answerInput(QStringLiteral("yes"));
-    f.messages().expect(MsgAnswer::Ok);
+    f.answerRestoreOf(backup);
     f.a.expectRestart();
     bas_maintenance::restoreDatabase(f.a.session());
     QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully restored ") + name);
@@ -1007,11 +1013,7 @@ void TestMaintenance::aBackupWhereTheAccountMayNotWriteIsRestored()
     const QStringList archived = namesIn(archive.path());
     f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
 
-    f.messages().expect(MsgAnswer::Yes);
-    f.messages().answerFile(backup);
-    f.messages().expect(MsgAnswer::Yes);
-    f.messages().answerInput(QStringLiteral("yes"));
-    f.messages().expect(MsgAnswer::Ok);
+    f.answerRestoreOf(backup);
     f.a.expectRestart();
     {
         const WithoutRootsRights plainAccount;
