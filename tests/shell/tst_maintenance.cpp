@@ -97,6 +97,16 @@ public:
         return a.s.main.loads == 1;
     }
     ScriptedMessageService &messages() { return a.s.ctx.messages; }
+    // Answers the restore's questions so that it restores `backup`: Yes, the file, Yes,
+    // "yes", and OK to what it tells.
+    void answerRestoreOf(const QString &backup)
+    {
+        messages().expect(MsgAnswer::Yes);
+        messages().answerFile(backup);
+        messages().expect(MsgAnswer::Yes);
+        messages().answerInput(QStringLiteral("yes"));
+        messages().expect(MsgAnswer::Ok);
+    }
     // Pages written and freed again: room for a compaction to win back.
     void leaveRoomToWinBack()
     {
@@ -642,6 +652,8 @@ private slots:
     void noAtTheFirstQuestionChangesNothing();
     void restoreRefusesWhatIsNoBackEnd_data();
     void restoreRefusesWhatIsNoBackEnd();
+    void aBackupNamedLikeAJournalOrLogIsRestored_data();
+    void aBackupNamedLikeAJournalOrLogIsRestored();
     void restoreNeedsBothConfirmations_data();
     void restoreNeedsBothConfirmations();
     void aBackupWhereTheAccountMayNotWriteIsRestored_data();
@@ -859,10 +871,11 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("text file") << "text" << "' is not a Corvane database and was not restored.\r\n\r\n";
-    QTest::newRow("database without settings")
-        << "empty"
-        << "' is not a Corvane database and was not restored.\r\n\r\nThe table or query 'CVInit' cannot be found. Make "
-           "sure it exists and that its name is spelled correctly.";
+    const char *noSettings = "' is not a Corvane database and was not restored.\r\n\r\nThe table or query 'CVInit' "
+                             "cannot be found. Make sure it exists and that its name is spelled correctly.";
+    QTest::newRow("database without settings") << "empty" << noSettings;
+    // A name that ends as SQLite's journal's does names a database of its own.
+    QTest::newRow("database without settings, named like a journal") << "empty journal name" << noSettings;
     QTest::newRow("the back-end itself") << "itself" << "' is the current database itself. Choose a backup file to restore.";
     // Another account of a shared folder may put one under a backup's name: it is
     // refused at once, never waited on while the back-end is held.
@@ -876,10 +889,11 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd()
     FileSession f;
     QVERIFY(f.start());
     QTemporaryDir dir;
-    QString chosen = dir.filePath(QStringLiteral("chosen.mdb"));
+    QString chosen = dir.filePath(kind == QLatin1String("empty journal name") ? QStringLiteral("x-journal")
+                                                                              : QStringLiteral("chosen.mdb"));
     if (kind == QLatin1String("text"))
         writeFile(chosen, "just some notes\n");
-    else if (kind == QLatin1String("empty"))
+    else if (kind.startsWith(QLatin1String("empty")))
         writeFile(chosen, QByteArray());
     else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
@@ -899,7 +913,34 @@ void TestMaintenance::restoreRefusesWhatIsNoBackEnd()
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
     // Looking at the chosen file leaves nothing beside it.
     if (kind != QLatin1String("itself"))
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList({QStringLiteral("chosen.mdb")}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System), QStringList({QFileInfo(chosen).fileName()}));
+}
+
+// A backup whose name ends as SQLite's journal's or log's does is a database of its
+// own, restored as any other.
+void TestMaintenance::aBackupNamedLikeAJournalOrLogIsRestored_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named like a journal") << "monday.mdb-journal";
+    QTest::newRow("named like a log") << "monday.mdb-wal";
+}
+
+void TestMaintenance::aBackupNamedLikeAJournalOrLogIsRestored()
+{
+    QFETCH(QString, name);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(name);
+    QVERIFY(QFile::copy(f.path, backup));
+    f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
+
+    f.answerRestoreOf(backup);
+    f.a.expectRestart();
+    bas_maintenance::restoreDatabase(f.a.session());
+    QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully restored ") + name);
+    QCOMPARE(f.a.s.main.loads, 2);
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
 }
 
 void TestMaintenance::restoreNeedsBothConfirmations_data()
@@ -972,11 +1013,7 @@ void TestMaintenance::aBackupWhereTheAccountMayNotWriteIsRestored()
     const QStringList archived = namesIn(archive.path());
     f.a.session().dbConn.execute(QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')"));
 
-    f.messages().expect(MsgAnswer::Yes);
-    f.messages().answerFile(backup);
-    f.messages().expect(MsgAnswer::Yes);
-    f.messages().answerInput(QStringLiteral("yes"));
-    f.messages().expect(MsgAnswer::Ok);
+    f.answerRestoreOf(backup);
     f.a.expectRestart();
     {
         const WithoutRootsRights plainAccount;

@@ -54,13 +54,32 @@ thread_local int handedDescriptor = -1;
 // The journal SQLite made beside the handed file, while it is handed.
 thread_local std::optional<FileIdentity> *handedJournal = nullptr;
 
-// The length of the ending by which `name` is one of the files SQLite keeps beside a
-// database (FilesBeside), or 0.
-size_t journalEnding(std::string_view name)
+// Whether `path` names a plain file, or nothing.
+bool plainOrMissing(const char *path)
 {
-    for (const FileBeside &beside : FilesBeside)
-        if (const std::string_view ending(beside.ending); name.size() > ending.size() && name.ends_with(ending))
+    struct stat status {};
+    return ::stat(path, &status) != 0 || S_ISREG(status.st_mode);
+}
+
+// The length of the ending by which `path`, a name SQLite opens or removes, is one of
+// the files it keeps beside a database (FilesBeside), or 0. SQLite names its rollback
+// journal and write-ahead log after its database and keeps the three names together:
+// sqlite3_filename_database leads from either back to the database's name. A database
+// whose own name only ends as one of them does (a backup so named) is none of them,
+// and is opened as a database. The log's index SQLite names elsewhere; a database's
+// folder, which it opens to make a removal lasting, by a name of its own (a folder may
+// end as a journal does): those are told by the name alone.
+size_t journalEnding(const char *path)
+{
+    const std::string_view name(path);
+    for (const FileBeside &beside : FilesBeside) {
+        const std::string_view ending(beside.ending);
+        if (name.size() <= ending.size() || !name.ends_with(ending))
+            continue;
+        if (ending == LogIndex.ending || !plainOrMissing(path) || sqlite3_filename_database(path) != path)
             return ending.size();
+        return 0;
+    }
     return 0;
 }
 
@@ -73,11 +92,6 @@ thread_local bool heldFileInLogMode = false;
 // Whether a file in that mode is copied all the same: one only read, whose log holds
 // no commit beyond the file (takeLogIntoHeldFile).
 thread_local bool heldFileWholeInLogMode = false;
-
-// The write-ahead log mode shows in the file format versions of the database's
-// header (bytes 18 and 19): 2 there, 1 in rollback-journal mode.
-constexpr int FormatVersionsAt = 18;
-constexpr char LogModeVersion = 2;
 
 // cv_copy_held_file(): reads the database of the connection it runs on through the
 // file that connection holds open and writes every byte into heldFileCopy; called
@@ -99,13 +113,12 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
     }
     char buffer[1 << 16];
     // In the write-ahead log mode the file lacks what stands in the log: no copy.
-    if (size > FormatVersionsAt + 1) {
-        if (file->pMethods->xRead(file, buffer, FormatVersionsAt + 2, 0) != SQLITE_OK) {
+    if (size >= LogModeHeaderSize) {
+        if (file->pMethods->xRead(file, buffer, LogModeHeaderSize, 0) != SQLITE_OK) {
             heldFileError = EIO;
             return;
         }
-        if (!heldFileWholeInLogMode
-            && (buffer[FormatVersionsAt] == LogModeVersion || buffer[FormatVersionsAt + 1] == LogModeVersion)) {
+        if (!heldFileWholeInLogMode && headerSaysLogMode(buffer)) {
             heldFileInLogMode = true;
             return;
         }
@@ -246,33 +259,39 @@ int openBesideHandedFile(std::string_view handed, const char *path, int flags, i
     return -1;
 }
 
-// Whether `path`, a name SQLite gave its rollback journal or write-ahead log after its
-// database's name, is one of a database whose name no longer names the file the
-// connection holds: another file took the name (another workstation restored or
-// compacted it, another program moved it), and what stands under the journal's name
-// is that file's, amid another connection's transaction. SQLite would take it for its
-// own hot journal: roll it back into the file it holds, and remove it. Only these two
-// names are looked up (sqlite3_database_file_object): SQLite keeps them beside its
-// database's name, where it finds the database's file; the log's index it names
-// elsewhere.
-bool journalOfAnotherFile(std::string_view path)
+// Whether `path`, the name of a rollback journal or write-ahead log that SQLite opens
+// or removes (journalEnding), is none of its database's own, and is neither opened nor
+// removed. Its database's name no longer names the file the connection holds: another
+// file took the name (another workstation restored or compacted it, another program
+// moved it), and what stands under the journal's name is that file's, amid another
+// connection's transaction; SQLite would take it for its own hot journal, roll it back
+// into the file it holds, and remove it. Or it is a log beside a database whose header
+// says it is not in the log's mode (headerSaysLogMode): another database's, which
+// SQLite would read the database through and take into it. The database is asked
+// through SQLite's own handle of it (sqlite3_database_file_object), open by then.
+bool journalOfAnotherFile(const char *path)
 {
-    // SQLite opens a database's folder too, by a name of its own, to make a removal
-    // lasting; a folder may end as a journal does.
-    struct stat status {};
-    if ((!path.ends_with("-journal") && !path.ends_with("-wal"))
-        || (::stat(path.data(), &status) == 0 && !S_ISREG(status.st_mode)))
+    const std::string_view name(path);
+    const bool log = name.ends_with(WriteAheadLog.ending);
+    if ((!log && !name.ends_with(Journal.ending)) || !plainOrMissing(path))
         return false;
-    sqlite3_file *database = sqlite3_database_file_object(path.data());
+    sqlite3_file *database = sqlite3_database_file_object(path);
+    if (!database || !database->pMethods)
+        return false;
     int moved = 0;
-    return database && database->pMethods
-           && database->pMethods->xFileControl(database, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+    if (database->pMethods->xFileControl(database, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        return true;
+    if (!log)
+        return false;
+    char header[LogModeHeaderSize] = {};
+    const int rc = database->pMethods->xRead(database, header, LogModeHeaderSize, 0);
+    return (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || !headerSaysLogMode(header);
 }
 
 // SQLite's removal of a file: never a journal of another file (journalOfAnotherFile).
 int removeForSqlite(const char *path)
 {
-    if (journalOfAnotherFile(path)) {
+    if (journalEnding(path) > 0 && journalOfAnotherFile(path)) {
         errno = EACCES;
         return -1;
     }
@@ -288,9 +307,9 @@ int openForSqlite(const char *path, int flags, int mode)
 {
     madeJournal = -1;
     const std::string_view name(path);
-    const size_t ending = journalEnding(name);
+    const size_t ending = journalEnding(path);
     const bool journal = ending > 0;
-    if (journal && journalOfAnotherFile(name)) {
+    if (journal && journalOfAnotherFile(path)) {
         errno = EACCES;
         return -1;
     }
@@ -435,6 +454,13 @@ int openKeepingLocks(const char *path, int flags, mode_t mode)
         }
     }
     return ::open(path, flags, mode);
+}
+
+bool headerSaysLogMode(const char *header)
+{
+    constexpr int FormatVersionsAt = 18;
+    constexpr char LogModeVersion = 2;
+    return header[FormatVersionsAt] == LogModeVersion || header[FormatVersionsAt + 1] == LogModeVersion;
 }
 
 void makeJournalsLikeTheirDatabases()

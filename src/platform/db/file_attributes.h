@@ -42,6 +42,14 @@ inline constexpr FileBeside WriteAheadLog{"-wal", "write-ahead log"};
 inline constexpr FileBeside LogIndex{"-shm", "write-ahead log's index"};
 inline constexpr FileBeside FilesBeside[] = {Journal, WriteAheadLog, LogIndex};
 
+// Whether an SQLite database whose header begins with `header` (LogModeHeaderSize
+// bytes) is in the write-ahead log mode: its file format versions (bytes 18 and 19)
+// say 2 there, 1 in the rollback journal's mode. A log beside a database that is not
+// in that mode is none of its own, whatever database wrote it: SQLite would read the
+// database through it all the same, and take its pages into the file.
+inline constexpr int LogModeHeaderSize = 20;
+bool headerSaysLogMode(const char *header);
+
 // Which file a name names: its device and inode.
 struct FileIdentity {
     dev_t device;

@@ -1,5 +1,7 @@
 #include "reading_file_system.h"
 
+#include "file_attributes.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ constexpr sqlite3_int64 BlockSize = 4096;
 // (`real`; none where there is no file of that name, as a write-ahead log not made
 // yet), and what SQLite wrote to it, kept here.
 struct ReadFile {
-    sqlite3_file base; // first: SQLite's handle
+    sqlite3_file base{}; // first: SQLite's handle
     sqlite3_file *real = nullptr;
     bool database = false;
     std::string name;
@@ -169,10 +171,10 @@ int lockFile(sqlite3_file *handle, int)
         if (const int rc = file.real->pMethods->xLock(file.real, SQLITE_LOCK_SHARED); rc != SQLITE_OK)
             return rc;
         file.realLock = SQLITE_LOCK_SHARED;
-        unsigned char header[20] = {};
+        char header[LogModeHeaderSize] = {};
         lockedDatabase = file.name;
         lockedInLogMode = file.real->pMethods->xRead(file.real, header, sizeof header, 0) == SQLITE_OK
-                          && (header[18] == 2 || header[19] == 2);
+                          && headerSaysLogMode(header);
     }
     return SQLITE_OK;
 }
@@ -292,11 +294,13 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
     sqlite3_vfs *files = underlying();
     if (!name || !(flags & Kept))
         return files->xOpen(files, name, handle, flags, outFlags);
+    // The handle has no methods until the file itself is open: meanwhile SQLite's own
+    // hooks may be handed it (as the database a journal's name leads back to), and must
+    // find none to call.
     auto *file = new (handle) ReadFile;
     file->database = flags & SQLITE_OPEN_MAIN_DB;
     file->name = name;
     file->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
-    handle->pMethods = &ReadMethods;
     const int reading = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE
                                    | SQLITE_OPEN_DELETEONCLOSE))
                         | SQLITE_OPEN_READONLY;
@@ -310,13 +314,13 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
             if (file->real->pMethods)
                 file->real->pMethods->xClose(file->real);
             file->~ReadFile();
-            handle->pMethods = nullptr;
             return rc;
         }
     } else {
         // None there: a journal or log that SQLite would make, kept here alone.
         file->real = nullptr;
     }
+    handle->pMethods = &ReadMethods;
     if (outFlags)
         // The log, told read-only, is never taken into the database when closing.
         *outFlags = (flags & SQLITE_OPEN_WAL) ? reading : flags;

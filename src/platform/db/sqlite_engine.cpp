@@ -897,13 +897,36 @@ FileKind lookAt(const CheckedFile &file, const QString &path)
     return FileKind::Other;
 }
 
+// Refuses the database checked (`file`, whose header is read through its descriptor)
+// while a write-ahead log stands beside it and its header says it is not in the log's
+// mode (headerSaysLogMode), naming the log: the log is another database's, copied or
+// left there, and SQLite would read the database through it and take its pages into
+// the file. The database and the log are left as they are.
+void refuseLogOfAnotherDatabase(const CheckedFile &file, const QString &path)
+{
+    const QString log = file.name + QLatin1String(WriteAheadLog.ending);
+    struct stat status {};
+    char header[LogModeHeaderSize] = {};
+    if (::lstat(QFile::encodeName(log).constData(), &status) != 0
+        || (::pread(file.descriptor, header, sizeof header, 0) == sizeof header && headerSaysLogMode(header)))
+        return;
+    throw Error(err::Provider, QStringLiteral("'%1' beside the database '%2' is a write-ahead log that is not the "
+                                              "database's own: the database is not in the log's mode, so the log is "
+                                              "another database's (copied or left there), and opening the database would "
+                                              "take that log's pages into it. Move it away from the database (beside its "
+                                              "own database, where that one needs it) and open the database again. The "
+                                              "database and the log were left as they are.")
+                                   .arg(log, path));
+}
+
 // Opens the database file at `path` that a connection is to write, and refuses it
 // unless it is known to be one of the program's, before anything is written to it
 // (its reindex and mark, SQLite's rollback of a hot journal) or made beside it (the
 // lock file, a journal): another program's database chosen as the back-end, or put
 // under the back-end's name by another account, stays as it is. A new, empty file
 // under the name itself (no link, no second name) is how a database is made, and
-// holds nothing of anyone's. A FIFO is not waited on, and not taken.
+// holds nothing of anyone's. A FIFO is not waited on, and not taken. Neither is a
+// file beside which stands a write-ahead log not its own (refuseLogOfAnotherDatabase).
 void openProgramFile(const QString &path, CheckedFile &file)
 {
     file.name = fileBehind(path);
@@ -926,13 +949,14 @@ void openProgramFile(const QString &path, CheckedFile &file)
         throw unopenable(path, QStringLiteral("it is not a file"));
     ::fcntl(file.descriptor, F_SETFL, ::fcntl(file.descriptor, F_GETFL) & ~O_NONBLOCK);
     struct stat named {};
-    if (status.st_size == 0 && status.st_nlink == 1 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
-        && S_ISREG(named.st_mode) && named.st_dev == status.st_dev && named.st_ino == status.st_ino)
-        return;
-    if (lookAt(file, path) != FileKind::Program)
+    const bool made = status.st_size == 0 && status.st_nlink == 1
+                      && ::lstat(QFile::encodeName(path).constData(), &named) == 0 && S_ISREG(named.st_mode)
+                      && named.st_dev == status.st_dev && named.st_ino == status.st_ino;
+    if (!made && lookAt(file, path) != FileKind::Program)
         throw Error(err::Provider, QStringLiteral("'%1' is not a Corvane database: it holds none of the program's tables, "
                                                   "and was left as it is.")
                                        .arg(path));
+    refuseLogOfAnotherDatabase(file, path);
 }
 
 [[noreturn]] void refuseExclusiveUseOnReadOnlyMedia(const QString &path)
@@ -1111,6 +1135,10 @@ public:
             if (e.isBusy())
                 throw Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, e.description()),
                             Error::Busy::Yes);
+            // A log put beside the file since it was looked at, which the engine was
+            // refused.
+            if (pinned)
+                refuseLogOfAnotherDatabase(*checked, path);
             throw unopenable(path, e.description());
         }
         sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);

@@ -110,6 +110,31 @@ bool makeBackEnd(const QString &path)
     return true;
 }
 
+// A back-end as an earlier version of the program wrote it, with SQLite alone, in the
+// rollback journal's mode: its user table, with fifty users.
+bool makeUserBackEnd(const QString &path)
+{
+    return QFile(path).open(QIODevice::WriteOnly)
+           && foreign::run(path, QStringLiteral("CREATE TABLE tbl_User (userID TEXT PRIMARY KEY);"
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+                                                "INSERT INTO tbl_User (userID) SELECT 'user' || i FROM n"));
+}
+
+// The write-ahead log of another database in `folder`, of pages of `pageSize` bytes,
+// with commits of that database's own tables standing in it; its name, or empty.
+QString anotherDatabasesLog(const QString &folder, int pageSize)
+{
+    const QString other = folder + QStringLiteral("/parts.db");
+    if (!QFile(other).open(QIODevice::WriteOnly)
+        || !foreign::run(other, QStringLiteral("PRAGMA page_size = %1; CREATE TABLE parts (name TEXT)").arg(pageSize))
+        || !commitInLogOnly(other, {QStringLiteral("INSERT INTO parts (name) VALUES ('bolt')"),
+                                    QStringLiteral("CREATE TABLE orders (n INTEGER, note BLOB)"),
+                                    QStringLiteral("INSERT INTO orders VALUES (1, randomblob(20000))")})
+                .isEmpty())
+        return {};
+    return other + QStringLiteral("-wal");
+}
+
 }
 
 class TestForeignFiles : public QObject {
@@ -413,6 +438,114 @@ private slots:
         else if (mode != db::adModeRead)
             QVERIFY2(!refusal.isEmpty(), "opened");
         QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+    }
+
+    // A back-end in the rollback journal's mode with a write-ahead log beside it: the log
+    // is not its own (another database's, copied or left there, of the back-end's page
+    // size or another), and SQLite would take that log's pages into the back-end.
+    // Opened to write, it is refused with the log's name and what to do, before
+    // anything is made beside it (its lock file, the log's index): the back-end, the
+    // log and the names in the folder stay as they were. So too where the log is put
+    // there only once the connection has looked at the file and holds its lock (which
+    // leaves that lock file). With the log moved away, the back-end opens with its
+    // users. A log beside a back-end whose header says it is in the log's mode is its
+    // own, and its commits are read.
+    void aLogThatIsNotTheBackEndsOwnIsRefused_data()
+    {
+        QTest::addColumn<int>("logPageSize"); // 0: the back-end's own log
+        QTest::addColumn<bool>("onceLocked");
+        QTest::addColumn<int>("mode");
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive}) {
+            QTest::addRow("its own log, opened %s", qPrintable(modeName(mode))) << 0 << false << int(mode);
+            for (const int pageSize : {4096, 1024})
+                for (const bool onceLocked : {false, true})
+                    QTest::addRow("another database's log of %d-byte pages, there %s, opened %s", pageSize,
+                                  onceLocked ? "once the file is locked" : "before", qPrintable(modeName(mode)))
+                        << pageSize << onceLocked << int(mode);
+        }
+    }
+    void aLogThatIsNotTheBackEndsOwnIsRefused()
+    {
+        QFETCH(int, logPageSize);
+        QFETCH(bool, onceLocked);
+        QFETCH(int, mode);
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeUserBackEnd(path));
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const QString log = canonical + QStringLiteral("-wal");
+        const auto users = [&] {
+            db::Connection c;
+            c.setMode(db::ConnectMode(mode));
+            c.open(connectionString(path));
+            return countRows(c, QStringLiteral("tbl_User"));
+        };
+        if (logPageSize == 0) {
+            QCOMPARE(commitInLogOnly(path, {QStringLiteral("INSERT INTO tbl_User (userID) VALUES ('logged')")}), QString());
+            CV_CHECK(QCOMPARE(users(), 51L));
+            return;
+        }
+        const QString otherLog = anotherDatabasesLog(elsewhere.path(), logPageSize);
+        QVERIFY(!otherLog.isEmpty());
+        if (!onceLocked)
+            QVERIFY(QFile::copy(otherLog, log));
+        QMap<QString, QByteArray> before = filesIn(dir.path());
+
+        // SQLite's file system, putting the log beside the back-end as the connection
+        // opens the file it looked at and locked.
+        std::optional<SwapOnOpen> putLog;
+        if (onceLocked) {
+            putLog.emplace(canonical, [&] { QFile::copy(otherLog, log); }, SwapMoment::OnceLocked);
+            QVERIFY(putLog->registered());
+        }
+        const QString refusal = openingRefusal(path, db::ConnectMode(mode));
+        if (putLog) {
+            QVERIFY2(putLog->swapped(), "the log was not put beside the back-end");
+            putLog.reset();
+            before.insert(QFileInfo(log).fileName(), foreign::bytesOf(otherLog));
+            before.insert(QFileInfo(db::lockFilePath(path)).fileName(), QByteArray());
+        }
+        QVERIFY2(refusal.startsWith(QString::number(db::err::Provider) + QStringLiteral(" '") + log + QLatin1Char('\''))
+                     && refusal.contains(QLatin1String("Move it away")),
+                 qPrintable(refusal));
+        QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+
+        QVERIFY(QFile::rename(log, elsewhere.filePath(QStringLiteral("moved-wal"))));
+        CV_CHECK(QCOMPARE(users(), 50L));
+    }
+
+    // A back-end, or an empty file, whose name ends as SQLite's journal's or log's does (a
+    // backup so named, a back-end renamed): a database of its own, opened to read and to
+    // write, and written with a journal of its own beside it as any back-end is.
+    void aFileNamedLikeAJournalOrLogOpens_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        for (const char *name : {"x.mdb-journal", "x.mdb-wal", "x-journal"})
+            for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+                QTest::addRow("%s, opened %s", name, qPrintable(modeName(mode))) << QString::fromLatin1(name) << int(mode);
+    }
+    void aFileNamedLikeAJournalOrLogOpens()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        // The one named without an extension is left empty, as a file a user made.
+        const bool empty = !name.contains(QLatin1Char('.'));
+        QVERIFY(empty ? QFile(path).open(QIODevice::WriteOnly) : makeUserBackEnd(path));
+        db::Connection c;
+        c.setMode(db::ConnectMode(mode));
+        CV_CHECK(c.open(connectionString(path)));
+        if (mode == db::adModeRead) {
+            if (!empty)
+                QCOMPARE(countRows(c, QStringLiteral("tbl_User")), 50L);
+            return;
+        }
+        if (empty)
+            CV_CHECK(c.execute(QStringLiteral("CREATE TABLE tbl_User (userID TEXT PRIMARY KEY)")));
+        CV_CHECK(c.execute(QStringLiteral("INSERT INTO tbl_User (userID) VALUES ('added')")));
+        QCOMPARE(countRows(c, QStringLiteral("tbl_User")), empty ? 1L : 51L);
     }
 
     // A back-end in SQLite's write-ahead log mode opened only to read (a backup to be
