@@ -2,6 +2,7 @@
 #include "db_fixtures.h"
 #include "file_attributes.h"
 #include "foreign_files.h"
+#include "forward_reader.h"
 #include "other_account.h"
 #include "outside_writer.h"
 #include "recordset.h"
@@ -459,6 +460,75 @@ private slots:
         }
         account.reset();
         QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+    }
+
+    // A file in SQLite's write-ahead log mode only read, while another process keeps
+    // its log open and, in the middle of a read, commits, checkpoints the log, starts
+    // it over and commits again: the read gives the rows as they stood when it began,
+    // all of them, never a mix of two states; the next read gives them as they stand.
+    // The same where a connection of this process uses the log too.
+    void aFileOnlyReadIsReadInOneState_data()
+    {
+        QTest::addColumn<QString>("checkpoint");
+        QTest::addColumn<bool>("usedHereToo");
+        for (const char *checkpoint : {"TRUNCATE", "RESTART"})
+            for (const bool usedHereToo : {false, true})
+                QTest::addRow("a checkpoint %s%s", checkpoint, usedHereToo ? ", the log used in this process too" : "")
+                    << QString::fromLatin1(checkpoint) << usedHereToo;
+    }
+    void aFileOnlyReadIsReadInOneState()
+    {
+        QFETCH(QString, checkpoint);
+        QFETCH(bool, usedHereToo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        constexpr long long Rows = 20000;
+        QVERIFY(foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE amounts (x INTEGER NOT NULL);"
+                                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                                  "INSERT INTO amounts (x) SELECT 1 FROM n")
+                                       .arg(Rows)));
+        OutsideConnection writer(path);
+        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+        QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
+        sqlite3 *here = nullptr;
+        const auto closeHere = qScopeGuard([&here] { sqlite3_close(here); });
+        if (usedHereToo) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &here, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(here, "SELECT count(*) FROM amounts", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+
+        db::Connection c;
+        c.setMode(db::adModeRead);
+        CV_CHECK(c.open(connectionString(path)));
+        long long count = 0, sum = 0;
+        const auto add = [&](const db::Stretch &stretch) {
+            for (int row = 0; row < stretch.rowCount(); ++row) {
+                ++count;
+                sum += db::RowReader(stretch, row).value(0).toLongLong();
+            }
+        };
+        {
+            db::ForwardReader reader;
+            CV_CHECK(reader.open(QStringLiteral("SELECT x FROM amounts"), c, 1000));
+            CV_CHECK(add(reader.read(1000)));
+            QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1; PRAGMA wal_checkpoint(%1);"
+                                               "UPDATE amounts SET x = x + 1")
+                                    .arg(checkpoint)),
+                     SQLITE_OK);
+            for (bool more = true; more;) {
+                db::Stretch stretch;
+                CV_CHECK(stretch = reader.read(1000));
+                add(stretch);
+                more = !stretch.isEmpty();
+            }
+        }
+        QCOMPARE(count, Rows);
+        QCOMPARE(sum, Rows);
+        db::Recordset now;
+        CV_CHECK(now.open(QStringLiteral("SELECT count(*) AS n, sum(x) AS total FROM amounts"), c));
+        QCOMPARE(now.field(0).value().toLongLong(), Rows);
+        QCOMPARE(now.field(1).value().toLongLong(), 3 * Rows);
     }
 
     // Something that is no file under the journal's name (a FIFO, which the program
