@@ -327,6 +327,18 @@ int openForSqlite(const char *path, int flags, int mode)
     return descriptor;
 }
 
+// openForSqlite as SQLite calls it: where memory runs out the open is refused as the
+// system refuses one (ENOMEM), never thrown through SQLite's code.
+int openForSqliteInMemory(const char *path, int flags, int mode)
+{
+    try {
+        return openForSqlite(path, flags, mode);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
 int changeModeForSqlite(int descriptor, mode_t mode)
 {
     if (descriptor == madeJournal)
@@ -344,7 +356,7 @@ void makeJournalsLikeTheirDatabases()
         sqlite3_vfs *files = sqlite3_vfs_find(nullptr);
         if (!files || files->iVersion < 3 || !files->xSetSystemCall)
             return;
-        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openForSqlite));
+        files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openForSqliteInMemory));
         files->xSetSystemCall(files, "fchmod", reinterpret_cast<sqlite3_syscall_ptr>(&changeModeForSqlite));
         files->xSetSystemCall(files, "fstat", reinterpret_cast<sqlite3_syscall_ptr>(&statForSqlite));
         files->xSetSystemCall(files, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&removeForSqlite));

@@ -5,6 +5,7 @@
 #include "forward_reader.h"
 #include "other_account.h"
 #include "outside_writer.h"
+#include "reading_file_system.h"
 #include "recordset.h"
 #include "swap_on_open.h"
 
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <optional>
 
 #include <sqlite3.h>
@@ -24,6 +28,33 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(SwapMoment)
+
+namespace {
+
+// Allocations through operator new on this thread of at least this many bytes fail,
+// as where memory runs out.
+constexpr std::size_t NoneFail = std::numeric_limits<std::size_t>::max();
+thread_local std::size_t failingFrom = NoneFail;
+
+}
+
+void *operator new(std::size_t size)
+{
+    if (size < failingFrom)
+        if (void *memory = std::malloc(size ? size : 1))
+            return memory;
+    throw std::bad_alloc();
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -297,6 +328,53 @@ private slots:
         CV_CHECK(c.open(connectionString(path)));
         QCOMPARE(countRows(c, QStringLiteral("items")), before);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // Memory running out while a connection only reading rolls back a hot journal in
+    // its memory (for the pages it keeps, or for anything): the statement fails, told
+    // out of memory where a page could not be kept, or that the journal could not be
+    // opened; nothing is thrown through SQLite, and the next statement reads the file
+    // as the rollback leaves it.
+    void runningOutOfMemoryWhileReadingIsTold_data()
+    {
+        QTest::addColumn<qsizetype>("failingFrom");
+        QTest::addColumn<int>("told");
+        QTest::newRow("for a page") << qsizetype(4096) << SQLITE_NOMEM;
+        QTest::newRow("for anything") << qsizetype(0) << SQLITE_CANTOPEN;
+    }
+    void runningOutOfMemoryWhileReadingIsTold()
+    {
+        QFETCH(qsizetype, failingFrom);
+        QFETCH(int, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        QVERIFY(foreign::leaveHotJournal(path));
+        sqlite3 *reading = nullptr;
+        const auto close = qScopeGuard([&reading] { sqlite3_close(reading); });
+        QCOMPARE(db::openReading(QFile::encodeName(path).constData(), SQLITE_OPEN_READWRITE, &reading), SQLITE_OK);
+        long long rows = -1;
+        const auto count = [&] {
+            return sqlite3_exec(
+                reading, "SELECT count(*) FROM items",
+                [](void *into, int, char **values, char **) {
+                    *static_cast<long long *>(into) = std::atoll(values[0]);
+                    return 0;
+                },
+                &rows, nullptr);
+        };
+        int rc = SQLITE_OK;
+        try {
+            ::failingFrom = std::size_t(failingFrom);
+            rc = count();
+            ::failingFrom = NoneFail;
+        } catch (const std::bad_alloc &) {
+            ::failingFrom = NoneFail;
+            QFAIL("out of memory was thrown through SQLite");
+        }
+        QCOMPARE(rc, told);
+        QCOMPARE(count(), SQLITE_OK);
+        QCOMPARE(rows, 1LL);
     }
 
     // A back-end whose writer ended in the middle of a schema change (an upgrade's step
