@@ -1013,7 +1013,11 @@ public:
         if (pinned) {
             const HandedFile file(checked->name, checked->descriptor);
             const QByteArray name = QFile::encodeName(checked->name);
-            rc = sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
+            // A file that may only be read, on a read-only medium, is read as a file
+            // only read is: SQLite alone cannot read one in the write-ahead log's mode
+            // without making the log and its index beside it.
+            rc = checked->writable ? sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr)
+                                   : openReading(name.constData(), access | SQLITE_OPEN_NOMUTEX, &m_db);
         } else if (use == FileUse::Reading) {
             // A file only read is read as the look reads it: nothing is made beside it
             // (a write-ahead log's index, its log), written or removed, whether this

@@ -2591,16 +2591,20 @@ private slots:
     {
         QTest::addColumn<bool>("asRoot");
         QTest::addColumn<QString>("lockFile"); // "none", "readable" or "unreadable"
-        QTest::newRow("as root, with its lock file") << true << "readable";
-        QTest::newRow("as root, without a lock file") << true << "none";
-        QTest::newRow("as an account without write bits, with its lock file") << false << "readable";
-        QTest::newRow("as an account without write bits, without a lock file") << false << "none";
-        QTest::newRow("as an account without write bits, its lock file unreadable") << false << "unreadable";
+        QTest::addColumn<bool>("inLogMode");   // left in SQLite's write-ahead log mode, no log beside it
+        QTest::newRow("as root, with its lock file") << true << "readable" << false;
+        QTest::newRow("as root, without a lock file") << true << "none" << false;
+        QTest::newRow("as an account without write bits, with its lock file") << false << "readable" << false;
+        QTest::newRow("as an account without write bits, without a lock file") << false << "none" << false;
+        QTest::newRow("as an account without write bits, its lock file unreadable") << false << "unreadable" << false;
+        QTest::newRow("as root, in the write-ahead log's mode") << true << "readable" << true;
+        QTest::newRow("as an account without write bits, in the write-ahead log's mode") << false << "none" << true;
     }
     void readOnlyMediaAreRead()
     {
         QFETCH(bool, asRoot);
         QFETCH(QString, lockFile);
+        QFETCH(bool, inLogMode);
         // The medium is the test's folder mounted read-only over itself, seen by this
         // thread alone.
         if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
@@ -2616,6 +2620,8 @@ private slots:
         if (lockFile != QLatin1String("none"))
             CV_CHECK(db::Connection().open(connectionString));
         QCOMPARE(QFileInfo::exists(lock), lockFile != QLatin1String("none"));
+        if (inLogMode)
+            QCOMPARE(putInLogMode(path), QString());
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
         if (lockFile != QLatin1String("none"))
             QCOMPARE(::chmod(QFile::encodeName(lock).constData(), lockFile == QLatin1String("readable") ? 0644 : 0600), 0);
