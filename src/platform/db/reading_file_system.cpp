@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -77,24 +76,23 @@ ReadFile *of(sqlite3_file *file)
 thread_local const char *lockedDatabase = nullptr;
 thread_local bool lockedInLogMode = false;
 
-// The file's descriptor, a write-ahead log's opened now where it was made since the
-// connection first looked (another connection began to use the log): the index in
-// the "-shm" beside the database then counts frames in it.
-sqlite3_file *realFile(ReadFile &file, sqlite3_file *handle)
+// Opens a write-ahead log that was not there when SQLite opened it and is there now:
+// another connection began to use the log since, and the index in the "-shm" beside
+// the database counts frames in it.
+void openLogMadeSince(ReadFile &file, sqlite3_file *handle)
 {
     if (file.real || !file.log)
-        return file.real;
+        return;
     sqlite3_vfs *files = underlying();
     int there = 0;
     if (files->xAccess(files, file.name, SQLITE_ACCESS_EXISTS, &there) != SQLITE_OK || !there)
-        return nullptr;
+        return;
     auto *real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
     real->pMethods = nullptr;
     if (files->xOpen(files, file.name, real, file.readingFlags, nullptr) == SQLITE_OK)
-        return file.real = real;
-    if (real->pMethods)
+        file.real = real;
+    else if (real->pMethods)
         real->pMethods->xClose(real);
-    return nullptr;
 }
 
 // The file's own bytes from `offset`, zeros beyond its end and beyond the part not cut
@@ -112,7 +110,7 @@ bool readOwn(ReadFile &file, char *into, sqlite3_int64 amount, sqlite3_int64 off
 int fileSize(sqlite3_file *handle, sqlite3_int64 *size)
 {
     ReadFile &file = *of(handle);
-    realFile(file, handle);
+    openLogMadeSince(file, handle);
     sqlite3_int64 own = 0;
     // Asked of the file itself in any case: the program's own questions about the
     // file a connection holds are answered by what SQLite asks the system here.
@@ -125,7 +123,7 @@ int fileSize(sqlite3_file *handle, sqlite3_int64 *size)
 int readFile(sqlite3_file *handle, void *buffer, int amount, sqlite3_int64 offset)
 {
     ReadFile &file = *of(handle);
-    realFile(file, handle);
+    openLogMadeSince(file, handle);
     char *into = static_cast<char *>(buffer);
     if (file.written.empty() && file.size < 0 && file.real)
         return file.real->pMethods->xRead(file.real, buffer, amount, offset);

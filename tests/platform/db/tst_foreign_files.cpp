@@ -609,6 +609,36 @@ private slots:
         QCOMPARE(now.field(1).value().toLongLong(), 3 * Rows);
     }
 
+    // A file in the write-ahead log's mode that no one used when a connection only
+    // reading it opened (no log beside it, no index): once another process has begun
+    // to use the log and committed there, the next read gives the rows as they stand.
+    void aFileOnlyReadSeesALogBegunSince()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        QVERIFY(foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE amounts (x INTEGER NOT NULL);"
+                                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                                                  "INSERT INTO amounts (x) SELECT 1 FROM n")));
+        QCOMPARE(logFilesBeside(path), QStringList());
+        OutsideConnection writer(path);
+        db::Connection c;
+        c.setMode(db::adModeRead);
+        CV_CHECK(c.open(connectionString(path)));
+        const auto sum = [&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
+            return rs.field(0).value().toLongLong();
+        };
+        long long before = 0, after = 0;
+        CV_CHECK(before = sum());
+        QCOMPARE(before, 100LL);
+        QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1")), SQLITE_OK);
+        QCOMPARE(logFilesBeside(path).size(), 2);
+        CV_CHECK(after = sum());
+        QCOMPARE(after, 200LL);
+    }
+
     // Something that is no file under the journal's name (a FIFO, which the program
     // never waits on, or a folder) is named in the refusal: the back-end itself is
     // sound, and it is the journal that has to go.
