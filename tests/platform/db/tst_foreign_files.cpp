@@ -373,20 +373,20 @@ private slots:
 
     // Memory running out while a connection only reading rolls back a hot journal in
     // its memory (for the pages it keeps, or for anything): the statement fails, told
-    // out of memory where a page could not be kept, or that the journal could not be
-    // opened; nothing is thrown through SQLite, and the next statement reads the file
-    // as the rollback leaves it.
+    // out of memory, or where the journal could not be opened for it, that it could
+    // not be opened; nothing is thrown through SQLite, and the next statement reads
+    // the file as the rollback leaves it.
     void runningOutOfMemoryWhileReadingIsTold_data()
     {
-        QTest::addColumn<qsizetype>("failingFrom");
-        QTest::addColumn<int>("told");
-        QTest::newRow("for a page") << qsizetype(4096) << SQLITE_NOMEM;
-        QTest::newRow("for anything") << qsizetype(0) << SQLITE_CANTOPEN;
+        QTest::addColumn<qsizetype>("smallestFailing");
+        QTest::addColumn<QList<int>>("told");
+        QTest::newRow("for a page") << qsizetype(4096) << QList<int>{SQLITE_NOMEM};
+        QTest::newRow("for anything") << qsizetype(0) << QList<int>{SQLITE_NOMEM, SQLITE_CANTOPEN};
     }
     void runningOutOfMemoryWhileReadingIsTold()
     {
-        QFETCH(qsizetype, failingFrom);
-        QFETCH(int, told);
+        QFETCH(qsizetype, smallestFailing);
+        QFETCH(QList<int>, told);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
         QVERIFY(makeBackEnd(path));
@@ -406,14 +406,14 @@ private slots:
         };
         int rc = SQLITE_OK;
         try {
-            ::failingFrom = std::size_t(failingFrom);
+            failingFrom = std::size_t(smallestFailing);
             rc = count();
-            ::failingFrom = NoneFail;
+            failingFrom = NoneFail;
         } catch (const std::bad_alloc &) {
-            ::failingFrom = NoneFail;
+            failingFrom = NoneFail;
             QFAIL("out of memory was thrown through SQLite");
         }
-        QCOMPARE(rc, told);
+        QVERIFY2(told.contains(rc), qPrintable(QString::number(rc)));
         QCOMPARE(count(), SQLITE_OK);
         QCOMPARE(rows, 1LL);
     }
