@@ -16,11 +16,14 @@ namespace db {
 // wait for it. Each read sees the file in one state, as it stood at one moment: where
 // other connections use the write-ahead log, its index is read in their "-shm" beside
 // the database and the read holds a mark there, as SQLite's read-only connections do,
-// so that no one checkpoints the log or starts it over under it; where none do, the
-// index is kept in the connection's memory, never in a "-shm" made beside the
-// database, and built again at a read where the log changed since. A "-wal" beside a
-// file whose header is not in the log's mode is not read (SQLite would read the file
-// through it, whatever database left it there). Registered at the first call.
+// so that no one checkpoints the log or starts it over under it (SQLite shares one
+// opening of a "-shm" among a process's connections: another connection of this
+// process that first reads the log while that opening, only to read, stands cannot
+// write the log as long as it is open); where none do, the index is kept in the
+// connection's memory, never in a "-shm" made beside the database, and built again
+// at a read where the log changed since. A "-wal" beside a file whose header is not
+// in the log's mode is not read (SQLite would read the file through it, whatever
+// database left it there). Registered at the first call.
 const char *readingFileSystem();
 
 // Opens a connection to the database file at `path` through readingFileSystem(), as
