@@ -2582,11 +2582,13 @@ private slots:
     }
 
     // A back-end copied to a CD, an image or a read-only share, with or without the
-    // lock file it had: read by root and by an account without write bits there alike
-    // (whose refused writes the system reports as refused rights, not as the medium's),
-    // and never had alone, since no one can be seen using it: that is refused at once,
-    // as the medium's refusal. A lock file there that the account may not read cannot
-    // be changed there: refused at once too, with advice for read-only media.
+    // lock file it had, in the rollback journal's mode or left in the write-ahead
+    // log's (no log beside it): read by root and by an account without write bits
+    // there alike (whose refused writes the system reports as refused rights, not as
+    // the medium's), and never had alone, since no one can be seen using it: that is
+    // refused at once, as the medium's refusal. A lock file there that the account may
+    // not read cannot be changed there: refused at once too, with advice for
+    // read-only media.
     void readOnlyMediaAreRead_data()
     {
         QTest::addColumn<bool>("asRoot");
