@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -76,6 +79,29 @@ ReadFile *of(sqlite3_file *file)
 thread_local const char *lockedDatabase = nullptr;
 thread_local bool lockedInLogMode = false;
 
+// SQLite's own change of a file's owner, which its file system, run by root, asks for
+// a log, a journal or a log's index it opens (to give it the database's owner):
+// none while a file is opened here (Opening), where nothing beside the database
+// changes.
+using ChangeOwner = int (*)(int, uid_t, gid_t);
+ChangeOwner ownChangeOwner = nullptr;
+thread_local bool opening = false;
+
+int changeOwnerUnlessOpening(int descriptor, uid_t owner, gid_t group)
+{
+    return opening ? 0 : ownChangeOwner(descriptor, owner, group);
+}
+
+struct Opening {
+    Opening() : m_was(std::exchange(opening, true)) {}
+    ~Opening() { opening = m_was; }
+    Opening(const Opening &) = delete;
+    Opening &operator=(const Opening &) = delete;
+
+private:
+    bool m_was;
+};
+
 // Opens a write-ahead log that was not there when SQLite opened it and is there now:
 // another connection began to use the log since, and the index in the "-shm" beside
 // the database counts frames in it.
@@ -89,6 +115,7 @@ void openLogMadeSince(ReadFile &file, sqlite3_file *handle)
         return;
     auto *real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
     real->pMethods = nullptr;
+    const Opening here;
     if (files->xOpen(files, file.name, real, file.readingFlags, nullptr) == SQLITE_OK)
         file.real = real;
     else if (real->pMethods)
@@ -286,6 +313,7 @@ int mapIndex(sqlite3_file *handle, int region, int regionSize, int, void volatil
             return SQLITE_READONLY_CANTINIT;
         file.sharedIndex = true;
     }
+    const Opening here;
     const int rc = file.real->pMethods->xShmMap(file.real, region, regionSize, 0, mapped);
     return rc == SQLITE_OK ? SQLITE_READONLY : rc;
 }
@@ -363,6 +391,7 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
         there = 1;
     if (there) {
         file->real->pMethods = nullptr;
+        const Opening here;
         if (const int rc = files->xOpen(files, name, file->real, reading, nullptr); rc != SQLITE_OK) {
             // SQLite closes no handle it was refused.
             if (file->real->pMethods)
@@ -414,6 +443,8 @@ const char *readingFileSystem()
         // SQLite's own file system for everything but the files: names, time, chance.
         sqlite3_vfs *own = sqlite3_vfs_find("unix");
         underlyingHandleSize = own->szOsFile;
+        ownChangeOwner = reinterpret_cast<ChangeOwner>(own->xGetSystemCall(own, "fchown"));
+        own->xSetSystemCall(own, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&changeOwnerUnlessOpening));
         readingVfs = *own;
         readingVfs.pNext = nullptr;
         readingVfs.szOsFile = HandleSize + underlyingHandleSize;

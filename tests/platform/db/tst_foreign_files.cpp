@@ -585,7 +585,8 @@ private slots:
     // its log open and, in the middle of a read, commits, checkpoints the log, starts
     // it over and commits again: the read gives the rows as they stood when it began,
     // all of them, never a mix of two states; the next read gives them as they stand.
-    // The same where a connection of this process uses the log too.
+    // The same where a connection of this process uses the log too. The log and its
+    // index keep the owner they had (another account's, where root reads).
     void aFileOnlyReadIsReadInOneState_data()
     {
         QTest::addColumn<QString>("checkpoint");
@@ -610,12 +611,25 @@ private slots:
         OutsideConnection writer(path);
         QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
         QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
+        const uid_t someone = 65534;
+        if (::geteuid() == 0)
+            for (const QString &made : logFilesBeside(path))
+                QCOMPARE(::chown(QFile::encodeName(made).constData(), someone, someone), 0);
+        const auto owners = [&] {
+            QList<uid_t> found;
+            for (const QString &made : logFilesBeside(path)) {
+                struct stat status {};
+                found << (::stat(QFile::encodeName(made).constData(), &status) == 0 ? status.st_uid : uid_t(-1));
+            }
+            return found;
+        };
         sqlite3 *here = nullptr;
         const auto closeHere = qScopeGuard([&here] { sqlite3_close(here); });
         if (usedHereToo) {
             QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &here, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
             QCOMPARE(sqlite3_exec(here, "SELECT count(*) FROM amounts", nullptr, nullptr, nullptr), SQLITE_OK);
         }
+        const QList<uid_t> ownersBefore = owners();
 
         db::Connection c;
         c.setMode(db::adModeRead);
@@ -648,6 +662,7 @@ private slots:
         CV_CHECK(now.open(QStringLiteral("SELECT count(*) AS n, sum(x) AS total FROM amounts"), c));
         QCOMPARE(now.field(0).value().toLongLong(), Rows);
         QCOMPARE(now.field(1).value().toLongLong(), 3 * Rows);
+        QCOMPARE(owners(), ownersBefore);
     }
 
     // A file in the write-ahead log's mode that no one used when a connection only
