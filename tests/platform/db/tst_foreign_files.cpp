@@ -183,6 +183,17 @@ bool makeBackEnd(const QString &path)
     return true;
 }
 
+// A back-end as makeBackEnd makes one, in SQLite's write-ahead log mode, with a table
+// `amounts` of `rows` rows whose x is 1, closed: no log beside it.
+bool makeAmountsInLogMode(const QString &path, long long rows)
+{
+    return makeBackEnd(path)
+           && foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE amounts (x INTEGER NOT NULL);"
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                                "INSERT INTO amounts (x) SELECT 1 FROM n")
+                                     .arg(rows));
+}
+
 }
 
 class TestForeignFiles : public QObject {
@@ -602,12 +613,8 @@ private slots:
         QFETCH(bool, usedHereToo);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
-        QVERIFY(makeBackEnd(path));
         constexpr long long Rows = 20000;
-        QVERIFY(foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE amounts (x INTEGER NOT NULL);"
-                                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                                  "INSERT INTO amounts (x) SELECT 1 FROM n")
-                                       .arg(Rows)));
+        QVERIFY(makeAmountsInLogMode(path, Rows));
         OutsideConnection writer(path);
         QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
         QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
@@ -672,10 +679,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
-        QVERIFY(makeBackEnd(path));
-        QVERIFY(foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE amounts (x INTEGER NOT NULL);"
-                                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
-                                                  "INSERT INTO amounts (x) SELECT 1 FROM n")));
+        QVERIFY(makeAmountsInLogMode(path, 100));
         QCOMPARE(logFilesBeside(path), QStringList());
         OutsideConnection writer(path);
         db::Connection c;
