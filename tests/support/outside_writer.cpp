@@ -4,6 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdint>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // A connection of SQLite's alone, closed when the object goes.
@@ -44,6 +50,32 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Reads or writes `size` bytes whole; false where the other end is gone.
+template <typename Transfer, typename Bytes>
+bool transferAll(Transfer transfer, int descriptor, Bytes *bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t done = transfer(descriptor, bytes, size);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        size -= size_t(done);
+    }
+    return true;
+}
+
+bool readAll(int descriptor, char *into, size_t size)
+{
+    return transferAll(::read, descriptor, into, size);
+}
+
+bool writeAll(int descriptor, const char *from, size_t size)
+{
+    return transferAll(::write, descriptor, from, size);
 }
 
 bool writeAll(const QString &path, const QByteArray &bytes)
@@ -117,4 +149,70 @@ QStringList logFilesBeside(const QString &path)
         if (QFile::exists(path + QLatin1String(ending)))
             found << path + QLatin1String(ending);
     return found;
+}
+
+OutsideConnection::OutsideConnection(const QString &path)
+{
+    int commands[2] = {-1, -1};
+    int answers[2] = {-1, -1};
+    if (::pipe(commands) != 0)
+        return;
+    if (::pipe(answers) != 0) {
+        ::close(commands[0]);
+        ::close(commands[1]);
+        return;
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(commands[1]);
+        ::close(answers[0]);
+        // Each command is its length and its text; the answer is the result code. The
+        // end of the commands closes the connection and ends the process.
+        {
+            RawConnection c(QFile::decodeName(native));
+            std::uint32_t length = 0;
+            while (readAll(commands[0], reinterpret_cast<char *>(&length), sizeof length)) {
+                QByteArray sql(qsizetype(length), '\0');
+                if (!readAll(commands[0], sql.data(), length))
+                    break;
+                const int rc = c.rc == SQLITE_OK ? sqlite3_exec(c.db, sql.constData(), nullptr, nullptr, nullptr) : c.rc;
+                if (!writeAll(answers[1], reinterpret_cast<const char *>(&rc), sizeof rc))
+                    break;
+            }
+        }
+        ::_exit(0);
+    }
+    ::close(commands[0]);
+    ::close(answers[1]);
+    if (child < 0) {
+        ::close(commands[1]);
+        ::close(answers[0]);
+        return;
+    }
+    m_commands = commands[1];
+    m_answers = answers[0];
+    m_process = child;
+}
+
+OutsideConnection::~OutsideConnection()
+{
+    if (m_process < 0)
+        return;
+    ::close(m_commands);
+    int status = 0;
+    while (::waitpid(m_process, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::close(m_answers);
+}
+
+int OutsideConnection::run(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    const std::uint32_t length = std::uint32_t(text.size());
+    int rc = -1;
+    if (m_process < 0 || !writeAll(m_commands, reinterpret_cast<const char *>(&length), sizeof length)
+        || !writeAll(m_commands, text.constData(), length) || !readAll(m_answers, reinterpret_cast<char *>(&rc), sizeof rc))
+        return -1;
+    return rc;
 }

@@ -31,3 +31,24 @@ QString integrityOf(const QString &path);
 // The files SQLite's write-ahead log keeps beside the database at `path` ("-wal",
 // "-shm") that are there.
 QStringList logFilesBeside(const QString &path);
+
+// A connection of SQLite's alone to the database at `path`, in a process of its own
+// (its locks are another process's, as another workstation's are), open from the
+// construction until the object goes. Statements are run there one at a time, in the
+// order the test sends them, each to its end before run() returns.
+class OutsideConnection {
+public:
+    explicit OutsideConnection(const QString &path);
+    ~OutsideConnection();
+    OutsideConnection(const OutsideConnection &) = delete;
+    OutsideConnection &operator=(const OutsideConnection &) = delete;
+
+    // Runs `sql` (statements separated by semicolons) there: SQLite's result code,
+    // or -1 where the process could not be reached.
+    int run(const QString &sql);
+
+private:
+    int m_commands = -1; // written here, read there
+    int m_answers = -1;  // written there, read here
+    int m_process = -1;
+};

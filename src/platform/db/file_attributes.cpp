@@ -347,6 +347,18 @@ int openForSqlite(const char *path, int flags, int mode)
     return descriptor;
 }
 
+// openForSqlite as SQLite calls it: where memory runs out the open is refused as the
+// system refuses one (ENOMEM), never thrown through SQLite's code.
+int openForSqliteInMemory(const char *path, int flags, int mode)
+{
+    try {
+        return openForSqlite(path, flags, mode);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
 int changeModeForSqlite(int descriptor, mode_t mode)
 {
     if (descriptor == madeJournal)
@@ -387,15 +399,24 @@ OpenFiles &openFiles()
 // SQLite's open (openForSqlite), a plain file it opens counted as open.
 int openCountedForSqlite(const char *path, int flags, int mode)
 {
-    const int descriptor = openForSqlite(path, flags, mode);
+    const int descriptor = openForSqliteInMemory(path, flags, mode);
     struct stat status {};
     if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return descriptor;
     OpenFiles &files = openFiles();
     const std::lock_guard lock(files.mutex);
     const std::pair file{status.st_dev, status.st_ino};
-    ++files.files[file].sqliteDescriptors;
-    files.sqliteDescriptors[descriptor] = file;
+    // Where memory runs out the descriptor stays uncounted rather than closed: closing
+    // it would end the locks other connections hold on the file.
+    try {
+        files.sqliteDescriptors[descriptor] = file;
+        try {
+            ++files.files[file].sqliteDescriptors;
+        } catch (const std::bad_alloc &) {
+            files.sqliteDescriptors.erase(descriptor);
+        }
+    } catch (const std::bad_alloc &) {
+    }
     return descriptor;
 }
 

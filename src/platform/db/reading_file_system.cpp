@@ -4,9 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -14,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -42,7 +44,10 @@ struct ReadFile {
     sqlite3_file base{}; // first: SQLite's handle
     sqlite3_file *real = nullptr;
     bool database = false;
-    std::string name;
+    // A write-ahead log; one not there at the opening is opened once it is there.
+    bool log = false;
+    int readingFlags = 0;
+    const char *name = nullptr; // SQLite's, kept as long as the handle
     // Blocks written, by their first byte; the size as written or cut (-1: the
     // file's own); the file's own bytes from `ownBelow` on are cut off.
     std::map<sqlite3_int64, std::vector<char>> written;
@@ -50,8 +55,9 @@ struct ReadFile {
     sqlite3_int64 ownBelow = std::numeric_limits<sqlite3_int64>::max();
     // The lock held on the file itself: none or shared.
     int realLock = SQLITE_LOCK_NONE;
-    // The write-ahead log's index, in this connection's memory.
-    std::vector<void *> index;
+    // Whether the write-ahead log's index is the "-shm" beside the database, shared
+    // with the connections that use the log (mapIndex).
+    bool sharedIndex = false;
 
     void forgetWrites()
     {
@@ -61,6 +67,9 @@ struct ReadFile {
     }
 };
 
+// The file system's size of a file handle: ours, and SQLite's own file's after it.
+constexpr int HandleSize = int((sizeof(ReadFile) + 15) / 16 * 16);
+
 ReadFile *of(sqlite3_file *file)
 {
     return reinterpret_cast<ReadFile *>(file);
@@ -69,8 +78,51 @@ ReadFile *of(sqlite3_file *file)
 // The database whose shared lock this thread took last, and whether its header says it
 // is in the write-ahead log mode (its file format versions 2): SQLite asks whether a
 // log stands beside a database right after it takes that lock.
-thread_local std::string lockedDatabase;
+thread_local const char *lockedDatabase = nullptr;
 thread_local bool lockedInLogMode = false;
+
+// SQLite's own change of a file's owner, which its file system, run by root, asks for
+// a log, a journal or a log's index it opens (to give it the database's owner):
+// none while a file is opened here (Opening), where nothing beside the database
+// changes.
+using ChangeOwner = int (*)(int, uid_t, gid_t);
+ChangeOwner ownChangeOwner = nullptr;
+thread_local bool opening = false;
+
+int changeOwnerUnlessOpening(int descriptor, uid_t owner, gid_t group)
+{
+    return opening ? 0 : ownChangeOwner(descriptor, owner, group);
+}
+
+struct Opening {
+    Opening() : m_was(std::exchange(opening, true)) {}
+    ~Opening() { opening = m_was; }
+    Opening(const Opening &) = delete;
+    Opening &operator=(const Opening &) = delete;
+
+private:
+    bool m_was;
+};
+
+// Opens a write-ahead log that was not there when SQLite opened it and is there now:
+// another connection began to use the log since, and the index in the "-shm" beside
+// the database counts frames in it.
+void openLogMadeSince(ReadFile &file, sqlite3_file *handle)
+{
+    if (file.real || !file.log)
+        return;
+    sqlite3_vfs *files = underlying();
+    int there = 0;
+    if (files->xAccess(files, file.name, SQLITE_ACCESS_EXISTS, &there) != SQLITE_OK || !there)
+        return;
+    auto *real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
+    real->pMethods = nullptr;
+    const Opening here;
+    if (files->xOpen(files, file.name, real, file.readingFlags, nullptr) == SQLITE_OK)
+        file.real = real;
+    else if (real->pMethods)
+        real->pMethods->xClose(real);
+}
 
 // The file's own bytes from `offset`, zeros beyond its end and beyond the part not cut
 // off. False where it could not be read.
@@ -87,6 +139,7 @@ bool readOwn(ReadFile &file, char *into, sqlite3_int64 amount, sqlite3_int64 off
 int fileSize(sqlite3_file *handle, sqlite3_int64 *size)
 {
     ReadFile &file = *of(handle);
+    openLogMadeSince(file, handle);
     sqlite3_int64 own = 0;
     // Asked of the file itself in any case: the program's own questions about the
     // file a connection holds are answered by what SQLite asks the system here.
@@ -99,6 +152,7 @@ int fileSize(sqlite3_file *handle, sqlite3_int64 *size)
 int readFile(sqlite3_file *handle, void *buffer, int amount, sqlite3_int64 offset)
 {
     ReadFile &file = *of(handle);
+    openLogMadeSince(file, handle);
     char *into = static_cast<char *>(buffer);
     if (file.written.empty() && file.size < 0 && file.real)
         return file.real->pMethods->xRead(file.real, buffer, amount, offset);
@@ -129,14 +183,22 @@ int writeFile(sqlite3_file *handle, const void *buffer, int amount, sqlite3_int6
     for (sqlite3_int64 start = offset / BlockSize * BlockSize; start < offset + amount; start += BlockSize) {
         auto block = file.written.find(start);
         if (block == file.written.end()) {
-            std::vector<char> bytes(static_cast<size_t>(BlockSize));
-            if (!readOwn(file, bytes.data(), BlockSize, start))
+            // Out of memory, the write fails as SQLite's own do: nothing is thrown
+            // through SQLite's code.
+            try {
+                block = file.written.emplace(start, std::vector<char>(size_t(BlockSize))).first;
+            } catch (const std::bad_alloc &) {
+                return SQLITE_IOERR_NOMEM;
+            }
+            std::vector<char> &bytes = block->second;
+            if (!readOwn(file, bytes.data(), BlockSize, start)) {
+                file.written.erase(block);
                 return SQLITE_IOERR_WRITE;
+            }
             // What lies beyond the size as it stands is no byte of the file's.
             if (start + BlockSize > size)
                 std::memset(bytes.data() + std::max<sqlite3_int64>(0, size - start), 0,
                             size_t(BlockSize - std::max<sqlite3_int64>(0, size - start)));
-            block = file.written.emplace(start, std::move(bytes)).first;
         }
         const sqlite3_int64 first = std::max(offset, start);
         const sqlite3_int64 end = std::min(offset + amount, start + BlockSize);
@@ -222,50 +284,75 @@ int deviceCharacteristics(sqlite3_file *handle)
     return file.real ? file.real->pMethods->xDeviceCharacteristics(file.real) : 0;
 }
 
-// The write-ahead log's index, in this connection's memory: nothing is made beside the
-// database, and no other connection sees it. SQLite builds it from the log at the
-// first reading, as it recovers an index it finds missing.
-int mapIndex(sqlite3_file *handle, int region, int regionSize, int extend, void volatile **mapped)
+// The write-ahead log's index. Where a "-shm" stands beside the database, other
+// connections use the log, and may checkpoint it and start it over: the index is
+// read there, as SQLite's read-only connections read it, through SQLite's own file
+// system, which opens it only to read (the connection is opened with its
+// "readonly_shm" parameter, openReading) and keeps its locks as the other
+// connections expect. A read then holds a read mark there, so that no one writes the
+// log's frames into the file, or starts the log over, under it; SQLite is told the
+// index may only be read, and writes nothing to it. Where none stands, SQLite builds
+// the index in the connection's memory from the log, as for an index it cannot
+// trust, and builds it again at each read where the log changed meanwhile: nothing is
+// made beside the database.
+int mapIndex(sqlite3_file *handle, int region, int regionSize, int, void volatile **mapped)
 {
     ReadFile &file = *of(handle);
     *mapped = nullptr;
-    if (size_t(region) >= file.index.size()) {
-        if (!extend)
-            return SQLITE_OK;
-        while (file.index.size() <= size_t(region)) {
-            void *memory = std::calloc(1, size_t(regionSize));
-            if (!memory)
-                return SQLITE_NOMEM;
-            file.index.push_back(memory);
-        }
+    if (!file.sharedIndex) {
+        if (!sqlite3_uri_boolean(file.name, "readonly_shm", 0))
+            return SQLITE_READONLY_CANTINIT;
+        char *index = sqlite3_mprintf("%s-shm", file.name);
+        if (!index)
+            return SQLITE_NOMEM;
+        sqlite3_vfs *files = underlying();
+        int there = 0;
+        const int rc = files->xAccess(files, index, SQLITE_ACCESS_EXISTS, &there);
+        sqlite3_free(index);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (!there)
+            return SQLITE_READONLY_CANTINIT;
+        file.sharedIndex = true;
     }
-    *mapped = file.index[size_t(region)];
-    return SQLITE_OK;
+    const Opening here;
+    const int rc = file.real->pMethods->xShmMap(file.real, region, regionSize, 0, mapped);
+    return rc == SQLITE_OK ? SQLITE_READONLY : rc;
 }
 
-int lockIndex(sqlite3_file *, int, int, int)
+// The index's locks: those of the "-shm" where it is read there; otherwise the
+// index is the connection's own.
+int lockIndex(sqlite3_file *handle, int offset, int count, int flags)
 {
-    return SQLITE_OK;
+    ReadFile &file = *of(handle);
+    return file.sharedIndex ? file.real->pMethods->xShmLock(file.real, offset, count, flags) : SQLITE_OK;
 }
 
-void indexBarrier(sqlite3_file *)
+void indexBarrier(sqlite3_file *handle)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    ReadFile &file = *of(handle);
+    if (file.sharedIndex)
+        file.real->pMethods->xShmBarrier(file.real);
+    else
+        std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
+// The "-shm" is let go of, never removed.
 int unmapIndex(sqlite3_file *handle, int)
 {
     ReadFile &file = *of(handle);
-    for (void *memory : file.index)
-        std::free(memory);
-    file.index.clear();
-    return SQLITE_OK;
+    if (!file.sharedIndex)
+        return SQLITE_OK;
+    file.sharedIndex = false;
+    return file.real->pMethods->xShmUnmap(file.real, 0);
 }
 
 int closeFile(sqlite3_file *handle)
 {
     ReadFile &file = *of(handle);
     unmapIndex(handle, 0);
+    if (lockedDatabase == file.name)
+        lockedDatabase = nullptr;
     int rc = SQLITE_OK;
     if (file.real) {
         if (file.realLock != SQLITE_LOCK_NONE)
@@ -282,9 +369,6 @@ const sqlite3_io_methods ReadMethods = {
     mapIndex,    lockIndex,  indexBarrier,     unmapIndex,  nullptr,       nullptr,
 };
 
-// The file system's size of a file handle: ours, and SQLite's own file's after it.
-constexpr int HandleSize = int((sizeof(ReadFile) + 15) / 16 * 16);
-
 int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, int *outFlags)
 {
     handle->pMethods = nullptr;
@@ -299,16 +383,19 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
     // find none to call.
     auto *file = new (handle) ReadFile;
     file->database = flags & SQLITE_OPEN_MAIN_DB;
+    file->log = flags & SQLITE_OPEN_WAL;
     file->name = name;
     file->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
     const int reading = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE
                                    | SQLITE_OPEN_DELETEONCLOSE))
                         | SQLITE_OPEN_READONLY;
+    file->readingFlags = reading;
     int there = 1;
     if (!file->database && files->xAccess(files, name, SQLITE_ACCESS_EXISTS, &there) != SQLITE_OK)
         there = 1;
     if (there) {
         file->real->pMethods = nullptr;
+        const Opening here;
         if (const int rc = files->xOpen(files, name, file->real, reading, nullptr); rc != SQLITE_OK) {
             // SQLite closes no handle it was refused.
             if (file->real->pMethods)
@@ -341,7 +428,7 @@ int accessFile(sqlite3_vfs *, const char *name, int flags, int *result)
     // A log is read only beside a database that SQLite has just locked here and whose
     // header says it is in the log's mode.
     if (flags == SQLITE_ACCESS_EXISTS && asked.size() > LogEnding.size() && asked.ends_with(LogEnding)
-        && !(lockedInLogMode && asked.substr(0, asked.size() - LogEnding.size()) == lockedDatabase)) {
+        && !(lockedInLogMode && lockedDatabase && asked.substr(0, asked.size() - LogEnding.size()) == lockedDatabase)) {
         *result = 0;
         return SQLITE_OK;
     }
@@ -360,6 +447,8 @@ const char *readingFileSystem()
         // SQLite's own file system for everything but the files: names, time, chance.
         sqlite3_vfs *own = sqlite3_vfs_find("unix");
         underlyingHandleSize = own->szOsFile;
+        ownChangeOwner = reinterpret_cast<ChangeOwner>(own->xGetSystemCall(own, "fchown"));
+        own->xSetSystemCall(own, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&changeOwnerUnlessOpening));
         readingVfs = *own;
         readingVfs.pNext = nullptr;
         readingVfs.szOsFile = HandleSize + underlyingHandleSize;
@@ -370,6 +459,24 @@ const char *readingFileSystem()
         sqlite3_vfs_register(&readingVfs, 0);
     });
     return readingVfs.zName;
+}
+
+int openReading(const char *path, int flags, sqlite3 **db)
+{
+    // A URI names the file: "%", "?" and "#" in its name are written as "%xx".
+    std::string uri = path[0] == '/' ? "file://" : "file:";
+    for (const char *c = path; *c; ++c) {
+        if (*c == '%' || *c == '?' || *c == '#') {
+            constexpr char Digits[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += Digits[static_cast<unsigned char>(*c) >> 4];
+            uri += Digits[*c & 0xf];
+        } else {
+            uri += *c;
+        }
+    }
+    uri += "?readonly_shm=1";
+    return sqlite3_open_v2(uri.c_str(), db, flags | SQLITE_OPEN_URI, readingFileSystem());
 }
 
 }

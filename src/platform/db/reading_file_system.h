@@ -1,5 +1,7 @@
 #pragma once
 
+struct sqlite3;
+
 namespace db {
 
 // The name of an SQLite file system (VFS) through which a connection reads a database
@@ -11,12 +13,22 @@ namespace db {
 // hot journal, or with the commits of its write-ahead log, while the file and its
 // journal stay byte for byte as they are. Above the shared lock, which is taken on the
 // file for real, locks are the connection's own: it never writes, so no one else need
-// wait for it. The write-ahead log's index is kept in the connection's memory, never
-// in a "-shm" file beside the database, and built from the log as the connection
-// first reads it: the file is seen as it stood then, which suits a look at a file and
-// a file only read, not a connection that follows other writers' commits. A "-wal"
-// beside a file whose header is not in the log's mode is not read (SQLite would read
-// the file through it, whatever database left it there). Registered at the first call.
+// wait for it. Each read sees the file in one state, as it stood at one moment: where
+// other connections use the write-ahead log, its index is read in their "-shm" beside
+// the database and the read holds a mark there, as SQLite's read-only connections do,
+// so that no one checkpoints the log or starts it over under it (SQLite shares one
+// opening of a "-shm" among a process's connections: another connection of this
+// process that first reads the log while that opening, only to read, stands cannot
+// write the log as long as it is open); where none do, the index is kept in the
+// connection's memory, never in a "-shm" made beside the database, and built again
+// at a read where the log changed since. A "-wal" beside a file whose header is not
+// in the log's mode is not read (SQLite would read the file through it, whatever
+// database left it there). Registered at the first call.
 const char *readingFileSystem();
+
+// Opens a connection to the database file at `path` through readingFileSystem(), as
+// sqlite3_open_v2 with `flags`: with the parameter that has SQLite open a "-shm" beside
+// it only to read, never make one (without it, the index is the connection's own).
+int openReading(const char *path, int flags, sqlite3 **db);
 
 }

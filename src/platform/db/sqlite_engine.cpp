@@ -870,8 +870,7 @@ FileKind lookAt(const CheckedFile &file, const QString &path)
                          Error::Busy::Yes);
         return unopenable(path, reason);
     };
-    if (sqlite3_open_v2(name.constData(), &look, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, readingFileSystem())
-        != SQLITE_OK)
+    if (openReading(name.constData(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &look) != SQLITE_OK)
         throw refusal();
     sqlite3_extended_result_codes(look, 1);
     sqlite3_busy_handler(look, waitForLock, &wait);
@@ -1100,13 +1099,18 @@ public:
         if (pinned) {
             const HandedFile file(checked->name, checked->descriptor);
             const QByteArray name = QFile::encodeName(checked->name);
-            rc = sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
-        } else {
+            // A file that may only be read, on a read-only medium, is read as a file
+            // only read is: SQLite alone cannot read one in the write-ahead log's mode
+            // without making the log and its index beside it.
+            rc = checked->writable ? sqlite3_open_v2(name.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr)
+                                   : openReading(name.constData(), access | SQLITE_OPEN_NOMUTEX, &m_db);
+        } else if (use == FileUse::Reading) {
             // A file only read is read as the look reads it: nothing is made beside it
             // (a write-ahead log's index, its log), written or removed, whether this
             // account may write its folder or not.
-            rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX,
-                                 use == FileUse::Reading ? readingFileSystem() : nullptr);
+            rc = openReading(native.constData(), access | SQLITE_OPEN_NOMUTEX, &m_db);
+        } else {
+            rc = sqlite3_open_v2(native.constData(), &m_db, access | SQLITE_OPEN_NOMUTEX, nullptr);
         }
         if (rc != SQLITE_OK) {
             const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");

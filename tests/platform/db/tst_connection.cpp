@@ -2582,25 +2582,31 @@ private slots:
     }
 
     // A back-end copied to a CD, an image or a read-only share, with or without the
-    // lock file it had: read by root and by an account without write bits there alike
-    // (whose refused writes the system reports as refused rights, not as the medium's),
-    // and never had alone, since no one can be seen using it: that is refused at once,
-    // as the medium's refusal. A lock file there that the account may not read cannot
-    // be changed there: refused at once too, with advice for read-only media.
+    // lock file it had, in the rollback journal's mode or left in the write-ahead
+    // log's (no log beside it): read by root and by an account without write bits
+    // there alike (whose refused writes the system reports as refused rights, not as
+    // the medium's), and never had alone, since no one can be seen using it: that is
+    // refused at once, as the medium's refusal. A lock file there that the account may
+    // not read cannot be changed there: refused at once too, with advice for
+    // read-only media.
     void readOnlyMediaAreRead_data()
     {
         QTest::addColumn<bool>("asRoot");
         QTest::addColumn<QString>("lockFile"); // "none", "readable" or "unreadable"
-        QTest::newRow("as root, with its lock file") << true << "readable";
-        QTest::newRow("as root, without a lock file") << true << "none";
-        QTest::newRow("as an account without write bits, with its lock file") << false << "readable";
-        QTest::newRow("as an account without write bits, without a lock file") << false << "none";
-        QTest::newRow("as an account without write bits, its lock file unreadable") << false << "unreadable";
+        QTest::addColumn<bool>("inLogMode");   // left in SQLite's write-ahead log mode, no log beside it
+        QTest::newRow("as root, with its lock file") << true << "readable" << false;
+        QTest::newRow("as root, without a lock file") << true << "none" << false;
+        QTest::newRow("as an account without write bits, with its lock file") << false << "readable" << false;
+        QTest::newRow("as an account without write bits, without a lock file") << false << "none" << false;
+        QTest::newRow("as an account without write bits, its lock file unreadable") << false << "unreadable" << false;
+        QTest::newRow("as root, in the write-ahead log's mode") << true << "readable" << true;
+        QTest::newRow("as an account without write bits, in the write-ahead log's mode") << false << "none" << true;
     }
     void readOnlyMediaAreRead()
     {
         QFETCH(bool, asRoot);
         QFETCH(QString, lockFile);
+        QFETCH(bool, inLogMode);
         // The medium is the test's folder mounted read-only over itself, seen by this
         // thread alone.
         if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0
@@ -2616,6 +2622,8 @@ private slots:
         if (lockFile != QLatin1String("none"))
             CV_CHECK(db::Connection().open(connectionString));
         QCOMPARE(QFileInfo::exists(lock), lockFile != QLatin1String("none"));
+        if (inLogMode)
+            QCOMPARE(putInLogMode(path), QString());
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0644), 0);
         if (lockFile != QLatin1String("none"))
             QCOMPARE(::chmod(QFile::encodeName(lock).constData(), lockFile == QLatin1String("readable") ? 0644 : 0600), 0);

@@ -2,8 +2,10 @@
 #include "db_fixtures.h"
 #include "file_attributes.h"
 #include "foreign_files.h"
+#include "forward_reader.h"
 #include "other_account.h"
 #include "outside_writer.h"
+#include "reading_file_system.h"
 #include "recordset.h"
 #include "swap_on_open.h"
 
@@ -15,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <limits>
+#include <new>
 #include <optional>
 
 #include <sqlite3.h>
@@ -23,6 +28,74 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(SwapMoment)
+
+namespace {
+
+// Allocations through operator new on this thread of at least this many bytes fail,
+// as where memory runs out.
+constexpr std::size_t NoneFail = std::numeric_limits<std::size_t>::max();
+thread_local std::size_t failingFrom = NoneFail;
+
+}
+
+// Every form of operator new and delete but the aligned ones, so that each allocation
+// is given back by its own kind, with a sanitizer's too.
+void *operator new(std::size_t size)
+{
+    if (size < failingFrom)
+        if (void *memory = std::malloc(size ? size : 1))
+            return memory;
+    throw std::bad_alloc();
+}
+
+void *operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+{
+    return operator new(size, std::nothrow);
+}
+
+void operator delete(void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void *memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void *memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void *memory, const std::nothrow_t &) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -133,6 +206,17 @@ QString anotherDatabasesLog(const QString &folder, int pageSize)
                 .isEmpty())
         return {};
     return other + QStringLiteral("-wal");
+}
+
+// A back-end as makeBackEnd makes one, in SQLite's write-ahead log mode, with a table
+// `amounts` of `rows` rows whose x is 1, closed: no log beside it.
+bool makeAmountsInLogMode(const QString &path, long long rows)
+{
+    return makeBackEnd(path)
+           && foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE amounts (x INTEGER NOT NULL);"
+                                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                                "INSERT INTO amounts (x) SELECT 1 FROM n")
+                                     .arg(rows));
 }
 
 }
@@ -321,6 +405,53 @@ private slots:
         CV_CHECK(c.open(connectionString(path)));
         QCOMPARE(countRows(c, QStringLiteral("items")), before);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+
+    // Memory running out while a connection only reading rolls back a hot journal in
+    // its memory (for the pages it keeps, or for anything): the statement fails, told
+    // out of memory, or where the journal could not be opened for it, that it could
+    // not be opened; nothing is thrown through SQLite, and the next statement reads
+    // the file as the rollback leaves it.
+    void runningOutOfMemoryWhileReadingIsTold_data()
+    {
+        QTest::addColumn<qsizetype>("smallestFailing");
+        QTest::addColumn<QList<int>>("told");
+        QTest::newRow("for a page") << qsizetype(4096) << QList<int>{SQLITE_NOMEM};
+        QTest::newRow("for anything") << qsizetype(0) << QList<int>{SQLITE_NOMEM, SQLITE_CANTOPEN};
+    }
+    void runningOutOfMemoryWhileReadingIsTold()
+    {
+        QFETCH(qsizetype, smallestFailing);
+        QFETCH(QList<int>, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        QVERIFY(foreign::leaveHotJournal(path));
+        sqlite3 *reading = nullptr;
+        const auto close = qScopeGuard([&reading] { sqlite3_close(reading); });
+        QCOMPARE(db::openReading(QFile::encodeName(path).constData(), SQLITE_OPEN_READWRITE, &reading), SQLITE_OK);
+        long long rows = -1;
+        const auto count = [&] {
+            return sqlite3_exec(
+                reading, "SELECT count(*) FROM items",
+                [](void *into, int, char **values, char **) {
+                    *static_cast<long long *>(into) = std::atoll(values[0]);
+                    return 0;
+                },
+                &rows, nullptr);
+        };
+        int rc = SQLITE_OK;
+        try {
+            failingFrom = std::size_t(smallestFailing);
+            rc = count();
+            failingFrom = NoneFail;
+        } catch (const std::bad_alloc &) {
+            failingFrom = NoneFail;
+            QFAIL("out of memory was thrown through SQLite");
+        }
+        QVERIFY2(told.contains(rc), qPrintable(QString::number(rc)));
+        QCOMPARE(count(), SQLITE_OK);
+        QCOMPARE(rows, 1LL);
     }
 
     // A back-end whose writer ended in the middle of a schema change (an upgrade's step
@@ -592,6 +723,113 @@ private slots:
         }
         account.reset();
         QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+    }
+
+    // A file in SQLite's write-ahead log mode only read, while another process keeps
+    // its log open and, in the middle of a read, commits, checkpoints the log, starts
+    // it over and commits again: the read gives the rows as they stood when it began,
+    // all of them, never a mix of two states; the next read gives them as they stand.
+    // The same where a connection of this process uses the log too. The log and its
+    // index keep the owner they had (another account's, where root reads).
+    void aFileOnlyReadIsReadInOneState_data()
+    {
+        QTest::addColumn<QString>("checkpoint");
+        QTest::addColumn<bool>("usedHereToo");
+        for (const char *checkpoint : {"TRUNCATE", "RESTART"})
+            for (const bool usedHereToo : {false, true})
+                QTest::addRow("a checkpoint %s%s", checkpoint, usedHereToo ? ", the log used in this process too" : "")
+                    << QString::fromLatin1(checkpoint) << usedHereToo;
+    }
+    void aFileOnlyReadIsReadInOneState()
+    {
+        QFETCH(QString, checkpoint);
+        QFETCH(bool, usedHereToo);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        constexpr long long Rows = 20000;
+        QVERIFY(makeAmountsInLogMode(path, Rows));
+        OutsideConnection writer(path);
+        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+        QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
+        const uid_t someone = 65534;
+        if (::geteuid() == 0)
+            for (const QString &made : logFilesBeside(path))
+                QCOMPARE(::chown(QFile::encodeName(made).constData(), someone, someone), 0);
+        const auto owners = [&] {
+            QList<uid_t> found;
+            for (const QString &made : logFilesBeside(path)) {
+                struct stat status {};
+                found << (::stat(QFile::encodeName(made).constData(), &status) == 0 ? status.st_uid : uid_t(-1));
+            }
+            return found;
+        };
+        sqlite3 *here = nullptr;
+        const auto closeHere = qScopeGuard([&here] { sqlite3_close(here); });
+        if (usedHereToo) {
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &here, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(here, "SELECT count(*) FROM amounts", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        const QList<uid_t> ownersBefore = owners();
+
+        db::Connection c;
+        c.setMode(db::adModeRead);
+        CV_CHECK(c.open(connectionString(path)));
+        long long count = 0, sum = 0;
+        const auto add = [&](const db::Stretch &stretch) {
+            for (int row = 0; row < stretch.rowCount(); ++row) {
+                ++count;
+                sum += db::RowReader(stretch, row).value(0).toLongLong();
+            }
+        };
+        {
+            db::ForwardReader reader;
+            CV_CHECK(reader.open(QStringLiteral("SELECT x FROM amounts"), c, 1000));
+            CV_CHECK(add(reader.read(1000)));
+            QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1; PRAGMA wal_checkpoint(%1);"
+                                               "UPDATE amounts SET x = x + 1")
+                                    .arg(checkpoint)),
+                     SQLITE_OK);
+            for (bool more = true; more;) {
+                db::Stretch stretch;
+                CV_CHECK(stretch = reader.read(1000));
+                add(stretch);
+                more = !stretch.isEmpty();
+            }
+        }
+        QCOMPARE(count, Rows);
+        QCOMPARE(sum, Rows);
+        db::Recordset now;
+        CV_CHECK(now.open(QStringLiteral("SELECT count(*) AS n, sum(x) AS total FROM amounts"), c));
+        QCOMPARE(now.field(0).value().toLongLong(), Rows);
+        QCOMPARE(now.field(1).value().toLongLong(), 3 * Rows);
+        QCOMPARE(owners(), ownersBefore);
+    }
+
+    // A file in the write-ahead log's mode that no one used when a connection only
+    // reading it opened (no log beside it, no index): once another process has begun
+    // to use the log and committed there, the next read gives the rows as they stand.
+    void aFileOnlyReadSeesALogBegunSince()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeAmountsInLogMode(path, 100));
+        QCOMPARE(logFilesBeside(path), QStringList());
+        OutsideConnection writer(path);
+        db::Connection c;
+        c.setMode(db::adModeRead);
+        CV_CHECK(c.open(connectionString(path)));
+        const auto sum = [&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
+            return rs.field(0).value().toLongLong();
+        };
+        long long before = 0, after = 0;
+        CV_CHECK(before = sum());
+        QCOMPARE(before, 100LL);
+        QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1")), SQLITE_OK);
+        QCOMPARE(logFilesBeside(path).size(), 2);
+        CV_CHECK(after = sum());
+        QCOMPARE(after, 200LL);
     }
 
     // Something that is no file under the journal's name (a FIFO, which the program
