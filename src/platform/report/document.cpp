@@ -7,7 +7,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
-#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -286,15 +285,13 @@ double textLineWidth(const QString &text, const QFont &font)
     return width;
 }
 
-void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text)
+namespace {
+
+// Draws a line laid out from left to right, with each shaped stretch shaped.
+void drawLaidOut(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text, bool pdf)
 {
-    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-    if (!shapesStretches(text) && !(pdf && fallsBack(text, painter.font()))) {
-        painter.drawText(rect, int(align | Qt::TextDontClip), text);
-        return;
-    }
     QTextLayout layout;
-    layOut(layout, text, painter.font(), painter.layoutDirection());
+    layOut(layout, text, painter.font(), Qt::LeftToRight);
     double height = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         height = layout.lineAt(i).y() + layout.lineAt(i).height();
@@ -303,21 +300,36 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, co
         y += (rect.height() - height) / 2;
     else if (align & Qt::AlignBottom)
         y += rect.height() - height;
-    // Left and right as drawText takes them: swapped in a painter that lays out from
-    // the right, unless absolute.
-    const Qt::Alignment visual = QStyle::visualAlignment(painter.layoutDirection(), align);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         double x = rect.left();
-        if (visual & Qt::AlignHCenter)
+        if (align & Qt::AlignHCenter)
             x += (rect.width() - line.horizontalAdvance()) / 2;
-        else if (visual & Qt::AlignRight)
+        else if (align & Qt::AlignRight)
             x += rect.width() - line.horizontalAdvance();
         if (pdf)
             drawIntoPdf(painter, line, QPointF(x, y));
         else
             line.draw(&painter, QPointF(x, y));
     }
+}
+
+}
+
+void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text)
+{
+    // Every line is laid out from left to right, as the report places its fields,
+    // whatever the painter's direction: a widget's painter takes the widget's, while
+    // a printer's or a PDF's takes each line's from its first letter, and would put
+    // a line that begins with Arabic the other way round on paper and in PDF.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::LeftToRight);
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    if (!shapesStretches(text) && !(pdf && fallsBack(text, painter.font())))
+        painter.drawText(rect, int(align | Qt::TextDontClip), text);
+    else
+        drawLaidOut(painter, rect, align, text, pdf);
+    painter.setLayoutDirection(direction);
 }
 
 QFont twipsFont(const QString &name, double points, bool bold)

@@ -94,10 +94,10 @@ QFont twipsFont(const QString &name, double points, bool bold);
 // laid out with each such stretch shaped and the rest as before.
 bool shapesStretches(const QString &text);
 // Draws a line of text with the painter's font into `rect`, aligned by `align`, as
-// QPainter::drawText draws it without clipping. Into a PDF it draws no glyph of a font
-// without outlines (an emoji font of coloured bitmaps): such glyphs print blank; and it
-// writes a word written from the right from its left end, so that the PDF's text holds
-// it whole.
+// QPainter::drawText draws it without clipping, laid out from left to right whatever
+// the painter's direction. Into a PDF it draws no glyph of a font without outlines (an
+// emoji font of coloured bitmaps): such glyphs print blank; and it writes a word
+// written from the right from its left end, so that the PDF's text holds it whole.
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text);
 // The width of a line of text as drawTextLine draws it in a font: lines are fitted
 // to their fields by it, so that what is measured is what is drawn.

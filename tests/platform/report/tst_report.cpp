@@ -64,6 +64,7 @@ private slots:
     void joinerInIndicWordsIsShapedByItsScript();
     void joiningLettersAreShapedAndMeasuredAsDrawn_data();
     void joiningLettersAreShapedAndMeasuredAsDrawn();
+    void lineFromTheRightIsLaidOutAlikeEverywhere();
     void emojiAreLaidOutAlikeAfterAPdf_data();
     void emojiAreLaidOutAlikeAfterAPdf();
     void grownFieldPushesDownWhatLiesBelow();
@@ -1209,6 +1210,43 @@ QImage inkOf(const QFont &font, const std::function<void(QPainter &)> &draw)
     return image;
 }
 
+// Whether a piece of text holds a letter of a script written from the right.
+bool fromTheRight(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+// The order of a line's stretches from the left, each named by its direction
+// ("right" for a stretch written from the right, "left" for one from the left), from
+// its pieces of text and where each starts: the pieces of a stretch count once.
+QStringList stretchesFromTheLeft(QList<std::pair<double, QString>> pieces)
+{
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto &[x, text] : pieces) {
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString kind = fromTheRight(text) ? QStringLiteral("right") : QStringLiteral("left");
+        if (out.isEmpty() || out.last() != kind)
+            out << kind;
+    }
+    return out;
+}
+
+// The words pdftotext finds on a PDF's pages, each with where it starts.
+QList<std::pair<double, QString>> pdfWords(const QString &pdf)
+{
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    QList<std::pair<double, QString>> out;
+    for (auto it = word.globalMatch(runTool("pdftotext", {"-bbox", pdf, "-"})); it.hasNext();) {
+        const auto m = it.next();
+        out << std::pair{m.captured(1).toDouble(), m.captured(2)};
+    }
+    return out;
+}
+
 }
 
 void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn_data()
@@ -1284,6 +1322,44 @@ void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn()
              qPrintable(QStringLiteral("%1 glyphs in the PDF, %2 wanted").arg(inPdf.size()).arg(wantedInPdf.size())));
     const QString text = runTool("pdftotext", {"-raw", pdf, "-"}).normalized(QString::NormalizationForm_KC);
     QVERIFY2(text.contains(QString(word).remove(QChar(0x200D))), qPrintable(text));
+}
+
+// A line that begins with words written from the right and goes on in Latin is laid
+// out in the same direction in the preview, on a printed page and in the exported
+// PDF: its stretches stand in the same order from the left on each.
+void TestReport::lineFromTheRightIsLaidOutAlikeEverywhere()
+{
+    const QString line = QStringLiteral("\u0633\u0644\u0627\u0645 office supplies");
+    Report r;
+    notesReport(r, line, Report::Detail, 8000);
+    rpt::Preview vp;
+    vp.resize(800, 600);
+    r.render(&vp);
+    QCOMPARE(vp.pageCount(), 1);
+
+    // The preview's page as the preview paints it on the screen, where its painter
+    // takes the widget's direction.
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        painter.setLayoutDirection(vp.viewport()->layoutDirection());
+        vp.viewport()->render(&painter);
+    }
+    QList<std::pair<double, QString>> pieces;
+    for (const RecordingDevice::Piece &piece : device.pieces)
+        pieces << std::pair{piece.at.x(), piece.text};
+    const QStringList onScreen = stretchesFromTheLeft(pieces);
+    QCOMPARE(onScreen.size(), 2);
+
+    const QString printed = m_dir.filePath(QStringLiteral("printed-line.pdf"));
+    vp.printer().setOutputFormat(QPrinter::PdfFormat);
+    vp.printer().setOutputFileName(printed);
+    vp.printPages(1, 1);
+    QCOMPARE(stretchesFromTheLeft(pdfWords(printed)), onScreen);
+
+    const QString exported = m_dir.filePath(QStringLiteral("exported-line.pdf"));
+    r.renderToFile(exported, 4);
+    QCOMPARE(stretchesFromTheLeft(pdfWords(exported)), onScreen);
 }
 
 void TestReport::emojiAreLaidOutAlikeAfterAPdf_data()
