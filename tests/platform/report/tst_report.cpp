@@ -1025,6 +1025,17 @@ QList<QList<std::pair<QByteArray, quint32>>> pdfGlyphRuns(const QByteArray &pdf)
     return runs;
 }
 
+// The glyphs of a PDF file, in the order its pages draw them.
+QList<std::pair<QByteArray, quint32>> pdfGlyphs(const QString &path)
+{
+    QFile file(path);
+    QList<std::pair<QByteArray, quint32>> glyphs;
+    if (file.open(QIODevice::ReadOnly))
+        for (const auto &run : pdfGlyphRuns(file.readAll()))
+            glyphs += run;
+    return glyphs;
+}
+
 // Whether two lists of glyphs name the same glyphs in the same order, each glyph of
 // one always standing for the same glyph of the other: a PDF numbers the glyphs of
 // the fonts it embeds anew.
@@ -1184,11 +1195,7 @@ void TestReport::joinerInIndicWordsIsShapedByItsScript()
         return;
     const QString pdf = m_dir.filePath(QStringLiteral("joiner.pdf"));
     r.renderToFile(pdf, 4);
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QList<std::pair<QByteArray, quint32>> inPdf;
-    for (const auto &run : pdfGlyphRuns(file.readAll()))
-        inPdf += run;
+    const auto inPdf = pdfGlyphs(pdf);
     QVERIFY2(sameGlyphs(inPdf, drawn),
              qPrintable(QStringLiteral("%1 glyphs in the PDF, %2 wanted").arg(inPdf.size()).arg(drawn.size())));
 }
@@ -1309,11 +1316,7 @@ void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn()
     // word in the PDF's text, and the word whole in its text as written there.
     const QString pdf = m_dir.filePath(QStringLiteral("joined.pdf"));
     r.renderToFile(pdf, 4);
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QList<std::pair<QByteArray, quint32>> inPdf;
-    for (const auto &run : pdfGlyphRuns(file.readAll()))
-        inPdf += run;
+    const auto inPdf = pdfGlyphs(pdf);
     const Glyphs blank = glyphsOf(QStringLiteral(" "), shaping);
     Glyphs inked = joined;
     inked.removeIf([&](const auto &glyph) { return blank.contains(glyph); });
