@@ -7,12 +7,12 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
-#include <QStyle>
 #include <QTextLayout>
 
 #include <algorithm>
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 namespace rpt {
 
@@ -62,11 +62,45 @@ bool joinsEmoji(const QString &text, qsizetype at)
     return false;
 }
 
-// The stretches of a text that make emoji sequences: each character that joins, the
-// character before it (not before a flag's letter, which joins the next) and, around
-// a joiner between emoji, the emoji after it. Only these are shaped: shaping the
-// words around them would join their letters into ligatures.
-QList<std::pair<qsizetype, qsizetype>> sequenceSpans(const QString &text)
+// A letter that joins its neighbours into the forms its script writes (Arabic,
+// Syriac, N'Ko, Mongolian …): dual-, left- or right-joining, or one that makes its
+// neighbours join (the tatweel), as the Unicode data types them. No letter before
+// U+0620 joins; the zero-width joiner joins only inside a stretch of such letters.
+bool joinsLetters(char32_t c)
+{
+    if (c < 0x0620 || c == 0x200D)
+        return false;
+    const auto type = u_getIntPropertyValue(UChar32(c), UCHAR_JOINING_TYPE);
+    return type == U_JT_DUAL_JOINING || type == U_JT_LEFT_JOINING || type == U_JT_RIGHT_JOINING
+           || type == U_JT_JOIN_CAUSING;
+}
+
+UScriptCode scriptOf(char32_t c)
+{
+    UErrorCode error = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(UChar32(c), &error);
+    return U_SUCCESS(error) ? script : USCRIPT_INVALID_CODE;
+}
+
+// Whether a character that joins no letters goes on a word of joining letters of the
+// given script: a mark, a joiner or a non-joiner, or another letter or digit of that
+// script (a hamza, which joins neither neighbour). A blank, punctuation or a letter of
+// another script ends it.
+bool goesOnJoinedWord(char32_t c, UScriptCode script)
+{
+    if (u_getIntPropertyValue(UChar32(c), UCHAR_JOINING_TYPE) == U_JT_TRANSPARENT)
+        return true;
+    const UScriptCode own = scriptOf(c);
+    return own == USCRIPT_INHERITED || (own == script && script > USCRIPT_INHERITED);
+}
+
+// The stretches of a text that are shaped: emoji sequences and words of letters that
+// join. Of an emoji sequence: each character that joins, the character before it (not
+// before a flag's letter, which joins the next) and, around a joiner between emoji, the
+// emoji after it. Of a word whose letters join: the word, from its first joining
+// letter, with its marks and joiners. Only these are shaped: shaping the words around
+// them would join their letters into ligatures.
+QList<std::pair<qsizetype, qsizetype>> shapedSpans(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> spans;
     const auto add = [&](qsizetype start, qsizetype end) {
@@ -77,6 +111,7 @@ QList<std::pair<qsizetype, qsizetype>> sequenceSpans(const QString &text)
     };
     qsizetype before = -1; // where the character before starts
     bool afterJoiner = false;
+    UScriptCode word = USCRIPT_INVALID_CODE; // the script of the joined word going on
     for (qsizetype at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
         const qsizetype next = at + (c > 0xFFFF ? 2 : 1);
@@ -85,6 +120,15 @@ QList<std::pair<qsizetype, qsizetype>> sequenceSpans(const QString &text)
             add(before >= 0 && !isRegionalIndicator(c) ? before : at, next);
         else if (afterJoiner)
             add(at, next);
+        if (joinsLetters(c)) {
+            if (const UScriptCode script = scriptOf(c); script > USCRIPT_INHERITED)
+                word = script;
+            add(at, next);
+        } else if (word != USCRIPT_INVALID_CODE && goesOnJoinedWord(c, word)) {
+            add(at, next);
+        } else {
+            word = USCRIPT_INVALID_CODE;
+        }
         afterJoiner = joiner;
         before = at;
         at = next;
@@ -92,10 +136,10 @@ QList<std::pair<qsizetype, qsizetype>> sequenceSpans(const QString &text)
     return spans;
 }
 
-QList<QTextLayout::FormatRange> sequencesOf(const QString &text, const QFont &font)
+QList<QTextLayout::FormatRange> shapedRanges(const QString &text, const QFont &font)
 {
     QList<QTextLayout::FormatRange> ranges;
-    for (const auto &[start, end] : sequenceSpans(text)) {
+    for (const auto &[start, end] : shapedSpans(text)) {
         QTextLayout::FormatRange range;
         range.start = int(start);
         range.length = int(end - start);
@@ -124,7 +168,7 @@ void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::Lay
     const QString shown = asShown(text);
     layout.setText(shown);
     layout.setFont(font);
-    layout.setFormats(sequencesOf(shown, font));
+    layout.setFormats(shapedRanges(shown, font));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(direction);
@@ -145,9 +189,9 @@ void layOut(QTextLayout &layout, const QString &text, const QFont &font, Qt::Lay
 
 }
 
-bool shapesSequences(const QString &text)
+bool shapesStretches(const QString &text)
 {
-    return !sequenceSpans(text).isEmpty();
+    return !shapedSpans(text).isEmpty();
 }
 
 namespace {
@@ -182,28 +226,54 @@ bool hasOutlines(const QRawFont &font)
     return outlines;
 }
 
+// A run of glyphs written from the right, as a PDF takes it: from its left end, and
+// without the glyph of no width that shaping gives a joiner (a blank's, standing where
+// the letter before it stands). Readers of a PDF's text take glyphs that follow each
+// other rightwards for one word, but each glyph stepping back leftwards, and each
+// blank, for the end of a word: a joined Arabic word would read as its letters apart.
+QGlyphRun fromTheLeft(QGlyphRun run)
+{
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+    QList<quint32> leftToRight;
+    QList<QPointF> at;
+    for (qsizetype i = glyphs.size() - 1; i >= 0; --i) {
+        if (i > 0 && glyphs[i] == blank && positions[i] == positions[i - 1])
+            continue;
+        leftToRight << glyphs[i];
+        at << positions[i];
+    }
+    run.setGlyphIndexes(leftToRight);
+    run.setPositions(at);
+    run.setRightToLeft(false);
+    return run;
+}
+
 // Draws a line of a layout into a PDF. A PDF embeds the outlines of the glyphs it
 // is given, and a font of coloured bitmaps (an emoji font) has none: Qt's PDF writer
 // prints its glyphs blank, and asking for their outlines leaves the font, which the
 // whole process shares, measuring its glyphs at other widths ever after, on the
-// screen and on paper alike. Such glyphs are left out: blank either way.
+// screen and on paper alike. Such glyphs are left out: blank either way. A run
+// written from the right goes in from its left end (fromTheLeft).
 void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
 {
     const QList<QGlyphRun> runs = line.glyphRuns();
-    if (std::all_of(runs.begin(), runs.end(), [](const QGlyphRun &run) { return hasOutlines(run.rawFont()); })) {
+    if (std::all_of(runs.begin(), runs.end(),
+                    [](const QGlyphRun &run) { return hasOutlines(run.rawFont()) && !run.isRightToLeft(); })) {
         line.draw(&painter, at);
         return;
     }
     for (const QGlyphRun &run : runs)
         if (hasOutlines(run.rawFont()))
-            painter.drawGlyphRun(at, run);
+            painter.drawGlyphRun(at, run.isRightToLeft() ? fromTheLeft(run) : run);
 }
 
 }
 
 double textLineWidth(const QString &text, const QFont &font)
 {
-    if (!shapesSequences(text))
+    if (!shapesStretches(text))
         return QFontMetricsF(font).horizontalAdvance(asShown(text));
     // Blanks at the end count, as they are drawn, and so does a mark written after
     // one, which the layout takes for a blank.
@@ -215,15 +285,13 @@ double textLineWidth(const QString &text, const QFont &font)
     return width;
 }
 
-void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text)
+namespace {
+
+// Draws a line laid out from left to right, with each shaped stretch shaped.
+void drawLaidOut(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text, bool pdf)
 {
-    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-    if (!shapesSequences(text) && !(pdf && fallsBack(text, painter.font()))) {
-        painter.drawText(rect, int(align | Qt::TextDontClip), text);
-        return;
-    }
     QTextLayout layout;
-    layOut(layout, text, painter.font(), painter.layoutDirection());
+    layOut(layout, text, painter.font(), Qt::LeftToRight);
     double height = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         height = layout.lineAt(i).y() + layout.lineAt(i).height();
@@ -232,21 +300,36 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, co
         y += (rect.height() - height) / 2;
     else if (align & Qt::AlignBottom)
         y += rect.height() - height;
-    // Left and right as drawText takes them: swapped in a painter that lays out from
-    // the right, unless absolute.
-    const Qt::Alignment visual = QStyle::visualAlignment(painter.layoutDirection(), align);
     for (int i = 0; i < layout.lineCount(); ++i) {
         const QTextLine line = layout.lineAt(i);
         double x = rect.left();
-        if (visual & Qt::AlignHCenter)
+        if (align & Qt::AlignHCenter)
             x += (rect.width() - line.horizontalAdvance()) / 2;
-        else if (visual & Qt::AlignRight)
+        else if (align & Qt::AlignRight)
             x += rect.width() - line.horizontalAdvance();
         if (pdf)
             drawIntoPdf(painter, line, QPointF(x, y));
         else
             line.draw(&painter, QPointF(x, y));
     }
+}
+
+}
+
+void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text)
+{
+    // Every line is laid out from left to right, as the report places its fields,
+    // whatever the painter's direction: a widget's painter takes the widget's, while
+    // a printer's or a PDF's takes each line's from its first letter, and would put
+    // a line that begins with Arabic the other way round on paper and in PDF.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::LeftToRight);
+    const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+    if (!shapesStretches(text) && !(pdf && fallsBack(text, painter.font())))
+        painter.drawText(rect, int(align | Qt::TextDontClip), text);
+    else
+        drawLaidOut(painter, rect, align, text, pdf);
+    painter.setLayoutDirection(direction);
 }
 
 QFont twipsFont(const QString &name, double points, bool bold)
@@ -258,8 +341,10 @@ QFont twipsFont(const QString &name, double points, bool bold)
     font.setBold(bold);
     font.setHintingPreference(QFont::PreferNoHinting);
     // No typographic ligatures: a PDF would hold "fi" in "Springfield" as one glyph,
-    // and its text could not be found or copied as typed. Scripts that need shaping
-    // keep it, and so do emoji sequences (drawTextLine). Screen and paper use the same font, so text measures alike on each.
+    // and its text could not be found or copied as typed. Qt still shapes the Indic
+    // scripts in such a font; words of letters that join (Arabic) and emoji sequences
+    // are shaped by drawTextLine. Screen and paper use the same font, so text
+    // measures alike on each.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }

@@ -86,14 +86,18 @@ QFont twipsFont(const QString &name, double points, bool bold);
 
 // How a line of report text is drawn, the same on the screen, on paper and in PDF.
 // A report's font shapes no text that needs no shaping (no ligatures, and the
-// quickest way): such a line is drawn as it stands. An emoji sequence (emoji joined
-// by joiners, with a variation selector, a skin tone, tags or a keycap, or a flag's
-// two letters) is drawn whole only when its characters are shaped together: a line
-// that holds one is laid out with each sequence shaped and the rest as before.
-bool shapesSequences(const QString &text);
+// quickest way): such a line is drawn as it stands. Two kinds of stretches are drawn
+// right only when their characters are shaped together: an emoji sequence (emoji
+// joined by joiners, with a variation selector, a skin tone, tags or a keycap, or a
+// flag's two letters) and a word of letters that join (Arabic, Syriac, N'Ko,
+// Mongolian …), which its script's shaping draws joined. A line that holds one is
+// laid out with each such stretch shaped and the rest as before.
+bool shapesStretches(const QString &text);
 // Draws a line of text with the painter's font into `rect`, aligned by `align`, as
-// QPainter::drawText draws it without clipping. Into a PDF it draws no glyph of a
-// font without outlines (an emoji font of coloured bitmaps): such glyphs print blank.
+// QPainter::drawText draws it without clipping, laid out from left to right whatever
+// the painter's direction. Into a PDF it draws no glyph of a font without outlines (an
+// emoji font of coloured bitmaps): such glyphs print blank; and it writes a word
+// written from the right from its left end, so that the PDF's text holds it whole.
 void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, const QString &text);
 // The width of a line of text as drawTextLine draws it in a font: lines are fitted
 // to their fields by it, so that what is measured is what is drawn.

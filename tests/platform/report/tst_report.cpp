@@ -19,6 +19,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -60,6 +62,9 @@ private slots:
     void emojiSequencesAreDrawnWhole();
     void joinerInIndicWordsIsShapedByItsScript_data();
     void joinerInIndicWordsIsShapedByItsScript();
+    void joiningLettersAreShapedAndMeasuredAsDrawn_data();
+    void joiningLettersAreShapedAndMeasuredAsDrawn();
+    void lineFromTheRightIsLaidOutAlikeEverywhere();
     void emojiAreLaidOutAlikeAfterAPdf_data();
     void emojiAreLaidOutAlikeAfterAPdf();
     void grownFieldPushesDownWhatLiesBelow();
@@ -819,7 +824,9 @@ namespace {
 using Glyphs = QList<std::pair<QString, quint32>>;
 
 // The glyphs a text gives laid out in a font on one line, from left to right (a
-// layout gives its runs of glyphs in no fixed order of their fonts).
+// layout gives its runs of glyphs in no fixed order of their fonts, and those of a
+// run from the right in the order written: a glyph of no width, a joiner's, stands
+// left of the letter written before it).
 Glyphs glyphsOf(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
@@ -827,9 +834,13 @@ Glyphs glyphsOf(const QString &text, const QFont &font)
     layout.createLine().setLineWidth(1e9);
     layout.endLayout();
     std::vector<std::pair<double, std::pair<QString, quint32>>> placed;
-    for (const QGlyphRun &run : layout.glyphRuns())
-        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const qsizetype n = run.glyphIndexes().size();
+        for (qsizetype k = 0; k < n; ++k) {
+            const qsizetype i = run.isRightToLeft() ? n - 1 - k : k;
             placed.push_back({run.positions()[i].x(), {run.rawFont().familyName(), run.glyphIndexes()[i]}});
+        }
+    }
     std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     Glyphs out;
     for (const auto &glyph : placed)
@@ -1014,6 +1025,17 @@ QList<QList<std::pair<QByteArray, quint32>>> pdfGlyphRuns(const QByteArray &pdf)
     return runs;
 }
 
+// The glyphs of a PDF file, in the order its pages draw them.
+QList<std::pair<QByteArray, quint32>> pdfGlyphs(const QString &path)
+{
+    QFile file(path);
+    QList<std::pair<QByteArray, quint32>> glyphs;
+    if (file.open(QIODevice::ReadOnly))
+        for (const auto &run : pdfGlyphRuns(file.readAll()))
+            glyphs += run;
+    return glyphs;
+}
+
 // Whether two lists of glyphs name the same glyphs in the same order, each glyph of
 // one always standing for the same glyph of the other: a PDF numbers the glyphs of
 // the fonts it embeds anew.
@@ -1173,13 +1195,174 @@ void TestReport::joinerInIndicWordsIsShapedByItsScript()
         return;
     const QString pdf = m_dir.filePath(QStringLiteral("joiner.pdf"));
     r.renderToFile(pdf, 4);
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QList<std::pair<QByteArray, quint32>> inPdf;
-    for (const auto &run : pdfGlyphRuns(file.readAll()))
-        inPdf += run;
+    const auto inPdf = pdfGlyphs(pdf);
     QVERIFY2(sameGlyphs(inPdf, drawn),
              qPrintable(QStringLiteral("%1 glyphs in the PDF, %2 wanted").arg(inPdf.size()).arg(drawn.size())));
+}
+
+namespace {
+
+// The ink of a text drawn by `draw` with a painter laid out from left to right in a
+// font, at a fifth of a pixel to the twip.
+QImage inkOf(const QFont &font, const std::function<void(QPainter &)> &draw)
+{
+    QImage image(800, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(0.2, 0.2);
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    draw(painter);
+    return image;
+}
+
+// Whether a piece of text holds a letter of a script written from the right.
+bool fromTheRight(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
+// The order of a line's stretches from the left, each named by its direction
+// ("right" for a stretch written from the right, "left" for one from the left), from
+// its pieces of text and where each starts: the pieces of a stretch count once.
+QStringList stretchesFromTheLeft(QList<std::pair<double, QString>> pieces)
+{
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList out;
+    for (const auto &[x, text] : pieces) {
+        if (text.trimmed().isEmpty())
+            continue;
+        const QString kind = fromTheRight(text) ? QStringLiteral("right") : QStringLiteral("left");
+        if (out.isEmpty() || out.last() != kind)
+            out << kind;
+    }
+    return out;
+}
+
+// The words pdftotext finds on a PDF's pages, each with where it starts.
+QList<std::pair<double, QString>> pdfWords(const QString &pdf)
+{
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    QList<std::pair<double, QString>> out;
+    for (auto it = word.globalMatch(runTool("pdftotext", {"-bbox", pdf, "-"})); it.hasNext();) {
+        const auto m = it.next();
+        out << std::pair{m.captured(1).toDouble(), m.captured(2)};
+    }
+    return out;
+}
+
+}
+
+void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("Arabic") << QStringLiteral("\u0633\u0644\u0627\u0645");
+    QTest::newRow("Arabic with a joiner") << QStringLiteral("\u0633\u0644\u200D\u0627\u0645");
+}
+
+// A word of a script whose letters join is drawn joined as its script's shaping of it
+// gives (no letter in its form standing alone), with or without a joiner, on the
+// screen and in PDF, whose text holds the word whole; the line is measured as it is
+// drawn and the word as wide as Qt's shaped drawing of it, and "fi" of the words
+// beside it stays two glyphs.
+void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn()
+{
+    QFETCH(QString, word);
+    const QString before = QStringLiteral("office "), after = QStringLiteral(" fi");
+    const QString line = before + word + after;
+    Report r;
+    notesReport(r, line, Report::Detail, 8000);
+    r.render();
+    const auto doc = r.document();
+    const rpt::Placed *only = onlyDetailItem(*doc);
+    QVERIFY2(only, "the detail band holds one field");
+    QCOMPARE(only->lines, QStringList{line});
+    const QFont font = only->style->font;
+    if (!QFontMetricsF(font).inFontUcs4(word.front().unicode()))
+        QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
+    QFont shaping = font;
+    shaping.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    const Glyphs joined = glyphsOf(word, shaping);
+    // Each letter in the form it takes alone: what the word must not be drawn with.
+    Glyphs alone;
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const quint32 glyph : raw.glyphIndexesForString(QString(word).remove(QChar(0x200D))))
+        alone << std::pair{raw.familyName(), glyph};
+    QVERIFY2(joined != alone, "the script's shaping joins the word");
+    QCOMPARE(glyphsOf(after, font).size(), 3); // " fi": no ligature
+
+    // On the screen (the preview paints its pages with paintPage).
+    const auto [texts, drawn] = paintedOnScreen(doc->pages.front());
+    const Glyphs wanted = glyphsOf(before, font) + joined + glyphsOf(after, font);
+    QVERIFY2(drawn == wanted, qPrintable(texts.join(u'|')));
+    // Measured as drawn, and the word as wide as Qt draws it shaped.
+    QVERIFY2(std::abs(rpt::textLineWidth(line, font) - drawnWidth(line, font)) < 0.01,
+             qPrintable(QStringLiteral("measured %1, drawn %2")
+                            .arg(rpt::textLineWidth(line, font))
+                            .arg(drawnWidth(line, font))));
+    QVERIFY2(std::abs(drawnWidth(word, font) - QFontMetricsF(shaping).horizontalAdvance(word)) < 0.01,
+             qPrintable(QStringLiteral("drawn %1, shaped %2")
+                            .arg(drawnWidth(word, font))
+                            .arg(QFontMetricsF(shaping).horizontalAdvance(word))));
+    // The same ink as Qt's shaped drawing of the word in the same font.
+    const QRectF area(0, 0, 4000, 600);
+    QVERIFY(inkOf(font, [&](QPainter &p) { rpt::drawTextLine(p, area, Qt::AlignLeft | Qt::AlignTop, word); })
+            == inkOf(shaping, [&](QPainter &p) { p.drawText(area, Qt::AlignLeft | Qt::AlignTop, word); }));
+
+    // In PDF: the same glyphs but the joiner's, a blank of no width that would end the
+    // word in the PDF's text, and the word whole in its text as written there.
+    const QString pdf = m_dir.filePath(QStringLiteral("joined.pdf"));
+    r.renderToFile(pdf, 4);
+    const auto inPdf = pdfGlyphs(pdf);
+    const Glyphs blank = glyphsOf(QStringLiteral(" "), shaping);
+    Glyphs inked = joined;
+    inked.removeIf([&](const auto &glyph) { return blank.contains(glyph); });
+    const Glyphs wantedInPdf = glyphsOf(before, font) + inked + glyphsOf(after, font);
+    QVERIFY2(sameGlyphs(inPdf, wantedInPdf),
+             qPrintable(QStringLiteral("%1 glyphs in the PDF, %2 wanted").arg(inPdf.size()).arg(wantedInPdf.size())));
+    const QString text = runTool("pdftotext", {"-raw", pdf, "-"}).normalized(QString::NormalizationForm_KC);
+    QVERIFY2(text.contains(QString(word).remove(QChar(0x200D))), qPrintable(text));
+}
+
+// A line that begins with words written from the right and goes on in Latin is laid
+// out in the same direction in the preview, on a printed page and in the exported
+// PDF: its stretches stand in the same order from the left on each.
+void TestReport::lineFromTheRightIsLaidOutAlikeEverywhere()
+{
+    const QString line = QStringLiteral("\u0633\u0644\u0627\u0645 office supplies");
+    Report r;
+    notesReport(r, line, Report::Detail, 8000);
+    rpt::Preview vp;
+    vp.resize(800, 600);
+    r.render(&vp);
+    QCOMPARE(vp.pageCount(), 1);
+
+    // The preview's page as the preview paints it on the screen, where its painter
+    // takes the widget's direction.
+    RecordingDevice device;
+    {
+        QPainter painter(&device);
+        painter.setLayoutDirection(vp.viewport()->layoutDirection());
+        vp.viewport()->render(&painter);
+    }
+    QList<std::pair<double, QString>> pieces;
+    for (const RecordingDevice::Piece &piece : device.pieces)
+        pieces << std::pair{piece.at.x(), piece.text};
+    const QStringList onScreen = stretchesFromTheLeft(pieces);
+    QCOMPARE(onScreen.size(), 2);
+
+    const QString printed = m_dir.filePath(QStringLiteral("printed-line.pdf"));
+    vp.printer().setOutputFormat(QPrinter::PdfFormat);
+    vp.printer().setOutputFileName(printed);
+    vp.printPages(1, 1);
+    QCOMPARE(stretchesFromTheLeft(pdfWords(printed)), onScreen);
+
+    const QString exported = m_dir.filePath(QStringLiteral("exported-line.pdf"));
+    r.renderToFile(exported, 4);
+    QCOMPARE(stretchesFromTheLeft(pdfWords(exported)), onScreen);
 }
 
 void TestReport::emojiAreLaidOutAlikeAfterAPdf_data()
