@@ -372,6 +372,10 @@ private slots:
     void databaseOfAnotherOwnerTold();
     void anotherLoginsObjectsRunAsNoOneElse_data();
     void anotherLoginsObjectsRunAsNoOneElse();
+    void programsObjectsGivenBack_data();
+    void programsObjectsGivenBack();
+    void inertObjectsLeaveWorkstationsBe_data();
+    void inertObjectsLeaveWorkstationsBe();
 
 private:
     // The README's back-end with the sample records, made once for the tests that
@@ -861,13 +865,15 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin_data()
 }
 
 // PUBLIC may create objects in the program's schema (as in every database made on
-// PostgreSQL 14 or older) or in the citext extension's, and a workstation login has
-// made there an operator = for the domain of the users' ids, whose function records
-// who runs it, and a range type (with the multirange and the functions that go with
-// it, which are dropped with it). The owner's start is refused, and prepare-reports, grant-login and reserve-locks fail, each naming the statement that
-// ends the right and those that remove what the login made; none of them ran the
-// operator, which the workstation's own start (told the same) did run. Once the
-// administrator has run those statements, prepare-reports works.
+// PostgreSQL 14 or older) or in the citext extension's: while nothing is made there,
+// another workstation is told so at its start, which goes on. Then a workstation
+// login makes there an operator = for the domain of the users' ids, whose function
+// records who runs it, and a range type (with the multirange and the functions that
+// go with it, which are dropped with it). The owner's start and the other
+// workstation's are refused, and prepare-reports, grant-login and reserve-locks fail,
+// each naming the statement that ends the right and those that remove what the
+// login made; none of them ran the operator. Once the administrator has run those
+// statements, prepare-reports works, and the other workstation runs every report.
 void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
 {
     QFETCH(bool, extension);
@@ -883,17 +889,35 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
     backEnd.makeReportRole();
     const ToolRun made = backEnd.createServer();
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
-    backEnd.addSampleData();
+    finishAsTheReadmeSays(backEnd);
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
-    const ToolRun granted = backEnd.grantLogin(clerk);
-    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
-    backEnd.reserveLocks({backEnd.owner(), clerk});
+    const QString another = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    for (const QString &login : {clerk, another}) {
+        const ToolRun granted = backEnd.grantLogin(login);
+        QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    }
+    backEnd.reserveLocks({backEnd.owner(), clerk, another});
 
     // Where the operator's function writes down who ran it: a table every login may
     // write, kept by the administrator beside the program's.
     CV_CHECK(super.execute(QStringLiteral("CREATE TABLE public.cv_ran_as (who text)")));
     CV_CHECK(super.execute(QStringLiteral("GRANT INSERT ON public.cv_ran_as TO PUBLIC")));
     CV_CHECK(super.execute(QStringLiteral("GRANT CREATE ON SCHEMA %1 TO PUBLIC").arg(planted)));
+    const QString revoke = QStringLiteral("\n  REVOKE CREATE ON SCHEMA %1 FROM PUBLIC;").arg(planted);
+    {
+        CV_SERVER_START_UP(s);
+        startAs(s, backEnd, another, 1);
+        QCOMPARE(s.main.loads, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.startsWith(QStringLiteral("Roles other than the database's owner and the superusers may make "
+                                               "objects in the schema %1, where the program's statements find their "
+                                               "functions and operators. ")
+                                    .arg(planted)),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QLatin1String("Ask the database's administrator to end it")) && box.endsWith(revoke),
+                 qPrintable(box));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+    }
     {
         db::Connection login;
         CV_CHECK(login.open(backEnd.connectionString(clerk)));
@@ -906,7 +930,6 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
               QStringLiteral("CREATE TYPE @.cv_span AS RANGE (SUBTYPE = integer)")})
             CV_CHECK(login.execute(QString(sql).replace(QLatin1Char('@'), planted)));
     }
-    const QString revoke = QStringLiteral("\n  REVOKE CREATE ON SCHEMA %1 FROM PUBLIC;").arg(planted);
     const QStringList drops{QStringLiteral("  DROP OPERATOR %1.=(public.text_ci_25,public.text_ci_25);").arg(planted),
                             QStringLiteral("  DROP ROUTINE %1.cv_planted(public.text_ci_25,public.text_ci_25);").arg(planted),
                             QStringLiteral("  DROP TYPE %1.cv_span;").arg(planted)};
@@ -934,22 +957,19 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
         QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
                  qPrintable(refused.err));
     }
-    QCOMPARE(firstValue(super, ranAs), QString());
     {
         CV_SERVER_START_UP(s);
-        startAs(s, backEnd, clerk, 1);
-        QCOMPARE(s.main.loads, 1);
+        QVERIFY(startRefused(s, backEnd, another));
+        QCOMPARE(s.main.loads, 0);
         const QString box = s.ctx.messages.texts().value(0);
-        QVERIFY2(box.startsWith(QStringLiteral("Roles other than the database's owner and the superusers may make "
-                                               "objects in the schema %1, ")
-                                    .arg(planted)),
+        QVERIFY2(box.contains(QStringLiteral("may make objects in the schema %1, where the program's statements find "
+                                             "their functions and operators, and have made some there.")
+                                  .arg(planted))
+                     && box.contains(QLatin1String("as a superuser:"))
+                     && box.contains(revoke + QLatin1Char('\n') + drops.join(QLatin1Char('\n'))),
                  qPrintable(box));
-        QVERIFY2(box.contains(QLatin1String("Ask the database's administrator to end it")) && box.contains(revoke),
-                 qPrintable(box));
-        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
     }
-    // The workstation's own start ran it, as that login alone.
-    QCOMPARE(firstValue(super, ranAs), clerk);
+    QCOMPARE(firstValue(super, ranAs), QString());
 
     CV_CHECK(super.execute(revoke.trimmed()));
     const ToolRun leftOver = runTool(steps.front());
@@ -961,7 +981,8 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
         CV_CHECK(super.execute(drop.trimmed()));
     const ToolRun ready = runTool(steps.front());
     QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
-    QCOMPARE(firstValue(super, ranAs), clerk);
+    startAndRunEveryReport(backEnd, another);
+    QCOMPARE(firstValue(super, ranAs), QString());
 }
 
 void TestWorkstationLogin::chosenSchemaWithoutBackEndRefused_data()
@@ -2330,6 +2351,140 @@ void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
         CV_CHECK(c.open(backEnd->superuserOn(backEnd->database())));
     }
     QCOMPARE(firstValue(super, ranAs), QString());
+}
+
+void TestWorkstationLogin::programsObjectsGivenBack_data()
+{
+    QTest::addColumn<QString>("given");   // what a superuser gives another role; @staff: that role
+    QTest::addColumn<QString>("printed"); // the statement that ends it; @owner: the owner's login
+    QTest::newRow("the aggregate of the sample deviation")
+        << QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff")
+        << QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @owner;");
+    QTest::newRow("the aggregate of the population variance")
+        << QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @staff")
+        << QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @owner;");
+    QTest::newRow("the domain of a text's width")
+        << QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @staff")
+        << QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @owner;");
+}
+
+// A superuser gave one of the objects the program makes with its tables (the
+// statistics its SQL asks for by their Jet names, a domain of a text's width) to
+// another role, which could change what it does. The owner's start is refused, and
+// so is a workstation's, with the statement that gives it back to the owner of the
+// program's tables; run as printed, every report works again, one of its own SQL
+// over the four statistics among them.
+void TestWorkstationLogin::programsObjectsGivenBack()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, printed);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString staff = backEnd->addRole(QStringLiteral("staff"), QStringLiteral("NOLOGIN"));
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd->grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    backEnd->reserveLocks({backEnd->owner(), clerk});
+    {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd->connectionString(backEnd->owner())));
+        CV_CHECK(owner.execute(QStringLiteral("UPDATE tbl_report SET repSQL = 'SELECT StDev(compValue) AS sd, "
+                                              "Var(compValue) AS v, StDevP(compValue) AS sp, VarP(compValue) AS vp "
+                                              "FROM Computer' WHERE repTitle = 'Own SQL'")));
+    }
+    printed.replace(QLatin1String("@owner"), backEnd->owner());
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    CV_CHECK(super.execute(given.replace(QLatin1String("@staff"), staff)));
+
+    for (const QString &login : {backEnd->owner(), clerk}) {
+        CV_SERVER_START_UP(s);
+        QVERIFY(startRefused(s, *backEnd, login));
+        QCOMPARE(s.main.loads, 0);
+        QCOMPARE(printedStatements(s.ctx.messages.texts().value(0)), QStringList{printed});
+    }
+    const ToolRun refused = runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(printedStatements(refused.err), QStringList{printed});
+
+    CV_CHECK(super.execute(printed));
+    startAndRunEveryReport(*backEnd, backEnd->owner());
+    startAndRunEveryReport(*backEnd, clerk);
+}
+
+void TestWorkstationLogin::inertObjectsLeaveWorkstationsBe_data()
+{
+    QTest::addColumn<bool>("asOwner");        // the login is a member of the owner's role and makes it as the owner
+    QTest::addColumn<QStringList>("made");    // what the login makes in public; @owner: the owner's login
+    QTest::addColumn<QStringList>("given");   // what a superuser makes there for the login; @clerk: the login
+    QTest::addColumn<QStringList>("printed"); // what a workstation's start then tells to run
+    QTest::newRow("a shell type") << false << QStringList{}
+                                  << QStringList{QStringLiteral("CREATE TYPE public.cv_shell"),
+                                                 QStringLiteral("ALTER TYPE public.cv_shell OWNER TO @clerk")}
+                                  << QStringList{QStringLiteral("DROP TYPE public.cv_shell;")};
+    QTest::newRow("a text search configuration")
+        << false
+        << QStringList{QStringLiteral("CREATE TEXT SEARCH CONFIGURATION public.cv_search (COPY = pg_catalog.simple)")}
+        << QStringList{} << QStringList{};
+    QTest::newRow("a view") << false << QStringList{QStringLiteral("CREATE VIEW public.cv_view AS SELECT 1 AS one")}
+                            << QStringList{} << QStringList{};
+    QTest::newRow("a sequence") << false << QStringList{QStringLiteral("CREATE SEQUENCE public.cv_numbers")}
+                                << QStringList{} << QStringList{};
+    QTest::newRow("an operator made as the owner by a member of its role")
+        << true
+        << QStringList{QStringLiteral("SET ROLE @owner"),
+                       QStringLiteral("CREATE FUNCTION public.cv_same(text_ci_25, text_ci_25) RETURNS boolean "
+                                      "LANGUAGE sql AS 'SELECT lower($1::text) = lower($2::text)'"),
+                       QStringLiteral("CREATE OPERATOR public.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
+                                      "FUNCTION = public.cv_same)"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{} << QStringList{};
+}
+
+// A login that might create in public a while (or, a member of the owner's role,
+// made it as the owner) left there what the program's statements run nothing of: a
+// shell type (which only a superuser makes), a text search configuration, a view, a
+// sequence, or an operator that the owner owns. Another workstation's start goes on
+// and runs every report; of a shell type it is told, with the statement that drops
+// it.
+void TestWorkstationLogin::inertObjectsLeaveWorkstationsBe()
+{
+    QFETCH(bool, asOwner);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, printed);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const QString another = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    for (const QString &login : {clerk, another}) {
+        const ToolRun granted = backEnd->grantLogin(login);
+        QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    }
+    backEnd->reserveLocks({backEnd->owner(), clerk, another});
+    // The owner's role may create in public.
+    const QString right = asOwner ? backEnd->owner() : QStringLiteral("CREATE ON SCHEMA public");
+    const auto named = [&](QString sql) {
+        return sql.replace(QLatin1String("@owner"), backEnd->owner()).replace(QLatin1String("@clerk"), clerk);
+    };
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    CV_CHECK(super.execute(QStringLiteral("GRANT %1 TO %2").arg(right, clerk)));
+    {
+        db::Connection login;
+        CV_CHECK(login.open(backEnd->connectionString(clerk)));
+        for (const QString &sql : made)
+            CV_CHECK(login.execute(named(sql)));
+    }
+    CV_CHECK(super.execute(QStringLiteral("REVOKE %1 FROM %2").arg(right, clerk)));
+    for (const QString &sql : given)
+        CV_CHECK(super.execute(named(sql)));
+
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, *backEnd, another, printed.isEmpty() ? 0 : 1);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(printedStatements(s.ctx.messages.texts().join(QLatin1Char('\n'))), printed);
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
 }
 
 QTEST_MAIN(TestWorkstationLogin)
