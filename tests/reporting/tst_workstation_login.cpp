@@ -2355,29 +2355,39 @@ void TestWorkstationLogin::anotherLoginsObjectsRunAsNoOneElse()
 
 void TestWorkstationLogin::programsObjectsGivenBack_data()
 {
-    QTest::addColumn<QString>("given");   // what a superuser gives another role; @staff: that role
-    QTest::addColumn<QString>("printed"); // the statement that ends it; @owner: the owner's login
-    QTest::newRow("the aggregate of the sample deviation")
-        << QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff")
-        << QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @owner;");
-    QTest::newRow("the aggregate of the population variance")
-        << QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @staff")
-        << QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @owner;");
-    QTest::newRow("the domain of a text's width")
-        << QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @staff")
-        << QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @owner;");
+    QTest::addColumn<QStringList>("given");   // what a superuser runs; @staff: another role
+    QTest::addColumn<QStringList>("printed"); // the statements that end it; @owner: the owner's login
+    const auto row = [](const char *name, const QString &given, const QString &printed) {
+        QTest::newRow(name) << QStringList{given} << QStringList{printed};
+    };
+    row("the aggregate of the sample deviation", QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff"),
+        QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @owner;"));
+    row("the aggregate of the population variance", QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @staff"),
+        QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @owner;"));
+    row("the domain of a text's width", QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @staff"),
+        QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @owner;"));
+    // Made another: that role's own, which goes.
+    QTest::newRow("the aggregate of the sample deviation, changed")
+        << QStringList{QStringLiteral("CREATE OR REPLACE AGGREGATE public.stdev(double precision) (sfunc = float8_accum, "
+                                      "stype = float8[], finalfunc = float8_stddev_pop, initcond = '{0,0,0}')"),
+                       QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff")}
+        << QStringList{QStringLiteral("DROP ROUTINE public.stdev(double precision);")};
+    // As a statement printed by an earlier version dropped it.
+    QTest::newRow("the aggregate of the sample deviation, dropped")
+        << QStringList{QStringLiteral("DROP AGGREGATE public.stdev(double precision)")} << QStringList{};
 }
 
 // A superuser gave one of the objects the program makes with its tables (the
 // statistics its SQL asks for by their Jet names, a domain of a text's width) to
 // another role, which could change what it does. The owner's start is refused, and
 // so is a workstation's, with the statement that gives it back to the owner of the
-// program's tables; run as printed, every report works again, one of its own SQL
-// over the four statistics among them.
+// program's tables, or drops it where that role has changed it. Run as printed, every
+// report works again, one of its own SQL over the four statistics among them: the
+// owner's start makes a statistic that is missing again, as the program makes it.
 void TestWorkstationLogin::programsObjectsGivenBack()
 {
-    QFETCH(QString, given);
-    QFETCH(QString, printed);
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, printed);
     const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
     const QString staff = backEnd->addRole(QStringLiteral("staff"), QStringLiteral("NOLOGIN"));
     const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
@@ -2391,24 +2401,34 @@ void TestWorkstationLogin::programsObjectsGivenBack()
                                               "Var(compValue) AS v, StDevP(compValue) AS sp, VarP(compValue) AS vp "
                                               "FROM Computer' WHERE repTitle = 'Own SQL'")));
     }
-    printed.replace(QLatin1String("@owner"), backEnd->owner());
+    for (QString &statement : printed)
+        statement.replace(QLatin1String("@owner"), backEnd->owner());
     db::Connection super;
     CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
-    CV_CHECK(super.execute(given.replace(QLatin1String("@staff"), staff)));
+    for (const QString &sql : given)
+        CV_CHECK(super.execute(QString(sql).replace(QLatin1String("@staff"), staff)));
 
-    for (const QString &login : {backEnd->owner(), clerk}) {
-        CV_SERVER_START_UP(s);
-        QVERIFY(startRefused(s, *backEnd, login));
-        QCOMPARE(s.main.loads, 0);
-        QCOMPARE(printedStatements(s.ctx.messages.texts().value(0)), QStringList{printed});
+    if (!printed.isEmpty()) {
+        for (const QString &login : {backEnd->owner(), clerk}) {
+            CV_SERVER_START_UP(s);
+            QVERIFY(startRefused(s, *backEnd, login));
+            QCOMPARE(s.main.loads, 0);
+            QCOMPARE(printedStatements(s.ctx.messages.texts().value(0)), printed);
+        }
+        const ToolRun refused = runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(printedStatements(refused.err), printed);
+        for (const QString &sql : printed)
+            CV_CHECK(super.execute(sql));
     }
-    const ToolRun refused = runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
-    QCOMPARE(refused.exitCode, 1);
-    QCOMPARE(printedStatements(refused.err), QStringList{printed});
-
-    CV_CHECK(super.execute(printed));
     startAndRunEveryReport(*backEnd, backEnd->owner());
     startAndRunEveryReport(*backEnd, clerk);
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT string_agg(pg_get_userbyid(p.proowner) || ' ' || a.aggfinalfn, "
+                                              "', ' ORDER BY p.proname) FROM pg_aggregate a JOIN pg_proc p "
+                                              "ON p.oid = a.aggfnoid WHERE p.pronamespace = 'public'::regnamespace "
+                                              "AND p.proname IN ('stdev', 'stdevp', 'var', 'varp')")),
+             QStringLiteral("@ float8_stddev_samp, @ float8_stddev_pop, @ float8_var_samp, @ float8_var_pop")
+                 .replace(QLatin1Char('@'), backEnd->owner()));
 }
 
 void TestWorkstationLogin::inertObjectsLeaveWorkstationsBe_data()

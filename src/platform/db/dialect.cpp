@@ -258,7 +258,12 @@ QStringList PostgresDialect::typeSetup(ColumnType type, int width) const
 
 QStringList PostgresDialect::databaseSetup() const
 {
-    QStringList statements{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")};
+    return QStringList{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")} + statisticsSetup();
+}
+
+QStringList PostgresDialect::statisticsSetup() const
+{
+    QStringList statements;
     // The statistics the program's SQL asks for by their Jet names.
     for (const ServerStatistic &s : serverStatistics)
         statements << QStringLiteral("CREATE OR REPLACE AGGREGATE %1(double precision) (sfunc = float8_accum, "

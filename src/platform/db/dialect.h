@@ -88,7 +88,7 @@ public:
 // What the server back-end holds of the program's own beside its tables, made with
 // them by the login that owns them (PostgresDialect::databaseSetup and typeSetup);
 // the start-up knows them by these, to give them back to that login where another
-// role was given one.
+// role was given one, and to make a missing statistic again.
 struct ServerStatistic {
     const char *name;          // the Jet name the program's SQL asks for
     const char *finalFunction; // the catalogue's function that ends the aggregate over double precision
@@ -109,6 +109,9 @@ public:
     QStringList typeSetup(ColumnType type, int width) const override;
     QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QStringList databaseSetup() const override;
+    // The statements that make the statistics (serverStatistics), or make them
+    // again as the program makes them.
+    QStringList statisticsSetup() const;
     QString orderTerm(const QString &expression, bool descending) const override;
     QString textOrderTerm(const QString &expression, bool descending) const override;
     QString likeTest(const QString &expression, const QString &pattern) const override;

@@ -525,7 +525,9 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // owner may act as are mended by UserQueryRights; those of any other role are told
 // with the statement that ends them. The USAGE of the citext extension's schema,
 // which a query's comparisons may need, is no such right. A function made by an
-// earlier version, without the search path it runs in, is told as such.
+// earlier version, without the search path it runs in, is told as such, and so
+// are the program's statistics (named in $1) missing from the schema, which its
+// queries use: the owner makes them again (PgEngine::prepareAsOwner).
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
     "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
@@ -544,6 +546,10 @@ constexpr const char *UserQueryCheck =
     "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
     "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
+    "(SELECT format('the statistics %s, which its queries use, are missing from the schema %s', "
+    "string_agg(s.name, ', ' ORDER BY s.o), n.nspname) FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
+    "WHERE n.oid IS NOT NULL AND to_regprocedure(quote_ident(n.nspname) || '.' || quote_ident(s.name) "
+    "|| '(double precision)') IS NULL HAVING count(*) > 0), "
     "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
     "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') "
     "AND NOT has_column_privilege('public', u.oid, a.attnum, 'SELECT')), "
@@ -1386,7 +1392,7 @@ public:
     QString userQueryProblem() override
     {
         finishStream();
-        const ResultPtr res = ask(UserQueryCheck);
+        const ResultPtr res = ask(UserQueryCheck, {statistics(&ServerStatistic::name)});
         m_userQueryRole.clear();
         m_userQueryFunction.clear();
         // The back-end's role is made and repaired by the login that owns the tables;
@@ -2446,14 +2452,9 @@ private:
             ask("SELECT pg_catalog.set_config('search_path', $1, false)", {setting});
             return;
         }
-        QStringList statistics, finalFunctions;
-        for (const ServerStatistic &s : serverStatistics) {
-            statistics << QLatin1String(s.name);
-            finalFunctions << QLatin1String(s.finalFunction);
-        }
-        const auto array = [](const QStringList &names) { return QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}'); };
-        const ResultPtr safety = ask(SchemaSafety, {schema, array(statistics), array(finalFunctions),
-                                                    QLatin1String(serverTextDomainPrefix)});
+        const ResultPtr safety =
+            ask(SchemaSafety, {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
+                               QLatin1String(serverTextDomainPrefix)});
         const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
         const QString extension = value("citext_schema");
         const QString toOwner = value("schema_to_owner"), revokes = value("revokes"), drops = value("drops");
@@ -2498,6 +2499,16 @@ private:
         simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
             m_schema = schema;
+    }
+
+    // The names of the program's statistics, or of their final functions, as an
+    // array parameter of a query.
+    static QString statistics(const char *ServerStatistic::*part)
+    {
+        QStringList names;
+        for (const ServerStatistic &s : serverStatistics)
+            names << QLatin1String(s.*part);
+        return QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}');
     }
 
     // The value of the named column of a result's row, as text (empty for Null).
@@ -2579,6 +2590,9 @@ private:
                 run(QStringLiteral("SET LOCAL ROLE ") + QString::fromUtf8(PQgetvalue(owner.get(), 0, 0)));
             run(inSchema(UserQuerySetup));
             run(inSchema(UserQueryRights));
+            // The statistics its queries use, made again where one is missing.
+            for (const QString &sql : m_dialect.statisticsSetup())
+                run(sql);
             if (another)
                 run(QStringLiteral("RESET ROLE"));
             if (own)
