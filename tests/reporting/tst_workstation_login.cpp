@@ -2357,19 +2357,19 @@ void TestWorkstationLogin::programsObjectsGivenBack_data()
 {
     QTest::addColumn<QStringList>("given");   // what a superuser runs; @staff: another role
     QTest::addColumn<QStringList>("printed"); // the statements that end it; @owner: the owner's login
-    const auto row = [](const char *name, const QString &given, const QString &printed) {
-        QTest::newRow(name) << QStringList{given} << QStringList{printed};
+    // Given as it is: given back.
+    const auto givenAway = [](const char *name, const char *object) {
+        QTest::newRow(name) << QStringList{QStringLiteral("ALTER %1 OWNER TO @staff").arg(QLatin1String(object))}
+                            << QStringList{QStringLiteral("ALTER %1 OWNER TO @owner;").arg(QLatin1String(object))};
     };
-    row("the aggregate of the sample deviation", QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff"),
-        QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @owner;"));
-    row("the aggregate of the population variance", QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @staff"),
-        QStringLiteral("ALTER AGGREGATE public.varp(double precision) OWNER TO @owner;"));
-    row("the domain of a text's width", QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @staff"),
-        QStringLiteral("ALTER DOMAIN public.text_ci_25 OWNER TO @owner;"));
+    givenAway("the aggregate of the sample deviation", "AGGREGATE public.stdev(double precision)");
+    givenAway("the aggregate of the population variance", "AGGREGATE public.varp(double precision)");
+    givenAway("the domain of a text's width", "DOMAIN public.text_ci_25");
     // Made another: that role's own, which goes.
     QTest::newRow("the aggregate of the sample deviation, changed")
-        << QStringList{QStringLiteral("CREATE OR REPLACE AGGREGATE public.stdev(double precision) (sfunc = float8_accum, "
-                                      "stype = float8[], finalfunc = float8_stddev_pop, initcond = '{0,0,0}')"),
+        << QStringList{QStringLiteral("CREATE OR REPLACE AGGREGATE public.stdev(double precision) (sfunc = "
+                                      "float8_accum, stype = float8[], finalfunc = float8_stddev_pop, "
+                                      "initcond = '{0,0,0}')"),
                        QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff")}
         << QStringList{QStringLiteral("DROP ROUTINE public.stdev(double precision);")};
     // As a statement printed by an earlier version dropped it.
@@ -2415,7 +2415,8 @@ void TestWorkstationLogin::programsObjectsGivenBack()
             QCOMPARE(s.main.loads, 0);
             QCOMPARE(printedStatements(s.ctx.messages.texts().value(0)), printed);
         }
-        const ToolRun refused = runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
+        const ToolRun refused =
+            runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
         QCOMPARE(refused.exitCode, 1);
         QCOMPARE(printedStatements(refused.err), printed);
         for (const QString &sql : printed)
