@@ -2365,12 +2365,16 @@ void TestWorkstationLogin::programsObjectsGivenBack_data()
     givenAway("the aggregate of the sample deviation", "AGGREGATE public.stdev(double precision)");
     givenAway("the aggregate of the population variance", "AGGREGATE public.varp(double precision)");
     givenAway("the domain of a text's width", "DOMAIN public.text_ci_25");
-    // Made another: that role's own, which goes.
+    // Made another, or kept from the reports: that role's own, which goes.
     QTest::newRow("the aggregate of the sample deviation, changed")
         << QStringList{QStringLiteral("CREATE OR REPLACE AGGREGATE public.stdev(double precision) (sfunc = "
                                       "float8_accum, stype = float8[], finalfunc = float8_stddev_pop, "
                                       "initcond = '{0,0,0}')"),
                        QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff")}
+        << QStringList{QStringLiteral("DROP ROUTINE public.stdev(double precision);")};
+    QTest::newRow("the aggregate of the sample deviation, kept from the reports")
+        << QStringList{QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff"),
+                       QStringLiteral("REVOKE EXECUTE ON FUNCTION public.stdev(double precision) FROM PUBLIC")}
         << QStringList{QStringLiteral("DROP ROUTINE public.stdev(double precision);")};
     // As a statement printed by an earlier version dropped it.
     QTest::newRow("the aggregate of the sample deviation, dropped")

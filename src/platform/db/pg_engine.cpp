@@ -180,10 +180,12 @@ constexpr const char *MisownedBackEnd =
 //   own:            the program's own objects in $1 that it makes with its tables
 //                   (the statistics named in $2 with the final functions in $3, the
 //                   domains of a text's width, named $4 and the width), as long as
-//                   each still is what the program makes, each with the statement
-//                   that gives it back to the owner of the tables: where a superuser
-//                   gave one to another role, dropping it would end every report that
-//                   uses it; one that role changed is dropped as any of its own;
+//                   each still is what the program makes (a statistic that every
+//                   role may run), each with the statement that gives it back to the
+//                   owner of the tables: where a superuser gave one to another role,
+//                   dropping it would end every report that uses it; one that role
+//                   changed is dropped as any of its own (and a statistic is made
+//                   again by the owner, UserQueryCheck);
 //   contents:       the functions, operators, types, collations and conversions of
 //                   the watched schemas, each with its owner and the statement that
 //                   drops it, of a rank that drops what depends on another first,
@@ -242,6 +244,7 @@ constexpr const char *SchemaSafety =
     "AND a.aggserialfn = 0 AND a.aggdeserialfn = 0 AND a.aggmtransfn = 0 AND a.aggminvtransfn = 0 "
     "AND a.aggmfinalfn = 0 AND NOT a.aggfinalextra AND a.aggsortop = 0 "
     "AND a.aggtranstype = 'pg_catalog._float8'::regtype AND a.agginitval = '{0,0,0}' "
+    "AND has_function_privilege('public', p.oid, 'EXECUTE') "
     "UNION ALL SELECT 'pg_catalog.pg_type'::regclass, t.oid, format('ALTER DOMAIN %s OWNER TO %I;', t.oid::regtype, "
     "pg_get_userbyid(o.role)) FROM tables_owner o CROSS JOIN pg_type t WHERE t.typnamespace = (SELECT oid "
     "FROM pg_namespace WHERE nspname = $1::text) AND t.typtype = 'd' AND left(t.typname, length($4::text)) = $4::text "
