@@ -485,13 +485,15 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin_data()
 }
 
 // PUBLIC may create objects in the program's schema (as in every database made on
-// PostgreSQL 14 or older) or in the citext extension's, and a workstation login has
-// made there an operator = for the domain of the users' ids, whose function records
-// who runs it, and a range type (with the multirange and the functions that go with
-// it, which are dropped with it). The owner's start is refused, and prepare-reports, grant-login and reserve-locks fail, each naming the statement that
-// ends the right and those that remove what the login made; none of them ran the
-// operator, which the workstation's own start (told the same) did run. Once the
-// administrator has run those statements, prepare-reports works.
+// PostgreSQL 14 or older) or in the citext extension's: while nothing is made there,
+// another workstation is told so at its start, which goes on. Then a workstation
+// login makes there an operator = for the domain of the users' ids, whose function
+// records who runs it, and a range type (with the multirange and the functions that
+// go with it, which are dropped with it). The owner's start and the other
+// workstation's are refused, and prepare-reports, grant-login and reserve-locks fail,
+// each naming the statement that ends the right and those that remove what the
+// login made; none of them ran the operator. Once the administrator has run those
+// statements, prepare-reports works, and the other workstation runs every report.
 void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
 {
     QFETCH(bool, extension);
@@ -507,17 +509,35 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
     backEnd.makeReportRole();
     const ToolRun made = backEnd.createServer();
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
-    backEnd.addSampleData();
+    finishAsTheReadmeSays(backEnd);
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
-    const ToolRun granted = backEnd.grantLogin(clerk);
-    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
-    backEnd.reserveLocks({backEnd.owner(), clerk});
+    const QString another = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    for (const QString &login : {clerk, another}) {
+        const ToolRun granted = backEnd.grantLogin(login);
+        QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    }
+    backEnd.reserveLocks({backEnd.owner(), clerk, another});
 
     // Where the operator's function writes down who ran it: a table every login may
     // write, kept by the administrator beside the program's.
     CV_CHECK(super.execute(QStringLiteral("CREATE TABLE public.cv_ran_as (who text)")));
     CV_CHECK(super.execute(QStringLiteral("GRANT INSERT ON public.cv_ran_as TO PUBLIC")));
     CV_CHECK(super.execute(QStringLiteral("GRANT CREATE ON SCHEMA %1 TO PUBLIC").arg(planted)));
+    const QString revoke = QStringLiteral("\n  REVOKE CREATE ON SCHEMA %1 FROM PUBLIC;").arg(planted);
+    {
+        CV_SERVER_START_UP(s);
+        startAs(s, backEnd, another, 1);
+        QCOMPARE(s.main.loads, 1);
+        const QString box = s.ctx.messages.texts().value(0);
+        QVERIFY2(box.startsWith(QStringLiteral("Roles other than the database's owner and the superusers may make "
+                                               "objects in the schema %1, where the program's statements find their "
+                                               "functions and operators. ")
+                                    .arg(planted)),
+                 qPrintable(box));
+        QVERIFY2(box.contains(QLatin1String("Ask the database's administrator to end it")) && box.endsWith(revoke),
+                 qPrintable(box));
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+    }
     {
         db::Connection login;
         CV_CHECK(login.open(backEnd.connectionString(clerk)));
@@ -530,7 +550,6 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
               QStringLiteral("CREATE TYPE @.cv_span AS RANGE (SUBTYPE = integer)")})
             CV_CHECK(login.execute(QString(sql).replace(QLatin1Char('@'), planted)));
     }
-    const QString revoke = QStringLiteral("\n  REVOKE CREATE ON SCHEMA %1 FROM PUBLIC;").arg(planted);
     const QStringList drops{QStringLiteral("  DROP OPERATOR %1.=(public.text_ci_25,public.text_ci_25);").arg(planted),
                             QStringLiteral("  DROP ROUTINE %1.cv_planted(public.text_ci_25,public.text_ci_25);").arg(planted),
                             QStringLiteral("  DROP TYPE %1.cv_span;").arg(planted)};
@@ -558,22 +577,19 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
         QVERIFY2(refused.err.endsWith(QStringLiteral("Then run corvane-dbtool %1 again.\n").arg(step.front())),
                  qPrintable(refused.err));
     }
-    QCOMPARE(firstValue(super, ranAs), QString());
     {
         CV_SERVER_START_UP(s);
-        startAs(s, backEnd, clerk, 1);
-        QCOMPARE(s.main.loads, 1);
+        QVERIFY(startRefused(s, backEnd, another));
+        QCOMPARE(s.main.loads, 0);
         const QString box = s.ctx.messages.texts().value(0);
-        QVERIFY2(box.startsWith(QStringLiteral("Roles other than the database's owner and the superusers may make "
-                                               "objects in the schema %1, ")
-                                    .arg(planted)),
+        QVERIFY2(box.contains(QStringLiteral("may make objects in the schema %1, where the program's statements find "
+                                             "their functions and operators, and have made some there.")
+                                  .arg(planted))
+                     && box.contains(QLatin1String("as a superuser:"))
+                     && box.contains(revoke + QLatin1Char('\n') + drops.join(QLatin1Char('\n'))),
                  qPrintable(box));
-        QVERIFY2(box.contains(QLatin1String("Ask the database's administrator to end it")) && box.contains(revoke),
-                 qPrintable(box));
-        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
     }
-    // The workstation's own start ran it, as that login alone.
-    QCOMPARE(firstValue(super, ranAs), clerk);
+    QCOMPARE(firstValue(super, ranAs), QString());
 
     CV_CHECK(super.execute(revoke.trimmed()));
     const ToolRun leftOver = runTool(steps.front());
@@ -585,7 +601,8 @@ void TestWorkstationLogin::plantedObjectsRunAsNoOtherLogin()
         CV_CHECK(super.execute(drop.trimmed()));
     const ToolRun ready = runTool(steps.front());
     QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(ready.err));
-    QCOMPARE(firstValue(super, ranAs), clerk);
+    startAndRunEveryReport(backEnd, another);
+    QCOMPARE(firstValue(super, ranAs), QString());
 }
 
 void TestWorkstationLogin::chosenSchemaWithoutBackEndRefused_data()

@@ -22,6 +22,10 @@ private slots:
     void databaseOfAnotherOwnerTold();
     void anotherLoginsObjectsRunAsNoOneElse_data();
     void anotherLoginsObjectsRunAsNoOneElse();
+    void programsObjectsGivenBack_data();
+    void programsObjectsGivenBack();
+    void inertObjectsLeaveWorkstationsBe_data();
+    void inertObjectsLeaveWorkstationsBe();
 };
 
 void TestWorkstationLoginEarlier::rightsOutsideTheSchemaTold_data()
@@ -588,6 +592,165 @@ void TestWorkstationLoginEarlier::anotherLoginsObjectsRunAsNoOneElse()
         CV_CHECK(c.open(backEnd->superuserOn(backEnd->database())));
     }
     QCOMPARE(firstValue(super, ranAs), QString());
+}
+
+void TestWorkstationLoginEarlier::programsObjectsGivenBack_data()
+{
+    QTest::addColumn<QStringList>("given");   // what a superuser runs; @staff: another role
+    QTest::addColumn<QStringList>("printed"); // the statements that end it; @owner: the owner's login
+    // Given as it is: given back.
+    const auto givenAway = [](const char *name, const char *object) {
+        QTest::newRow(name) << QStringList{QStringLiteral("ALTER %1 OWNER TO @staff").arg(QLatin1String(object))}
+                            << QStringList{QStringLiteral("ALTER %1 OWNER TO @owner;").arg(QLatin1String(object))};
+    };
+    givenAway("the aggregate of the sample deviation", "AGGREGATE public.stdev(double precision)");
+    givenAway("the aggregate of the population variance", "AGGREGATE public.varp(double precision)");
+    givenAway("the domain of a text's width", "DOMAIN public.text_ci_25");
+    // Made another, or kept from the reports: that role's own, which goes.
+    QTest::newRow("the aggregate of the sample deviation, changed")
+        << QStringList{QStringLiteral("CREATE OR REPLACE AGGREGATE public.stdev(double precision) (sfunc = "
+                                      "float8_accum, stype = float8[], finalfunc = float8_stddev_pop, "
+                                      "initcond = '{0,0,0}')"),
+                       QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff")}
+        << QStringList{QStringLiteral("DROP ROUTINE public.stdev(double precision);")};
+    QTest::newRow("the aggregate of the sample deviation, kept from the reports")
+        << QStringList{QStringLiteral("ALTER AGGREGATE public.stdev(double precision) OWNER TO @staff"),
+                       QStringLiteral("REVOKE EXECUTE ON FUNCTION public.stdev(double precision) FROM PUBLIC")}
+        << QStringList{QStringLiteral("DROP ROUTINE public.stdev(double precision);")};
+    // As a statement printed by an earlier version dropped it.
+    QTest::newRow("the aggregate of the sample deviation, dropped")
+        << QStringList{QStringLiteral("DROP AGGREGATE public.stdev(double precision)")} << QStringList{};
+}
+
+// A superuser gave one of the objects the program makes with its tables (the
+// statistics its SQL asks for by their Jet names, a domain of a text's width) to
+// another role, which could change what it does. The owner's start is refused, and
+// so is a workstation's, with the statement that gives it back to the owner of the
+// program's tables, or drops it where that role has changed it. Run as printed, every
+// report works again, one of its own SQL over the four statistics among them: the
+// owner's start makes a statistic that is missing again, as the program makes it.
+void TestWorkstationLoginEarlier::programsObjectsGivenBack()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, printed);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString staff = backEnd->addRole(QStringLiteral("staff"), QStringLiteral("NOLOGIN"));
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd->grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    backEnd->reserveLocks({backEnd->owner(), clerk});
+    {
+        db::Connection owner;
+        CV_CHECK(owner.open(backEnd->connectionString(backEnd->owner())));
+        CV_CHECK(owner.execute(QStringLiteral("UPDATE tbl_report SET repSQL = 'SELECT StDev(compValue) AS sd, "
+                                              "Var(compValue) AS v, StDevP(compValue) AS sp, VarP(compValue) AS vp "
+                                              "FROM Computer' WHERE repTitle = 'Own SQL'")));
+    }
+    for (QString &statement : printed)
+        statement.replace(QLatin1String("@owner"), backEnd->owner());
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    for (const QString &sql : given)
+        CV_CHECK(super.execute(QString(sql).replace(QLatin1String("@staff"), staff)));
+
+    if (!printed.isEmpty()) {
+        for (const QString &login : {backEnd->owner(), clerk}) {
+            CV_SERVER_START_UP(s);
+            QVERIFY(startRefused(s, *backEnd, login));
+            QCOMPARE(s.main.loads, 0);
+            QCOMPARE(printedStatements(s.ctx.messages.texts().value(0)), printed);
+        }
+        const ToolRun refused =
+            runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(printedStatements(refused.err), printed);
+        for (const QString &sql : printed)
+            CV_CHECK(super.execute(sql));
+    }
+    startAndRunEveryReport(*backEnd, backEnd->owner());
+    startAndRunEveryReport(*backEnd, clerk);
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT string_agg(pg_get_userbyid(p.proowner) || ' ' || a.aggfinalfn, "
+                                              "', ' ORDER BY p.proname) FROM pg_aggregate a JOIN pg_proc p "
+                                              "ON p.oid = a.aggfnoid WHERE p.pronamespace = 'public'::regnamespace "
+                                              "AND p.proname IN ('stdev', 'stdevp', 'var', 'varp')")),
+             QStringLiteral("@ float8_stddev_samp, @ float8_stddev_pop, @ float8_var_samp, @ float8_var_pop")
+                 .replace(QLatin1Char('@'), backEnd->owner()));
+}
+
+void TestWorkstationLoginEarlier::inertObjectsLeaveWorkstationsBe_data()
+{
+    QTest::addColumn<bool>("asOwner");        // the login is a member of the owner's role and makes it as the owner
+    QTest::addColumn<QStringList>("made");    // what the login makes in public; @owner: the owner's login
+    QTest::addColumn<QStringList>("given");   // what a superuser makes there for the login; @clerk: the login
+    QTest::addColumn<QStringList>("printed"); // what a workstation's start then tells to run
+    QTest::newRow("a shell type") << false << QStringList{}
+                                  << QStringList{QStringLiteral("CREATE TYPE public.cv_shell"),
+                                                 QStringLiteral("ALTER TYPE public.cv_shell OWNER TO @clerk")}
+                                  << QStringList{QStringLiteral("DROP TYPE public.cv_shell;")};
+    QTest::newRow("a text search configuration")
+        << false
+        << QStringList{QStringLiteral("CREATE TEXT SEARCH CONFIGURATION public.cv_search (COPY = pg_catalog.simple)")}
+        << QStringList{} << QStringList{};
+    QTest::newRow("a view") << false << QStringList{QStringLiteral("CREATE VIEW public.cv_view AS SELECT 1 AS one")}
+                            << QStringList{} << QStringList{};
+    QTest::newRow("a sequence") << false << QStringList{QStringLiteral("CREATE SEQUENCE public.cv_numbers")}
+                                << QStringList{} << QStringList{};
+    QTest::newRow("an operator made as the owner by a member of its role")
+        << true
+        << QStringList{QStringLiteral("SET ROLE @owner"),
+                       QStringLiteral("CREATE FUNCTION public.cv_same(text_ci_25, text_ci_25) RETURNS boolean "
+                                      "LANGUAGE sql AS 'SELECT lower($1::text) = lower($2::text)'"),
+                       QStringLiteral("CREATE OPERATOR public.= (LEFTARG = text_ci_25, RIGHTARG = text_ci_25, "
+                                      "FUNCTION = public.cv_same)"),
+                       QStringLiteral("RESET ROLE")}
+        << QStringList{} << QStringList{};
+}
+
+// A login that might create in public a while (or, a member of the owner's role,
+// made it as the owner) left there what the program's statements run nothing of: a
+// shell type (which only a superuser makes), a text search configuration, a view, a
+// sequence, or an operator that the owner owns. Another workstation's start goes on
+// and runs every report; of a shell type it is told, with the statement that drops
+// it.
+void TestWorkstationLoginEarlier::inertObjectsLeaveWorkstationsBe()
+{
+    QFETCH(bool, asOwner);
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, printed);
+    const std::unique_ptr<RecipeBackEnd> backEnd = madeAsTheReadmeSays();
+    const QString clerk = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const QString another = backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    for (const QString &login : {clerk, another}) {
+        const ToolRun granted = backEnd->grantLogin(login);
+        QVERIFY2(granted.exitCode == 0, qPrintable(granted.err));
+    }
+    backEnd->reserveLocks({backEnd->owner(), clerk, another});
+    // The owner's role may create in public.
+    const QString right = asOwner ? backEnd->owner() : QStringLiteral("CREATE ON SCHEMA public");
+    const auto named = [&](QString sql) {
+        return sql.replace(QLatin1String("@owner"), backEnd->owner()).replace(QLatin1String("@clerk"), clerk);
+    };
+    db::Connection super;
+    CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
+    CV_CHECK(super.execute(QStringLiteral("GRANT %1 TO %2").arg(right, clerk)));
+    {
+        db::Connection login;
+        CV_CHECK(login.open(backEnd->connectionString(clerk)));
+        for (const QString &sql : made)
+            CV_CHECK(login.execute(named(sql)));
+    }
+    CV_CHECK(super.execute(QStringLiteral("REVOKE %1 FROM %2").arg(right, clerk)));
+    for (const QString &sql : given)
+        CV_CHECK(super.execute(named(sql)));
+
+    CV_SERVER_START_UP(s);
+    WindowGuard<frm_vsPrint> previews;
+    WindowGuard<reporting::frm_teeChart> charts;
+    startAs(s, *backEnd, another, printed.isEmpty() ? 0 : 1);
+    QCOMPARE(s.main.loads, 1);
+    QCOMPARE(printedStatements(s.ctx.messages.texts().join(QLatin1Char('\n'))), printed);
+    QCOMPARE(runEveryRoad(s, false).ran, (QList<bool>{true, true, true, true}));
 }
 
 QTEST_MAIN(TestWorkstationLoginEarlier)

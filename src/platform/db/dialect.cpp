@@ -204,7 +204,7 @@ TypeInfo SqliteDialect::typeFromDeclaration(const QString &declaration) const
 namespace {
 QString textDomain(int width)
 {
-    return QStringLiteral("text_ci_%1").arg(width);
+    return QLatin1String(serverTextDomainPrefix) + QString::number(width);
 }
 }
 
@@ -258,18 +258,19 @@ QStringList PostgresDialect::typeSetup(ColumnType type, int width) const
 
 QStringList PostgresDialect::databaseSetup() const
 {
-    return {
-        QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"),
-        // The sample statistics the program's SQL asks for by their Jet names.
-        QStringLiteral("CREATE OR REPLACE AGGREGATE stdev(double precision) (sfunc = float8_accum, stype = float8[], "
-                       "finalfunc = float8_stddev_samp, combinefunc = float8_combine, initcond = '{0,0,0}')"),
-        QStringLiteral("CREATE OR REPLACE AGGREGATE var(double precision) (sfunc = float8_accum, stype = float8[], "
-                       "finalfunc = float8_var_samp, combinefunc = float8_combine, initcond = '{0,0,0}')"),
-        QStringLiteral("CREATE OR REPLACE AGGREGATE stdevp(double precision) (sfunc = float8_accum, stype = float8[], "
-                       "finalfunc = float8_stddev_pop, combinefunc = float8_combine, initcond = '{0,0,0}')"),
-        QStringLiteral("CREATE OR REPLACE AGGREGATE varp(double precision) (sfunc = float8_accum, stype = float8[], "
-                       "finalfunc = float8_var_pop, combinefunc = float8_combine, initcond = '{0,0,0}')"),
-    };
+    return QStringList{QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")} + statisticsSetup();
+}
+
+QStringList PostgresDialect::statisticsSetup() const
+{
+    QStringList statements;
+    // The statistics the program's SQL asks for by their Jet names.
+    for (const ServerStatistic &s : serverStatistics)
+        statements << QStringLiteral("CREATE OR REPLACE AGGREGATE %1(double precision) (sfunc = float8_accum, "
+                                     "stype = float8[], finalfunc = %2, combinefunc = float8_combine, "
+                                     "initcond = '{0,0,0}')")
+                          .arg(QLatin1String(s.name), QLatin1String(s.finalFunction));
+    return statements;
 }
 
 QString PostgresDialect::orderTerm(const QString &expression, bool descending) const

@@ -85,6 +85,21 @@ public:
     TypeInfo typeFromDeclaration(const QString &declaration) const override;
 };
 
+// What the server back-end holds of the program's own beside its tables, made with
+// them by the login that owns them (PostgresDialect::databaseSetup and typeSetup);
+// the start-up knows them by these, to give them back to that login where another
+// role was given one, and to make a missing statistic again.
+struct ServerStatistic {
+    const char *name;          // the Jet name the program's SQL asks for
+    const char *finalFunction; // the catalogue's function that ends the aggregate over double precision
+};
+inline constexpr ServerStatistic serverStatistics[] = {{"stdev", "float8_stddev_samp"},
+                                                       {"var", "float8_var_samp"},
+                                                       {"stdevp", "float8_stddev_pop"},
+                                                       {"varp", "float8_var_pop"}};
+// The name of the domain of a text of width n is this followed by n.
+inline constexpr const char *serverTextDomainPrefix = "text_ci_";
+
 class PostgresDialect final : public Dialect {
 public:
     Kind kind() const override { return Kind::Postgres; }
@@ -94,6 +109,9 @@ public:
     QStringList typeSetup(ColumnType type, int width) const override;
     QString counterKeyDefinition(const QString &name, const QString &keyName) const override;
     QStringList databaseSetup() const override;
+    // The statements that make the statistics (serverStatistics), or make them
+    // again as the program makes them.
+    QStringList statisticsSetup() const;
     QString orderTerm(const QString &expression, bool descending) const override;
     QString textOrderTerm(const QString &expression, bool descending) const override;
     QString likeTest(const QString &expression, const QString &pattern) const override;

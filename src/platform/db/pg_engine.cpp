@@ -207,9 +207,22 @@ constexpr const char *MisownedNewBackEnd =
 //                   let the role of report queries create its function (a schema
 //                   public of the bootstrap superuser's, as in a database made on
 //                   PostgreSQL 14 or older); run first;
+//   tables_owner:   the owner of the program's tables in $1 (the database's owner
+//                   before there are any);
+//   own:            the program's own objects in $1 that it makes with its tables
+//                   (the statistics named in $2 with the final functions in $3, the
+//                   domains of a text's width, named $4 and the width), as long as
+//                   each still is what the program makes (a statistic that every
+//                   role may run), each with the statement that gives it back to the
+//                   owner of the tables: where a superuser gave one to another role,
+//                   dropping it would end every report that uses it; one that role
+//                   changed is dropped as any of its own (and a statistic is made
+//                   again by the owner, UserQueryCheck);
 //   contents:       the functions, operators, types, collations and conversions of
 //                   the watched schemas, each with its owner and the statement that
-//                   drops it, of a rank that drops what depends on another first;
+//                   drops it, of a rank that drops what depends on another first,
+//                   and whether it is inert for the program's statements (a shell
+//                   type, which has no function and takes no value);
 //   foreign_extensions: the extensions of other roles with members there, and
 //                   whether it is a citext that the program's columns (or others)
 //                   use already, which cannot be dropped as a whole;
@@ -218,8 +231,9 @@ constexpr const char *MisownedNewBackEnd =
 //                   that is neither a member of an extension (but of such a citext,
 //                   which lets it go first) nor part of another object (a range's
 //                   multirange and functions, a type's array), which goes with that
-//                   object. Not the function of report queries, which its role owns
-//                   and which is checked on its own.
+//                   object, or gives it back where it is one of the program's own.
+//                   Not the function of report queries, which its role owns and which
+//                   is checked on its own.
 // Its answers, by name:
 //   citext_schema, citext_unusable_by: the extension's schema where it is another
 //       (Null when it is not), and who of the login and the role of report queries
@@ -237,6 +251,8 @@ constexpr const char *MisownedNewBackEnd =
 //       given on from it, so that a right another creator gave goes with that
 //       creator's) and drops, one a line (Null when none);
 //   refused: whether the login is a superuser or may act as the database's owner;
+//   made: whether drops holds an object that the program's statements could run
+//       (anything but a shell type), which no login runs;
 //   schemas: the schemas those statements are about;
 //   search_path: the search path of a session in $1;
 //   citext_schema_name, schema_name: the names of the extension's schema and of $1
@@ -249,37 +265,64 @@ constexpr const char *SchemaSafety =
     "watched AS (SELECT n.oid, n.nspname, n.nspowner, coalesce(n.nspacl, acldefault('n', n.nspowner)) AS acl, "
     "n.nspowner NOT IN (SELECT role FROM trusted) AS owned_by_another "
     "FROM pg_namespace n WHERE n.nspname = $1::text OR n.oid IN (SELECT oid FROM citext_schema)), "
-    "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
+    "tables_owner(role) AS (SELECT coalesce((SELECT c.relowner FROM pg_class c JOIN pg_namespace n "
+    "ON n.oid = c.relnamespace WHERE n.nspname = $1::text AND c.relname = 'tbl_user' AND c.relkind IN ('r', 'p')), "
+    "(SELECT owner FROM database))), "
+    "own(cls, id, stmt) AS (SELECT 'pg_catalog.pg_proc'::regclass, p.oid, format('ALTER AGGREGATE %s OWNER TO %I;', "
+    "p.oid::regprocedure, pg_get_userbyid(o.role)) FROM tables_owner o "
+    "CROSS JOIN unnest($2::text[], $3::text[]) AS s(name, final) JOIN pg_proc p ON p.proname = s.name "
+    "JOIN pg_aggregate a ON a.aggfnoid = p.oid WHERE p.pronamespace = (SELECT oid FROM pg_namespace "
+    "WHERE nspname = $1::text) AND p.pronargs = 1 AND p.proargtypes[0] = 'pg_catalog.float8'::regtype "
+    "AND a.aggkind = 'n' AND a.aggtransfn = 'pg_catalog.float8_accum'::regproc "
+    "AND a.aggfinalfn = to_regproc('pg_catalog.' || s.final) AND a.aggcombinefn = 'pg_catalog.float8_combine'::regproc "
+    "AND a.aggserialfn = 0 AND a.aggdeserialfn = 0 AND a.aggmtransfn = 0 AND a.aggminvtransfn = 0 "
+    "AND a.aggmfinalfn = 0 AND NOT a.aggfinalextra AND a.aggsortop = 0 "
+    "AND a.aggtranstype = 'pg_catalog._float8'::regtype AND a.agginitval = '{0,0,0}' "
+    "AND has_function_privilege('public', p.oid, 'EXECUTE') "
+    "UNION ALL SELECT 'pg_catalog.pg_type'::regclass, t.oid, format('ALTER DOMAIN %s OWNER TO %I;', t.oid::regtype, "
+    "pg_get_userbyid(o.role)) FROM tables_owner o CROSS JOIN pg_type t WHERE t.typnamespace = (SELECT oid "
+    "FROM pg_namespace WHERE nspname = $1::text) AND t.typtype = 'd' AND left(t.typname, length($4::text)) = $4::text "
+    "AND substr(t.typname, length($4::text) + 1) ~ '^[1-9][0-9]*$' AND NOT t.typnotnull AND t.typdefaultbin IS NULL "
+    "AND t.typbasetype = (SELECT y.oid FROM pg_type y JOIN pg_extension x ON x.extnamespace = y.typnamespace "
+    "WHERE x.extname = 'citext' AND y.typname = 'citext') "
+    // The width's check, as the server tells it back.
+    "AND ARRAY(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.contypid = t.oid) "
+    "= ARRAY[format('CHECK ((char_length((VALUE)::text) <= %s))', substr(t.typname, length($4::text) + 1))]), "
+        "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
     "FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
     "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
     "given_away AS (SELECT w.nspname, " CORVANE_SCHEMA_TO_OWNER("w.nspname") " AS stmt FROM watched w, database d "
     "WHERE w.owned_by_another OR (w.nspname = $1::text AND EXISTS (SELECT FROM creators) "
     "AND NOT (SELECT rolsuper FROM pg_roles WHERE oid = d.owner) "
     "AND NOT has_schema_privilege(d.owner, w.oid, 'CREATE WITH GRANT OPTION'))), "
-    "contents AS (SELECT w.nspname, o.owner, o.stmt, o.cls, o.id, o.rank FROM watched w CROSS JOIN LATERAL ("
-    "SELECT p.proowner, format('DROP ROUTINE %s;', p.oid::regprocedure), 'pg_catalog.pg_proc'::regclass, p.oid, 2 "
+    "contents AS (SELECT w.nspname, o.owner, o.stmt, o.cls, o.id, o.rank, o.inert FROM watched w CROSS JOIN LATERAL ("
+    "SELECT p.proowner, format('DROP ROUTINE %s;', p.oid::regprocedure), 'pg_catalog.pg_proc'::regclass, p.oid, 2, "
+    "false "
     "FROM pg_proc p WHERE p.pronamespace = w.oid AND NOT (p.proname = 'cv_userquery' AND p.pronargs = 1 "
     "AND p.proargtypes[0] = 'text'::regtype) "
     "UNION ALL SELECT op.oprowner, format('DROP OPERATOR %s;', op.oid::regoperator), "
-    "'pg_catalog.pg_operator'::regclass, op.oid, 1 FROM pg_operator op WHERE op.oprnamespace = w.oid "
+    "'pg_catalog.pg_operator'::regclass, op.oid, 1, false FROM pg_operator op WHERE op.oprnamespace = w.oid "
     "UNION ALL SELECT t.typowner, format('DROP %s %s;', CASE t.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, "
-    "t.oid::regtype), 'pg_catalog.pg_type'::regclass, t.oid, 4 FROM pg_type t WHERE t.typnamespace = w.oid "
+    "t.oid::regtype), 'pg_catalog.pg_type'::regclass, t.oid, 4, NOT t.typisdefined FROM pg_type t "
+    "WHERE t.typnamespace = w.oid "
     "AND (t.typrelid = 0 OR (SELECT relkind FROM pg_class WHERE oid = t.typrelid) = 'c') "
     "UNION ALL SELECT c.collowner, format('DROP COLLATION %I.%I;', w.nspname, c.collname), "
-    "'pg_catalog.pg_collation'::regclass, c.oid, 3 FROM pg_collation c WHERE c.collnamespace = w.oid "
+    "'pg_catalog.pg_collation'::regclass, c.oid, 3, false FROM pg_collation c WHERE c.collnamespace = w.oid "
     "UNION ALL SELECT v.conowner, format('DROP CONVERSION %I.%I;', w.nspname, v.conname), "
-    "'pg_catalog.pg_conversion'::regclass, v.oid, 3 FROM pg_conversion v WHERE v.connamespace = w.oid"
-    ") AS o(owner, stmt, cls, id, rank)), "
+    "'pg_catalog.pg_conversion'::regclass, v.oid, 3, false FROM pg_conversion v WHERE v.connamespace = w.oid"
+    ") AS o(owner, stmt, cls, id, rank, inert)), "
     "foreign_extensions AS (SELECT DISTINCT c.nspname, x.oid, x.extname, x.extname = 'citext' AND EXISTS ("
     "SELECT FROM pg_type ct JOIN pg_depend u ON u.refclassid = 'pg_catalog.pg_type'::regclass AND u.refobjid = ct.oid "
     "AND u.deptype = 'n' WHERE ct.typname = 'citext' AND ct.typnamespace = x.extnamespace "
     "AND NOT EXISTS (SELECT FROM pg_depend m WHERE m.classid = u.classid AND m.objid = u.objid AND m.deptype = 'e')) "
     "AS in_use FROM contents c JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
     "JOIN pg_extension x ON x.oid = e.refobjid WHERE x.extowner NOT IN (SELECT role FROM trusted)), "
-    "drops AS (SELECT min(f.nspname) AS nspname, format('DROP EXTENSION %I;', f.extname) AS stmt, 0 AS rank "
-    "FROM foreign_extensions f WHERE NOT f.in_use GROUP BY f.extname "
-    "UNION ALL SELECT c.nspname, concat(CASE WHEN f.in_use THEN 'ALTER EXTENSION citext ' || c.stmt || ' ' END, c.stmt), "
-    "c.rank FROM contents c LEFT JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
+    "drops AS (SELECT min(f.nspname) AS nspname, format('DROP EXTENSION %I;', f.extname) AS stmt, 0 AS rank, "
+    "false AS inert FROM foreign_extensions f WHERE NOT f.in_use GROUP BY f.extname "
+    "UNION ALL SELECT c.nspname, coalesce(own.stmt, concat(CASE WHEN f.in_use THEN 'ALTER EXTENSION citext ' "
+    "|| c.stmt || ' ' END, c.stmt)), c.rank, c.inert FROM contents c "
+    "LEFT JOIN own ON own.cls = c.cls AND own.id = c.id "
+    "LEFT JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
     "LEFT JOIN foreign_extensions f ON f.oid = e.refobjid AND f.nspname = c.nspname "
     "WHERE c.owner NOT IN (SELECT role FROM trusted) AND (e.objid IS NULL OR f.in_use) "
     "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
@@ -309,6 +352,7 @@ constexpr const char *SchemaSafety =
     "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
+    "EXISTS (SELECT FROM drops WHERE NOT inert) AS made, "
     "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
     "SELECT nspname FROM drops UNION SELECT nspname FROM foreign_extensions UNION SELECT nspname FROM given_away) s) "
     "AS schemas, "
@@ -515,7 +559,9 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // owner may act as are mended by UserQueryRights; those of any other role are told
 // with the statement that ends them. The USAGE of the citext extension's schema,
 // which a query's comparisons may need, is no such right. A function made by an
-// earlier version, without the search path it runs in, is told as such.
+// earlier version, without the search path it runs in, is told as such, and so
+// are the program's statistics (named in $1) missing from the schema, which its
+// queries use: the owner makes them again (PgEngine::prepareAsOwner).
 constexpr const char *UserQueryCheck =
     "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
     "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
@@ -534,6 +580,10 @@ constexpr const char *UserQueryCheck =
     "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
     "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
+    "(SELECT format('the statistics %s, which its queries use, are missing from the schema %s', "
+    "string_agg(s.name, ', ' ORDER BY s.o), n.nspname) FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
+    "WHERE n.oid IS NOT NULL AND to_regprocedure(quote_ident(n.nspname) || '.' || quote_ident(s.name) "
+    "|| '(double precision)') IS NULL HAVING count(*) > 0), "
     "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
     "AND a.attname = 'userpassword' AND NOT a.attisdropped AND has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') "
     "AND NOT has_column_privilege('public', u.oid, a.attnum, 'SELECT')), "
@@ -1376,7 +1426,7 @@ public:
     QString userQueryProblem() override
     {
         finishStream();
-        const ResultPtr res = ask(UserQueryCheck);
+        const ResultPtr res = ask(UserQueryCheck, {statistics(&ServerStatistic::name)});
         m_userQueryRole.clear();
         m_userQueryFunction.clear();
         // The back-end's role is made and repaired by the login that owns the tables;
@@ -2448,15 +2498,20 @@ private:
             ask("SELECT pg_catalog.set_config('search_path', $1, false)", {setting});
             return;
         }
-        const ResultPtr safety = ask(SchemaSafety, {schema});
+        const ResultPtr safety =
+            ask(SchemaSafety, {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
+                               QLatin1String(serverTextDomainPrefix)});
         const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
         const QString extension = value("citext_schema");
         const QString toOwner = value("schema_to_owner"), revokes = value("revokes"), drops = value("drops");
         if (!toOwner.isEmpty() || !revokes.isEmpty() || !drops.isEmpty()) {
-            const bool refused = value("refused") == QLatin1String("t");
-            const QString problem =
-                schemaRightsText(value("schemas").split(QLatin1String(", ")), toOwner, revokes, drops, refused);
-            if (refused)
+            // The database's owner and its administrator run nothing there, and no
+            // login runs what another role made there; a right alone is told.
+            const bool trusted = value("refused") == QLatin1String("t");
+            const bool made = value("made") == QLatin1String("t");
+            const QString problem = schemaRightsText(value("schemas").split(QLatin1String(", ")), toOwner, revokes,
+                                                     drops, trusted, made);
+            if (trusted || made)
                 throw UnsafeSchema(err::Provider, problem);
             m_schemaRightsProblem = problem;
         }
@@ -2500,6 +2555,16 @@ private:
                               "superusers are trusted with the program's statements");
     }
 
+    // The names of the program's statistics, or of their final functions, as an
+    // array parameter of a query.
+    static QString statistics(const char *ServerStatistic::*part)
+    {
+        QStringList names;
+        for (const ServerStatistic &s : serverStatistics)
+            names << QLatin1String(s.*part);
+        return QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+
     // The value of the named column of a result's row, as text (empty for Null).
     static QString fieldText(const PGresult *res, const char *name, int row = 0)
     {
@@ -2512,11 +2577,12 @@ private:
     // What makes the schemas the program's statements run in unsafe for them, told
     // with the statements that end it, in the order they run: roles other than the
     // database's owner and the superusers own such a schema or may make objects
-    // there, or have made some (SchemaSafety). refused: the login is the database's
-    // owner or a superuser, whose connection is refused rather than run there; any
-    // other is told.
+    // there, or have made some (SchemaSafety). trusted: the login is the database's
+    // owner or a superuser, whose connection is refused rather than run there; made:
+    // objects that the program's statements could run stand there, and any other
+    // login is refused too; otherwise it is told.
     static QString schemaRightsText(const QStringList &schemas, const QString &toOwner, const QString &revokes,
-                                       const QString &drops, bool refused)
+                                    const QString &drops, bool trusted, bool made)
     {
         const QString where = schemas.size() == 1 ? QStringLiteral("the schema ") + schemas.front()
                                                   : QStringLiteral("the schemas ") + schemas.join(QLatin1String(", "));
@@ -2531,8 +2597,10 @@ private:
         text += !mayMake || drops.isEmpty() ? QStringLiteral(".") : QStringLiteral(", and have made some there.");
         text += QStringLiteral(" The server runs such an object in place of the program's own wherever it fits a "
                                "statement more closely, as the login that runs the statement.");
-        text += refused ? QStringLiteral(" So nothing runs there as the database's owner or its administrator until "
+        text += trusted ? QStringLiteral(" So nothing runs there as the database's owner or its administrator until "
                                          "a superuser ends it:\n")
+                : made  ? QStringLiteral(" So the program runs nothing there as any login until the database's "
+                                         "administrator ends it, as a superuser:\n")
                         : QStringLiteral(" Ask the database's administrator to end it, as a superuser:\n");
         QStringList statements;
         for (const QString &part : {toOwner, revokes, drops})
@@ -2576,6 +2644,9 @@ private:
                 run(QStringLiteral("SET LOCAL ROLE ") + QString::fromUtf8(PQgetvalue(owner.get(), 0, 0)));
             run(inSchema(UserQuerySetup));
             run(inSchema(UserQueryRights));
+            // The statistics its queries use, made again where one is missing.
+            for (const QString &sql : m_dialect.statisticsSetup())
+                run(sql);
             if (another)
                 run(QStringLiteral("RESET ROLE"));
             if (own)
