@@ -56,8 +56,12 @@ struct ReadFile {
     // The lock held on the file itself: none or shared.
     int realLock = SQLITE_LOCK_NONE;
     // Whether the write-ahead log's index is the "-shm" beside the database, shared
-    // with the connections that use the log (mapIndex).
+    // with the connections that use the log (mapIndex), or kept in the connection's
+    // memory because no one used the log when a read began.
     bool sharedIndex = false;
+    bool privateIndex = false;
+    // A log's database, whose index says how the log is read.
+    const ReadFile *ofDatabase = nullptr;
 
     void forgetWrites()
     {
@@ -149,13 +153,12 @@ int fileSize(sqlite3_file *handle, sqlite3_int64 *size)
     return SQLITE_OK;
 }
 
-int readFile(sqlite3_file *handle, void *buffer, int amount, sqlite3_int64 offset)
+// The bytes of the file as read here: its own, under what was written over them.
+int readBytes(ReadFile &file, sqlite3_file *handle, char *into, int amount, sqlite3_int64 offset)
 {
-    ReadFile &file = *of(handle);
     openLogMadeSince(file, handle);
-    char *into = static_cast<char *>(buffer);
     if (file.written.empty() && file.size < 0 && file.real)
-        return file.real->pMethods->xRead(file.real, buffer, amount, offset);
+        return file.real->pMethods->xRead(file.real, into, amount, offset);
     sqlite3_int64 size = 0;
     if (fileSize(handle, &size) != SQLITE_OK || !readOwn(file, into, amount, offset))
         return SQLITE_IOERR_READ;
@@ -171,6 +174,41 @@ int readFile(sqlite3_file *handle, void *buffer, int amount, sqlite3_int64 offse
     const sqlite3_int64 valid = std::max<sqlite3_int64>(0, size - offset);
     std::memset(into + valid, 0, size_t(amount - valid));
     return SQLITE_IOERR_SHORT_READ;
+}
+
+// Whether a "-shm" stands beside `database` (through `there`): whether another
+// connection uses its write-ahead log.
+int indexBeside(const ReadFile &database, int *there)
+{
+    char *index = sqlite3_mprintf("%s-shm", database.name);
+    if (!index)
+        return SQLITE_NOMEM;
+    sqlite3_vfs *files = underlying();
+    const int rc = files->xAccess(files, index, SQLITE_ACCESS_EXISTS, there);
+    sqlite3_free(index);
+    return rc;
+}
+
+// Reads the database or its log. Where the log's index is the connection's own, as no
+// one used the log when the read began, nothing holds off another connection that
+// begins to use the log: it may checkpoint it, writing its pages into the database,
+// and start it over, under the read. It can only do so once its "-shm" stands beside
+// the database, and that stays while this connection holds its shared lock on the
+// file (the last connection to close the log removes it only once it holds the file
+// alone). So a read after which there is still none gave the bytes of the state the
+// read began in; once one stands, the read is refused as locked by another user
+// (never a mix of two states), and the next read reads the index there.
+int readFile(sqlite3_file *handle, void *buffer, int amount, sqlite3_int64 offset)
+{
+    ReadFile &file = *of(handle);
+    const int rc = readBytes(file, handle, static_cast<char *>(buffer), amount, offset);
+    const ReadFile *database = file.database ? &file : file.ofDatabase;
+    if ((rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || !database || !database->privateIndex)
+        return rc;
+    int logInUse = 0;
+    if (const int asked = indexBeside(*database, &logInUse); asked != SQLITE_OK)
+        return asked;
+    return logInUse ? SQLITE_BUSY_SNAPSHOT : rc;
 }
 
 int writeFile(sqlite3_file *handle, const void *buffer, int amount, sqlite3_int64 offset)
@@ -294,7 +332,8 @@ int deviceCharacteristics(sqlite3_file *handle)
 // index may only be read, and writes nothing to it. Where none stands, SQLite builds
 // the index in the connection's memory from the log, as for an index it cannot
 // trust, and builds it again at each read where the log changed meanwhile: nothing is
-// made beside the database.
+// made beside the database (what another connection that begins to use the log
+// meanwhile does is told by readFile).
 int mapIndex(sqlite3_file *handle, int region, int regionSize, int, void volatile **mapped)
 {
     ReadFile &file = *of(handle);
@@ -302,15 +341,10 @@ int mapIndex(sqlite3_file *handle, int region, int regionSize, int, void volatil
     if (!file.sharedIndex) {
         if (!sqlite3_uri_boolean(file.name, "readonly_shm", 0))
             return SQLITE_READONLY_CANTINIT;
-        char *index = sqlite3_mprintf("%s-shm", file.name);
-        if (!index)
-            return SQLITE_NOMEM;
-        sqlite3_vfs *files = underlying();
         int there = 0;
-        const int rc = files->xAccess(files, index, SQLITE_ACCESS_EXISTS, &there);
-        sqlite3_free(index);
-        if (rc != SQLITE_OK)
+        if (const int rc = indexBeside(file, &there); rc != SQLITE_OK)
             return rc;
+        file.privateIndex = !there;
         if (!there)
             return SQLITE_READONLY_CANTINIT;
         file.sharedIndex = true;
@@ -384,6 +418,11 @@ int openFile(sqlite3_vfs *, const char *name, sqlite3_file *handle, int flags, i
     auto *file = new (handle) ReadFile;
     file->database = flags & SQLITE_OPEN_MAIN_DB;
     file->log = flags & SQLITE_OPEN_WAL;
+    if (file->log) {
+        const sqlite3_file *database = sqlite3_database_file_object(name);
+        if (database && database->pMethods == &ReadMethods)
+            file->ofDatabase = reinterpret_cast<const ReadFile *>(database);
+    }
     file->name = name;
     file->real = reinterpret_cast<sqlite3_file *>(reinterpret_cast<char *>(handle) + HandleSize);
     const int reading = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE

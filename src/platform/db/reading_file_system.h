@@ -21,7 +21,9 @@ namespace db {
 // process that first reads the log while that opening, only to read, stands cannot
 // write the log as long as it is open); where none do, the index is kept in the
 // connection's memory, never in a "-shm" made beside the database, and built again
-// at a read where the log changed since. A "-wal" beside a file whose header is not
+// at a read where the log changed since; a read during which another connection
+// begins to use the log (and so might write its pages into the file under it) is
+// refused as locked by another user. A "-wal" beside a file whose header is not
 // in the log's mode is not read (SQLite would read the file through it, whatever
 // database left it there). Registered at the first call.
 const char *readingFileSystem();

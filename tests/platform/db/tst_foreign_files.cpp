@@ -219,6 +219,11 @@ bool makeAmountsInLogMode(const QString &path, long long rows)
                                      .arg(rows));
 }
 
+// Who used a file's write-ahead log when a read of it began: another process, that one
+// and a connection of the reading process, or no one (no log beside the file, or one
+// left with commits).
+enum class LogWhenReadBegins { Used, UsedHereToo, Unused, LeftWithCommits };
+
 }
 
 class TestForeignFiles : public QObject {
@@ -730,27 +735,49 @@ private slots:
     // it over and commits again: the read gives the rows as they stood when it began,
     // all of them, never a mix of two states; the next read gives them as they stand.
     // The same where a connection of this process uses the log too. The log and its
-    // index keep the owner they had (another account's, where root reads).
+    // index keep the owner they had (another account's, where root reads). Where no
+    // one used the log when the read began (no index beside the file to hold a mark
+    // in; no log, or one left with commits), the other process begins to use it only
+    // after the read's first rows: the rest of the read is refused as locked by
+    // another user, never given as a mix.
     void aFileOnlyReadIsReadInOneState_data()
     {
         QTest::addColumn<QString>("checkpoint");
-        QTest::addColumn<bool>("usedHereToo");
+        QTest::addColumn<int>("logWhenReadBegins");
+        const std::pair<LogWhenReadBegins, const char *> logs[] = {
+            {LogWhenReadBegins::Used, ""},
+            {LogWhenReadBegins::UsedHereToo, ", the log used in this process too"},
+            {LogWhenReadBegins::Unused, ", the log unused when the read begins"},
+            {LogWhenReadBegins::LeftWithCommits, ", a log left with commits unused when the read begins"},
+        };
         for (const char *checkpoint : {"TRUNCATE", "RESTART"})
-            for (const bool usedHereToo : {false, true})
-                QTest::addRow("a checkpoint %s%s", checkpoint, usedHereToo ? ", the log used in this process too" : "")
-                    << QString::fromLatin1(checkpoint) << usedHereToo;
+            for (const auto &[log, name] : logs)
+                QTest::addRow("a checkpoint %s%s", checkpoint, name) << QString::fromLatin1(checkpoint) << int(log);
     }
     void aFileOnlyReadIsReadInOneState()
     {
         QFETCH(QString, checkpoint);
-        QFETCH(bool, usedHereToo);
+        QFETCH(int, logWhenReadBegins);
+        const auto log = LogWhenReadBegins(logWhenReadBegins);
+        const bool usedWhenReadBegins = log == LogWhenReadBegins::Used || log == LogWhenReadBegins::UsedHereToo;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
         constexpr long long Rows = 20000;
         QVERIFY(makeAmountsInLogMode(path, Rows));
-        OutsideConnection writer(path);
-        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
-        QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
+        // The sum of the amounts when the read begins: each commit adds one to each.
+        long long sumAtStart = Rows;
+        if (log == LogWhenReadBegins::LeftWithCommits) {
+            QCOMPARE(commitInLogOnly(path, {QStringLiteral("UPDATE amounts SET x = x + 1")}), QString());
+            sumAtStart += Rows;
+        }
+        std::optional<OutsideConnection> writer;
+        if (usedWhenReadBegins) {
+            writer.emplace(path);
+            QCOMPARE(writer->run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+            QVERIFY(QFile::exists(path + QStringLiteral("-shm")));
+        } else {
+            QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        }
         const uid_t someone = 65534;
         if (::geteuid() == 0)
             for (const QString &made : logFilesBeside(path))
@@ -765,7 +792,7 @@ private slots:
         };
         sqlite3 *here = nullptr;
         const auto closeHere = qScopeGuard([&here] { sqlite3_close(here); });
-        if (usedHereToo) {
+        if (log == LogWhenReadBegins::UsedHereToo) {
             QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &here, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
             QCOMPARE(sqlite3_exec(here, "SELECT count(*) FROM amounts", nullptr, nullptr, nullptr), SQLITE_OK);
         }
@@ -781,28 +808,39 @@ private slots:
                 sum += db::RowReader(stretch, row).value(0).toLongLong();
             }
         };
+        std::optional<db::Error> refused;
         {
             db::ForwardReader reader;
             CV_CHECK(reader.open(QStringLiteral("SELECT x FROM amounts"), c, 1000));
             CV_CHECK(add(reader.read(1000)));
-            QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1; PRAGMA wal_checkpoint(%1);"
-                                               "UPDATE amounts SET x = x + 1")
-                                    .arg(checkpoint)),
+            if (!writer)
+                writer.emplace(path);
+            QCOMPARE(writer->run(QStringLiteral("UPDATE amounts SET x = x + 1; PRAGMA wal_checkpoint(%1);"
+                                                "UPDATE amounts SET x = x + 1")
+                                     .arg(checkpoint)),
                      SQLITE_OK);
-            for (bool more = true; more;) {
-                db::Stretch stretch;
-                CV_CHECK(stretch = reader.read(1000));
-                add(stretch);
-                more = !stretch.isEmpty();
+            try {
+                for (db::Stretch stretch = reader.read(1000); !stretch.isEmpty(); stretch = reader.read(1000))
+                    add(stretch);
+            } catch (const db::Error &e) {
+                refused = e;
             }
         }
-        QCOMPARE(count, Rows);
-        QCOMPARE(sum, Rows);
+        if (usedWhenReadBegins) {
+            QVERIFY2(!refused, qPrintable(refused ? refused->description() : QString()));
+            QCOMPARE(count, Rows);
+            QCOMPARE(sum, sumAtStart);
+        } else {
+            QVERIFY2(refused, qPrintable(QStringLiteral("read %1 rows, their sum %2").arg(count).arg(sum)));
+            QVERIFY2(refused->isBusy(), qPrintable(QString::number(refused->number()) + QLatin1Char(' ')
+                                                   + refused->description()));
+        }
         db::Recordset now;
         CV_CHECK(now.open(QStringLiteral("SELECT count(*) AS n, sum(x) AS total FROM amounts"), c));
         QCOMPARE(now.field(0).value().toLongLong(), Rows);
-        QCOMPARE(now.field(1).value().toLongLong(), 3 * Rows);
-        QCOMPARE(owners(), ownersBefore);
+        QCOMPARE(now.field(1).value().toLongLong(), sumAtStart + 2 * Rows);
+        if (usedWhenReadBegins)
+            QCOMPARE(owners(), ownersBefore);
     }
 
     // A file in the write-ahead log's mode that no one used when a connection only
