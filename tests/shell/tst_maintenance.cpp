@@ -2679,10 +2679,12 @@ void TestMaintenance::aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne()
     other.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--hold-then-write-the-new-file"), f.path, QStringLiteral("PC-OTHER")});
     QVERIFY(other.waitForStarted());
+    // Each wait lasts as long as the other process takes: a hang ends at the program's
+    // time limit, with its stack.
     const auto told = [&other] {
-        if (!QTest::qWaitFor([&] { return other.canReadLine() || other.state() != QProcess::Running; }, 30000))
-            return QByteArray("nothing\n");
-        return other.readLine();
+        while (!other.canReadLine() && other.waitForReadyRead(-1)) {
+        }
+        return other.canReadLine() ? other.readLine() : QByteArray("nothing\n");
     };
     QCOMPARE(told(), QByteArray("holding\n"));
 
@@ -2712,7 +2714,7 @@ void TestMaintenance::aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne()
     QCOMPARE(bytesOf(journal), journalBefore);
     other.write("commit\n");
     QCOMPARE(told(), QByteArray("committed\n"));
-    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(30000));
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(-1));
     QCOMPARE(other.exitCode(), 0);
 
     QStringList expected = {QStringLiteral("PC-1"), QStringLiteral("PC-OTHER")};
@@ -2792,7 +2794,7 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
         QVERIFY(amid);
         QVERIFY2(amid->isBusy(), qPrintable(amid->description()));
         ::kill(pid_t(pid), SIGCONT);
-        QVERIFY(replacer.waitForFinished(60000));
+        QVERIFY(replacer.waitForFinished(-1));
         QCOMPARE(replacer.exitCode(), 0);
         const std::optional<db::Error> retried = startOnce();
         QVERIFY2(!retried, qPrintable(retried ? retried->description() : QString()));
@@ -2800,7 +2802,7 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
         return;
     }
     ::kill(pid_t(pid), SIGKILL);
-    QVERIFY(replacer.waitForFinished(60000));
+    QVERIFY(replacer.waitForFinished(-1));
     const std::optional<db::Error> after = startOnce();
     QVERIFY(after);
     QVERIFY2(!after->isBusy(), qPrintable(after->description()));

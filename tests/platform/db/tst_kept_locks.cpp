@@ -34,7 +34,8 @@ int writeFromAnotherProcess(const QString &path, const QString &sql)
     other.setProcessChannelMode(QProcess::ForwardedChannels);
     other.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--commit-outside"), path, QStringLiteral("BEGIN IMMEDIATE; %1; COMMIT").arg(sql)});
-    if (!other.waitForFinished(60000) || other.exitStatus() != QProcess::NormalExit)
+    // As long as it takes: a hang ends at the program's time limit, with its stack.
+    if (!other.waitForFinished(-1) || other.exitStatus() != QProcess::NormalExit)
         return -1;
     return other.exitCode();
 }
