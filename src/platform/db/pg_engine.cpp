@@ -288,7 +288,7 @@ constexpr const char *SchemaSafety =
     // The width's check, as the server tells it back.
     "AND ARRAY(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.contypid = t.oid) "
     "= ARRAY[format('CHECK ((char_length((VALUE)::text) <= %s))', substr(t.typname, length($4::text) + 1))]), "
-        "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
+    "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
     "FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
     "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
     "given_away AS (SELECT w.nspname, " CORVANE_SCHEMA_TO_OWNER("w.nspname") " AS stmt FROM watched w, database d "
