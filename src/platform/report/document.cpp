@@ -209,21 +209,39 @@ bool fallsBack(const QString &text, const QFont &font)
     return false;
 }
 
-// Whether a font's glyphs have outlines. Each font is asked once: its tables are
-// large.
-bool hasOutlines(const QRawFont &font)
+// Whether a raw font is a face of an installed font. Characters no installed font
+// holds Qt draws as boxes, in a font of its own that has no face: it answers no
+// table, and asking it its family reads a name it does not have (a crash inside
+// Qt). Nothing else is asked of a font without a face.
+bool hasFace(const QRawFont &font)
+{
+    return font.isValid() && !font.fontTable("head").isEmpty();
+}
+
+// Whether the glyphs of a face have outlines. Each face is asked once: its tables
+// are large.
+bool hasOutlines(const QRawFont &face)
 {
     static QMutex mutex;
     static QHash<QString, bool> known; // by family and style
-    const QString key = font.familyName() + u'\n' + font.styleName();
+    const QString key = face.familyName() + u'\n' + face.styleName();
     const QMutexLocker lock(&mutex);
     const auto found = known.constFind(key);
     if (found != known.constEnd())
         return *found;
     const bool outlines =
-        !font.fontTable("glyf").isEmpty() || !font.fontTable("CFF ").isEmpty() || !font.fontTable("CFF2").isEmpty();
+        !face.fontTable("glyf").isEmpty() || !face.fontTable("CFF ").isEmpty() || !face.fontTable("CFF2").isEmpty();
     known.insert(key, outlines);
     return outlines;
+}
+
+// Whether a run's glyphs go into a PDF: a face's that have outlines, and the boxes of
+// characters no installed font holds, which Qt's PDF writer draws as shapes of its
+// own, as Qt's own drawing of the text does.
+bool drawnIntoPdf(const QGlyphRun &run)
+{
+    const QRawFont font = run.rawFont();
+    return !hasFace(font) || hasOutlines(font);
 }
 
 // A run of glyphs written from the right, as a PDF takes it: from its left end, and
@@ -255,18 +273,19 @@ QGlyphRun fromTheLeft(QGlyphRun run)
 // prints its glyphs blank, and asking for their outlines leaves the font, which the
 // whole process shares, measuring its glyphs at other widths ever after, on the
 // screen and on paper alike. Such glyphs are left out: blank either way. A run
-// written from the right goes in from its left end (fromTheLeft).
+// written from the right goes in from its left end (fromTheLeft); boxes, which are
+// no text, as they stand.
 void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
 {
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (std::all_of(runs.begin(), runs.end(),
-                    [](const QGlyphRun &run) { return hasOutlines(run.rawFont()) && !run.isRightToLeft(); })) {
+                    [](const QGlyphRun &run) { return drawnIntoPdf(run) && !run.isRightToLeft(); })) {
         line.draw(&painter, at);
         return;
     }
     for (const QGlyphRun &run : runs)
-        if (hasOutlines(run.rawFont()))
-            painter.drawGlyphRun(at, run.isRightToLeft() ? fromTheLeft(run) : run);
+        if (drawnIntoPdf(run))
+            painter.drawGlyphRun(at, run.isRightToLeft() && hasFace(run.rawFont()) ? fromTheLeft(run) : run);
 }
 
 }

@@ -17,6 +17,7 @@
 #include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QPrinter>
 #include <QRawFont>
@@ -65,6 +66,8 @@ private slots:
     void joiningLettersAreShapedAndMeasuredAsDrawn_data();
     void joiningLettersAreShapedAndMeasuredAsDrawn();
     void lineFromTheRightIsLaidOutAlikeEverywhere();
+    void lettersNoFontHoldsAreDrawnAsQtDrawsThem_data();
+    void lettersNoFontHoldsAreDrawnAsQtDrawsThem();
     void emojiAreLaidOutAlikeAfterAPdf_data();
     void emojiAreLaidOutAlikeAfterAPdf();
     void grownFieldPushesDownWhatLiesBelow();
@@ -1363,6 +1366,156 @@ void TestReport::lineFromTheRightIsLaidOutAlikeEverywhere()
     const QString exported = m_dir.filePath(QStringLiteral("exported-line.pdf"));
     r.renderToFile(exported, 4);
     QCOMPARE(stretchesFromTheLeft(pdfWords(exported)), onScreen);
+}
+
+namespace {
+
+// How Qt draws a line of text in a rectangle in a font.
+using QtDrawing = std::function<void(QPainter &, const QRectF &, const QString &, const QFont &)>;
+
+// Qt's drawing of a line in the report's own font.
+void drawnByQt(QPainter &painter, const QRectF &rect, const QString &line, const QFont &font)
+{
+    painter.setFont(font);
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line);
+}
+
+// Draws the first line of each field of a page with `draw`, where paintItem draws it:
+// at the top left of a field with no border and no margin, in the field's font.
+void drawLinesAsQt(QPainter &painter, const rpt::Page &page, const QtDrawing &draw)
+{
+    for (const rpt::Placed &item : page.items) {
+        if (item.lines.isEmpty())
+            continue;
+        QVERIFY(!item.style->border && item.style->marginLeft == 0);
+        painter.setPen(item.style->foreColor);
+        draw(painter, QRectF(item.rect.left(), item.rect.top(), item.rect.width(), item.style->lineSpacing),
+             item.lines.front(), item.style->font);
+    }
+}
+
+// The ink of a page as `paint` draws it with the painter the preview paints its
+// pages with (paintPage, antialiased, scaled from twips), at a tenth of a pixel to
+// the twip.
+QImage pageInk(QSizeF pageSize, const std::function<void(QPainter &)> &paint)
+{
+    QImage image((pageSize * 0.1).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(0.1, 0.1);
+    painter.setLayoutDirection(Qt::LeftToRight);
+    paint(painter);
+    return image;
+}
+
+// Writes a PDF of one page of the given size, as the report's export sets its
+// writer up, whose content `paint` draws in twips.
+void writePdf(const QString &path, QSizeF pageSize, const std::function<void(QPainter &)> &paint)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1440);
+    writer.setPageSize(QPageSize(QSizeF(pageSize.width() / 20.0, pageSize.height() / 20.0), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    paint(painter);
+}
+
+// The first page of a PDF as poppler draws it.
+QImage pdfInk(const QString &pdf)
+{
+    const QString image = pdf + QStringLiteral(".page");
+    QFile::remove(image + QStringLiteral(".png"));
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                         QStringLiteral("-singlefile"), pdf, image});
+    return QImage(image + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels one of two pictures of the same size inks and the other leaves
+// blank; -1 when their sizes differ. Edges may be shaded otherwise: a renderer
+// places glyphs on fractions of a pixel (poppler on quarters), and the same place
+// reached by other sums of advances may fall into the next fraction.
+qsizetype pixelsInkedApart(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    qsizetype apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int one = qGray(a.pixel(x, y)), other = qGray(b.pixel(x, y));
+            apart += std::min(one, other) < 96 && std::max(one, other) > 224;
+        }
+    return apart;
+}
+
+}
+
+void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("latin");
+    // A word of each script that is shaped and that no font of the test command's
+    // install step holds (Syriac and Thaana are written from the right, and their
+    // letters join).
+    const std::pair<const char *, QString> words[] = {
+        {"Syriac", QStringLiteral("\u072B\u0720\u0721\u0710")},
+        {"Tamil", QStringLiteral("\u0BAE\u0BC1\u0BB0\u0BC1\u0B95\u0BA9\u0BCD")},
+        {"Bengali", QStringLiteral("\u0995\u09B2\u0995\u09BE\u09A4\u09BE")},
+        {"Gujarati", QStringLiteral("\u0A97\u0AC1\u0A9C\u0AB0\u0ABE\u0AA4")},
+        {"Gurmukhi", QStringLiteral("\u0A2A\u0A70\u0A1C\u0A3E\u0A2C")},
+        {"Kannada", QStringLiteral("\u0C95\u0CA8\u0CCD\u0CA8\u0CA1")},
+        {"Telugu", QStringLiteral("\u0C24\u0C46\u0C32\u0C41\u0C17\u0C41")},
+        {"Sinhala", QStringLiteral("\u0DC3\u0DD2\u0D82\u0DC4\u0DBD")},
+        {"Khmer", QStringLiteral("\u1781\u17D2\u1798\u17C2\u179A")},
+        {"Thaana", QStringLiteral("\u078B\u07A8\u0788\u07AC\u0780\u07A8")},
+    };
+    for (const auto &[script, word] : words) {
+        QTest::addRow("%s alone", script) << word << QStringList();
+        QTest::addRow("%s between Latin words", script)
+            << QStringLiteral("Customer: %1 (Chennai)").arg(word)
+            << QStringList{QStringLiteral("Customer:"), QStringLiteral("Chennai)")};
+    }
+}
+
+// A line holding letters of a shaped script that no installed font holds is drawn as
+// Qt draws it (its letters as boxes) on the preview's page and in a PDF, exported or
+// printed to a file, and the Latin words beside it are in the PDF's text. (Qt draws
+// the blank and the bracket after such a word as boxes too: they go with the word.)
+void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, latin);
+    Report r;
+    notesReport(r, line, Report::Detail, 8000);
+    rpt::Preview vp;
+    r.render(&vp);
+    const auto doc = r.document();
+    QCOMPARE(doc->pages.size(), size_t(1));
+    const rpt::Placed *only = onlyDetailItem(*doc);
+    QVERIFY2(only, "the detail band holds one field");
+    QCOMPARE(only->lines, QStringList{line});
+    const rpt::Page &page = doc->pages.front();
+
+    QCOMPARE(pixelsInkedApart(pageInk(doc->pageSize, [&](QPainter &p) { rpt::paintPage(p, page); }),
+                         pageInk(doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, drawnByQt); })),
+             0);
+
+    const QString exported = m_dir.filePath(QStringLiteral("unheld-exported.pdf"));
+    r.renderToFile(exported, 4);
+    const QString printed = m_dir.filePath(QStringLiteral("unheld-printed.pdf"));
+    vp.printer().setOutputFormat(QPrinter::PdfFormat);
+    vp.printer().setOutputFileName(printed);
+    vp.printPages(1, 1);
+    for (const QString &pdf : {exported, printed}) {
+        QVERIFY2(QFileInfo(pdf).size() > 0, qPrintable(pdf));
+        const QString text = runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const QString &word : latin)
+            QVERIFY2(text.contains(word), qPrintable(text));
+    }
+    const QString drawn = m_dir.filePath(QStringLiteral("unheld-qt.pdf"));
+    writePdf(drawn, doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, drawnByQt); });
+    QCOMPARE(pixelsInkedApart(pdfInk(exported), pdfInk(drawn)), 0);
 }
 
 void TestReport::emojiAreLaidOutAlikeAfterAPdf_data()
