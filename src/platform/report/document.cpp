@@ -94,12 +94,40 @@ bool goesOnJoinedWord(char32_t c, UScriptCode script)
     return own == USCRIPT_INHERITED || (own == script && script > USCRIPT_INHERITED);
 }
 
-// The stretches of a text that are shaped: emoji sequences and words of letters that
-// join. Of an emoji sequence: each character that joins, the character before it (not
-// before a flag's letter, which joins the next) and, around a joiner between emoji, the
-// emoji after it. Of a word whose letters join: the word, from its first joining
-// letter, with its marks and joiners. Only these are shaped: shaping the words around
-// them would join their letters into ligatures.
+// Whether some stretch of a text laid out from the left runs from the right: it holds
+// a letter written from the right, an Arabic digit (the bidirectional algorithm runs
+// a bracket between such digits from the right) or a right-to-left embedding,
+// override or isolate.
+bool runsFromTheRight(const QString &text)
+{
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char32_t c = codePointAt(text, at);
+        at += c > 0xFFFF;
+        switch (u_charDirection(UChar32(c))) {
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+        case U_ARABIC_NUMBER:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// The stretches of a text that are shaped: emoji sequences, words of letters that
+// join, and in a text with a stretch running from the right, the characters the
+// bidirectional algorithm mirrors. Of an emoji sequence: each character that joins,
+// the character before it (not before a flag's letter, which joins the next) and,
+// around a joiner between emoji, the emoji after it. Of a word whose letters join: the
+// word, from its first joining letter, with its marks and joiners. A mirrored character
+// (a bracket, a guillemet, less or greater than) alone: shaping draws it mirrored
+// where it runs from the right, which a font unshaped does not, and as it stands
+// elsewhere. Only these are shaped: shaping the words around them would join their
+// letters into ligatures.
 QList<std::pair<qsizetype, qsizetype>> shapedSpans(const QString &text)
 {
     QList<std::pair<qsizetype, qsizetype>> spans;
@@ -112,13 +140,14 @@ QList<std::pair<qsizetype, qsizetype>> shapedSpans(const QString &text)
     qsizetype before = -1; // where the character before starts
     bool afterJoiner = false;
     UScriptCode word = USCRIPT_INVALID_CODE; // the script of the joined word going on
+    const bool mirrors = runsFromTheRight(text);
     for (qsizetype at = 0; at < text.size();) {
         const char32_t c = codePointAt(text, at);
         const qsizetype next = at + (c > 0xFFFF ? 2 : 1);
         const bool joiner = c == 0x200D && joinsEmoji(text, at);
         if (joiner || joins(c))
             add(before >= 0 && !isRegionalIndicator(c) ? before : at, next);
-        else if (afterJoiner)
+        else if (afterJoiner || (mirrors && u_isMirrored(UChar32(c))))
             add(at, next);
         if (joinsLetters(c)) {
             if (const UScriptCode script = scriptOf(c); script > USCRIPT_INHERITED)

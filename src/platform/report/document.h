@@ -86,12 +86,14 @@ QFont twipsFont(const QString &name, double points, bool bold);
 
 // How a line of report text is drawn, the same on the screen, on paper and in PDF.
 // A report's font shapes no text that needs no shaping (no ligatures, and the
-// quickest way): such a line is drawn as it stands. Two kinds of stretches are drawn
-// right only when their characters are shaped together: an emoji sequence (emoji
-// joined by joiners, with a variation selector, a skin tone, tags or a keycap, or a
-// flag's two letters) and a word of letters that join (Arabic, Syriac, N'Ko,
-// Mongolian …), which its script's shaping draws joined. A line that holds one is
-// laid out with each such stretch shaped and the rest as before.
+// quickest way): such a line is drawn as it stands. Three kinds of stretches are
+// drawn right only when their characters are shaped: an emoji sequence (emoji joined
+// by joiners, with a variation selector, a skin tone, tags or a keycap, or a flag's
+// two letters), a word of letters that join (Arabic, Syriac, N'Ko, Mongolian …),
+// which its script's shaping draws joined, and, on a line with a stretch written from
+// the right, a character the bidirectional algorithm mirrors (a bracket), which
+// shaping draws mirrored where it runs from the right. A line that holds one is laid
+// out with each such stretch shaped and the rest as before.
 bool shapesStretches(const QString &text);
 // Draws a line of text with the painter's font into `rect`, aligned by `align`, as
 // QPainter::drawText draws it without clipping, laid out from left to right whatever

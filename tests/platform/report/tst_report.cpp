@@ -68,6 +68,8 @@ private slots:
     void lineFromTheRightIsLaidOutAlikeEverywhere();
     void lettersNoFontHoldsAreDrawnAsQtDrawsThem_data();
     void lettersNoFontHoldsAreDrawnAsQtDrawsThem();
+    void mirroredCharactersAreDrawnMirroredFromTheRight_data();
+    void mirroredCharactersAreDrawnMirroredFromTheRight();
     void emojiAreLaidOutAlikeAfterAPdf_data();
     void emojiAreLaidOutAlikeAfterAPdf();
     void grownFieldPushesDownWhatLiesBelow();
@@ -1370,6 +1372,14 @@ void TestReport::lineFromTheRightIsLaidOutAlikeEverywhere()
 
 namespace {
 
+// A font as Qt shapes its text: the report's font without its ban on shaping.
+QFont shapingFont(const QFont &font)
+{
+    QFont shaping = font;
+    shaping.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+    return shaping;
+}
+
 // How Qt draws a line of text in a rectangle in a font.
 using QtDrawing = std::function<void(QPainter &, const QRectF &, const QString &, const QFont &)>;
 
@@ -1378,6 +1388,31 @@ void drawnByQt(QPainter &painter, const QRectF &rect, const QString &line, const
 {
     painter.setFont(font);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, line);
+}
+
+// Qt's shaped drawing of a line, in the font without its ban on shaping, but for
+// the stretches of Latin letters, which a report draws unshaped: no ligatures.
+void shapedByQtButLatin(QPainter &painter, const QRectF &rect, const QString &line, const QFont &font)
+{
+    QTextLayout layout(line, shapingFont(font));
+    QList<QTextLayout::FormatRange> latin;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (line[at].script() != QChar::Script_Latin)
+            continue;
+        if (latin.isEmpty() || latin.last().start + latin.last().length < at) {
+            latin.append({int(at), 0, {}});
+            latin.last().format.setFontStyleStrategy(font.styleStrategy());
+        }
+        ++latin.last().length;
+    }
+    layout.setFormats(latin);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1e9);
+    layout.endLayout();
+    layout.draw(&painter, rect.topLeft());
 }
 
 // Draws the first line of each field of a page with `draw`, where paintItem draws it:
@@ -1515,6 +1550,56 @@ void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem()
     }
     const QString drawn = m_dir.filePath(QStringLiteral("unheld-qt.pdf"));
     writePdf(drawn, doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, drawnByQt); });
+    QCOMPARE(pixelsInkedApart(pdfInk(exported), pdfInk(drawn)), 0);
+}
+
+void TestReport::mirroredCharactersAreDrawnMirroredFromTheRight_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("brackets and guillemets")
+        << QStringLiteral("(\u0642\u0648\u0633) \u00AB\u0627\u0642\u062A\u0628\u0627\u0633\u00BB");
+    QTest::newRow("brackets and guillemets among Arabic words")
+        << QStringLiteral("\u0646\u0635 (\u0642\u0648\u0633) \u00AB\u0627\u0642\u062A\u0628\u0627\u0633\u00BB \u0646\u0635");
+    QTest::newRow("between Arabic words")
+        << QStringLiteral("\u0642\u0648\u0633 < > [ ] { } \u0646\u0635");
+    QTest::newRow("Arabic words in brackets")
+        << QStringLiteral("\u0646\u0635 (\u0642\u0648\u0633) [\u0646\u0635] {\u0642\u0648\u0633} <\u0646\u0635> \u0646\u0635");
+    QTest::newRow("Hebrew words in brackets")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD [\u05E2\u05D5\u05DC\u05DD] {\u05D8\u05D5\u05D1} <\u05DB\u05DF>");
+    QTest::newRow("Arabic digits in brackets") << QStringLiteral("\u0661\u0662 (\u0663\u0664) \u0665\u0666");
+    QTest::newRow("Latin in brackets among Arabic words")
+        << QStringLiteral("\u0646\u0635 (office fi) <suffix> \u0646\u0635");
+    QTest::newRow("Latin words") << QStringLiteral("office (fi) [suffix] <a>");
+}
+
+// Characters the bidirectional algorithm mirrors (brackets, guillemets, less and
+// greater than) are drawn mirrored where they stand in a stretch written from the
+// right, with the same ink as Qt's shaped drawing of the line in the same font, on
+// the preview's page and in the exported PDF; Latin keeps its letters apart (no
+// ligatures), as Qt draws it unshaped.
+void TestReport::mirroredCharactersAreDrawnMirroredFromTheRight()
+{
+    QFETCH(QString, line);
+    Report r;
+    notesReport(r, line, Report::Detail, 8000);
+    r.render();
+    const auto doc = r.document();
+    const rpt::Placed *only = onlyDetailItem(*doc);
+    QVERIFY2(only, "the detail band holds one field");
+    QCOMPARE(only->lines, QStringList{line});
+    const QFontMetricsF metrics(only->style->font);
+    if (!std::all_of(line.begin(), line.end(), [&](QChar c) { return metrics.inFont(c); }))
+        QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
+    const rpt::Page &page = doc->pages.front();
+
+    QCOMPARE(pixelsInkedApart(pageInk(doc->pageSize, [&](QPainter &p) { rpt::paintPage(p, page); }),
+                         pageInk(doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, shapedByQtButLatin); })),
+             0);
+
+    const QString exported = m_dir.filePath(QStringLiteral("mirrored-exported.pdf"));
+    r.renderToFile(exported, 4);
+    const QString drawn = m_dir.filePath(QStringLiteral("mirrored-qt.pdf"));
+    writePdf(drawn, doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, shapedByQtButLatin); });
     QCOMPARE(pixelsInkedApart(pdfInk(exported), pdfInk(drawn)), 0);
 }
 
