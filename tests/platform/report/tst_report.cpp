@@ -1484,6 +1484,20 @@ qsizetype pixelsInkedApart(const QImage &a, const QImage &b)
     return apart;
 }
 
+// How many pixels a rendered report's first page inks apart from `draw`'s drawing of
+// its lines: on the preview's page, and in the PDF the report exports to `pdf`.
+std::pair<qsizetype, qsizetype> inkedApartFromQt(Report &r, const QString &pdf, const QtDrawing &draw)
+{
+    const auto doc = r.document();
+    const rpt::Page &page = doc->pages.front();
+    const qsizetype onScreen = pixelsInkedApart(pageInk(doc->pageSize, [&](QPainter &p) { rpt::paintPage(p, page); }),
+                                                pageInk(doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, draw); }));
+    r.renderToFile(pdf, 4);
+    const QString drawn = pdf + QStringLiteral(".qt.pdf");
+    writePdf(drawn, doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, draw); });
+    return {onScreen, pixelsInkedApart(pdfInk(pdf), pdfInk(drawn))};
+}
+
 }
 
 void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem_data()
@@ -1530,14 +1544,9 @@ void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem()
     const rpt::Placed *only = onlyDetailItem(*doc);
     QVERIFY2(only, "the detail band holds one field");
     QCOMPARE(only->lines, QStringList{line});
-    const rpt::Page &page = doc->pages.front();
-
-    QCOMPARE(pixelsInkedApart(pageInk(doc->pageSize, [&](QPainter &p) { rpt::paintPage(p, page); }),
-                         pageInk(doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, drawnByQt); })),
-             0);
 
     const QString exported = m_dir.filePath(QStringLiteral("unheld-exported.pdf"));
-    r.renderToFile(exported, 4);
+    QCOMPARE(inkedApartFromQt(r, exported, drawnByQt), (std::pair<qsizetype, qsizetype>(0, 0)));
     const QString printed = m_dir.filePath(QStringLiteral("unheld-printed.pdf"));
     vp.printer().setOutputFormat(QPrinter::PdfFormat);
     vp.printer().setOutputFileName(printed);
@@ -1548,9 +1557,6 @@ void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem()
         for (const QString &word : latin)
             QVERIFY2(text.contains(word), qPrintable(text));
     }
-    const QString drawn = m_dir.filePath(QStringLiteral("unheld-qt.pdf"));
-    writePdf(drawn, doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, drawnByQt); });
-    QCOMPARE(pixelsInkedApart(pdfInk(exported), pdfInk(drawn)), 0);
 }
 
 void TestReport::mirroredCharactersAreDrawnMirroredFromTheRight_data()
@@ -1590,17 +1596,8 @@ void TestReport::mirroredCharactersAreDrawnMirroredFromTheRight()
     const QFontMetricsF metrics(only->style->font);
     if (!std::all_of(line.begin(), line.end(), [&](QChar c) { return metrics.inFont(c); }))
         QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
-    const rpt::Page &page = doc->pages.front();
-
-    QCOMPARE(pixelsInkedApart(pageInk(doc->pageSize, [&](QPainter &p) { rpt::paintPage(p, page); }),
-                         pageInk(doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, shapedByQtButLatin); })),
-             0);
-
-    const QString exported = m_dir.filePath(QStringLiteral("mirrored-exported.pdf"));
-    r.renderToFile(exported, 4);
-    const QString drawn = m_dir.filePath(QStringLiteral("mirrored-qt.pdf"));
-    writePdf(drawn, doc->pageSize, [&](QPainter &p) { drawLinesAsQt(p, page, shapedByQtButLatin); });
-    QCOMPARE(pixelsInkedApart(pdfInk(exported), pdfInk(drawn)), 0);
+    QCOMPARE(inkedApartFromQt(r, m_dir.filePath(QStringLiteral("mirrored.pdf")), shapedByQtButLatin),
+             (std::pair<qsizetype, qsizetype>(0, 0)));
 }
 
 void TestReport::emojiAreLaidOutAlikeAfterAPdf_data()
