@@ -247,19 +247,19 @@ bool hasFace(const QRawFont &font)
     return font.isValid() && !font.fontTable("head").isEmpty();
 }
 
-// Whether the glyphs of a face have outlines. Each face is asked once: its tables
-// are large.
-bool hasOutlines(const QRawFont &face)
+// Whether the glyphs of a font with a face have outlines. Each font is asked once:
+// its tables are large.
+bool hasOutlines(const QRawFont &font)
 {
     static QMutex mutex;
     static QHash<QString, bool> known; // by family and style
-    const QString key = face.familyName() + u'\n' + face.styleName();
+    const QString key = font.familyName() + u'\n' + font.styleName();
     const QMutexLocker lock(&mutex);
     const auto found = known.constFind(key);
     if (found != known.constEnd())
         return *found;
     const bool outlines =
-        !face.fontTable("glyf").isEmpty() || !face.fontTable("CFF ").isEmpty() || !face.fontTable("CFF2").isEmpty();
+        !font.fontTable("glyf").isEmpty() || !font.fontTable("CFF ").isEmpty() || !font.fontTable("CFF2").isEmpty();
     known.insert(key, outlines);
     return outlines;
 }
@@ -267,7 +267,7 @@ bool hasOutlines(const QRawFont &face)
 // Whether a run's glyphs go into a PDF: a face's that have outlines, and the boxes of
 // characters no installed font holds, which Qt's PDF writer draws as shapes of its
 // own, as Qt's own drawing of the text does.
-bool drawnIntoPdf(const QGlyphRun &run)
+bool goesIntoPdf(const QGlyphRun &run)
 {
     const QRawFont font = run.rawFont();
     return !hasFace(font) || hasOutlines(font);
@@ -308,12 +308,12 @@ void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
 {
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (std::all_of(runs.begin(), runs.end(),
-                    [](const QGlyphRun &run) { return drawnIntoPdf(run) && !run.isRightToLeft(); })) {
+                    [](const QGlyphRun &run) { return goesIntoPdf(run) && !run.isRightToLeft(); })) {
         line.draw(&painter, at);
         return;
     }
     for (const QGlyphRun &run : runs)
-        if (drawnIntoPdf(run))
+        if (goesIntoPdf(run))
             painter.drawGlyphRun(at, run.isRightToLeft() && hasFace(run.rawFont()) ? fromTheLeft(run) : run);
 }
 
