@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -1371,39 +1372,47 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("writingSystem");
+    QTest::addColumn<QString>("fontFile"); // of the test's fonts; none: the report's font
     QTest::addColumn<bool>("print");
     constexpr int arabic = QFontDatabase::Arabic, hebrew = QFontDatabase::Hebrew;
-    const QList<std::tuple<const char *, QString, int>> lines = {
+    const QString naskh = QStringLiteral("NotoNaskhArabic-Regular.ttf");
+    const QList<std::tuple<const char *, QString, int, QString>> lines = {
         // Harakat, tanween and shadda, each a glyph of its own over or under its letter.
-        {"Arabic damma", QStringLiteral("\u0645\u064F\u062F\u064A\u0631"), arabic},
-        {"Arabic tanween at the end", QStringLiteral("\u0634\u0643\u0631\u0627\u064B"), arabic},
-        {"Arabic tanween inside", QStringLiteral("\u062C\u062F\u064B\u0627"), arabic},
-        {"Arabic shadda", QStringLiteral("\u0645\u062D\u0645\u0651\u062F"), arabic},
-        {"Arabic shadda with fatha", QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F"), arabic},
-        {"Arabic hamza and tanween", QStringLiteral("\u0623\u064A\u0636\u0627\u064B"), arabic},
-        {"Arabic kasratan", QStringLiteral("\u0645\u062F\u0631\u0633\u0629\u064D"), arabic},
-        {"Arabic sukun and madda", QStringLiteral("\u0642\u064F\u0631\u0652\u0622\u0646"), arabic},
+        {"Arabic damma", QStringLiteral("\u0645\u064F\u062F\u064A\u0631"), arabic, {}},
+        {"Arabic tanween at the end", QStringLiteral("\u0634\u0643\u0631\u0627\u064B"), arabic, {}},
+        {"Arabic tanween inside", QStringLiteral("\u062C\u062F\u064B\u0627"), arabic, {}},
+        {"Arabic shadda", QStringLiteral("\u0645\u062D\u0645\u0651\u062F"), arabic, {}},
+        {"Arabic shadda with fatha", QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F"), arabic, {}},
+        {"Arabic hamza and tanween", QStringLiteral("\u0623\u064A\u0636\u0627\u064B"), arabic, {}},
+        {"Arabic kasratan", QStringLiteral("\u0645\u062F\u0631\u0633\u0629\u064D"), arabic, {}},
+        {"Arabic sukun and madda", QStringLiteral("\u0642\u064F\u0631\u0652\u0622\u0646"), arabic, {}},
         // Lam and alef joined into one glyph.
-        {"Arabic lam-alef", QStringLiteral("\u0644\u0627"), arabic},
-        {"Arabic lam-alef inside", QStringLiteral("\u0627\u0644\u0633\u0644\u0627\u0645"), arabic},
-        {"Arabic lam-alef with hamza and damma", QStringLiteral("\u0627\u0644\u0625\u0633\u0644\u0627\u0645\u064F"), arabic},
-        {"Arabic without marks", QStringLiteral("\u0643\u062A\u0627\u0628"), arabic},
-        {"Persian", QStringLiteral("\u067E\u0698\u0648\u0647\u0634"), arabic},
-        {"Persian with a non-joiner", QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"), arabic},
-        {"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), hebrew},
-        {"Hebrew with a final letter", QStringLiteral("\u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew},
-        {"Hebrew with points", QStringLiteral("\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), hebrew},
-        {"Hebrew with points and dagesh", QStringLiteral("\u05D1\u05B0\u05BC\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA"), hebrew},
-        {"Syriac", QStringLiteral("\u0720\u0718\u0722\u0710"), QFontDatabase::Syriac},
+        {"Arabic lam-alef", QStringLiteral("\u0644\u0627"), arabic, {}},
+        {"Arabic lam-alef inside", QStringLiteral("\u0627\u0644\u0633\u0644\u0627\u0645"), arabic, {}},
+        {"Arabic lam-alef with hamza and damma", QStringLiteral("\u0627\u0644\u0625\u0633\u0644\u0627\u0645\u064F"), arabic, {}},
+        {"Arabic without marks", QStringLiteral("\u0643\u062A\u0627\u0628"), arabic, {}},
+        {"Persian", QStringLiteral("\u067E\u0698\u0648\u0647\u0634"), arabic, {}},
+        {"Persian with a non-joiner", QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"), arabic, {}},
+        {"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), hebrew, {}},
+        {"Hebrew with a final letter", QStringLiteral("\u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew, {}},
+        {"Hebrew with points", QStringLiteral("\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), hebrew, {}},
+        {"Hebrew with points and dagesh", QStringLiteral("\u05D1\u05B0\u05BC\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA"), hebrew, {}},
+        {"Syriac", QStringLiteral("\u0720\u0718\u0722\u0710"), QFontDatabase::Syriac, {}},
         // Words in the order written, the first on the right.
-        {"Arabic words", QStringLiteral("\u0645\u064F\u062F\u064A\u0631 \u0634\u0643\u0631\u0627\u064B \u0644\u0627"), arabic},
-        {"Hebrew words", QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew},
+        {"Arabic words", QStringLiteral("\u0645\u064F\u062F\u064A\u0631 \u0634\u0643\u0631\u0627\u064B \u0644\u0627"), arabic, {}},
+        {"Hebrew words", QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew, {}},
+        // Joined forms and ligatures the font's character map names by no letter.
+        {"Arabic lam-alef in Noto Naskh Arabic", QStringLiteral("\u0627\u0644\u0633\u0644\u0627\u0645 \u0644\u0627"), arabic, naskh},
+        {"Arabic marks in Noto Naskh Arabic",
+         QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F \u0634\u0643\u0631\u0627\u064B"), arabic, naskh},
+        {"Syriac in Noto Sans Syriac", QStringLiteral("\u072B\u0720\u0721\u0710 \u0725\u0720\u0721\u0710"),
+         QFontDatabase::Syriac, QStringLiteral("NotoSansSyriac-Regular.ttf")},
     };
-    for (const auto &[name, line, writingSystem] : lines) {
+    for (const auto &[name, line, writingSystem, fontFile] : lines) {
         QTest::newRow(qPrintable(QStringLiteral("%1, exported").arg(QLatin1String(name))))
-            << line << writingSystem << false;
+            << line << writingSystem << fontFile << false;
         QTest::newRow(qPrintable(QStringLiteral("%1, printed to a PDF file").arg(QLatin1String(name))))
-            << line << writingSystem << true;
+            << line << writingSystem << fontFile << true;
     }
 }
 
@@ -1416,11 +1425,21 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten()
 {
     QFETCH(QString, line);
     QFETCH(int, writingSystem);
+    QFETCH(QString, fontFile);
     QFETCH(bool, print);
-    if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty())
+    // A font of the test's is the process's only while the test runs.
+    int font = -1;
+    const auto removeFont = qScopeGuard([&] { QFontDatabase::removeApplicationFont(font); });
+    if (!fontFile.isEmpty()) {
+        font = QFontDatabase::addApplicationFont(QStringLiteral(REPORT_FIXTURES "/fonts/") + fontFile);
+        QVERIFY(font >= 0);
+    } else if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty()) {
         QSKIP("no font of the script on this machine");
+    }
     Report r;
-    notesReport(r, line, Report::Detail, 8000);
+    rpt::Field &field = notesReport(r, line, Report::Detail, 8000);
+    if (font >= 0)
+        field.fontName = QFontDatabase::applicationFontFamilies(font).value(0);
     rpt::Preview vp;
     vp.resize(800, 600);
     r.render(&vp);
