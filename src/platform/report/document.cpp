@@ -6,10 +6,15 @@
 #include <QMutex>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <limits>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -196,6 +201,15 @@ bool shapesStretches(const QString &text)
 
 namespace {
 
+// Whether a line holds a letter written from the right, which goes into a PDF from
+// the left end of its stretch (drawIntoPdf).
+bool writtenFromTheRight(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
 // Whether a line holds a character its font lacks, which comes from another font.
 bool fallsBack(const QString &text, const QFont &font)
 {
@@ -226,37 +240,270 @@ bool hasOutlines(const QRawFont &font)
     return outlines;
 }
 
-// A run of glyphs written from the right, as a PDF takes it: from its left end, and
-// without the glyph of no width that shaping gives a joiner (a blank's, standing where
-// the letter before it stands). Readers of a PDF's text take glyphs that follow each
-// other rightwards for one word, but each glyph stepping back leftwards, and each
-// blank, for the end of a word: a joined Arabic word would read as its letters apart.
-QGlyphRun fromTheLeft(QGlyphRun run)
+// The letter a PDF's text gives each glyph of a font: Qt's PDF writer names a glyph
+// by the first character of the Basic Multilingual Plane that the font's character
+// map gives it for, and a glyph that no character names there (a joined form or a
+// ligature that shaping made) by none. Each font is read once.
+QHash<quint32, QChar> pdfLetters(const QRawFont &font)
 {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
-    QList<quint32> leftToRight;
-    QList<QPointF> at;
-    for (qsizetype i = glyphs.size() - 1; i >= 0; --i) {
-        if (i > 0 && glyphs[i] == blank && positions[i] == positions[i - 1])
-            continue;
-        leftToRight << glyphs[i];
-        at << positions[i];
+    static QMutex mutex;
+    static QHash<QString, QHash<quint32, QChar>> known; // by family and style
+    const QString key = font.familyName() + u'\n' + font.styleName();
+    const QMutexLocker lock(&mutex);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    QString characters;
+    for (char32_t c = 1; c <= 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c))
+            characters += QChar(char16_t(c));
+    const QList<quint32> glyphs = font.glyphIndexesForString(characters);
+    QHash<quint32, QChar> letters;
+    for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i)
+        if (glyphs[i] != 0 && !letters.contains(glyphs[i]))
+            letters.insert(glyphs[i], characters[i]);
+    known.insert(key, letters);
+    return letters;
+}
+
+// The letters of a piece of text a PDF's text holds: all but the format controls
+// (joiners, non-joiners, direction marks), which draw nothing.
+QString lettersOf(const QString &text)
+{
+    QString letters;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Format)
+            letters += c;
+    return letters;
+}
+
+// A cluster of a stretch written from the right: the characters that shaping drew
+// together (a letter with its marks; the letters of a ligature) and its glyphs where
+// the line places them, without the glyph of no width that shaping gives a joiner (a
+// blank's, standing where the glyph before it stands).
+struct Cluster {
+    QString text;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    bool holds(quint32 glyph, QPointF at) const
+    {
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] == glyph && positions[i] == at)
+                return true;
+        return false;
     }
-    run.setGlyphIndexes(leftToRight);
-    run.setPositions(at);
+    bool isBlank() const
+    {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+    }
+};
+
+// A stretch of a line written from the right in one font: its clusters in the order
+// written, and one of its glyph runs, which gives the font and how it is drawn.
+struct FromTheRight {
+    QGlyphRun run;
+    QList<Cluster> clusters;
+};
+
+// The stretches of a line written from the right in fonts with outlines, found
+// cluster by cluster: each grapheme of the line with the glyphs the layout drew for
+// it, a grapheme sharing a glyph with the one before it (a ligature) joining its
+// cluster. A grapheme drawn in two fonts (a mark its letter's font lacks) gives a
+// cluster in each, its characters going with the first.
+QList<FromTheRight> stretchesFromTheRight(const QTextLine &line, const QString &text)
+{
+    QList<FromTheRight> stretches;
+    bool going = false; // whether the grapheme before goes on the last stretch
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = line.textStart() + line.textLength();
+    graphemes.setPosition(line.textStart());
+    for (qsizetype at = line.textStart(); at < end;) {
+        const qsizetype next = std::min<qsizetype>(end, graphemes.toNextBoundary());
+        if (next <= at)
+            break;
+        QString characters = text.mid(at, next - at);
+        const QList<QGlyphRun> runs = line.glyphRuns(int(at), int(next - at));
+        at = next;
+        going = going && !runs.isEmpty();
+        for (const QGlyphRun &run : runs) {
+            if (!run.isRightToLeft() || !hasOutlines(run.rawFont())) {
+                going = false;
+                continue;
+            }
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+            Cluster cluster{std::exchange(characters, QString()), {}, {}};
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                if (i == 0 || glyphs[i] != blank || positions[i] != positions[i - 1]) {
+                    cluster.glyphs << glyphs[i];
+                    cluster.positions << positions[i];
+                }
+            if (!going || stretches.last().run.rawFont() != run.rawFont())
+                stretches.append({run, {}});
+            going = true;
+            QList<Cluster> &clusters = stretches.last().clusters;
+            bool ligature = false;
+            for (qsizetype i = 0; i < cluster.glyphs.size() && !clusters.isEmpty(); ++i)
+                ligature = ligature || clusters.last().holds(cluster.glyphs[i], cluster.positions[i]);
+            if (!ligature) {
+                clusters << cluster;
+                continue;
+            }
+            Cluster &joined = clusters.last();
+            joined.text += cluster.text;
+            for (qsizetype i = 0; i < cluster.glyphs.size(); ++i)
+                if (!joined.holds(cluster.glyphs[i], cluster.positions[i])) {
+                    joined.glyphs << cluster.glyphs[i];
+                    joined.positions << cluster.positions[i];
+                }
+        }
+    }
+    return stretches;
+}
+
+// Whether a cluster's glyphs carry its letters into a PDF's text: one glyph, which
+// the PDF names by the cluster's letters (a joined form or a ligature by its
+// presentation form, the same letters in the NFKC form).
+bool carriesItsLetters(const Cluster &cluster, const QHash<quint32, QChar> &letters)
+{
+    if (cluster.glyphs.size() != 1)
+        return false;
+    const QChar named = letters.value(cluster.glyphs.front());
+    return !named.isNull()
+           && QString(named).normalized(QString::NormalizationForm_KC)
+                  == lettersOf(cluster.text).normalized(QString::NormalizationForm_KC);
+}
+
+// Draws a word written from the right whose glyphs do not carry its letters into a
+// PDF's text (a mark is a glyph of its own, standing over its letter; a joined form
+// or a ligature may be named by no letter): its ink as the outlines of its glyphs,
+// which carry no text, and its letters, in the order written, as glyphs of no ink
+// over the same stretch of the line. Readers of a PDF's text take the glyphs of a
+// stretch from the left and turn a stretch of letters written from the right round,
+// so the letters go in from the last; and they take a glyph that starts a tenth of
+// its size or less from where the one before it starts for a copy of it, one that
+// starts more than a tenth past where the one before it ends, or more than a fifth
+// back, for the start of another word. A mark has no width, so the one before it
+// ends where it stands: the mark stands a twentieth past the end of the letter
+// before it, and what follows it starts three twentieths back from it. The letters
+// are as wide as the word leaves them.
+void drawWithItsLetters(QPainter &painter, const QRawFont &font, const QList<Cluster> &word, QPointF at)
+{
+    QPainterPath ink;
+    ink.setFillRule(Qt::WindingFill);
+    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+    double baseline = 0;
+    QString written;
+    for (const Cluster &cluster : word) {
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(cluster.glyphs);
+        for (qsizetype i = 0; i < cluster.glyphs.size(); ++i) {
+            ink.addPath(font.pathForGlyph(cluster.glyphs[i]).translated(cluster.positions[i]));
+            left = std::min(left, cluster.positions[i].x());
+            right = std::max(right, cluster.positions[i].x() + advances[i].x());
+            baseline = cluster.positions[i].y();
+        }
+        written += lettersOf(cluster.text);
+    }
+    if (left > right)
+        return;
+    painter.fillPath(ink.translated(at), painter.pen().brush());
+
+    QList<uint> fromTheLeft = written.toUcs4();
+    std::reverse(fromTheLeft.begin(), fromTheLeft.end());
+    const QList<quint32> glyphs =
+        font.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t *>(fromTheLeft.data()), fromTheLeft.size()));
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+    const double size = font.pixelSize();
+    // Where each glyph starts, as a width of letters times `widths` plus a length.
+    const auto place = [&](double widths) {
+        QList<double> starts;
+        double next = 0; // where the next glyph starts
+        bool afterMark = false;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const bool mark = advances[i].x() < size / 100;
+            if (!mark) {
+                starts << next;
+                next += advances[i].x() * widths;
+            } else {
+                const double stands = afterMark ? next : i == 0 ? next + 0.15 * size : next + 0.05 * size;
+                starts << stands;
+                next = stands - 0.15 * size;
+            }
+            afterMark = mark;
+        }
+        return std::pair{starts, std::max(next, starts.isEmpty() ? 0.0 : starts.last())};
+    };
+    double letters = 0;
+    for (const QPointF &advance : advances)
+        letters += advance.x();
+    const double marksAlone = place(0).second;
+    const double widths = letters > 0 && right - left > marksAlone ? (right - left - marksAlone) / letters : 1.0;
+    const QList<double> starts = place(widths).first;
+    QList<QPointF> positions;
+    for (const double start : starts)
+        positions << QPointF(start / widths, baseline);
+    QGlyphRun letterRun;
+    letterRun.setRawFont(font);
+    letterRun.setGlyphIndexes(glyphs);
+    letterRun.setPositions(positions);
+    painter.save();
+    painter.translate(at.x() + left, at.y());
+    painter.scale(widths, 1);
+    painter.setPen(Qt::transparent);
+    painter.drawGlyphRun(QPointF(), letterRun);
+    painter.restore();
+}
+
+// Draws a stretch written from the right into a PDF from its left end, as readers of
+// a PDF's text take it: a word whose glyphs carry its letters (each glyph named by
+// the letters it was shaped from) as its glyphs, and any other as drawWithItsLetters
+// draws it.
+void drawFromTheRight(QPainter &painter, const FromTheRight &stretch, QPointF at)
+{
+    const QHash<quint32, QChar> letters = pdfLetters(stretch.run.rawFont());
+    QGlyphRun run = stretch.run;
     run.setRightToLeft(false);
-    return run;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const auto drawGlyphs = [&] {
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        if (!glyphs.isEmpty())
+            painter.drawGlyphRun(at, run);
+        glyphs.clear();
+        positions.clear();
+    };
+    for (qsizetype end = stretch.clusters.size(); end > 0;) {
+        qsizetype start = end - 1;
+        if (!stretch.clusters[start].isBlank())
+            while (start > 0 && !stretch.clusters[start - 1].isBlank())
+                --start;
+        const QList<Cluster> word = stretch.clusters.mid(start, end - start);
+        if (std::all_of(word.begin(), word.end(),
+                        [&](const Cluster &cluster) { return carriesItsLetters(cluster, letters); })) {
+            for (auto cluster = word.rbegin(); cluster != word.rend(); ++cluster)
+                for (qsizetype i = cluster->glyphs.size() - 1; i >= 0; --i) {
+                    glyphs << cluster->glyphs[i];
+                    positions << cluster->positions[i];
+                }
+        } else {
+            drawGlyphs();
+            drawWithItsLetters(painter, stretch.run.rawFont(), word, at);
+        }
+        end = start;
+    }
+    drawGlyphs();
 }
 
 // Draws a line of a layout into a PDF. A PDF embeds the outlines of the glyphs it
 // is given, and a font of coloured bitmaps (an emoji font) has none: Qt's PDF writer
 // prints its glyphs blank, and asking for their outlines leaves the font, which the
 // whole process shares, measuring its glyphs at other widths ever after, on the
-// screen and on paper alike. Such glyphs are left out: blank either way. A run
-// written from the right goes in from its left end (fromTheLeft).
-void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
+// screen and on paper alike. Such glyphs are left out: blank either way. A stretch
+// written from the right goes in from its left end (drawFromTheRight); the pieces of
+// the line go in from the left, as a reader of its text takes them.
+void drawIntoPdf(QPainter &painter, const QTextLine &line, const QString &text, QPointF at)
 {
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (std::all_of(runs.begin(), runs.end(),
@@ -264,9 +511,22 @@ void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
         line.draw(&painter, at);
         return;
     }
+    const auto leftOf = [](const QList<QPointF> &positions) {
+        double left = std::numeric_limits<double>::max();
+        for (const QPointF &position : positions)
+            left = std::min(left, position.x());
+        return left;
+    };
+    std::vector<std::pair<double, std::function<void()>>> pieces;
     for (const QGlyphRun &run : runs)
-        if (hasOutlines(run.rawFont()))
-            painter.drawGlyphRun(at, run.isRightToLeft() ? fromTheLeft(run) : run);
+        if (!run.isRightToLeft() && hasOutlines(run.rawFont()))
+            pieces.emplace_back(leftOf(run.positions()), [&painter, run, at] { painter.drawGlyphRun(at, run); });
+    for (const FromTheRight &stretch : stretchesFromTheRight(line, text))
+        pieces.emplace_back(leftOf(stretch.clusters.last().positions),
+                            [&painter, stretch, at] { drawFromTheRight(painter, stretch, at); });
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &piece : pieces)
+        piece.second();
 }
 
 }
@@ -308,7 +568,7 @@ void drawLaidOut(QPainter &painter, const QRectF &rect, Qt::Alignment align, con
         else if (align & Qt::AlignRight)
             x += rect.width() - line.horizontalAdvance();
         if (pdf)
-            drawIntoPdf(painter, line, QPointF(x, y));
+            drawIntoPdf(painter, line, layout.text(), QPointF(x, y));
         else
             line.draw(&painter, QPointF(x, y));
     }
@@ -325,7 +585,7 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, co
     const Qt::LayoutDirection direction = painter.layoutDirection();
     painter.setLayoutDirection(Qt::LeftToRight);
     const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-    if (!shapesStretches(text) && !(pdf && fallsBack(text, painter.font())))
+    if (!shapesStretches(text) && !(pdf && (fallsBack(text, painter.font()) || writtenFromTheRight(text))))
         painter.drawText(rect, int(align | Qt::TextDontClip), text);
     else
         drawLaidOut(painter, rect, align, text, pdf);
