@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -1259,6 +1260,56 @@ QList<std::pair<double, QString>> pdfWords(const QString &pdf)
 
 }
 
+namespace {
+
+// The ink of a text drawn by `draw` into a PDF of its own, a twip to the unit, as
+// pdftocairo shows the top of its page at 300 dots to the inch.
+QImage pdfInkOf(const QString &path, const QFont &font, const std::function<void(QPainter &)> &draw)
+{
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(1440);
+        QPainter painter(&writer);
+        painter.setLayoutDirection(Qt::LeftToRight);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        draw(painter);
+    }
+    runTool("pdftocairo", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-W"),
+                           QStringLiteral("2400"), QStringLiteral("-H"), QStringLiteral("400"),
+                           QStringLiteral("-singlefile"), path, path});
+    return QImage(path + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The pixels that one of two pictures of ink holds dark and the other light, with
+// no pixel around it on the same side either: ink moved or missing, not an edge
+// smoothed otherwise.
+qsizetype inkApart(const QImage &a, const QImage &b)
+{
+    const auto side = [](const QImage &image, int x, int y, bool dark) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = std::clamp(x + dx, 0, image.width() - 1), py = std::clamp(y + dy, 0, image.height() - 1);
+                const int gray = image.constScanLine(py)[px];
+                if (dark ? gray < 192 : gray > 64)
+                    return true;
+            }
+        return false;
+    };
+    qsizetype apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int p = a.constScanLine(y)[x], q = b.constScanLine(y)[x];
+            if ((p < 64 && q > 192 && !side(b, x, y, true)) || (q < 64 && p > 192 && !side(a, x, y, true))
+                || (p > 192 && q < 64 && !side(b, x, y, false)) || (q > 192 && p < 64 && !side(a, x, y, false)))
+                ++apart;
+        }
+    return apart;
+}
+
+
+}
+
 void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn_data()
 {
     QTest::addColumn<QString>("word");
@@ -1420,7 +1471,7 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten_data()
 // PDF file, so that the PDF's text holds its words in the order written, each mark
 // with its letter and each letter of a joined form: pdftotext gives them whole
 // (compared in the NFKC form, as a PDF's text may name a joined letter by its
-// presentation form). The joiners are left out of the text.
+// presentation form). The joiners are left out of the text. The ink stays Qt's.
 void TestReport::pdfTextHoldsWordsFromTheRightAsWritten()
 {
     QFETCH(QString, line);
@@ -1428,18 +1479,18 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten()
     QFETCH(QString, fontFile);
     QFETCH(bool, print);
     // A font of the test's is the process's only while the test runs.
-    int font = -1;
-    const auto removeFont = qScopeGuard([&] { QFontDatabase::removeApplicationFont(font); });
+    int added = -1;
+    const auto removeFont = qScopeGuard([&] { QFontDatabase::removeApplicationFont(added); });
     if (!fontFile.isEmpty()) {
-        font = QFontDatabase::addApplicationFont(QStringLiteral(REPORT_FIXTURES "/fonts/") + fontFile);
-        QVERIFY(font >= 0);
+        added = QFontDatabase::addApplicationFont(QStringLiteral(REPORT_FIXTURES "/fonts/") + fontFile);
+        QVERIFY(added >= 0);
     } else if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty()) {
         QSKIP("no font of the script on this machine");
     }
     Report r;
     rpt::Field &field = notesReport(r, line, Report::Detail, 8000);
-    if (font >= 0)
-        field.fontName = QFontDatabase::applicationFontFamilies(font).value(0);
+    if (added >= 0)
+        field.fontName = QFontDatabase::applicationFontFamilies(added).value(0);
     rpt::Preview vp;
     vp.resize(800, 600);
     r.render(&vp);
@@ -1452,6 +1503,28 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten()
     } else {
         r.renderToFile(pdf, 4);
     }
+    // The same ink as Qt draws the line (shaped, if drawTextLine shapes it) in a PDF
+    // of its own, but for the edges of a glyph, which a reader smooths otherwise than
+    // a filled outline: once for both rows of a line, drawn alike on either device.
+    if (!print) {
+        const QFont font = onlyDetailItem(*r.document())->style->font;
+        QFont byQtFont = font;
+        if (rpt::shapesStretches(line))
+            byQtFont.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        const QRectF area(720, 720, 8000, 600);
+        const QImage drawn = pdfInkOf(m_dir.filePath(QStringLiteral("drawn.pdf")), font, [&](QPainter &p) {
+            rpt::drawTextLine(p, area, Qt::AlignLeft | Qt::AlignTop, line);
+        });
+        const QImage byQt = pdfInkOf(m_dir.filePath(QStringLiteral("by-qt.pdf")), byQtFont, [&](QPainter &p) {
+            p.drawText(area, Qt::AlignLeft | Qt::AlignTop, line);
+        });
+        QCOMPARE(drawn.size(), byQt.size());
+        QImage blank(byQt.size(), byQt.format());
+        blank.fill(Qt::white);
+        QVERIFY(inkApart(byQt, blank) > 0);
+        QCOMPARE(inkApart(drawn, byQt), 0);
+    }
+
     const QString wanted =
         QString(line).remove(QChar(0x200C)).remove(QChar(0x200D)).normalized(QString::NormalizationForm_KC);
     const QString text = runTool("pdftotext", {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
