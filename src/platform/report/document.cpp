@@ -266,6 +266,21 @@ QHash<quint32, QChar> pdfLetters(const QRawFont &font)
     return letters;
 }
 
+// The outline of a glyph of a font, where its origin stands at 0. Each glyph is
+// read once: FreeType runs the font's hinting program on every reading.
+QPainterPath outlineOf(const QRawFont &font, quint32 glyph)
+{
+    static QMutex mutex;
+    static QHash<QString, QPainterPath> known; // by family, style, size and glyph
+    const QString key = font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.pixelSize())
+                        + u'\n' + QString::number(glyph);
+    const QMutexLocker lock(&mutex);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    return *known.insert(key, font.pathForGlyph(glyph));
+}
+
 // The letters of a piece of text a PDF's text holds: all but the format controls
 // (joiners, non-joiners, direction marks), which draw nothing.
 QString lettersOf(const QString &text)
@@ -291,10 +306,6 @@ struct Cluster {
             if (glyphs[i] == glyph && positions[i] == at)
                 return true;
         return false;
-    }
-    bool isBlank() const
-    {
-        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
     }
 };
 
@@ -375,93 +386,94 @@ bool carriesItsLetters(const Cluster &cluster, const QHash<quint32, QChar> &lett
                   == lettersOf(cluster.text).normalized(QString::NormalizationForm_KC);
 }
 
-// Draws a word written from the right whose glyphs do not carry its letters into a
-// PDF's text (a mark is a glyph of its own, standing over its letter; a joined form
-// or a ligature may be named by no letter): its ink as the outlines of its glyphs,
-// which carry no text, and its letters, in the order written, as glyphs of no ink
-// over the same stretch of the line. Readers of a PDF's text take the glyphs of a
-// stretch from the left and turn a stretch of letters written from the right round,
-// so the letters go in from the last; and they take a glyph that starts a tenth of
-// its size or less from where the one before it starts for a copy of it, one that
-// starts more than a tenth past where the one before it ends, or more than a fifth
-// back, for the start of another word. A mark has no width, so the one before it
-// ends where it stands: the mark stands a twentieth past the end of the letter
-// before it, and what follows it starts three twentieths back from it. The letters
-// are as wide as the word leaves them.
-void drawWithItsLetters(QPainter &painter, const QRawFont &font, const QList<Cluster> &word, QPointF at)
-{
-    QPainterPath ink;
-    ink.setFillRule(Qt::WindingFill);
-    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+// Where a cluster's glyphs reach on the line: from the left end of the first to the
+// right end of the last, and the baseline of its letter (its first glyph: a mark's
+// stands above or below it).
+struct Reach {
+    double left = std::numeric_limits<double>::max();
+    double right = std::numeric_limits<double>::lowest();
     double baseline = 0;
-    QString written;
-    for (const Cluster &cluster : word) {
-        const QList<QPointF> advances = font.advancesForGlyphIndexes(cluster.glyphs);
-        for (qsizetype i = 0; i < cluster.glyphs.size(); ++i) {
-            ink.addPath(font.pathForGlyph(cluster.glyphs[i]).translated(cluster.positions[i]));
-            left = std::min(left, cluster.positions[i].x());
-            right = std::max(right, cluster.positions[i].x() + advances[i].x());
-            baseline = cluster.positions[i].y();
-        }
-        written += lettersOf(cluster.text);
-    }
-    if (left > right)
-        return;
-    painter.fillPath(ink.translated(at), painter.pen().brush());
+};
 
-    QList<uint> fromTheLeft = written.toUcs4();
+Reach reachOf(const QRawFont &font, const Cluster &cluster)
+{
+    Reach reach;
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(cluster.glyphs);
+    for (qsizetype i = 0; i < cluster.glyphs.size(); ++i) {
+        reach.left = std::min(reach.left, cluster.positions[i].x());
+        reach.right = std::max(reach.right, cluster.positions[i].x() + advances[i].x());
+    }
+    if (!cluster.positions.isEmpty())
+        reach.baseline = cluster.positions.front().y();
+    return reach;
+}
+
+// Draws the letters of a cluster written from the right, in the order written, as
+// glyphs of no ink over where its glyphs reach, for a PDF's text: its glyphs do not
+// carry them (a mark is a glyph of its own, standing over its letter; a joined form
+// or a ligature may be named by no letter). Readers of a PDF's text take the glyphs
+// of a line from the left and turn a stretch of letters written from the right
+// round, so the letters go in from the last. They take a glyph that starts a tenth
+// of its size or less from where the one before it starts for a copy of it, and one
+// that starts more than a tenth past where the one before it ends, or more than a
+// fifth back, for the start of another word. A mark has no width, so the glyph
+// before it ends where the mark stands: a mark stands a twentieth past the end of
+// the glyph before it (where a mark stands before it, at the start of the next),
+// and the next glyph starts three twentieths back from the mark. The letters are
+// stretched alike to end where the cluster's glyphs end, where the next glyph starts.
+void drawLettersOf(QPainter &painter, const QRawFont &font, const Cluster &cluster, QPointF at)
+{
+    const Reach reach = reachOf(font, cluster);
+    QList<uint> fromTheLeft = lettersOf(cluster.text).toUcs4();
+    if (fromTheLeft.isEmpty() || reach.left > reach.right)
+        return;
     std::reverse(fromTheLeft.begin(), fromTheLeft.end());
-    const QList<quint32> glyphs =
-        font.glyphIndexesForString(QString::fromUcs4(reinterpret_cast<const char32_t *>(fromTheLeft.data()), fromTheLeft.size()));
+    const QList<quint32> glyphs = font.glyphIndexesForString(
+        QString::fromUcs4(reinterpret_cast<const char32_t *>(fromTheLeft.data()), fromTheLeft.size()));
     const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
     const double size = font.pixelSize();
-    // Where each glyph starts, as a width of letters times `widths` plus a length.
-    const auto place = [&](double widths) {
+    // Where each glyph starts, from the cluster's left end, with the letters
+    // `stretch` times as wide as the font makes them, and where the last one ends.
+    const auto place = [&](double stretch) {
         QList<double> starts;
         double next = 0; // where the next glyph starts
         bool afterMark = false;
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const bool mark = advances[i].x() < size / 100;
-            if (!mark) {
-                starts << next;
-                next += advances[i].x() * widths;
-            } else {
-                const double stands = afterMark ? next : i == 0 ? next + 0.15 * size : next + 0.05 * size;
-                starts << stands;
-                next = stands - 0.15 * size;
-            }
+            starts << (mark && !afterMark ? next + 0.05 * size : next);
+            next = mark ? starts.last() - 0.15 * size : next + advances[i].x() * stretch;
             afterMark = mark;
         }
-        return std::pair{starts, std::max(next, starts.isEmpty() ? 0.0 : starts.last())};
+        return std::pair{starts, afterMark ? starts.last() : next};
     };
     double letters = 0;
     for (const QPointF &advance : advances)
         letters += advance.x();
-    const double marksAlone = place(0).second;
-    const double widths = letters > 0 && right - left > marksAlone ? (right - left - marksAlone) / letters : 1.0;
-    const QList<double> starts = place(widths).first;
+    const double width = reach.right - reach.left, marks = place(0).second;
+    const double stretch = letters > 0 && width > marks ? (width - marks) / letters : 1.0;
     QList<QPointF> positions;
-    for (const double start : starts)
-        positions << QPointF(start / widths, baseline);
-    QGlyphRun letterRun;
-    letterRun.setRawFont(font);
-    letterRun.setGlyphIndexes(glyphs);
-    letterRun.setPositions(positions);
+    for (const double start : place(stretch).first)
+        positions << QPointF(start / stretch, reach.baseline);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
     painter.save();
-    painter.translate(at.x() + left, at.y());
-    painter.scale(widths, 1);
+    painter.translate(at.x() + reach.left, at.y());
+    painter.scale(stretch, 1);
     painter.setPen(Qt::transparent);
-    painter.drawGlyphRun(QPointF(), letterRun);
+    painter.drawGlyphRun(QPointF(), run);
     painter.restore();
 }
 
 // Draws a stretch written from the right into a PDF from its left end, as readers of
-// a PDF's text take it: a word whose glyphs carry its letters (each glyph named by
-// the letters it was shaped from) as its glyphs, and any other as drawWithItsLetters
-// draws it.
+// a PDF's text take it: a cluster whose glyph carries its letters (one glyph, named
+// by the letters it was shaped from) as that glyph, and any other as the outlines of
+// its glyphs, which carry no text, with its letters drawn by drawLettersOf.
 void drawFromTheRight(QPainter &painter, const FromTheRight &stretch, QPointF at)
 {
-    const QHash<quint32, QChar> letters = pdfLetters(stretch.run.rawFont());
+    const QRawFont font = stretch.run.rawFont();
+    const QHash<quint32, QChar> letters = pdfLetters(font);
     QGlyphRun run = stretch.run;
     run.setRightToLeft(false);
     QList<quint32> glyphs;
@@ -474,26 +486,22 @@ void drawFromTheRight(QPainter &painter, const FromTheRight &stretch, QPointF at
         glyphs.clear();
         positions.clear();
     };
-    for (qsizetype end = stretch.clusters.size(); end > 0;) {
-        qsizetype start = end - 1;
-        if (!stretch.clusters[start].isBlank())
-            while (start > 0 && !stretch.clusters[start - 1].isBlank())
-                --start;
-        const QList<Cluster> word = stretch.clusters.mid(start, end - start);
-        if (std::all_of(word.begin(), word.end(),
-                        [&](const Cluster &cluster) { return carriesItsLetters(cluster, letters); })) {
-            for (auto cluster = word.rbegin(); cluster != word.rend(); ++cluster)
-                for (qsizetype i = cluster->glyphs.size() - 1; i >= 0; --i) {
-                    glyphs << cluster->glyphs[i];
-                    positions << cluster->positions[i];
-                }
-        } else {
-            drawGlyphs();
-            drawWithItsLetters(painter, stretch.run.rawFont(), word, at);
+    QPainterPath ink;
+    ink.setFillRule(Qt::WindingFill);
+    for (auto cluster = stretch.clusters.rbegin(); cluster != stretch.clusters.rend(); ++cluster) {
+        if (carriesItsLetters(*cluster, letters)) {
+            glyphs << cluster->glyphs;
+            positions << cluster->positions;
+            continue;
         }
-        end = start;
+        drawGlyphs();
+        for (qsizetype i = 0; i < cluster->glyphs.size(); ++i)
+            ink.addPath(outlineOf(font, cluster->glyphs[i]).translated(cluster->positions[i]));
+        drawLettersOf(painter, font, *cluster, at);
     }
     drawGlyphs();
+    if (!ink.isEmpty())
+        painter.fillPath(ink.translated(at), painter.pen().brush());
 }
 
 // Draws a line of a layout into a PDF. A PDF embeds the outlines of the glyphs it
