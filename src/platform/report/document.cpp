@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 #include <limits>
+#include <utility>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
