@@ -6,10 +6,15 @@
 #include <QMutex>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <utility>
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
@@ -225,6 +230,15 @@ bool shapesStretches(const QString &text)
 
 namespace {
 
+// Whether a line holds a letter written from the right, which goes into a PDF from
+// the left end of its stretch (drawIntoPdf).
+bool writtenFromTheRight(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+}
+
 // Whether a line holds a character its font lacks, which comes from another font.
 bool fallsBack(const QString &text, const QFont &font)
 {
@@ -273,38 +287,279 @@ bool goesIntoPdf(const QGlyphRun &run)
     return !hasFace(font) || hasOutlines(font);
 }
 
-// A run of glyphs written from the right, as a PDF takes it: from its left end, and
-// without the glyph of no width that shaping gives a joiner (a blank's, standing where
-// the letter before it stands). Readers of a PDF's text take glyphs that follow each
-// other rightwards for one word, but each glyph stepping back leftwards, and each
-// blank, for the end of a word: a joined Arabic word would read as its letters apart.
-QGlyphRun fromTheLeft(QGlyphRun run)
+// The letter a PDF's text gives each glyph of a font: Qt's PDF writer names a glyph
+// by the first character of the Basic Multilingual Plane that the font's character
+// map gives it for, and a glyph that no character names there (a joined form or a
+// ligature that shaping made) by none. Each font is read once.
+QHash<quint32, QChar> pdfLetters(const QRawFont &font)
 {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
-    QList<quint32> leftToRight;
-    QList<QPointF> at;
-    for (qsizetype i = glyphs.size() - 1; i >= 0; --i) {
-        if (i > 0 && glyphs[i] == blank && positions[i] == positions[i - 1])
-            continue;
-        leftToRight << glyphs[i];
-        at << positions[i];
+    static QMutex mutex;
+    static QHash<QString, QHash<quint32, QChar>> known; // by family and style
+    const QString key = font.familyName() + u'\n' + font.styleName();
+    const QMutexLocker lock(&mutex);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    QString characters;
+    for (char32_t c = 1; c <= 0xFFFF; ++c)
+        if (!QChar::isSurrogate(c))
+            characters += QChar(char16_t(c));
+    const QList<quint32> glyphs = font.glyphIndexesForString(characters);
+    QHash<quint32, QChar> letters;
+    for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i)
+        if (glyphs[i] != 0 && !letters.contains(glyphs[i]))
+            letters.insert(glyphs[i], characters[i]);
+    known.insert(key, letters);
+    return letters;
+}
+
+// The outline of a glyph of a font, where its origin stands at 0. Each glyph is
+// read once: FreeType runs the font's hinting program on every reading.
+QPainterPath outlineOf(const QRawFont &font, quint32 glyph)
+{
+    static QMutex mutex;
+    static QHash<QString, QPainterPath> known; // by family, style, size and glyph
+    const QString key = font.familyName() + u'\n' + font.styleName() + u'\n' + QString::number(font.pixelSize())
+                        + u'\n' + QString::number(glyph);
+    const QMutexLocker lock(&mutex);
+    const auto found = known.constFind(key);
+    if (found != known.constEnd())
+        return *found;
+    return *known.insert(key, font.pathForGlyph(glyph));
+}
+
+// The letters of a piece of text a PDF's text holds: all but the format controls
+// (joiners, non-joiners, direction marks), which draw nothing.
+QString lettersOf(const QString &text)
+{
+    QString letters;
+    for (const QChar c : text)
+        if (c.category() != QChar::Other_Format)
+            letters += c;
+    return letters;
+}
+
+// A cluster of a stretch written from the right: the characters that shaping drew
+// together (a letter with its marks; the letters of a ligature) and its glyphs where
+// the line places them, without the glyph of no width that shaping gives a joiner (a
+// blank's, standing where the glyph before it stands).
+struct Cluster {
+    QString text;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    bool holds(quint32 glyph, QPointF at) const
+    {
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i] == glyph && positions[i] == at)
+                return true;
+        return false;
     }
-    run.setGlyphIndexes(leftToRight);
-    run.setPositions(at);
+};
+
+// A stretch of a line written from the right in one font: its clusters in the order
+// written, and one of its glyph runs, which gives the font and how it is drawn.
+struct FromTheRight {
+    QGlyphRun run;
+    QList<Cluster> clusters;
+};
+
+// The stretches of a line written from the right in fonts with outlines, found
+// cluster by cluster: each grapheme of the line with the glyphs the layout drew for
+// it, a grapheme sharing a glyph with the one before it (a ligature) joining its
+// cluster. A grapheme drawn in two fonts (a mark its letter's font lacks) gives a
+// cluster in each, its characters going with the first.
+QList<FromTheRight> stretchesFromTheRight(const QTextLine &line, const QString &text)
+{
+    QList<FromTheRight> stretches;
+    bool going = false; // whether the grapheme before goes on the last stretch
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = line.textStart() + line.textLength();
+    graphemes.setPosition(line.textStart());
+    for (qsizetype at = line.textStart(); at < end;) {
+        const qsizetype next = std::min<qsizetype>(end, graphemes.toNextBoundary());
+        if (next <= at)
+            break;
+        QString characters = text.mid(at, next - at);
+        const QList<QGlyphRun> runs = line.glyphRuns(int(at), int(next - at));
+        at = next;
+        going = going && !runs.isEmpty();
+        for (const QGlyphRun &run : runs) {
+            if (!run.isRightToLeft() || !hasFace(run.rawFont()) || !hasOutlines(run.rawFont())) {
+                going = false;
+                continue;
+            }
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            const quint32 blank = run.rawFont().glyphIndexesForString(QStringLiteral(" ")).value(0);
+            Cluster cluster{std::exchange(characters, QString()), {}, {}};
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                if (i == 0 || glyphs[i] != blank || positions[i] != positions[i - 1]) {
+                    cluster.glyphs << glyphs[i];
+                    cluster.positions << positions[i];
+                }
+            if (!going || stretches.last().run.rawFont() != run.rawFont())
+                stretches.append({run, {}});
+            going = true;
+            QList<Cluster> &clusters = stretches.last().clusters;
+            bool ligature = false;
+            for (qsizetype i = 0; i < cluster.glyphs.size() && !clusters.isEmpty(); ++i)
+                ligature = ligature || clusters.last().holds(cluster.glyphs[i], cluster.positions[i]);
+            if (!ligature) {
+                clusters << cluster;
+                continue;
+            }
+            Cluster &joined = clusters.last();
+            joined.text += cluster.text;
+            for (qsizetype i = 0; i < cluster.glyphs.size(); ++i)
+                if (!joined.holds(cluster.glyphs[i], cluster.positions[i])) {
+                    joined.glyphs << cluster.glyphs[i];
+                    joined.positions << cluster.positions[i];
+                }
+        }
+    }
+    return stretches;
+}
+
+// Whether a cluster's glyphs carry its letters into a PDF's text: one glyph, which
+// the PDF names by the cluster's letters (a joined form or a ligature by its
+// presentation form, the same letters in the NFKC form).
+bool carriesItsLetters(const Cluster &cluster, const QHash<quint32, QChar> &letters)
+{
+    if (cluster.glyphs.size() != 1)
+        return false;
+    const QChar named = letters.value(cluster.glyphs.front());
+    return !named.isNull()
+           && QString(named).normalized(QString::NormalizationForm_KC)
+                  == lettersOf(cluster.text).normalized(QString::NormalizationForm_KC);
+}
+
+// Where a cluster's glyphs reach on the line: from the left end of the first to the
+// right end of the last, and the baseline of its letter (its first glyph: a mark's
+// stands above or below it).
+struct Reach {
+    double left = std::numeric_limits<double>::max();
+    double right = std::numeric_limits<double>::lowest();
+    double baseline = 0;
+};
+
+Reach reachOf(const QRawFont &font, const Cluster &cluster)
+{
+    Reach reach;
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(cluster.glyphs);
+    for (qsizetype i = 0; i < cluster.glyphs.size(); ++i) {
+        reach.left = std::min(reach.left, cluster.positions[i].x());
+        reach.right = std::max(reach.right, cluster.positions[i].x() + advances[i].x());
+    }
+    if (!cluster.positions.isEmpty())
+        reach.baseline = cluster.positions.front().y();
+    return reach;
+}
+
+// Draws the letters of a cluster written from the right, in the order written, as
+// glyphs of no ink over where its glyphs reach, for a PDF's text: its glyphs do not
+// carry them (a mark is a glyph of its own, standing over its letter; a joined form
+// or a ligature may be named by no letter). Readers of a PDF's text take the glyphs
+// of a line from the left and turn a stretch of letters written from the right
+// round, so the letters go in from the last. They take a glyph that starts a tenth
+// of its size or less from where the one before it starts for a copy of it, and one
+// that starts more than a tenth past where the one before it ends, or more than a
+// fifth back, for the start of another word. A mark has no width, so the glyph
+// before it ends where the mark stands: a mark stands a twentieth past the end of
+// the glyph before it (where a mark stands before it, at the start of the next),
+// and the next glyph starts three twentieths back from the mark. The letters are
+// stretched alike to end where the cluster's glyphs end, where the next glyph starts.
+void drawLettersOf(QPainter &painter, const QRawFont &font, const Cluster &cluster, QPointF at)
+{
+    const Reach reach = reachOf(font, cluster);
+    QList<uint> fromTheLeft = lettersOf(cluster.text).toUcs4();
+    if (fromTheLeft.isEmpty() || reach.left > reach.right)
+        return;
+    std::reverse(fromTheLeft.begin(), fromTheLeft.end());
+    const QList<quint32> glyphs = font.glyphIndexesForString(
+        QString::fromUcs4(reinterpret_cast<const char32_t *>(fromTheLeft.data()), fromTheLeft.size()));
+    const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+    const double size = font.pixelSize();
+    // Where each glyph starts, from the cluster's left end, with the letters
+    // `stretch` times as wide as the font makes them, and where the last one ends.
+    const auto place = [&](double stretch) {
+        QList<double> starts;
+        double next = 0; // where the next glyph starts
+        bool afterMark = false;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const bool mark = advances[i].x() < size / 100;
+            starts << (mark && !afterMark ? next + 0.05 * size : next);
+            next = mark ? starts.last() - 0.15 * size : next + advances[i].x() * stretch;
+            afterMark = mark;
+        }
+        return std::pair{starts, afterMark ? starts.last() : next};
+    };
+    double letters = 0;
+    for (const QPointF &advance : advances)
+        letters += advance.x();
+    const double width = reach.right - reach.left, marks = place(0).second;
+    const double stretch = letters > 0 && width > marks ? (width - marks) / letters : 1.0;
+    QList<QPointF> positions;
+    for (const double start : place(stretch).first)
+        positions << QPointF(start / stretch, reach.baseline);
+    QGlyphRun run;
+    run.setRawFont(font);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.save();
+    painter.translate(at.x() + reach.left, at.y());
+    painter.scale(stretch, 1);
+    painter.setPen(Qt::transparent);
+    painter.drawGlyphRun(QPointF(), run);
+    painter.restore();
+}
+
+// Draws a stretch written from the right into a PDF from its left end, as readers of
+// a PDF's text take it: a cluster whose glyph carries its letters (one glyph, named
+// by the letters it was shaped from) as that glyph, and any other as the outlines of
+// its glyphs, which carry no text, with its letters drawn by drawLettersOf.
+void drawFromTheRight(QPainter &painter, const FromTheRight &stretch, QPointF at)
+{
+    const QRawFont font = stretch.run.rawFont();
+    const QHash<quint32, QChar> letters = pdfLetters(font);
+    QGlyphRun run = stretch.run;
     run.setRightToLeft(false);
-    return run;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const auto drawGlyphs = [&] {
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        if (!glyphs.isEmpty())
+            painter.drawGlyphRun(at, run);
+        glyphs.clear();
+        positions.clear();
+    };
+    QPainterPath ink;
+    ink.setFillRule(Qt::WindingFill);
+    for (auto cluster = stretch.clusters.rbegin(); cluster != stretch.clusters.rend(); ++cluster) {
+        if (carriesItsLetters(*cluster, letters)) {
+            glyphs << cluster->glyphs;
+            positions << cluster->positions;
+            continue;
+        }
+        drawGlyphs();
+        for (qsizetype i = 0; i < cluster->glyphs.size(); ++i)
+            ink.addPath(outlineOf(font, cluster->glyphs[i]).translated(cluster->positions[i]));
+        drawLettersOf(painter, font, *cluster, at);
+    }
+    drawGlyphs();
+    if (!ink.isEmpty())
+        painter.fillPath(ink.translated(at), painter.pen().brush());
 }
 
 // Draws a line of a layout into a PDF. A PDF embeds the outlines of the glyphs it
 // is given, and a font of coloured bitmaps (an emoji font) has none: Qt's PDF writer
 // prints its glyphs blank, and asking for their outlines leaves the font, which the
 // whole process shares, measuring its glyphs at other widths ever after, on the
-// screen and on paper alike. Such glyphs are left out: blank either way. A run
-// written from the right goes in from its left end (fromTheLeft); boxes, which are
+// screen and on paper alike. Such glyphs are left out: blank either way. A stretch
+// written from the right goes in from its left end (drawFromTheRight); the pieces of
+// the line go in from the left, as a reader of its text takes them; boxes, which are
 // no text, as they stand.
-void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
+void drawIntoPdf(QPainter &painter, const QTextLine &line, const QString &text, QPointF at)
 {
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (std::all_of(runs.begin(), runs.end(),
@@ -312,9 +567,22 @@ void drawIntoPdf(QPainter &painter, const QTextLine &line, QPointF at)
         line.draw(&painter, at);
         return;
     }
+    const auto leftOf = [](const QList<QPointF> &positions) {
+        double left = std::numeric_limits<double>::max();
+        for (const QPointF &position : positions)
+            left = std::min(left, position.x());
+        return left;
+    };
+    std::vector<std::pair<double, std::function<void()>>> pieces;
     for (const QGlyphRun &run : runs)
-        if (goesIntoPdf(run))
-            painter.drawGlyphRun(at, run.isRightToLeft() && hasFace(run.rawFont()) ? fromTheLeft(run) : run);
+        if (goesIntoPdf(run) && (!run.isRightToLeft() || !hasFace(run.rawFont())))
+            pieces.emplace_back(leftOf(run.positions()), [&painter, run, at] { painter.drawGlyphRun(at, run); });
+    for (const FromTheRight &stretch : stretchesFromTheRight(line, text))
+        pieces.emplace_back(leftOf(stretch.clusters.last().positions),
+                            [&painter, stretch, at] { drawFromTheRight(painter, stretch, at); });
+    std::stable_sort(pieces.begin(), pieces.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &piece : pieces)
+        piece.second();
 }
 
 }
@@ -356,7 +624,7 @@ void drawLaidOut(QPainter &painter, const QRectF &rect, Qt::Alignment align, con
         else if (align & Qt::AlignRight)
             x += rect.width() - line.horizontalAdvance();
         if (pdf)
-            drawIntoPdf(painter, line, QPointF(x, y));
+            drawIntoPdf(painter, line, layout.text(), QPointF(x, y));
         else
             line.draw(&painter, QPointF(x, y));
     }
@@ -373,7 +641,7 @@ void drawTextLine(QPainter &painter, const QRectF &rect, Qt::Alignment align, co
     const Qt::LayoutDirection direction = painter.layoutDirection();
     painter.setLayoutDirection(Qt::LeftToRight);
     const bool pdf = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
-    if (!shapesStretches(text) && !(pdf && fallsBack(text, painter.font())))
+    if (!shapesStretches(text) && !(pdf && (fallsBack(text, painter.font()) || writtenFromTheRight(text))))
         painter.drawText(rect, int(align | Qt::TextDontClip), text);
     else
         drawLaidOut(painter, rect, align, text, pdf);

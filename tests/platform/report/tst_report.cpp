@@ -19,9 +19,11 @@
 #include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -70,6 +72,8 @@ private slots:
     void lettersNoFontHoldsAreDrawnAsQtDrawsThem();
     void mirroredCharactersAreDrawnMirroredFromTheRight_data();
     void mirroredCharactersAreDrawnMirroredFromTheRight();
+    void pdfTextHoldsWordsFromTheRightAsWritten_data();
+    void pdfTextHoldsWordsFromTheRightAsWritten();
     void emojiAreLaidOutAlikeAfterAPdf_data();
     void emojiAreLaidOutAlikeAfterAPdf();
     void grownFieldPushesDownWhatLiesBelow();
@@ -1261,6 +1265,56 @@ QList<std::pair<double, QString>> pdfWords(const QString &pdf)
 
 }
 
+namespace {
+
+// The ink of a text drawn by `draw` into a PDF of its own, a twip to the unit, as
+// pdftocairo shows the top of its page at 300 dots to the inch.
+QImage pdfInkOf(const QString &path, const QFont &font, const std::function<void(QPainter &)> &draw)
+{
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(1440);
+        QPainter painter(&writer);
+        painter.setLayoutDirection(Qt::LeftToRight);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        draw(painter);
+    }
+    runTool("pdftocairo", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-W"),
+                           QStringLiteral("2400"), QStringLiteral("-H"), QStringLiteral("400"),
+                           QStringLiteral("-singlefile"), path, path});
+    return QImage(path + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+}
+
+// The pixels that one of two pictures of ink holds dark and the other light, with
+// no pixel around it on the same side either: ink moved or missing, not an edge
+// smoothed otherwise.
+qsizetype inkApart(const QImage &a, const QImage &b)
+{
+    const auto side = [](const QImage &image, int x, int y, bool dark) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = std::clamp(x + dx, 0, image.width() - 1), py = std::clamp(y + dy, 0, image.height() - 1);
+                const int gray = image.constScanLine(py)[px];
+                if (dark ? gray < 192 : gray > 64)
+                    return true;
+            }
+        return false;
+    };
+    qsizetype apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int p = a.constScanLine(y)[x], q = b.constScanLine(y)[x];
+            if ((p < 64 && q > 192 && !side(b, x, y, true)) || (q < 64 && p > 192 && !side(a, x, y, true))
+                || (p > 192 && q < 64 && !side(b, x, y, false)) || (q > 192 && p < 64 && !side(a, x, y, false)))
+                ++apart;
+        }
+    return apart;
+}
+
+
+}
+
 void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn_data()
 {
     QTest::addColumn<QString>("word");
@@ -1598,6 +1652,118 @@ void TestReport::mirroredCharactersAreDrawnMirroredFromTheRight()
         QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
     QCOMPARE(inkedApartFromQt(r, m_dir.filePath(QStringLiteral("mirrored.pdf")), shapedByQtButLatin),
              (std::pair<qsizetype, qsizetype>(0, 0)));
+}
+
+void TestReport::pdfTextHoldsWordsFromTheRightAsWritten_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("writingSystem");
+    QTest::addColumn<QString>("fontFile"); // of the test's fonts; none: the report's font
+    QTest::addColumn<bool>("print");
+    constexpr int arabic = QFontDatabase::Arabic, hebrew = QFontDatabase::Hebrew;
+    const QString naskh = QStringLiteral("NotoNaskhArabic-Regular.ttf");
+    const QList<std::tuple<const char *, QString, int, QString>> lines = {
+        // Harakat, tanween and shadda, each a glyph of its own over or under its letter.
+        {"Arabic damma", QStringLiteral("\u0645\u064F\u062F\u064A\u0631"), arabic, {}},
+        {"Arabic tanween at the end", QStringLiteral("\u0634\u0643\u0631\u0627\u064B"), arabic, {}},
+        {"Arabic tanween inside", QStringLiteral("\u062C\u062F\u064B\u0627"), arabic, {}},
+        {"Arabic shadda", QStringLiteral("\u0645\u062D\u0645\u0651\u062F"), arabic, {}},
+        {"Arabic shadda with fatha", QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F"), arabic, {}},
+        {"Arabic hamza and tanween", QStringLiteral("\u0623\u064A\u0636\u0627\u064B"), arabic, {}},
+        {"Arabic kasratan", QStringLiteral("\u0645\u062F\u0631\u0633\u0629\u064D"), arabic, {}},
+        {"Arabic sukun and madda", QStringLiteral("\u0642\u064F\u0631\u0652\u0622\u0646"), arabic, {}},
+        // Lam and alef joined into one glyph.
+        {"Arabic lam-alef", QStringLiteral("\u0644\u0627"), arabic, {}},
+        {"Arabic lam-alef inside", QStringLiteral("\u0627\u0644\u0633\u0644\u0627\u0645"), arabic, {}},
+        {"Arabic lam-alef with hamza and damma", QStringLiteral("\u0627\u0644\u0625\u0633\u0644\u0627\u0645\u064F"), arabic, {}},
+        {"Arabic without marks", QStringLiteral("\u0643\u062A\u0627\u0628"), arabic, {}},
+        {"Persian", QStringLiteral("\u067E\u0698\u0648\u0647\u0634"), arabic, {}},
+        {"Persian with a non-joiner", QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"), arabic, {}},
+        {"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), hebrew, {}},
+        {"Hebrew with a final letter", QStringLiteral("\u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew, {}},
+        {"Hebrew with points", QStringLiteral("\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), hebrew, {}},
+        {"Hebrew with points and dagesh", QStringLiteral("\u05D1\u05B0\u05BC\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA"), hebrew, {}},
+        {"Syriac", QStringLiteral("\u0720\u0718\u0722\u0710"), QFontDatabase::Syriac, {}},
+        // Words in the order written, the first on the right.
+        {"Arabic words", QStringLiteral("\u0645\u064F\u062F\u064A\u0631 \u0634\u0643\u0631\u0627\u064B \u0644\u0627"), arabic, {}},
+        {"Hebrew words", QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew, {}},
+        // Joined forms and ligatures the font's character map names by no letter.
+        {"Arabic lam-alef in Noto Naskh Arabic", QStringLiteral("\u0627\u0644\u0633\u0644\u0627\u0645 \u0644\u0627"), arabic, naskh},
+        {"Arabic marks in Noto Naskh Arabic",
+         QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F \u0634\u0643\u0631\u0627\u064B"), arabic, naskh},
+        {"Syriac in Noto Sans Syriac", QStringLiteral("\u072B\u0720\u0721\u0710 \u0725\u0720\u0721\u0710"),
+         QFontDatabase::Syriac, QStringLiteral("NotoSansSyriac-Regular.ttf")},
+    };
+    for (const auto &[name, line, writingSystem, fontFile] : lines) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, exported").arg(QLatin1String(name))))
+            << line << writingSystem << fontFile << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1, printed to a PDF file").arg(QLatin1String(name))))
+            << line << writingSystem << fontFile << true;
+    }
+}
+
+// A line written from the right is drawn into a PDF, by export and by printing to a
+// PDF file, so that the PDF's text holds its words in the order written, each mark
+// with its letter and each letter of a joined form: pdftotext gives them whole
+// (compared in the NFKC form, as a PDF's text may name a joined letter by its
+// presentation form). The joiners are left out of the text. The ink stays Qt's.
+void TestReport::pdfTextHoldsWordsFromTheRightAsWritten()
+{
+    QFETCH(QString, line);
+    QFETCH(int, writingSystem);
+    QFETCH(QString, fontFile);
+    QFETCH(bool, print);
+    // A font of the test's is the process's only while the test runs.
+    int added = -1;
+    const auto removeFont = qScopeGuard([&] { QFontDatabase::removeApplicationFont(added); });
+    if (!fontFile.isEmpty()) {
+        added = QFontDatabase::addApplicationFont(QStringLiteral(REPORT_FIXTURES "/fonts/") + fontFile);
+        QVERIFY(added >= 0);
+    } else if (QFontDatabase::families(QFontDatabase::WritingSystem(writingSystem)).isEmpty()) {
+        QSKIP("no font of the script on this machine");
+    }
+    Report r;
+    rpt::Field &field = notesReport(r, line, Report::Detail, 8000);
+    if (added >= 0)
+        field.fontName = QFontDatabase::applicationFontFamilies(added).value(0);
+    rpt::Preview vp;
+    vp.resize(800, 600);
+    r.render(&vp);
+    QCOMPARE(vp.pageCount(), 1);
+    const QString pdf = m_dir.filePath(QStringLiteral("from-the-right.pdf"));
+    if (print) {
+        vp.printer().setOutputFormat(QPrinter::PdfFormat);
+        vp.printer().setOutputFileName(pdf);
+        vp.printPages(1, 1);
+    } else {
+        r.renderToFile(pdf, 4);
+    }
+    // The same ink as Qt draws the line (shaped, if drawTextLine shapes it) in a PDF
+    // of its own, but for the edges of a glyph, which a reader smooths otherwise than
+    // a filled outline: once for both rows of a line, drawn alike on either device.
+    if (!print) {
+        const QFont font = onlyDetailItem(*r.document())->style->font;
+        QFont byQtFont = font;
+        if (rpt::shapesStretches(line))
+            byQtFont.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping));
+        const QRectF area(720, 720, 8000, 600);
+        const QImage drawn = pdfInkOf(m_dir.filePath(QStringLiteral("drawn.pdf")), font, [&](QPainter &p) {
+            rpt::drawTextLine(p, area, Qt::AlignLeft | Qt::AlignTop, line);
+        });
+        const QImage byQt = pdfInkOf(m_dir.filePath(QStringLiteral("by-qt.pdf")), byQtFont, [&](QPainter &p) {
+            p.drawText(area, Qt::AlignLeft | Qt::AlignTop, line);
+        });
+        QCOMPARE(drawn.size(), byQt.size());
+        QImage blank(byQt.size(), byQt.format());
+        blank.fill(Qt::white);
+        QVERIFY(inkApart(byQt, blank) > 0);
+        QCOMPARE(inkApart(drawn, byQt), 0);
+    }
+
+    const QString wanted =
+        QString(line).remove(QChar(0x200C)).remove(QChar(0x200D)).normalized(QString::NormalizationForm_KC);
+    const QString text = runTool("pdftotext", {pdf, QStringLiteral("-")}).normalized(QString::NormalizationForm_KC);
+    QVERIFY2(text.contains(wanted), qPrintable(QStringLiteral("%1 (%2 wanted)").arg(text.trimmed(), wanted)));
 }
 
 void TestReport::emojiAreLaidOutAlikeAfterAPdf_data()
