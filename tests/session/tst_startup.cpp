@@ -608,6 +608,7 @@ private slots:
         QVERIFY(!s.session->dbConn.isOpen());
         QVERIFY(!QFile::exists(backEnd));
         QCOMPARE(s.main.loads, 0);
+        QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
     }
 
     // A connection string that cannot be used is shown without its password, on the
