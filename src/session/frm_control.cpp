@@ -254,6 +254,15 @@ bool frm_control::startUpError(const db::Error &e)
         askToContinue(e);
         return false;
     }
+    // A back-end left aside by a restore that was ended before it was done: the
+    // refusal says which file to give the back-end's name and to start again, which
+    // only a person can do; another back-end chosen in the wizard would not help.
+    if (dynamic_cast<const db::SetAsideBackEnd *>(&e)) {
+        if (m_splash)
+            delete m_splash;
+        ctx.messages.msgBox(e.description(), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
+        endProgram();
+    }
     if (e.number() == db::err::Provider) {
         if (m_splash)
             delete m_splash;

@@ -573,6 +573,44 @@ private slots:
         QCOMPARE(foreign::namesIn(QFileInfo(backEnd).absolutePath()), backEndNames);
     }
 
+    // A restore killed in the moment the back-end's name named nothing left the
+    // back-end aside ("<name>.replaced-…"; a second one an earlier run). The start-up
+    // shows what the refusal says to do, without a number, and ends there: the
+    // wizard, which would point the workstation at another back-end, is not offered.
+    void aBackEndLeftAsideIsToldWithoutTheWizard_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("one file aside") << 1;
+        QTest::newRow("two files aside") << 2;
+    }
+    void aBackEndLeftAsideIsToldWithoutTheWizard()
+    {
+        QFETCH(int, files);
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY2(s.ready(), qPrintable(s.failReason()));
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        const QString backEnd = s.backEndConnection().connectionString().section(QStringLiteral("Data Source="), 1);
+        s.backEndConnection().close();
+        if (files > 1)
+            QVERIFY(QFile::copy(backEnd, backEnd + QStringLiteral(".replaced-5a17")));
+        QVERIFY(QFile::rename(backEnd, backEnd + QStringLiteral(".replaced-9e2c")));
+
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY2(ended(s), qPrintable(s.ctx.messages.texts().join(QLatin1Char('|'))));
+        QCOMPARE(s.wizard.shownModal + s.wizard.shownModeless, 0);
+        QCOMPARE(s.ctx.messages.texts().size(), 1);
+        const QString text = s.ctx.messages.texts().value(0);
+        QVERIFY2(text.startsWith(QStringLiteral("Could not find file '%1'.").arg(backEnd)), qPrintable(text));
+        QVERIFY2(text.endsWith(QLatin1String(" and start again.")), qPrintable(text));
+        QCOMPARE(s.ctx.messages.prompts().value(0).buttons, ctl::MsgButtons::OkOnly);
+        QCOMPARE(s.ctx.messages.prompts().value(0).icon, ctl::MsgIcon::Exclamation);
+        QVERIFY(!s.session->dbConn.isOpen());
+        QVERIFY(!QFile::exists(backEnd));
+        QCOMPARE(s.main.loads, 0);
+        QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
+    }
+
     // A connection string that cannot be used is shown without its password, on the
     // way to the wizard; what else the refusal names, such as the server, stays.
     void failedConnectionHidesThePassword_data()

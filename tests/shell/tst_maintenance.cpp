@@ -16,6 +16,7 @@
 #include "recordset.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -35,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
 #include <sqlite3.h>
@@ -612,6 +614,33 @@ std::optional<db::Error> startOn(db::Connection &workstation, const QString &pat
     return std::nullopt;
 }
 
+// A workstation's start on the back-end at `path`, in a process of its own: prints
+// "opened" and the computers it reads through the connection it opened, or "busy: " or
+// "refused: " followed by what it was told.
+int startInProcess(const QString &path)
+{
+    db::Connection workstation;
+    if (const std::optional<db::Error> refusal = startOn(workstation, path)) {
+        std::printf("%s: %s\n", refusal->isBusy() ? "busy" : "refused", qPrintable(refusal->description()));
+        return 0;
+    }
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT compTag FROM Computer ORDER BY compTag"), workstation, db::adOpenForwardOnly,
+            db::adLockReadOnly);
+    QStringList tags;
+    for (; !rs.eof(); rs.moveNext())
+        tags << rs.value(QStringLiteral("compTag")).toString();
+    std::printf("opened %s\n", qPrintable(tags.join(QLatin1Char(' '))));
+    return 0;
+}
+
+// Gives the file at `path` the time of its last change `when`.
+bool setChangedAt(const QString &path, const QDateTime &when)
+{
+    const struct timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 // The state of a process as the system shows it ('R', 'S', 'T' when stopped, 'Z' when
 // ended), or 0 where there is none.
 char processState(qint64 pid)
@@ -714,6 +743,10 @@ private slots:
     void aStartWhoseLookWaitedOnTheReplacedFileOpensTheNewOne();
     void aStartWhileARestoreHasMovedTheBackEndAsideIsBusy_data();
     void aStartWhileARestoreHasMovedTheBackEndAsideIsBusy();
+    void aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd_data();
+    void aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd();
+    void everyFileAsideIsNamedWithItsTime_data();
+    void everyFileAsideIsNamedWithItsTime();
 };
 
 void TestMaintenance::backupAndRestoreRoundTrip()
@@ -2816,6 +2849,134 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
 }
 
+void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd_data()
+{
+    QTest::addColumn<bool>("olderAside"); // an earlier killed restore left a file aside
+    QTest::addColumn<bool>("linked");     // the back-end's name is a link to its file
+    for (const bool olderAside : {false, true})
+        for (const bool linked : {false, true})
+            QTest::addRow("%s%s", olderAside ? "an older file aside" : "nothing else aside", linked ? ", through a link" : "")
+                << olderAside << linked;
+}
+
+// On a file system that cannot swap two names, a workstation starts in the moment a
+// restore has moved the back-end aside, and finds its name naming nothing; it is held
+// right before it asks whether the restore holds the back-end alone, until the restore
+// is done. The restored back-end then stands under the name: the start opens it, or is
+// told busy; it is never told the file is missing, nor pointed at a file aside (an
+// older one, left by an earlier restore that was killed, stays as it is).
+void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd()
+{
+    QFETCH(bool, olderAside);
+    QFETCH(bool, linked);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    const QString file = db::fileBehind(f.path);
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+    const QString backEnd = linked ? dir.filePath(QStringLiteral("CorvanBE.mdb")) : f.path;
+    if (linked)
+        QVERIFY(QFile::link(file, backEnd));
+    const QString older = file + QStringLiteral(".replaced-0ld");
+    QByteArray olderBytes;
+    if (olderAside) {
+        QVERIFY(QFile::copy(file, older));
+        QVERIFY(setChangedAt(older, QDateTime::currentDateTime().addDays(-2)));
+        olderBytes = bytesOf(older);
+    }
+
+    FileSystemStandIn restoring;
+    restoring.noRenameFlags = true;
+    restoring.stopAfterRenameOf = file;
+    QProcess replacer;
+    replacer.setProcessEnvironment(restoring.environment());
+    replacer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    replacer.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--replace"), QStringLiteral("restore"), backEnd, backup});
+    QVERIFY(replacer.waitForStarted());
+    const qint64 restore = replacer.processId();
+    while (stillRunning(restore) && processState(restore) != 'T')
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    QCOMPARE(processState(restore), 'T');
+    QVERIFY(!QFileInfo::exists(file));
+
+    // The start stops before it opens the back-end's lock file, to ask who holds it.
+    FileSystemStandIn starting;
+    starting.stopBeforeOpenOf = db::lockFilePath(file);
+    QProcess workstation;
+    workstation.setProcessEnvironment(starting.environment());
+    workstation.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    workstation.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), backEnd});
+    QVERIFY(workstation.waitForStarted());
+    const qint64 start = workstation.processId();
+    while (stillRunning(start) && processState(start) != 'T')
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    QCOMPARE(processState(start), 'T');
+
+    ::kill(pid_t(restore), SIGCONT);
+    QVERIFY(replacer.waitForFinished(-1));
+    QCOMPARE(replacer.exitCode(), 0);
+    QVERIFY(QFileInfo::exists(file));
+    ::kill(pid_t(start), SIGCONT);
+    QVERIFY(workstation.waitForFinished(-1));
+    QCOMPARE(workstation.exitCode(), 0);
+    const QString told = QString::fromLocal8Bit(workstation.readAllStandardOutput()).trimmed();
+    QVERIFY2(told == QLatin1String("opened PC-1") || told.startsWith(QLatin1String("busy: ")), qPrintable(told));
+    QVERIFY2(!told.contains(older), qPrintable(told));
+    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(QFileInfo::exists(older), olderAside);
+    if (olderAside)
+        QVERIFY(bytesOf(older) == olderBytes);
+}
+
+void TestMaintenance::everyFileAsideIsNamedWithItsTime_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("one file aside") << 1;
+    QTest::newRow("two files aside") << 2;
+    QTest::newRow("three files aside") << 3;
+}
+
+// Restores killed in the moment the back-end's name named nothing left the back-end,
+// and others, aside ("<name>.replaced-…"), and the name names nothing. A start names
+// every file aside with the time it was last changed; one alone is the back-end as it
+// was, to be renamed; of several it picks none.
+void TestMaintenance::everyFileAsideIsNamedWithItsTime()
+{
+    QFETCH(int, files);
+    FileSession f;
+    QVERIFY(f.start());
+    f.a.session().unload();
+    const QString file = db::fileBehind(f.path);
+    QStringList aside;
+    QStringList times;
+    for (int i = 1; i <= files; ++i) {
+        const QString name = file + QStringLiteral(".replaced-%1").arg(i * 0x1f3, 0, 16);
+        QVERIFY(QFile::copy(file, name));
+        const QDateTime changed(QDate(2026, 12, 10 + i), QTime(9, 30 + i, 15));
+        QVERIFY(setChangedAt(name, changed));
+        aside << name;
+        times << changed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    QVERIFY(QFile::remove(file));
+
+    db::Connection workstation;
+    const std::optional<db::Error> refusal = startOn(workstation, f.path);
+    QVERIFY(refusal);
+    const QString told = refusal->description();
+    QVERIFY2(!refusal->isBusy(), qPrintable(told));
+    QVERIFY2(told.startsWith(QStringLiteral("Could not find file '%1'.").arg(f.path)), qPrintable(told));
+    for (int i = 0; i < files; ++i)
+        QVERIFY2(told.contains(QStringLiteral("'%1' (last changed %2)").arg(aside.at(i), times.at(i))), qPrintable(told));
+    QCOMPARE(told.contains(QStringLiteral("Rename it to '%1'").arg(file)), files == 1);
+    QVERIFY(!QFileInfo::exists(file));
+    for (const QString &name : aside)
+        QVERIFY(QFileInfo::exists(name));
+}
+
 int main(int argc, char *argv[])
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-under-way") == 0)
@@ -2827,6 +2988,10 @@ int main(int argc, char *argv[])
     if (argc == 4 && std::strcmp(argv[1], "--hold-then-write-the-new-file") == 0) {
         QCoreApplication app(argc, argv);
         return holdThenWriteTheNewFile(app.arguments().at(2), app.arguments().at(3));
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--start") == 0) {
+        QCoreApplication app(argc, argv);
+        return startInProcess(app.arguments().at(2));
     }
     if (argc == 5 && std::strcmp(argv[1], "--replace") == 0) {
         QCoreApplication app(argc, argv);

@@ -29,7 +29,9 @@
 //   CORVANE_TEST_STOP_AFTER_RENAME_OF=<p> right after the process renamed the name <p>
 //                                  away, it stops itself (SIGSTOP): the test chooses
 //                                  what happens in the moment that follows, and then
-//                                  lets it go on (SIGCONT) or kills it.
+//                                  lets it go on (SIGCONT) or kills it;
+//   CORVANE_TEST_STOP_BEFORE_OPEN_OF=<p> right before the process's first open of the
+//                                  name <p>, it stops itself (SIGSTOP) in the same way.
 
 #include <cerrno>
 #include <cstdarg>
@@ -134,6 +136,19 @@ void afterOpen(const char *path)
         swapName();
 }
 
+// Stops the process before its first open of the chosen name.
+void beforeOpen(const char *path)
+{
+    const char *chosen = std::getenv("CORVANE_TEST_STOP_BEFORE_OPEN_OF");
+    static bool stopped = false;
+    if (stopped || !chosen || !*chosen || std::strcmp(chosen, path) != 0)
+        return;
+    stopped = true;
+    const int saved = errno;
+    ::raise(SIGSTOP);
+    errno = saved;
+}
+
 bool refuseTmpFile()
 {
     const char *value = std::getenv("CORVANE_TEST_NO_TMPFILE");
@@ -182,6 +197,7 @@ int openFile(int directory, const char *path, int flags, mode_t mode)
         errno = EOPNOTSUPP;
         return -1;
     }
+    beforeOpen(path);
     const int fd = openAt(directory, path, flags, mode);
     if (fd >= 0 && (flags & O_CREAT))
         writeDownMode("made", fd);

@@ -24,6 +24,7 @@ struct FileSystemStandIn {
     int swapAtOpen = 0;         // right after the child's n-th open of swapOpenOf (or of
     QString swapOpenOf;         // swapName), swapName becomes a link as above
     QString stopAfterRenameOf;  // the child stops itself right after it renamed this name away
+    QString stopBeforeOpenOf;   // the child stops itself right before its first open of this name
 
     static QString library()
     {
@@ -51,6 +52,7 @@ struct FileSystemStandIn {
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_AT_OPEN"), QString::number(swapAtOpen));
         env.insert(QStringLiteral("CORVANE_TEST_SWAP_OPEN_OF"), swapOpenOf);
         env.insert(QStringLiteral("CORVANE_TEST_STOP_AFTER_RENAME_OF"), stopAfterRenameOf);
+        env.insert(QStringLiteral("CORVANE_TEST_STOP_BEFORE_OPEN_OF"), stopBeforeOpenOf);
         return env;
     }
 

@@ -33,6 +33,8 @@ void Connection::open(const QString &connectionString)
             throw UnsafeSchema(e.number(), masked, e.busy());
         if (dynamic_cast<const SetupError *>(&e))
             throw SetupError(e.number(), masked, e.busy());
+        if (dynamic_cast<const SetAsideBackEnd *>(&e))
+            throw SetAsideBackEnd(e.number(), masked, e.busy());
         // The login is shown too (whose password the server asks for), and may hold a
         // password ("clerk password=…").
         if (const auto *needed = dynamic_cast<const PasswordNeeded *>(&e))

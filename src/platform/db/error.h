@@ -67,6 +67,15 @@ private:
     QByteArray m_what;
 };
 
+// A file back-end whose name names nothing, while the database stands aside under a
+// name that a restore ended before it was done gave it ("<name>.replaced-…"). Its
+// description names every such file and says what to do: only a person can give the
+// database its name back, and pointing the workstation at another back-end would not.
+class SetAsideBackEnd : public Error {
+public:
+    using Error::Error;
+};
+
 // One table from the engines' error codes to the numbers above. The statement text
 // settles the few codes whose meaning depends on the kind of statement.
 long mapSqliteError(int extendedCode, const QString &message, const QString &sql);

@@ -735,52 +735,82 @@ Error unopenable(const QString &path, const QString &reason)
     return Error(err::Provider, QStringLiteral("'%1' is not a database that can be opened: %2").arg(path, reason));
 }
 
-// Whether another copy of the program holds the database whose lock file is `name`
-// alone (its lock file locked exclusively). Asked on a descriptor of its own, which
-// holds no lock once closed: the lock file is locked with flock, one lock for each
-// opening.
-bool heldAloneElsewhere(const QString &name)
+// What the name of a database that named nothing names when it is looked at again.
+enum class NameNow { HeldAloneElsewhere, Something, Nothing };
+
+// Looks again at the name `path` of a database that named nothing, unless another copy
+// of the program holds the database whose lock file is `lockFile` alone (locked
+// exclusively: a restore or a compaction holds it so from before it moves the file
+// until its copy has the name). The look is made holding the lock file shared (where
+// there is one), so that no other copy can begin to replace the file meanwhile: what
+// the look finds stays so until the answer is given. Asked on a descriptor of its own,
+// which holds no lock once closed: the lock file is locked with flock, one lock for
+// each opening.
+NameNow lookAgain(const QString &path, const QString &lockFile)
 {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
-    const bool held = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ::flock(fd, LOCK_SH | LOCK_NB) != 0
-                      && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    const bool held = fd >= 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                      && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    struct stat named {};
+    const bool there = !held && ::stat(QFile::encodeName(path).constData(), &named) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return held ? NameNow::HeldAloneElsewhere : there ? NameNow::Something : NameNow::Nothing;
 }
 
-// Refuses a database whose name names nothing. A restore on a file system that cannot
-// swap two names moves the database aside before its copy takes the name: in that
-// moment the name names nothing, while the restoring copy of the program holds the
-// database alone. That is busy: once the restore is done, the name names the database
-// restored. A run killed in that moment left the database aside, which is named with
-// what to do; it is not given its name back here: another account of the folder may
-// have put a file under such a name, and only a person can tell which is the database.
-[[noreturn]] void refuseMissingFile(const QString &path)
+// Refuses a database whose name named nothing, unless the name names something again
+// when it is looked at once more (lookAgain): the caller then starts again on what it
+// names. A restore on a file system that cannot swap two names moves the database
+// aside before its copy takes the name: in that moment the name names nothing, while
+// the restoring copy of the program holds the database alone. That is busy; once the
+// restore is done, the name names the database restored, also where the restore ended
+// between the first look and the question. A run killed in that moment left the
+// database aside, which is named with what to do: every file a restore moved aside and
+// left there, with when it was last changed (restores killed more than once leave
+// several). It is not given its name back here: another account of the folder may
+// have put a file under such a name, and only a person can tell which is the
+// database. No file aside is named while the name names a file.
+void refuseMissingFile(const QString &path)
 {
     // A link to the database names nothing in that moment either: the database's
     // lock file and the file aside stand beside the name the link gives.
     const QFileInfo name(path);
     const QString file = fileBehind(name.isSymLink() ? name.symLinkTarget() : path);
-    if (heldAloneElsewhere(lockFilePath(file)))
+    switch (lookAgain(path, lockFilePath(file))) {
+    case NameNow::Something:
+        return;
+    case NameNow::HeldAloneElsewhere:
         throw Error(err::Provider,
                     QStringLiteral("The database '%1' is being replaced by another user, who holds it alone (a restore): "
                                    "try again once that is done.")
                         .arg(path),
                     Error::Busy::Yes);
+    case NameNow::Nothing:
+        break;
+    }
+    const QString missing = QStringLiteral("Could not find file '%1'.").arg(path);
     const QStringList aside = setAsideFrom(file);
     if (aside.isEmpty())
-        throw Error(err::Provider, QStringLiteral("Could not find file '%1'.").arg(path));
-    throw Error(err::Provider,
-                QStringLiteral("Could not find file '%1'. A restore that was ended before it was done moved the database "
-                               "aside to put its copy in its place: the database as it was is under '%2'%3. Rename it to "
-                               "'%4' and start again.")
-                    .arg(path, aside.first(),
-                         aside.size() > 1 ? QStringLiteral(" (the last changed of '%1')").arg(aside.join(QStringLiteral("', '")))
-                                          : QString(),
-                         file));
+        throw Error(err::Provider, missing);
+    QStringList named;
+    for (const QString &left : aside)
+        named << QStringLiteral("'%1' (last changed %2)")
+                     .arg(left, QFileInfo(left).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (aside.size() == 1)
+        throw SetAsideBackEnd(err::Provider,
+                              missing
+                                  + QStringLiteral(" A restore that was ended before it was done moved the database "
+                                                   "aside to put its copy in its place: the database as it was is "
+                                                   "under %1. Rename it to '%2' and start again.")
+                                        .arg(named.first(), file));
+    throw SetAsideBackEnd(err::Provider,
+                          missing
+                              + QStringLiteral(" Restores that were ended before they were done moved files aside to "
+                                               "put their copies in their place, and left %1 of them: %2, the last "
+                                               "changed first. Only a person can tell which of them is the database as "
+                                               "it should be: rename that one to '%3' and start again.")
+                                    .arg(QString::number(aside.size()), named.join(QStringLiteral(", ")), file));
 }
 
 // Refuses a database file that is not there, or that this account cannot reach: a
@@ -791,8 +821,10 @@ void requireReachable(const QString &path)
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
         return;
-    if (errno != EACCES)
-        refuseMissingFile(path);
+    if (errno != EACCES) {
+        refuseMissingFile(path); // or it names something by now, which is opened
+        return;
+    }
     const QString folder = QFileInfo(path).absolutePath();
     QString closed = folder;
     QString at;
@@ -926,7 +958,9 @@ void refuseLogOfAnotherDatabase(const CheckedFile &file, const QString &path)
 // under the name itself (no link, no second name) is how a database is made, and
 // holds nothing of anyone's. A FIFO is not waited on, and not taken. Neither is a
 // file beside which stands a write-ahead log not its own (refuseLogOfAnotherDatabase).
-void openProgramFile(const QString &path, CheckedFile &file)
+// Returns false where the name named nothing when it was opened, and names something
+// once it is looked at again (refuseMissingFile): the caller starts again on it.
+bool openProgramFile(const QString &path, CheckedFile &file)
 {
     file.name = fileBehind(path);
     const QByteArray native = QFile::encodeName(file.name);
@@ -939,8 +973,10 @@ void openProgramFile(const QString &path, CheckedFile &file)
         const int error = errno;
         if (error == EACCES) // as any account that may not write it is told
             refuseUnwritableDatabase(path);
-        if (error == ENOENT)
+        if (error == ENOENT) {
             refuseMissingFile(path);
+            return false;
+        }
         throw unopenable(path, systemError(error));
     }
     struct stat status {};
@@ -956,6 +992,7 @@ void openProgramFile(const QString &path, CheckedFile &file)
                                                   "and was left as it is.")
                                        .arg(path));
     refuseLogOfAnotherDatabase(file, path);
+    return true;
 }
 
 [[noreturn]] void refuseExclusiveUseOnReadOnlyMedia(const QString &path)
@@ -1024,15 +1061,16 @@ constexpr int ReplacedAttempts = 5;
 // name, not the one looked at, whose journal is no longer the one under its name. So
 // once the lock is held the name must still name the file looked at; otherwise the
 // connection starts again on what it names now, as it does where the look was refused
-// and the name no longer names the file looked at. Holding the lock, no other copy of
-// the program replaces the file.
+// and the name no longer names the file looked at, and where the name named nothing
+// and names a file again by the time it is looked at once more. Holding the lock, no
+// other copy of the program replaces the file.
 int lockCheckedFile(const QString &path, FileUse use, std::optional<CheckedFile> &checked)
 {
     for (int attempt = 1;; ++attempt) {
         checked.emplace();
-        bool looked = true;
+        bool looked = false;
         try {
-            openProgramFile(path, *checked);
+            looked = openProgramFile(path, *checked);
         } catch (const Error &) {
             // The look waited for another copy that then put another file under the
             // name, and a write begun on that file since has its journal beside the
@@ -1040,7 +1078,6 @@ int lockCheckedFile(const QString &path, FileUse use, std::optional<CheckedFile>
             // was rightly refused: that refusal says nothing of what the name names now.
             if (checked->descriptor < 0 || stillNames(QFile::encodeName(checked->name), checked->descriptor))
                 throw;
-            looked = false;
         }
         const int lock = looked ? lockDatabase(path, use, checked->name + QStringLiteral(".lck"),
                                                fileAttributes(checked->descriptor))
