@@ -777,6 +777,47 @@ private slots:
         CV_CHECK(QCOMPARE(countRows(c, QStringLiteral("items")), 2L));
     }
 
+    // A read only of a back-end in SQLite's write-ahead log mode in the moment another
+    // process must rebuild the log's index (its writer ended while it wrote the index's
+    // header), which a connection only reading may not do: refused as busy, as the
+    // other refusals of that moment are; once that process has rebuilt it, the read
+    // gives the rows as they stand.
+    void aReadWhileTheLogsIndexIsRebuiltIsBusy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeAmountsInLogMode(path, 100));
+        OutsideConnection writer(path);
+        QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1")), SQLITE_OK);
+        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+        db::Connection c;
+        c.setMode(db::adModeRead);
+        CV_CHECK(c.open(connectionString(path)));
+        const auto sum = [&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
+            return rs.field(0).value().toLongLong();
+        };
+        CV_CHECK(QCOMPARE(sum(), 200LL));
+        // The two copies of the index's header, as a writer ended while writing them
+        // leaves them: no longer alike.
+        QFile index(path + QStringLiteral("-shm"));
+        QVERIFY(index.open(QIODevice::ReadWrite));
+        QVERIFY(index.write(QByteArray(48, '\x5a')) == 48);
+        index.close();
+        std::optional<db::Error> refused;
+        try {
+            sum();
+        } catch (const db::Error &e) {
+            refused = e;
+        }
+        QVERIFY2(refused, "read");
+        QVERIFY2(refused->isBusy(), qPrintable(QString::number(refused->number()) + QLatin1Char(' ') + refused->description()));
+        // The other process's next statement rebuilds the index.
+        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+        CV_CHECK(QCOMPARE(sum(), 200LL));
+    }
+
     // A back-end, or an empty file, whose name ends as SQLite's journal's or log's does (a
     // backup so named, a back-end renamed): a database of its own, opened to read and to
     // write, and written with a journal of its own beside it as any back-end is.
