@@ -1160,8 +1160,8 @@ public:
             if (e.isBusy())
                 throw Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, e.description()),
                             Error::Busy::Yes);
-            // A log put beside the file since it was looked at, which the engine was
-            // refused.
+            // A log, or a file under the journal's name, put beside the file since it
+            // was looked at, which the engine was refused.
             if (pinned)
                 refuseFileBesideNotItsOwn(*checked, path);
             throw unopenable(path, e.description());
