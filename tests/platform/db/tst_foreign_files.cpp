@@ -727,6 +727,7 @@ private slots:
         const auto refusedAsNamed = [&](const QString &refusal) {
             return refusal.startsWith(told) && refusal.contains(QLatin1String("Move it away"));
         };
+        const QByteArray backEndBytes = foreign::bytesOf(path);
         db::Connection c;
         c.setMode(db::ConnectMode(mode));
         QString refusal;
@@ -752,6 +753,7 @@ private slots:
                 refusal = e.description();
             }
         }
+        QVERIFY2(before.contains(QFileInfo(beside).fileName()), "removed");
         QCOMPARE(before.value(QFileInfo(beside).fileName()), bytes);
         if (sqlitesOwn || reading) {
             QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
@@ -765,6 +767,7 @@ private slots:
         } else {
             QVERIFY2(refusedAsNamed(refusal), qPrintable(refusal));
             QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+            QVERIFY(foreign::bytesOf(path) == backEndBytes);
             QVERIFY(QFile::rename(beside, elsewhere.filePath(QStringLiteral("moved"))));
             QCOMPARE(foreign::bytesOf(elsewhere.filePath(QStringLiteral("moved"))), bytes);
             if (when != BesideMoment::WhileOpen) {
