@@ -611,6 +611,48 @@ private slots:
         QVERIFY(!ctl::findForm(QStringLiteral("frm_Splash")));
     }
 
+    // A file under the back-end's journal name that is no journal (another back-end
+    // kept under that name, a text file): the start-up refuses the back-end with the
+    // file's name on its way to the wizard, and the back-end, the file and the names in
+    // its folder stay as they were.
+    void aFileUnderTheJournalsNameThatIsNoJournalIsLeft_data()
+    {
+        QTest::addColumn<bool>("backEnd");
+        QTest::newRow("another back-end") << true;
+        QTest::newRow("a text file") << false;
+    }
+    void aFileUnderTheJournalsNameThatIsNoJournalIsLeft()
+    {
+        QFETCH(bool, backEnd);
+        StartUp s(QStringLiteral("sqlite"));
+        QVERIFY2(s.ready(), qPrintable(s.failReason()));
+        s.makeBackEnd(StartUp::BackEnd::Sample);
+        s.configure();
+        const QString path = s.backEndConnection().connectionString().section(QStringLiteral("Data Source="), 1);
+        const QString journal = QFileInfo(path).canonicalFilePath() + QStringLiteral("-journal");
+        if (backEnd) {
+            QVERIFY(QFile::copy(path, journal));
+        } else {
+            QFile text(journal);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(QByteArray("Inventory notes\n").repeated(100));
+        }
+        const QByteArray bytes = foreign::bytesOf(path);
+        const QByteArray journalBytes = foreign::bytesOf(journal);
+        const QStringList names = foreign::namesIn(QFileInfo(path).absolutePath());
+
+        s.ctx.messages.expect(MsgAnswer::Ok);
+        QVERIFY(!ended(s));
+        QCOMPARE(s.wizard.shownModal, 1);
+        const QString text = s.ctx.messages.texts().value(0);
+        QVERIFY2(text.startsWith(QLatin1Char('\'') + journal + QLatin1Char('\'')) && text.contains(QLatin1String("Move it away")),
+                 qPrintable(text));
+        QVERIFY(!s.session->dbConn.isOpen());
+        QVERIFY(foreign::bytesOf(path) == bytes);
+        QVERIFY(foreign::bytesOf(journal) == journalBytes);
+        QCOMPARE(foreign::namesIn(QFileInfo(path).absolutePath()), names);
+    }
+
     // A connection string that cannot be used is shown without its password, on the
     // way to the wizard; what else the refusal names, such as the server, stays.
     void failedConnectionHidesThePassword_data()

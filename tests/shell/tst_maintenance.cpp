@@ -683,6 +683,8 @@ private slots:
     void restoreRefusesWhatIsNoBackEnd();
     void aBackupNamedLikeAJournalOrLogIsRestored_data();
     void aBackupNamedLikeAJournalOrLogIsRestored();
+    void aFileUnderTheJournalsNameThatIsNoJournalIsLeft_data();
+    void aFileUnderTheJournalsNameThatIsNoJournalIsLeft();
     void restoreNeedsBothConfirmations_data();
     void restoreNeedsBothConfirmations();
     void aBackupWhereTheAccountMayNotWriteIsRestored_data();
@@ -974,6 +976,56 @@ void TestMaintenance::aBackupNamedLikeAJournalOrLogIsRestored()
     QCOMPARE(f.messages().texts().last(), QStringLiteral("Successfully restored ") + name);
     QCOMPARE(f.a.s.main.loads, 2);
     QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+}
+
+// A file under the back-end's journal name that is no journal (a text file), there
+// before the restore or put there once the restore holds the back-end alone: the
+// restore is refused with the file's name, and so is the start that follows; the
+// back-end, the file and the names in the folder stay as they were.
+void TestMaintenance::aFileUnderTheJournalsNameThatIsNoJournalIsLeft_data()
+{
+    QTest::addColumn<bool>("onceHeld");
+    QTest::newRow("there before the restore") << false;
+    QTest::newRow("put there once the restore holds the back-end") << true;
+}
+
+void TestMaintenance::aFileUnderTheJournalsNameThatIsNoJournalIsLeft()
+{
+    QFETCH(bool, onceHeld);
+    FileSession f;
+    QVERIFY(f.start());
+    QTemporaryDir dir;
+    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
+    QVERIFY(QFile::copy(f.path, backup));
+    const QString journal = QFileInfo(f.path).canonicalFilePath() + QStringLiteral("-journal");
+    const QByteArray text = QByteArray("Inventory notes\n").repeated(100);
+    const auto put = [&] { writeFile(journal, text); };
+    if (!onceHeld)
+        put();
+    const QByteArray before = bytesOf(f.path);
+    const QString folder = QFileInfo(f.path).absolutePath();
+    QStringList names = namesIn(folder);
+    if (onceHeld)
+        (names << QFileInfo(journal).fileName()).sort();
+
+    f.messages().expect(MsgAnswer::Yes);
+    if (onceHeld) {
+        f.messages().answerFile(backup);
+        f.messages().expect(MsgAnswer::Yes, put);
+        f.messages().answerInput(QStringLiteral("yes"));
+    }
+    f.messages().expect(MsgAnswer::Ok);
+    f.messages().expect(MsgAnswer::Ok);
+    bas_maintenance::restoreDatabase(f.a.session());
+    const QStringList texts = f.messages().texts();
+    QCOMPARE(texts.size(), onceHeld ? 5 : 3);
+    for (const QString &told : texts.mid(texts.size() - 2))
+        QVERIFY2(told.contains(QLatin1Char('\'') + journal + QLatin1Char('\'')) && told.contains(QLatin1String("Move it away")),
+                 qPrintable(told));
+    QCOMPARE(f.a.s.wizard.shownModal, 1);
+    QCOMPARE(bytesOf(f.path), before);
+    QCOMPARE(bytesOf(journal), text);
+    QCOMPARE(namesIn(folder), names);
 }
 
 void TestMaintenance::restoreNeedsBothConfirmations_data()

@@ -71,7 +71,13 @@ bool isMissingIndex(const QString &serverMessage)
 Error::Busy sqliteBusy(int extendedCode)
 {
     const int primary = extendedCode & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Error::Busy::Yes : Error::Busy::No;
+    // A connection only reading a file in the write-ahead log's mode that finds the
+    // log's index to be rebuilt (a writer ended while it wrote it) is refused so: a
+    // connection that may write the index rebuilds it at its next statement. That is
+    // another connection's moment, as the refusals while it rebuilds the index are.
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || extendedCode == SQLITE_READONLY_RECOVERY
+               ? Error::Busy::Yes
+               : Error::Busy::No;
 }
 
 Error::Busy postgresBusy(const QByteArray &sqlState)

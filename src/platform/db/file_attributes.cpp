@@ -267,8 +267,12 @@ int openBesideHandedFile(std::string_view handed, const char *path, int flags, i
 // connection's transaction; SQLite would take it for its own hot journal, roll it back
 // into the file it holds, and remove it. Or it is a log beside a database whose header
 // says it is not in the log's mode (headerSaysLogMode): another database's, which
-// SQLite would read the database through and take into it. The database is asked
-// through SQLite's own handle of it (sqlite3_database_file_object), open by then.
+// SQLite would read the database through and take into it. Or it is a file under the
+// journal's name that is no journal (isNoJournal), which SQLite would take for a hot
+// journal and remove: refused as SQLite opens it to see whether it is hot, and again
+// as it opens it to roll it back, the statement fails with nothing written. The
+// database is asked through SQLite's own handle of it (sqlite3_database_file_object),
+// open by then.
 bool journalOfAnotherFile(const char *path)
 {
     const std::string_view name(path);
@@ -282,7 +286,7 @@ bool journalOfAnotherFile(const char *path)
     if (database->pMethods->xFileControl(database, SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
         return true;
     if (!log)
-        return false;
+        return isNoJournal(path);
     char header[LogModeHeaderSize] = {};
     const int rc = database->pMethods->xRead(database, header, LogModeHeaderSize, 0);
     return (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) || !headerSaysLogMode(header);
@@ -482,6 +486,22 @@ bool headerSaysLogMode(const char *header)
     constexpr int FormatVersionsAt = 18;
     constexpr char LogModeVersion = 2;
     return header[FormatVersionsAt] == LogModeVersion || header[FormatVersionsAt + 1] == LogModeVersion;
+}
+
+bool isNoJournal(const char *path)
+{
+    static constexpr unsigned char Mark[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    unsigned char header[sizeof Mark] = {};
+    ssize_t read = 0;
+    // Never waited on, and only a plain file read.
+    if (const int descriptor = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); descriptor >= 0) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+            read = ::pread(descriptor, header, sizeof header, 0);
+        ::close(descriptor);
+    }
+    return read > 0 && std::memcmp(header, Mark, size_t(read)) != 0
+           && std::any_of(header, header + read, [](unsigned char byte) { return byte != 0; });
 }
 
 void makeJournalsLikeTheirDatabases()

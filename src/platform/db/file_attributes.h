@@ -50,6 +50,16 @@ inline constexpr FileBeside FilesBeside[] = {Journal, WriteAheadLog, LogIndex};
 inline constexpr int LogModeHeaderSize = 20;
 bool headerSaysLogMode(const char *header);
 
+// Whether the plain file at `path`, under the name of a database's rollback journal,
+// is no journal: its first eight bytes, as many as it has, are neither the mark with
+// which a journal's header begins nor zeros. SQLite writes a journal's header with
+// that mark, or with zeros there until the journal is on the disk, and zeroes it or
+// empties the file where it keeps the file after a save (its PERSIST and TRUNCATE
+// journal modes); a save cut short leaves any of these, an empty file too, and only
+// one with the mark is rolled back. Anything else there (another database kept under
+// that name, a text) SQLite would take for a journal all the same and remove.
+bool isNoJournal(const char *path);
+
 // Which file a name names: its device and inode.
 struct FileIdentity {
     dev_t device;

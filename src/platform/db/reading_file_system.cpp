@@ -462,12 +462,18 @@ int deleteFile(sqlite3_vfs *, const char *, int)
 
 int accessFile(sqlite3_vfs *, const char *name, int flags, int *result)
 {
-    constexpr std::string_view LogEnding = "-wal";
     const std::string_view asked(name);
+    const auto besideLocked = [&asked](std::string_view ending) {
+        return lockedDatabase && asked.size() > ending.size() && asked.ends_with(ending)
+               && asked.substr(0, asked.size() - ending.size()) == lockedDatabase;
+    };
     // A log is read only beside a database that SQLite has just locked here and whose
-    // header says it is in the log's mode.
-    if (flags == SQLITE_ACCESS_EXISTS && asked.size() > LogEnding.size() && asked.ends_with(LogEnding)
-        && !(lockedInLogMode && lockedDatabase && asked.substr(0, asked.size() - LogEnding.size()) == lockedDatabase)) {
+    // header says it is in the log's mode. A file under the journal's name that is no
+    // journal (isNoJournal) is not there for SQLite: the database is read as it stands.
+    const std::string_view logEnding(WriteAheadLog.ending);
+    if (flags == SQLITE_ACCESS_EXISTS
+        && ((asked.size() > logEnding.size() && asked.ends_with(logEnding) && !(lockedInLogMode && besideLocked(logEnding)))
+            || (besideLocked(Journal.ending) && isNoJournal(name)))) {
         *result = 0;
         return SQLITE_OK;
     }

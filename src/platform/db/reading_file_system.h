@@ -25,7 +25,8 @@ namespace db {
 // begins to use the log (and so might write its pages into the file under it) is
 // refused as locked by another user. A "-wal" beside a file whose header is not
 // in the log's mode is not read (SQLite would read the file through it, whatever
-// database left it there). Registered at the first call.
+// database left it there), nor a file under the journal's name that is no journal
+// (isNoJournal; SQLite would take it for a hot journal). Registered at the first call.
 const char *readingFileSystem();
 
 // Opens a connection to the database file at `path` through readingFileSystem(), as

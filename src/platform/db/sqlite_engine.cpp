@@ -897,7 +897,7 @@ FileKind lookAt(const CheckedFile &file, const QString &path)
         QString reason = look ? QString::fromUtf8(sqlite3_errmsg(look)) : QStringLiteral("out of memory");
         if (look && (code & 0xff) == SQLITE_CANTOPEN && sqlite3_system_errno(look) != 0)
             reason += QStringLiteral(" (") + systemError(sqlite3_system_errno(look)) + QLatin1Char(')');
-        if ((code & 0xff) == SQLITE_BUSY)
+        if (sqliteBusy(code) == Error::Busy::Yes)
             return Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, reason),
                          Error::Busy::Yes);
         return unopenable(path, reason);
@@ -928,26 +928,47 @@ FileKind lookAt(const CheckedFile &file, const QString &path)
     return FileKind::Other;
 }
 
-// Refuses the database checked (`file`, whose header is read through its descriptor)
-// while a write-ahead log stands beside it and its header says it is not in the log's
-// mode (headerSaysLogMode), naming the log: the log is another database's, copied or
-// left there, and SQLite would read the database through it and take its pages into
-// the file. The database and the log are left as they are.
-void refuseLogOfAnotherDatabase(const CheckedFile &file, const QString &path)
+// What stands beside the database file `file` (its name as the engine names its
+// journals after it) under the name of one of its journals and is none of its own,
+// described with its name and what to do, for the database `path`; empty where nothing
+// does. `header` is the file's header (LogModeHeaderSize bytes, zeros past its end).
+// A write-ahead log beside a file whose header says it is not in the log's mode
+// (headerSaysLogMode) is another database's, copied or left there: SQLite would read
+// the database through it and take its pages into the file. A file under the
+// rollback journal's name that is no journal (isNoJournal), SQLite would take for the
+// journal of a save cut short and remove. Either is refused where the database is to
+// be written, and left as it is, and so is the database.
+QString fileBesideNotItsOwn(const QString &file, const char *header, const QString &path)
 {
-    const QString log = file.name + QLatin1String(WriteAheadLog.ending);
+    const QString log = file + QLatin1String(WriteAheadLog.ending);
     struct stat status {};
+    if (!headerSaysLogMode(header) && ::lstat(QFile::encodeName(log).constData(), &status) == 0)
+        return QStringLiteral("'%1' beside the database '%2' is a write-ahead log that is not the database's own: the "
+                              "database is not in the log's mode, so the log is another database's (copied or left "
+                              "there), and opening the database would take that log's pages into it. Move it away from "
+                              "the database (beside its own database, where that one needs it) and try again. The "
+                              "database and the log were left as they are.")
+            .arg(log, path);
+    const QString journal = file + QLatin1String(Journal.ending);
+    if (isNoJournal(QFile::encodeName(journal).constData()))
+        return QStringLiteral("'%1' beside the database '%2' is no journal of the database (it does not begin as one: "
+                              "another database, or another file, kept under that name), and opening the database "
+                              "would take it for the journal of a save cut short and remove it. Move it away from the "
+                              "database and try again. The database and that file were left as they are.")
+            .arg(journal, path);
+    return {};
+}
+
+// Refuses the database checked (`file`, whose header is read through its descriptor)
+// while a file that is none of its own stands beside it under a journal's name
+// (fileBesideNotItsOwn), naming that file.
+void refuseFileBesideNotItsOwn(const CheckedFile &file, const QString &path)
+{
     char header[LogModeHeaderSize] = {};
-    if (::lstat(QFile::encodeName(log).constData(), &status) != 0
-        || (::pread(file.descriptor, header, sizeof header, 0) == sizeof header && headerSaysLogMode(header)))
-        return;
-    throw Error(err::Provider, QStringLiteral("'%1' beside the database '%2' is a write-ahead log that is not the "
-                                              "database's own: the database is not in the log's mode, so the log is "
-                                              "another database's (copied or left there), and opening the database would "
-                                              "take that log's pages into it. Move it away from the database (beside its "
-                                              "own database, where that one needs it) and open the database again. The "
-                                              "database and the log were left as they are.")
-                                   .arg(log, path));
+    if (::pread(file.descriptor, header, sizeof header, 0) != sizeof header)
+        std::memset(header, 0, sizeof header);
+    if (const QString refusal = fileBesideNotItsOwn(file.name, header, path); !refusal.isEmpty())
+        throw Error(err::Provider, refusal);
 }
 
 // Opens the database file at `path` that a connection is to write, and refuses it
@@ -957,9 +978,10 @@ void refuseLogOfAnotherDatabase(const CheckedFile &file, const QString &path)
 // under the back-end's name by another account, stays as it is. A new, empty file
 // under the name itself (no link, no second name) is how a database is made, and
 // holds nothing of anyone's. A FIFO is not waited on, and not taken. Neither is a
-// file beside which stands a write-ahead log not its own (refuseLogOfAnotherDatabase).
-// Returns false where the name named nothing when it was opened, and names something
-// once it is looked at again (refuseMissingFile): the caller starts again on it.
+// file beside which stands a file under a journal's name that is none of its own
+// (refuseFileBesideNotItsOwn). Returns false where the name named nothing when it was
+// opened, and names something once it is looked at again (refuseMissingFile): the
+// caller starts again on it.
 bool openProgramFile(const QString &path, CheckedFile &file)
 {
     file.name = fileBehind(path);
@@ -991,7 +1013,7 @@ bool openProgramFile(const QString &path, CheckedFile &file)
         throw Error(err::Provider, QStringLiteral("'%1' is not a Corvane database: it holds none of the program's tables, "
                                                   "and was left as it is.")
                                        .arg(path));
-    refuseLogOfAnotherDatabase(file, path);
+    refuseFileBesideNotItsOwn(file, path);
     return true;
 }
 
@@ -1129,9 +1151,8 @@ public:
         else
             m_lockFd = lockCheckedFile(path, use, checked);
         const bool pinned = checked.has_value();
-        const int access = (use == FileUse::Reading || (pinned && !checked->writable) ? SQLITE_OPEN_READONLY
-                                                                                     : SQLITE_OPEN_READWRITE)
-                           | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
+        m_readsOnly = use == FileUse::Reading || (pinned && !checked->writable);
+        const int access = (m_readsOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | (handed ? SQLITE_OPEN_NOFOLLOW : 0);
         int rc = SQLITE_OK;
         if (pinned) {
             const HandedFile file(checked->name, checked->descriptor);
@@ -1176,10 +1197,10 @@ public:
             if (e.isBusy())
                 throw Error(err::Provider, QStringLiteral("The database '%1' is locked by another user: %2").arg(path, e.description()),
                             Error::Busy::Yes);
-            // A log put beside the file since it was looked at, which the engine was
-            // refused.
+            // A log, or a file under the journal's name, put beside the file since it
+            // was looked at, which the engine was refused.
             if (pinned)
-                refuseLogOfAnotherDatabase(*checked, path);
+                refuseFileBesideNotItsOwn(*checked, path);
             throw unopenable(path, e.description());
         }
         sqlite3_create_function_v2(m_db, "cv_note", -1, SQLITE_UTF8, this, noteKey, nullptr, nullptr, nullptr);
@@ -1600,11 +1621,31 @@ private:
 
     Error errorOf(const Refusal &r, const QString &sql, const std::vector<QVariant> &params)
     {
+        // A journal or log the engine was refused as none of the database's own (one put
+        // beside the database since it was opened), told as the opening tells it.
+        if ((r.code & 0xff) == SQLITE_CANTOPEN)
+            if (const QString beside = besideHeldFile(); !beside.isEmpty())
+                return Error(err::Provider, beside);
         return Error(mapSqliteError(r.code, r.message, sql), describeRefusal(r, sql, params), sqliteBusy(r.code),
                      sqliteScope(r.code));
     }
 
     [[noreturn]] void fail(const QByteArray &text) { throw refusal(text); }
+
+    // What stands beside the database this connection writes under a journal's name and
+    // is none of its own (fileBesideNotItsOwn), its header read through the file the
+    // engine holds. A connection only reading reads no such file.
+    QString besideHeldFile() const
+    {
+        sqlite3_file *file = nullptr;
+        if (m_readsOnly || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+            || !file->pMethods)
+            return {};
+        char header[LogModeHeaderSize] = {};
+        if (const int rc = file->pMethods->xRead(file, header, sizeof header, 0); rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return {};
+        return fileBesideNotItsOwn(QFile::decodeName(sqlite3_db_filename(m_db, "main")), header, m_path);
+    }
 
     // What the engine tells of the statement it just refused.
     Refusal refusal(const QByteArray &text) const
@@ -1666,7 +1707,7 @@ private:
         case SQLITE_CONSTRAINT_FOREIGNKEY: return describeRelation(sql, params);
         default: break;
         }
-        if ((r.code & 0xff) == SQLITE_BUSY || (r.code & 0xff) == SQLITE_LOCKED)
+        if (sqliteBusy(r.code) == Error::Busy::Yes)
             return description(Kind::Locked);
         if (m.startsWith(QLatin1String("no such table: ")) || m.startsWith(QLatin1String("no such view: ")))
             return description(Kind::NoSuchTable, {after("no such table: ")});
@@ -1829,6 +1870,7 @@ private:
 
     QString m_path;
     sqlite3 *m_db = nullptr;
+    bool m_readsOnly = false; // read through readingFileSystem()
     int m_lockFd = -1;
     LockWait m_lockWait;
     SqliteDialect m_dialect;

@@ -224,6 +224,10 @@ bool makeAmountsInLogMode(const QString &path, long long rows)
 // left with commits).
 enum class LogWhenReadBegins { Used, UsedHereToo, Unused, LeftWithCommits };
 
+// When a file is put beside a back-end: before it is opened, once the connection that
+// opens it holds its lock, or while a connection has it open.
+enum class BesideMoment { Before, OnceLocked, WhileOpen };
+
 }
 
 class TestForeignFiles : public QObject {
@@ -648,6 +652,173 @@ private slots:
 
         QVERIFY(QFile::rename(log, elsewhere.filePath(QStringLiteral("moved-wal"))));
         CV_CHECK(QCOMPARE(users(), 50L));
+    }
+
+    // A file under the name of the back-end's rollback journal that is no journal:
+    // another back-end kept under that name, a text file. SQLite would take it for the
+    // journal of a save left unfinished and remove it. Opened to write, the back-end is
+    // refused with the file's name and what to do, there before the opening, put there
+    // once the connection holds its lock, or put there while a workstation has the
+    // back-end open (its next statement is refused); so too another database's
+    // write-ahead log put beside the open back-end. The back-end, the file and the names
+    // in the folder stay as they were, and with the file moved away the save is done.
+    // Opened only to read, the back-end is read as it stands, without the file. What
+    // SQLite itself leaves under the journal's name (an empty file, a journal whose
+    // header is zeroed: a save cut short before its journal was written, or another
+    // journal mode) is no hot journal, is left by the opening and by reads, and a save
+    // uses it as SQLite uses its own.
+    void aFileUnderTheJournalsNameThatIsNoJournalIsLeft_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("moment");
+        QTest::addColumn<int>("mode");
+        const std::pair<BesideMoment, const char *> moments[] = {{BesideMoment::Before, "there before the opening"},
+                                                                {BesideMoment::OnceLocked, "put there once it is locked"},
+                                                                {BesideMoment::WhileOpen, "put there while it is open"}};
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead}) {
+            for (const char *kind : {"another back-end", "a text file", "an empty file", "a zeroed journal header"})
+                for (const auto &[moment, when] : moments)
+                    if (mode != db::adModeRead || moment != BesideMoment::OnceLocked)
+                        QTest::addRow("%s, %s, opened %s", kind, when, qPrintable(modeName(mode)))
+                            << QString::fromLatin1(kind) << int(moment) << int(mode);
+            if (mode != db::adModeRead)
+                QTest::addRow("another database's log, put there while it is open, opened %s", qPrintable(modeName(mode)))
+                    << QStringLiteral("another database's log") << int(BesideMoment::WhileOpen) << int(mode);
+        }
+    }
+    void aFileUnderTheJournalsNameThatIsNoJournalIsLeft()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, moment);
+        QFETCH(int, mode);
+        const auto when = BesideMoment(moment);
+        QTemporaryDir dir, elsewhere;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeBackEnd(path));
+        const bool log = kind == QLatin1String("another database's log");
+        const QString beside = QFileInfo(path).canonicalFilePath() + (log ? QStringLiteral("-wal") : QStringLiteral("-journal"));
+        QByteArray bytes;
+        if (kind == QLatin1String("another back-end")) {
+            const QString other = elsewhere.filePath(QStringLiteral("kept.mdb"));
+            QVERIFY(makeBackEnd(other));
+            bytes = foreign::bytesOf(other);
+        } else if (kind == QLatin1String("a text file")) {
+            bytes = QByteArray("Inventory notes\n").repeated(100);
+        } else if (kind == QLatin1String("a zeroed journal header")) {
+            bytes = QByteArray(512, '\0');
+        } else if (log) {
+            bytes = foreign::bytesOf(anotherDatabasesLog(elsewhere.path(), 4096));
+        }
+        // Whether SQLite itself may leave such a file under the journal's name.
+        const bool sqlitesOwn = kind == QLatin1String("an empty file") || kind == QLatin1String("a zeroed journal header");
+        const bool reading = mode == db::adModeRead;
+        const auto put = [&] {
+            QFile file(beside);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        if (when == BesideMoment::Before)
+            QVERIFY(put());
+        std::optional<SwapOnOpen> putOnceLocked;
+        if (when == BesideMoment::OnceLocked) {
+            putOnceLocked.emplace(QFileInfo(path).canonicalFilePath(), [&] { put(); }, SwapMoment::OnceLocked);
+            QVERIFY(putOnceLocked->registered());
+        }
+        const QString told = QLatin1Char('\'') + beside + QLatin1Char('\'');
+        const auto refusedAsNamed = [&](const QString &refusal) {
+            return refusal.startsWith(told) && refusal.contains(QLatin1String("Move it away"));
+        };
+        const QByteArray backEndBytes = foreign::bytesOf(path);
+        db::Connection c;
+        c.setMode(db::ConnectMode(mode));
+        QString refusal;
+        try {
+            c.open(connectionString(path));
+        } catch (const db::Error &e) {
+            refusal = e.description();
+        }
+        if (putOnceLocked) {
+            QVERIFY2(putOnceLocked->swapped(), "nothing was put beside the back-end");
+            putOnceLocked.reset();
+        }
+        QMap<QString, QByteArray> before = filesIn(dir.path());
+        if (when == BesideMoment::WhileOpen) {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            QVERIFY(put());
+            before = filesIn(dir.path());
+            try {
+                if (!reading)
+                    c.execute(QStringLiteral("INSERT INTO items (name) VALUES ('saved')"));
+                QCOMPARE(countRows(c, QStringLiteral("items")), sqlitesOwn && !reading ? 2L : 1L);
+            } catch (const db::Error &e) {
+                refusal = e.description();
+            }
+        }
+        QVERIFY2(before.contains(QFileInfo(beside).fileName()), "removed");
+        QCOMPARE(before.value(QFileInfo(beside).fileName()), bytes);
+        if (sqlitesOwn || reading) {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            if (when != BesideMoment::WhileOpen)
+                CV_CHECK(QCOMPARE(countRows(c, QStringLiteral("items")), 1L));
+            // Neither the opening nor a read takes it for a journal to roll back.
+            if (reading || when != BesideMoment::WhileOpen)
+                QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+            if (reading)
+                return;
+        } else {
+            QVERIFY2(refusedAsNamed(refusal), qPrintable(refusal));
+            QVERIFY2(filesIn(dir.path()) == before, qPrintable(foreign::namesIn(dir.path()).join(QLatin1Char(' '))));
+            QVERIFY(foreign::bytesOf(path) == backEndBytes);
+            QVERIFY(QFile::rename(beside, elsewhere.filePath(QStringLiteral("moved"))));
+            QCOMPARE(foreign::bytesOf(elsewhere.filePath(QStringLiteral("moved"))), bytes);
+            if (when != BesideMoment::WhileOpen) {
+                c.setMode(db::ConnectMode(mode));
+                CV_CHECK(c.open(connectionString(path)));
+            }
+        }
+        if (!sqlitesOwn || when != BesideMoment::WhileOpen)
+            CV_CHECK(c.execute(QStringLiteral("INSERT INTO items (name) VALUES ('saved')")));
+        CV_CHECK(QCOMPARE(countRows(c, QStringLiteral("items")), 2L));
+    }
+
+    // A read only of a back-end in SQLite's write-ahead log mode in the moment another
+    // process must rebuild the log's index (its writer ended while it wrote the index's
+    // header), which a connection only reading may not do: refused as busy, as the
+    // other refusals of that moment are; once that process has rebuilt it, the read
+    // gives the rows as they stand.
+    void aReadWhileTheLogsIndexIsRebuiltIsBusy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(makeAmountsInLogMode(path, 100));
+        OutsideConnection writer(path);
+        QCOMPARE(writer.run(QStringLiteral("UPDATE amounts SET x = x + 1")), SQLITE_OK);
+        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+        db::Connection c;
+        c.setMode(db::adModeRead);
+        CV_CHECK(c.open(connectionString(path)));
+        const auto sum = [&] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
+            return rs.field(0).value().toLongLong();
+        };
+        CV_CHECK(QCOMPARE(sum(), 200LL));
+        // The two copies of the index's header, as a writer ended while writing them
+        // leaves them: no longer alike.
+        QFile index(path + QStringLiteral("-shm"));
+        QVERIFY(index.open(QIODevice::ReadWrite));
+        QVERIFY(index.write(QByteArray(48, '\x5a')) == 48);
+        index.close();
+        std::optional<db::Error> refused;
+        try {
+            sum();
+        } catch (const db::Error &e) {
+            refused = e;
+        }
+        QVERIFY2(refused, "read");
+        QVERIFY2(refused->isBusy(), qPrintable(QString::number(refused->number()) + QLatin1Char(' ') + refused->description()));
+        // The other process's next statement rebuilds the index.
+        QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM amounts")), SQLITE_OK);
+        CV_CHECK(QCOMPARE(sum(), 200LL));
     }
 
     // A back-end, or an empty file, whose name ends as SQLite's journal's or log's does (a

@@ -1511,31 +1511,25 @@ void writePdf(const QString &path, QSizeF pageSize, const std::function<void(QPa
     paint(painter);
 }
 
-// The first page of a PDF as poppler draws it.
+// The first page of a PDF as poppler draws it through cairo, which places glyphs
+// and filled outlines alike (its Splash drawing snaps glyphs to whole pixels, but not
+// outlines).
 QImage pdfInk(const QString &pdf)
 {
     const QString image = pdf + QStringLiteral(".page");
     QFile::remove(image + QStringLiteral(".png"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+    runTool(QStringLiteral("pdftocairo"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                                          QStringLiteral("-singlefile"), pdf, image});
     return QImage(image + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
 // How many pixels one of two pictures of the same size inks and the other leaves
-// blank; -1 when their sizes differ. Edges may be shaded otherwise: a renderer
-// places glyphs on fractions of a pixel (poppler on quarters), and the same place
-// reached by other sums of advances may fall into the next fraction.
+// blank (inkApart); -1 when their sizes differ.
 qsizetype pixelsInkedApart(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size() || a.isNull())
         return -1;
-    qsizetype apart = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const int one = qGray(a.pixel(x, y)), other = qGray(b.pixel(x, y));
-            apart += std::min(one, other) < 96 && std::max(one, other) > 224;
-        }
-    return apart;
+    return inkApart(a.convertToFormat(QImage::Format_Grayscale8), b.convertToFormat(QImage::Format_Grayscale8));
 }
 
 // How many pixels a rendered report's first page inks apart from `draw`'s drawing of
