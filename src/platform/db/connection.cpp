@@ -220,6 +220,23 @@ void Transaction::commit()
     m_done = true;
 }
 
+ReadTransaction::ReadTransaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
+{
+    if (m_owner)
+        m_connection.engine().beginReading();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_owner && m_connection.inTransaction()) {
+        try {
+            m_connection.rollbackTrans();
+        } catch (const Error &) {
+            // The connection is gone or broken; its read ended with it.
+        }
+    }
+}
+
 Savepoint::Savepoint(Connection &connection) : m_connection(connection)
 {
     if (!m_connection.inTransaction())
