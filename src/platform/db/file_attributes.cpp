@@ -1162,6 +1162,12 @@ int copyHeldDatabase(Connection &connection, PartialFile &out)
     // Another program may put the file back in the log's mode before the copy holds
     // the read lock; then its log is taken in again, and the copy made again.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // A file only read is copied in the state in which its log was found to hold no
+        // commit: one that another connection commits there meanwhile, and takes into
+        // the file, is not written into the file under the copy.
+        std::optional<ReadTransaction> oneState;
+        if (connection.mode() == adModeRead)
+            oneState.emplace(connection);
         const bool inRollbackMode = takeLogIntoHeldFile(connection);
         const Sink sink(out, !inRollbackMode);
         // The statement reads the schema, which takes SQLite's read lock on the
