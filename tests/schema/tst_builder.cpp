@@ -1,5 +1,4 @@
 #include "backend_builder.h"
-#include "sqlite_hooks.h"
 #include "db_fixtures.h"
 #include "file_attributes.h"
 #include "file_system_stand_in.h"
@@ -7,6 +6,7 @@
 #include "recordset.h"
 #include "schema.h"
 #include "secret_values.h"
+#include "sqlite_hooks.h"
 #include "umask_scope.h"
 
 #include <QDir>
