@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "error.h"
 #include "file_attributes.h"
+#include "read_transaction.h"
 #include "recordset.h"
 #include "schema.h"
 #include "seed.h"

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "engine.h"
 #include "error.h"
+#include "read_transaction.h"
 #include "savepoint.h"
 #include "server_login.h"
 

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "engine.h"
 #include "error.h"
+#include "read_transaction.h"
 
 #include <QDir>
 #include <QFile>

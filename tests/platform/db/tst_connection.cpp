@@ -3,6 +3,7 @@
 #include "file_attributes.h"
 #include "other_account.h"
 #include "outside_writer.h"
+#include "read_transaction.h"
 #include "recordset.h"
 #include "savepoint.h"
 #include "secret_values.h"
