@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -876,7 +877,7 @@ private slots:
     // process commits there once that was found, just before the bytes are read (a
     // row in a table at the file's start and one in a table far into it), and takes
     // its log into the file once the copy has read its start. The copy holds both rows
-    // or neither, or is refused; never one of them.
+    // or neither, or is refused as busy; never one of them.
     void aCopyOfAFileOnlyReadIsOfOneState_data()
     {
         QTest::addColumn<bool>("logUsedWhenCopyBegins");
@@ -935,6 +936,7 @@ private slots:
             checkpointed = checkpoint.ran();
         }
         if (error != 0) {
+            QCOMPARE(error, EBUSY);
             QVERIFY(!QFile::exists(copy));
             return;
         }
