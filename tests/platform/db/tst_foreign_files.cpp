@@ -918,6 +918,8 @@ private slots:
         int error = -1;
         bool checkpointed = false;
         {
+            // The writer reads after its commit, which marks the log as read up to it:
+            // a read that begins then may read it, and the checkpoint take it in as far.
             const BeforeStatement commit(path, [&](const QString &sql) {
                 if (sql.startsWith(QLatin1String("SELECT cv_copy_held_file()")))
                     QCOMPARE(writer.run(QStringLiteral("BEGIN; INSERT INTO early VALUES (1); INSERT INTO late VALUES (1); "
