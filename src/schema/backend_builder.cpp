@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "error.h"
 #include "file_attributes.h"
+#include "read_transaction.h"
 #include "recordset.h"
 #include "schema.h"
 #include "seed.h"
@@ -316,6 +317,10 @@ void copyFileBackEndToServer(const QString &path, const QString &connectionStrin
     from.setNameSpellings(nameSpellings());
     from.setMode(db::adModeRead);
     from.open(fileConnectionString(path));
+    // The copy is of the file as it stood at one moment, however another workstation
+    // writes it meanwhile: its version and every table read in one state, or refused
+    // as busy.
+    const db::ReadTransaction oneState(from);
     // Only a back-end of the current version has the tables and columns made on the
     // server; an older one is brought up to it by the program first.
     QString version;
@@ -324,8 +329,11 @@ void copyFileBackEndToServer(const QString &path, const QString &connectionStrin
         settings.open(QStringLiteral("SELECT CVdbVersion FROM CVInit"), from);
         if (!settings.eof())
             version = settings.value(QStringLiteral("CVdbVersion")).toString();
-    } catch (const db::Error &) {
-        // No settings table: not a back-end of this program, or a very old one.
+    } catch (const db::Error &e) {
+        // No settings table: not a back-end of this program, or a very old one. A file
+        // another workstation is writing is no other back-end for that.
+        if (e.isBusy())
+            throw;
     }
     if (version != QLatin1String(CurrentVersion))
         throw db::Error(db::err::Provider,

@@ -2,15 +2,19 @@
 #include "db_fixtures.h"
 #include "file_attributes.h"
 #include "file_system_stand_in.h"
+#include "outside_writer.h"
 #include "recordset.h"
 #include "schema.h"
 #include "secret_values.h"
+#include "sqlite_hooks.h"
 #include "umask_scope.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <optional>
 
@@ -161,6 +165,107 @@ private slots:
         QVERIFY2(tool.exitCode() == (toServer ? 0 : 1), qPrintable(err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList{QStringLiteral("CorvanBE.mdb")});
+    }
+
+    // A copy of a back-end that another workstation writes while it is copied is of one
+    // state of the file. Each of the writer's transactions adds one row to each of
+    // three tables, which the copy reads early, midway and late; the writer commits as
+    // the copy begins to read the second and again the third. The copy holds the same
+    // number of rows more in each (none: it read the file as it stood when it began),
+    // or is refused as busy and leaves nothing on the server; never a mix told as done.
+    void copyToServerIsOfOneState_data()
+    {
+        QTest::addColumn<bool>("logMode");
+        QTest::addColumn<bool>("logUsedWhenCopyBegins");
+        QTest::addColumn<QString>("checkpoint");
+        QTest::newRow("rollback journal") << false << false << QString();
+        for (const char *checkpoint : {"", "PASSIVE", "RESTART", "TRUNCATE"}) {
+            const QString after = *checkpoint ? QStringLiteral(", a checkpoint %1 after each commit").arg(QLatin1String(checkpoint))
+                                              : QString();
+            QTest::addRow("log%s", qPrintable(after)) << true << true << QString::fromLatin1(checkpoint);
+            QTest::addRow("log unused when the copy begins%s", qPrintable(after))
+                << true << false << QString::fromLatin1(checkpoint);
+        }
+    }
+    void copyToServerIsOfOneState()
+    {
+        QFETCH(bool, logMode);
+        QFETCH(bool, logUsedWhenCopyBegins);
+        QFETCH(QString, checkpoint);
+        if (serverOrSkip().isEmpty()) {
+            if (testdb::serverRequired())
+                QFAIL("the test run started PostgreSQL but gave no address");
+            QSKIP("no PostgreSQL server was started for this run");
+        }
+        TestDatabase target(QStringLiteral("postgres"));
+        QVERIFY2(target.ready(), qPrintable(target.failReason()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        QVERIFY(QFile::copy(QDir(programFolder()).filePath(QStringLiteral("samdb2000")), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        if (logMode)
+            QCOMPARE(putInLogMode(file), QString());
+        const QStringList written{QStringLiteral("location"), QStringLiteral("Vendor"), QStringLiteral("tbl_translation")};
+        const auto counts = [&written](db::Connection &c) {
+            QList<long> n;
+            for (const QString &table : written)
+                n << count(c, QStringLiteral("SELECT count(*) AS n FROM ") + table);
+            return n;
+        };
+        QList<long> before;
+        {
+            db::Connection source;
+            source.setMode(db::adModeRead);
+            CV_CHECK(source.open(QStringLiteral("provider=SQLite;Data Source=") + file));
+            CV_CHECK(before = counts(source));
+        }
+        OutsideConnection writer(file);
+        if (logUsedWhenCopyBegins)
+            QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM location")), SQLITE_OK);
+        QCOMPARE(QFile::exists(file + QStringLiteral("-shm")), logUsedWhenCopyBegins);
+        int commits = 0;
+        QList<int> refusals;
+        const auto commit = [&] {
+            const QString key = QStringLiteral("new %1").arg(++commits);
+            const int rc = writer.run(QStringLiteral("BEGIN; INSERT INTO location (location) VALUES ('%1'); "
+                                                     "INSERT INTO Vendor (Vendor) VALUES ('%1'); "
+                                                     "INSERT INTO tbl_translation (ttTable, ttField) VALUES ('%1', '%1'); "
+                                                     "COMMIT")
+                                          .arg(key));
+            if (rc != SQLITE_OK) {
+                refusals << rc;
+                writer.run(QStringLiteral("ROLLBACK"));
+            } else if (!checkpoint.isEmpty()) {
+                writer.run(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(checkpoint));
+            }
+        };
+        std::optional<db::Error> refused;
+        {
+            const BeforeStatement between(file, [&](const QString &sql) {
+                for (const QString &table : written.mid(1))
+                    if (sql == QStringLiteral("SELECT * FROM ") + table)
+                        commit();
+            });
+            try {
+                schema::copyFileBackEndToServer(file, target.connectionString());
+            } catch (const db::Error &e) {
+                refused = e;
+            }
+        }
+        QVERIFY(commits > 0);
+        if (refused) {
+            QVERIFY2(refused->isBusy(), qPrintable(QString::number(refused->number()) + QLatin1Char(' ') + refused->description()));
+            QCOMPARE(tableCount(target.connection()), 0L);
+        } else {
+            QCOMPARE(commits, 2);
+            QCOMPARE(counts(target.connection()), before);
+        }
+        // In the rollback journal's mode the writer waits while the copy reads, and is
+        // told the file is busy; in the log's mode it commits beside a copy that began
+        // while the log was in use.
+        QCOMPARE(refusals, logMode ? QList<int>() : (QList<int>{SQLITE_BUSY, SQLITE_BUSY}));
+        if (logMode && logUsedWhenCopyBegins)
+            QVERIFY2(!refused, qPrintable(refused->description()));
     }
 
     // The tool refuses bad input with a message and a non-zero exit, and leaves nothing half-made.

@@ -1,6 +1,7 @@
 #include "connection.h"
 #include "engine.h"
 #include "error.h"
+#include "read_transaction.h"
 #include "savepoint.h"
 #include "server_login.h"
 
@@ -220,6 +221,23 @@ void Transaction::commit()
     if (m_owner && !m_done)
         m_connection.commitTrans();
     m_done = true;
+}
+
+ReadTransaction::ReadTransaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
+{
+    if (m_owner)
+        m_connection.engine().beginReading();
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    if (m_owner && m_connection.inTransaction()) {
+        try {
+            m_connection.rollbackTrans();
+        } catch (const Error &) {
+            // The connection is gone or broken; its read ended with it.
+        }
+    }
 }
 
 Savepoint::Savepoint(Connection &connection) : m_connection(connection)

@@ -201,6 +201,9 @@ public:
     // The rows the connection's queries have fetched from the engine, ever.
     virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;
+    // A transaction in which every statement reads the database in the one state it
+    // stood in as the transaction began (see db::ReadTransaction); ended by rollback.
+    virtual void beginReading() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "engine.h"
 #include "error.h"
+#include "read_transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,13 @@ thread_local bool heldFileInLogMode = false;
 // no commit beyond the file (takeLogIntoHeldFile).
 thread_local bool heldFileWholeInLogMode = false;
 
+// The system's error number for a read of the file that SQLite's file system refused:
+// a file only read that another connection began to write under the copy is busy.
+int readError(int rc)
+{
+    return (rc & 0xff) == SQLITE_BUSY ? EBUSY : EIO;
+}
+
 // cv_copy_held_file(): reads the database of the connection it runs on through the
 // file that connection holds open and writes every byte into heldFileCopy; called
 // only in a statement that holds the read lock (copyHeldDatabase).
@@ -114,8 +122,8 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
     char buffer[1 << 16];
     // In the write-ahead log mode the file lacks what stands in the log: no copy.
     if (size >= LogModeHeaderSize) {
-        if (file->pMethods->xRead(file, buffer, LogModeHeaderSize, 0) != SQLITE_OK) {
-            heldFileError = EIO;
+        if (const int rc = file->pMethods->xRead(file, buffer, LogModeHeaderSize, 0); rc != SQLITE_OK) {
+            heldFileError = readError(rc);
             return;
         }
         if (!heldFileWholeInLogMode && headerSaysLogMode(buffer)) {
@@ -125,8 +133,8 @@ void copyHeldFile(sqlite3_context *context, int, sqlite3_value **)
     }
     for (sqlite3_int64 at = 0; at < size && !heldFileError;) {
         const int n = int(std::min<sqlite3_int64>(sqlite3_int64(sizeof buffer), size - at));
-        if (file->pMethods->xRead(file, buffer, n, at) != SQLITE_OK)
-            heldFileError = EIO;
+        if (const int rc = file->pMethods->xRead(file, buffer, n, at); rc != SQLITE_OK)
+            heldFileError = readError(rc);
         else
             heldFileError = heldFileCopy->write(buffer, size_t(n));
         at += n;
@@ -1182,6 +1190,12 @@ int copyHeldDatabase(Connection &connection, PartialFile &out)
     // Another program may put the file back in the log's mode before the copy holds
     // the read lock; then its log is taken in again, and the copy made again.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // A file only read is copied in the state in which its log was found to hold no
+        // commit: one that another connection commits there meanwhile, and takes into
+        // the file, is not written into the file under the copy.
+        std::optional<ReadTransaction> oneState;
+        if (connection.mode() == adModeRead)
+            oneState.emplace(connection);
         const bool inRollbackMode = takeLogIntoHeldFile(connection);
         const Sink sink(out, !inRollbackMode);
         // The statement reads the schema, which takes SQLite's read lock on the

@@ -1642,11 +1642,13 @@ public:
         run(QStringLiteral("GRANT EXECUTE ON FUNCTION %1(text) TO %2").arg(QString::fromUtf8(m_userQueryFunction), grantee));
     }
 
-    void begin(bool) override
+    // Row locks come from SELECT ... FOR UPDATE; the transaction itself needs none.
+    void begin(bool) override { beginWith("BEGIN"); }
+    void beginReading() override { beginWith("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
+    void beginWith(const char *statement)
     {
-        // Row locks come from SELECT ... FOR UPDATE; the transaction itself needs none.
         m_owed.clear();
-        simple("BEGIN");
+        simple(statement);
         m_inTransaction = true;
         m_savepointHeld = false;
     }

@@ -1499,6 +1499,18 @@ public:
     {
         run(takeWriteLock ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     }
+    // SQLite begins a transaction's read at its first statement that reads the file:
+    // that statement is run here, so that the state read is the one of this moment.
+    void beginReading() override
+    {
+        begin(false);
+        try {
+            run(QStringLiteral("PRAGMA main.schema_version"));
+        } catch (const Error &) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
     void commit() override { run(QStringLiteral("COMMIT")); }
     void rollback() override { run(QStringLiteral("ROLLBACK")); }
     bool inTransaction() const override { return m_db && !sqlite3_get_autocommit(m_db); }

@@ -3,6 +3,7 @@
 #include "file_attributes.h"
 #include "other_account.h"
 #include "outside_writer.h"
+#include "read_transaction.h"
 #include "recordset.h"
 #include "savepoint.h"
 #include "secret_values.h"
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -2028,6 +2030,44 @@ private slots:
                                         &n));
         QCOMPARE(n, 2LL);
         QCOMPARE(countRows(t.connection(), QStringLiteral("Computer")), 3L);
+    }
+
+    // Statements read inside a db::ReadTransaction see the database as it stood when
+    // the guard was made, whatever another connection commits between them; the next
+    // read after it sees what was committed. On a file in the rollback journal's mode
+    // a commit of another process waits for the read (as SQLite makes it) and is
+    // told the file is busy.
+    void readTransactionReadsOneState_data() { testdb::addEngineRows(); }
+    void readTransactionReadsOneState()
+    {
+        CV_OPEN_TEST_DB(t);
+        t.exec(QStringLiteral("CREATE TABLE items (name VARCHAR(20))"));
+        t.exec(QStringLiteral("INSERT INTO items (name) VALUES ('one')"));
+        db::Connection &c = t.connection();
+        const auto rows = [&c] {
+            db::Recordset rs;
+            rs.open(QStringLiteral("SELECT count(*) AS n FROM items"), c);
+            return rs.field(0).value().toLongLong();
+        };
+        const QString insert = QStringLiteral("INSERT INTO items (name) VALUES ('two')");
+        std::unique_ptr<db::Connection> server;
+        std::optional<OutsideConnection> outside;
+        if (t.isPostgres())
+            server = t.connect();
+        else
+            outside.emplace(db::parseConnectionString(t.connectionString()).path);
+        {
+            const db::ReadTransaction oneState(c);
+            QVERIFY(c.inTransaction());
+            QCOMPARE(rows(), 1LL);
+            if (server)
+                CV_CHECK(server->execute(insert));
+            else
+                QCOMPARE(outside->run(insert), SQLITE_BUSY);
+            QCOMPARE(rows(), 1LL);
+        }
+        QVERIFY(!c.inTransaction());
+        QCOMPARE(rows(), t.isPostgres() ? 2LL : 1LL);
     }
 
     void rollbackAfterErrorLeavesNothing_data() { testdb::addEngineRows(); }

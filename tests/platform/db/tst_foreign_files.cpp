@@ -7,6 +7,7 @@
 #include "outside_writer.h"
 #include "reading_file_system.h"
 #include "recordset.h"
+#include "sqlite_hooks.h"
 #include "swap_on_open.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -1039,6 +1041,87 @@ private slots:
         QCOMPARE(logFilesBeside(path).size(), 2);
         CV_CHECK(after = sum());
         QCOMPARE(after, 200LL);
+    }
+
+    // A copy of a file only read (a backup chosen for a restore) is of one state of it.
+    // The copy is made while the file's write-ahead log holds no commit; another
+    // process commits there once that was found, just before the bytes are read (a
+    // row in a table at the file's start and one in a table far into it), and takes
+    // its log into the file once the copy has read its start. The copy holds both rows
+    // or neither, or is refused as busy; never one of them.
+    void aCopyOfAFileOnlyReadIsOfOneState_data()
+    {
+        QTest::addColumn<bool>("logUsedWhenCopyBegins");
+        QTest::newRow("the log in use") << true;
+        QTest::newRow("the log unused when the copy begins") << false;
+    }
+    void aCopyOfAFileOnlyReadIsOfOneState()
+    {
+        QFETCH(bool, logUsedWhenCopyBegins);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
+        QVERIFY(makeBackEnd(path));
+        QVERIFY(foreign::run(path, QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE early (x INTEGER); "
+                                                  "CREATE TABLE filler (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                                  "ALL SELECT i + 1 FROM n WHERE i < 300) INSERT INTO filler (x) SELECT "
+                                                  "zeroblob(1000) FROM n; CREATE TABLE late (x INTEGER)")));
+        // The copy reads 64 KiB at a time: the first table stands in its first read,
+        // the second beyond its second.
+        constexpr long long CopyRead = 65536;
+        {
+            db::Connection c;
+            c.setMode(db::adModeRead);
+            CV_CHECK(c.open(connectionString(path)));
+            db::Recordset pages;
+            CV_CHECK(pages.open(QStringLiteral("SELECT (SELECT rootpage FROM sqlite_schema WHERE name = 'early') AS early, "
+                                               "(SELECT rootpage FROM sqlite_schema WHERE name = 'late') AS late, "
+                                               "(SELECT page_size FROM pragma_page_size) AS size"),
+                                c));
+            const long long size = pages.field(2).value().toLongLong();
+            QVERIFY(pages.field(0).value().toLongLong() * size <= CopyRead);
+            QVERIFY((pages.field(1).value().toLongLong() - 1) * size >= 2 * CopyRead);
+        }
+        QCOMPARE(logFilesBeside(path), QStringList());
+        OutsideConnection writer(path);
+        if (logUsedWhenCopyBegins)
+            QCOMPARE(writer.run(QStringLiteral("SELECT count(*) FROM early")), SQLITE_OK);
+        int error = -1;
+        bool checkpointed = false;
+        {
+            // The writer reads after its commit, which marks the log as read up to it:
+            // a read that begins then may read it, and the checkpoint take it in as far.
+            const BeforeStatement commit(path, [&](const QString &sql) {
+                if (sql.startsWith(QLatin1String("SELECT cv_copy_held_file()")))
+                    QCOMPARE(writer.run(QStringLiteral("BEGIN; INSERT INTO early VALUES (1); INSERT INTO late VALUES (1); "
+                                                       "COMMIT; SELECT count(*) FROM late")),
+                             SQLITE_OK);
+            });
+            const AfterRead checkpoint(path, CopyRead, [&] { writer.run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
+            db::Connection c;
+            c.setMode(db::adModeRead);
+            CV_CHECK(c.open(connectionString(path)));
+            try {
+                error = db::copyOpenDatabase(c, copy, {0600, uid_t(-1), gid_t(-1)}, false);
+            } catch (const db::Error &e) {
+                QVERIFY2(e.isBusy(), qPrintable(QString::number(e.number()) + QLatin1Char(' ') + e.description()));
+            }
+            checkpointed = checkpoint.ran();
+        }
+        if (error != 0) {
+            QCOMPARE(error, EBUSY);
+            QVERIFY(!QFile::exists(copy));
+            return;
+        }
+        QVERIFY(checkpointed);
+        QCOMPARE(integrityOf(copy), QStringLiteral("ok"));
+        db::Connection copied;
+        copied.setMode(db::adModeRead);
+        CV_CHECK(copied.open(connectionString(copy)));
+        db::Recordset rows;
+        CV_CHECK(rows.open(QStringLiteral("SELECT (SELECT count(*) FROM early) AS early, (SELECT count(*) FROM late) AS late"),
+                           copied));
+        QCOMPARE(rows.field(0).value().toLongLong(), rows.field(1).value().toLongLong());
     }
 
     // Something that is no file under the journal's name (a FIFO, which the program
