@@ -67,6 +67,34 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_ADVISORY_LOCK_FUNCTIONS                                                                       \
     "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
     "AND p.proname ~ '^pg_(try_)?advisory_'"
+// What the program prints for an administrator to paste (a statement, a comment
+// after one, a sentence naming an object) holds no line break or other character
+// that a name could bring: every name in it is quoted as SQL quotes it, and a
+// quoted name (or text) that holds a control character (a line break, a tab, a
+// terminal's escape), a format character (one that hides itself or turns the
+// direction of what follows) or a line or paragraph separator is printed in
+// SQL's Unicode escape form, U&"…", with each such character as \+XXXXXX and a
+// backslash doubled: it names the same object, runs as one statement wherever it
+// is pasted, and ends or continues no line (so no line of a pasted block can begin
+// with what a name holds, which psql would run as one of its own commands).
+// CORVANE_UNPRINTABLE is the pattern of those characters.
+#define CORVANE_UNPRINTABLE                                                                                       \
+    "'[\\x01-\\x1f\\x7f-\\x9f\\u00ad\\u0600-\\u0605\\u061c\\u06dd\\u070f\\u0890\\u0891\\u08e2\\u180e"             \
+    "\\u200b-\\u200f\\u2028-\\u202e\\u2060-\\u2064\\u2066-\\u206f\\ufeff\\ufff9-\\ufffb\\U000110bd\\U000110cd"     \
+    "\\U00013430-\\U0001343f\\U0001bca0-\\U0001bca3\\U0001d173-\\U0001d17a\\U000e0001\\U000e0020-\\U000e007f]'"
+// A text in which names are quoted as SQL quotes them (a statement made with
+// format('%I'), quote_ident or the catalogue's identities, regclass and
+// regprocedure texts; a sentence naming objects so) as printed: each quoted name
+// in it that holds such a character in the escape form. The one rule of every
+// printed name: CORVANE_PRINTED_NAME prints a bare name (a text) by it.
+#define CORVANE_PRINTED(text)                                                                                     \
+    "(SELECT CASE WHEN pt.t ~ " CORVANE_UNPRINTABLE " THEN (SELECT string_agg(CASE WHEN left(pm.a[1], 1) = '\"' " \
+    "AND pm.a[1] ~ " CORVANE_UNPRINTABLE " THEN 'U&' || (SELECT string_agg(CASE WHEN pc.c = '\\' THEN '\\\\' "     \
+    "WHEN pc.c ~ " CORVANE_UNPRINTABLE " THEN '\\+' || lpad(to_hex(ascii(pc.c)), 6, '0') ELSE pc.c END, '' "      \
+    "ORDER BY pc.i) FROM regexp_split_to_table(pm.a[1], '') WITH ORDINALITY AS pc(c, i)) ELSE pm.a[1] END, '' "   \
+    "ORDER BY pm.o) FROM regexp_matches(pt.t, '\"(?:[^\"]|\"\")*\"|[^\"]+', 'g') WITH ORDINALITY AS pm(a, o)) "    \
+    "ELSE pt.t END FROM (SELECT (" text ")::text AS t) pt)"
+#define CORVANE_PRINTED_NAME(name) CORVANE_PRINTED("quote_ident(" name ")")
 // The program's schema is the one that holds its back-end, whatever a login's
 // search path puts first (PgEngine::decideSchema): the texts below name it as
 // {schema}, which stands for its name as a text value (or, in a database that holds
@@ -530,8 +558,8 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 #define CORVANE_TOLD_BY(who, nsp)                                                                                 \
     "CASE WHEN (SELECT nspname FROM pg_namespace WHERE oid = " nsp ") ~ '^pg_(toast_)?temp_' "                    \
     "THEN 'a superuser; it goes when the session that made it ends' WHEN (" who ") IS NULL THEN 'a superuser' "   \
-    "ELSE coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), (SELECT pg_get_userbyid(datdba) "       \
-    "FROM pg_database WHERE datname = current_database())) || ' or a superuser' END"
+    "ELSE " CORVANE_PRINTED_NAME("coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), "              \
+    "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()))") " || ' or a superuser' END"
 
 // One row: the function (schema-qualified; Null when there is none), its owner, what
 // makes that role unfit to run a user query (empty when nothing does), the owner's
