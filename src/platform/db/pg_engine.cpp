@@ -1,3 +1,4 @@
+#include "connection_string.h"
 #include "engine.h"
 #include "error.h"
 #include "pg_values.h"
@@ -95,6 +96,9 @@ constexpr const char *UseLockKey = "830516271";
     "ORDER BY pm.o) FROM regexp_matches(pt.t, '\"(?:[^\"]|\"\")*\"|[^\"]+', 'g') WITH ORDINALITY AS pm(a, o)) "    \
     "ELSE pt.t END FROM (SELECT (" text ")::text AS t) pt)"
 #define CORVANE_PRINTED_NAME(name) CORVANE_PRINTED("quote_ident(" name ")")
+// A name printed in double quotes whatever it holds, as the README writes the role
+// of report queries.
+#define CORVANE_PRINTED_QUOTED(name) CORVANE_PRINTED("'\"' || replace(" name ", '\"', '\"\"') || '\"'")
 // The program's schema is the one that holds its back-end, whatever a login's
 // search path puts first (PgEngine::decideSchema): the texts below name it as
 // {schema}, which stands for its name as a text value (or, in a database that holds
@@ -142,7 +146,7 @@ constexpr const char *UseLockKey = "830516271";
 // name; Null when the program's is that owner's only one. Tables of the program's
 // names that another role makes are no back-end of the owner's.
 #define CORVANE_OTHER_BACK_ENDS                                                                                   \
-    "(SELECT string_agg(quote_ident(o.nspname), ', ' ORDER BY o.nspname) FROM pg_namespace o "                   \
+    "(SELECT string_agg(" CORVANE_PRINTED_NAME("o.nspname") ", ', ' ORDER BY o.nspname) FROM pg_namespace o "   \
     "WHERE o.nspname <> {schema} AND " CORVANE_HOLDS_BACK_END("o.oid") " "                                         \
     "AND (SELECT relowner FROM pg_class WHERE relnamespace = o.oid AND relname = 'tbl_user') = coalesce("          \
     "(SELECT relowner FROM pg_class WHERE oid = " CORVANE_USERS_TABLE "), "                                        \
@@ -159,14 +163,15 @@ constexpr const char *ProgramSchemas =
     "ORDER BY x.o) FROM (SELECT CASE WHEN m[1] LIKE '\"%' "
     "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END, o "
     "FROM regexp_matches($1, '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') WITH ORDINALITY AS r(m, o)) AS x(name, o)) "
-    "SELECT n.nspname AS schema, array_position(c.names, n.nspname::text) IS NOT NULL AS chosen, "
+    "SELECT n.nspname AS schema, " CORVANE_PRINTED_NAME("n.nspname") " AS schema_name, "
+    "array_position(c.names, n.nspname::text) IS NOT NULL AS chosen, "
     "has_schema_privilege(n.oid, 'USAGE') AS usable "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
 // The statement that gives the database to the role (an oid) that owns, or makes, the
 // program's tables: the back-end is the one the database's owner made.
 #define CORVANE_DATABASE_TO(role)                                                                                 \
-    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(" role "))"
+    CORVANE_PRINTED("format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(" role "))")
 // Where the database holds no back-end (ProgramSchemas), the program's tables that
 // are none because of who owns them, in one row, or none: those of the database's
 // owner in a schema that another role owns (its schema, that the program's
@@ -174,9 +179,10 @@ constexpr const char *ProgramSchemas =
 // owner in $1, the schema a back-end would be made in (the owner of the database
 // and that of the tables, and the statement that makes the one the other).
 constexpr const char *MisownedBackEnd =
-    "SELECT n.nspname AS schema, u.relowner = d.datdba AS owners_tables, "
-    "pg_get_userbyid(d.datdba) AS database_owner, pg_get_userbyid(u.relowner) AS tables_owner, "
-    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner "
+    "SELECT n.nspname AS schema, " CORVANE_PRINTED_NAME("n.nspname") " AS schema_name, "
+    "u.relowner = d.datdba AS owners_tables, " CORVANE_PRINTED_NAME("pg_get_userbyid(d.datdba)") " AS database_owner, "
+    CORVANE_PRINTED_NAME("pg_get_userbyid(u.relowner)") " AS tables_owner, "
+    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner, " CORVANE_PRINTED_NAME("current_database()") " AS database "
     "FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner "
     "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace n ON n.oid = u.relnamespace "
     "CROSS JOIN (SELECT datdba FROM pg_database WHERE datname = current_database()) d "
@@ -188,17 +194,18 @@ constexpr const char *MisownedBackEnd =
 // session's current role, which makes them) and the statement that makes the one the
 // other; no row where they are one.
 constexpr const char *MisownedNewBackEnd =
-    "SELECT pg_get_userbyid(d.datdba) AS database_owner, current_user AS tables_owner, "
-    CORVANE_DATABASE_TO("r.oid") " AS database_to_owner "
+    "SELECT " CORVANE_PRINTED_NAME("pg_get_userbyid(d.datdba)") " AS database_owner, "
+    CORVANE_PRINTED_NAME("current_user") " AS tables_owner, " CORVANE_DATABASE_TO("r.oid") " AS database_to_owner, "
+    CORVANE_PRINTED_NAME("current_database()") " AS database "
     "FROM pg_database d JOIN pg_roles r ON r.rolname = current_user "
     "WHERE d.datname = current_database() AND d.datdba <> r.oid";
 // The statement that gives a schema (a text expression of its name) to the
 // database's owner, as PostgreSQL 15 makes public: to pg_database_owner, which
 // stands for whoever owns the database, where the server has that role.
 #define CORVANE_SCHEMA_TO_OWNER(name)                                                                             \
-    "format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' FROM pg_roles "        \
-    "WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) FROM pg_database "        \
-    "WHERE datname = current_database())))"
+    CORVANE_PRINTED("format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' "     \
+    "FROM pg_roles WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) "          \
+    "FROM pg_database WHERE datname = current_database())))")
 // What ends the rights that a.grantor gave a role on an object of this owner
 // (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
 // not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
@@ -356,36 +363,41 @@ constexpr const char *SchemaSafety =
     "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
     "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
     "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
-    "THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
-    "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+    "THEN 'the login ' || " CORVANE_PRINTED_NAME("session_user") " END, (SELECT 'the role ' || "
+    CORVANE_PRINTED_NAME("pg_get_userbyid(p.proowner)") " || ', under which a query of a report runs,' FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
     "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') "
     "FROM citext_schema x) AS citext_unusable_by, "
-    "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM citext_schema x "
+    "(SELECT string_agg(" CORVANE_PRINTED("format('%I.%I', x.nspname, c.relname)") ", ', ' ORDER BY c.relname) "
+    "FROM citext_schema x "
     "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')) "
     "AS citext_relations, "
-    "(SELECT string_agg(format('%I.%I.%I', n.nspname, c.relname, a.attname), ', ' "
+    "(SELECT string_agg(" CORVANE_PRINTED("format('%I.%I.%I', n.nspname, c.relname, a.attname)") ", ', ' "
     "ORDER BY n.nspname, c.relname, a.attnum) FROM citext_schema x JOIN pg_type ct ON ct.typnamespace = x.oid "
     "AND ct.typname = 'citext' JOIN pg_attribute a ON NOT a.attisdropped AND a.attnum > 0 "
     "JOIN pg_type at ON at.oid = a.atttypid AND ct.oid IN (at.oid, at.typbasetype) "
     "JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname <> $1::text) AS citext_columns_outside, "
-    "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) AS schema_to_owner, "
-    "(SELECT string_agg('  ' || " CORVANE_TOLD_REVOKE("r") ", E'\\n' ORDER BY r.nspname, r.grantee, r.grantor) "
+    "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) "
+    "AS schema_to_owner, (SELECT string_agg('  ' || " CORVANE_PRINTED(CORVANE_TOLD_REVOKE("r")) ", E'\\n' "
+    "ORDER BY r.nspname, r.grantee, r.grantor) "
     "FROM (SELECT a.nspname, a.grantee, a.grantor, a.nspowner AS owner, "
     "format('REVOKE CREATE ON SCHEMA %I FROM %s%s;', a.nspname, CASE WHEN a.grantee = 0 THEN 'PUBLIC' "
     "ELSE quote_ident(pg_get_userbyid(a.grantee)) END, " CORVANE_REVOKE_TAIL("a.nspowner") ") AS revoke "
     "FROM creators a WHERE NOT EXISTS (SELECT FROM creators g WHERE g.nspname = a.nspname "
     "AND g.grantee = a.grantor)) r) AS revokes, "
-    "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
+    "(SELECT string_agg('  ' || " CORVANE_PRINTED("d.stmt") ", E'\\n' ORDER BY d.rank, d.nspname, d.stmt) "
+    "FROM drops d) AS drops, "
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
     "EXISTS (SELECT FROM drops WHERE NOT inert) AS made, "
-    "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
+    "(SELECT string_agg(" CORVANE_PRINTED_NAME("s.nspname") ", ', ' ORDER BY s.nspname) "
+    "FROM (SELECT nspname FROM creators UNION "
     "SELECT nspname FROM drops UNION SELECT nspname FROM foreign_extensions UNION SELECT nspname FROM given_away) s) "
     "AS schemas, "
     "(SELECT " CORVANE_SCHEMA_PATH("$1::text") ") AS search_path, "
-    "(SELECT quote_ident(nspname) FROM citext_schema) AS citext_schema_name, quote_ident($1::text) AS schema_name";
+    "(SELECT " CORVANE_PRINTED_NAME("nspname") " FROM citext_schema) AS citext_schema_name, "
+    CORVANE_PRINTED_NAME("$1::text") " AS schema_name";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
 // those of its schema owned by the owner of tbl_user, the login itself before there
 // is one. The program's login makes them, and every upgrade makes its tables with
@@ -520,7 +532,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // objects before the schema). A large object has no DROP of its own.
 #define CORVANE_ROLE_OBJECTS(role)                                                                                \
     "SELECT s.classid AS cls, s.objid AS id, sn.oid AS nsp, sn.nspowner, "                                        \
-    "pg_describe_object(s.classid, s.objid, 0) AS what, "                                                         \
+    "i.type || ' ' || i.identity AS what, "                                                                     \
     "CASE i.type WHEN 'large object' THEN format('SELECT pg_catalog.lo_unlink(%s);', s.objid) "                   \
     "ELSE format('DROP %s %s;', upper(CASE i.type WHEN 'statistics object' THEN 'statistics' "                    \
     "WHEN 'foreign-data wrapper' THEN 'foreign data wrapper' ELSE i.type END), i.identity) END AS drop, "         \
@@ -591,7 +603,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // are the program's statistics (named in $1) missing from the schema, which its
 // queries use: the owner makes them again (PgEngine::prepareAsOwner).
 constexpr const char *UserQueryCheck =
-    "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
+    "SELECT quote_ident(n.nspname) || '.cv_userquery', " CORVANE_PRINTED_NAME("r.rolname") ", concat_ws('; ', "
     "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
     "THEN 'its function cv_userquery was made by an earlier version of Corvane, without the schema it keeps to' "
     "WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
@@ -599,17 +611,18 @@ constexpr const char *UserQueryCheck =
     "THEN 'its function cv_userquery has been changed' END, "
     "CASE WHEN ra.another THEN format('the database holds back-ends of the program in more than "
     "one schema (%s, %s), and each has a role of report queries of its own: this one''s is %s', "
-    "quote_ident(n.nspname), " CORVANE_OTHER_BACK_ENDS ", quote_ident(" CORVANE_REPORT_ROLE ")) END, "
+    CORVANE_PRINTED_NAME("n.nspname") ", " CORVANE_OTHER_BACK_ENDS ", " CORVANE_PRINTED_NAME(CORVANE_REPORT_ROLE) ") END, "
     "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
     "CASE WHEN r.rolsuper THEN 'it is a superuser' END, "
     "CASE WHEN r.rolcanlogin THEN 'it may log in' END, "
     "CASE WHEN r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls "
     "THEN 'it holds rights beyond reading' END, "
-    "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
+    "(SELECT 'it is a member of ' || string_agg(" CORVANE_PRINTED_NAME("g.rolname") ", ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
     "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
     "(SELECT format('the statistics %s, which its queries use, are missing from the schema %s', "
-    "string_agg(s.name, ', ' ORDER BY s.o), n.nspname) FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
+    "string_agg(s.name, ', ' ORDER BY s.o), " CORVANE_PRINTED_NAME("n.nspname") ") "
+    "FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
     "WHERE n.oid IS NOT NULL AND to_regprocedure(quote_ident(n.nspname) || '.' || quote_ident(s.name) "
     "|| '(double precision)') IS NULL HAVING count(*) > 0), "
     "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
@@ -619,13 +632,15 @@ constexpr const char *UserQueryCheck =
     "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
     "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1), "
     "CASE WHEN NOT has_schema_privilege(r.oid, n.oid, 'USAGE') "
-    "THEN format('it may not use the schema %s, which holds the program''s tables', n.nspname) END, "
-    "(SELECT 'it may not read every table of the program (' || string_agg(c.relname, ', ' ORDER BY c.relname) "
+    "THEN format('it may not use the schema %s, which holds the program''s tables', "
+    CORVANE_PRINTED_NAME("n.nspname") ") END, "
+    "(SELECT 'it may not read every table of the program (' || string_agg(" CORVANE_PRINTED_NAME("c.relname") ", ', ' "
+    "ORDER BY c.relname) "
     "|| ')' FROM pg_class c "
     "WHERE c.relnamespace = n.oid AND c.oid IN (" CORVANE_PROGRAM_TABLES ") AND c.oid IS DISTINCT FROM u.oid "
     "AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')), "
     "(SELECT 'it may read views or other relations beside the program''s tables (' "
-    "|| string_agg(c.relname, ', ' ORDER BY c.relname) || ')' "
+    "|| string_agg(" CORVANE_PRINTED_NAME("c.relname") ", ', ' ORDER BY c.relname) || ')' "
     "FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('v', 'm', 'f') "
     "AND has_any_column_privilege(r.oid, c.oid, 'SELECT') AND NOT has_any_column_privilege('public', c.oid, 'SELECT')), "
     "(SELECT 'it is given every ' || string_agg(DISTINCT CASE o.what WHEN 'r' THEN 'table and view' "
@@ -641,24 +656,25 @@ constexpr const char *UserQueryCheck =
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
     "CROSS JOIN (SELECT " CORVANE_USERS_TABLE " AS oid) u "
     "CROSS JOIN LATERAL (SELECT " CORVANE_ROLE_OF_ANOTHER " AS another) ra "
-    "CROSS JOIN LATERAL (SELECT string_agg(CASE WHEN c.oid = u.oid "
+    "CROSS JOIN LATERAL (SELECT string_agg(" CORVANE_PRINTED("CASE WHEN c.oid = u.oid "
     "THEN format('the users'' passwords in %I.%I', n.nspname, c.relname) "
-    "ELSE format('%I.%I', n.nspname, c.relname) END, ', ' ORDER BY c.relname) AS names, "
-    "string_agg(format('  REVOKE SELECT ON %I.%I FROM PUBLIC;', n.nspname, c.relname), E'\\n' ORDER BY c.relname) "
+    "ELSE format('%I.%I', n.nspname, c.relname) END") ", ', ' ORDER BY c.relname) AS names, "
+    "string_agg('  ' || " CORVANE_PRINTED("format('REVOKE SELECT ON %I.%I FROM PUBLIC;', n.nspname, c.relname)") ", "
+    "E'\\n' ORDER BY c.relname) "
     "AS revokes FROM pg_class c WHERE c.relnamespace = n.oid AND CASE WHEN c.oid = u.oid "
     "THEN EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = u.oid AND a.attname = 'userpassword' "
     "AND NOT a.attisdropped AND has_column_privilege('public', u.oid, a.attnum, 'SELECT')) "
     "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub "
-    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
-    "ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || " CORVANE_TOLD_REVOKE("o") " || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(" CORVANE_PRINTED("o.what") ", ', ' "
+    "ORDER BY o.what) ELSE format('%s objects, listed below', count(*)) END AS names, "
+    "string_agg('  ' || " CORVANE_PRINTED(CORVANE_TOLD_REVOKE("o")) " || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
     "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
     "WHERE CASE WHEN o.kind = 'd' THEN NOT coalesce(pg_has_role(" CORVANE_TABLES_OWNER ", o.grantor, 'MEMBER'), false) "
     "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT ra.another "
     "AND NOT (o.kind = 's' AND o.nsp IN (SELECT extnamespace FROM pg_extension WHERE extname = 'citext'))) outside "
-    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
-    "ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || o.drop || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN o.nspowner <> r.oid THEN o.nspowner "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(" CORVANE_PRINTED("o.what") ", ', ' "
+    "ORDER BY o.what) ELSE format('%s objects, listed below', count(*)) END AS names, "
+    "string_agg('  ' || " CORVANE_PRINTED("o.drop") " || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN o.nspowner <> r.oid THEN o.nspowner "
     "WHEN pg_has_role(" CORVANE_TABLES_OWNER ", r.oid, 'USAGE') THEN " CORVANE_TABLES_OWNER " END", "o.nsp") ", "
     "E'\\n' ORDER BY o.rank, o.what) AS drops FROM (" CORVANE_ROLE_OBJECTS("r.oid") ") o "
     "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT ra.another "
@@ -1489,10 +1505,10 @@ public:
                                 .arg(publicReads);
             if (!elsewhere.isEmpty())
                 findings << QStringLiteral("it holds rights outside the program's schema %1, on %2")
-                                .arg(programSchema(), elsewhere);
+                                .arg(printedName(programSchema()), elsewhere);
             if (!owned.isEmpty())
                 findings << QStringLiteral("it owns objects outside the program's schema %1: %2")
-                                .arg(programSchema(), owned);
+                                .arg(printedName(programSchema()), owned);
             QString text = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
                                .arg(role, findings.join(QLatin1String("; ")));
             if (!problem.isEmpty())
@@ -1518,7 +1534,7 @@ public:
             const QString login = QString::fromUtf8(PQuser(m_conn));
             return QStringLiteral("The login %1 may run no report: it is not a member of the role %2, under which a "
                                   "query of a report runs on the server. ")
-                       .arg(login, role)
+                       .arg(printedName(login), role)
                    + grantLoginAdvice(login);
         }
         m_userQueryFunction = PQgetvalue(res.get(), 0, 0);
@@ -1572,11 +1588,20 @@ public:
         if (PQntuples(misowned.get()) == 0)
             return {};
         const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+        // The role of report queries, where it is missing too, is made in the same
+        // turn: the administrator runs every statement the step needs at once. What
+        // the schema needs is told once the login owns the database.
+        QString others;
+        const QStringList role = reportRoleStatements(QString::fromUtf8(PQuser(m_conn)), &others, false);
         return QStringLiteral("The database %1 is owned by %2, and the program's tables made now would be owned by "
                               "%3, which makes them. %4, so the start of the program and every later step would "
-                              "refuse them. Make the login the database's owner, as a superuser:\n  %5")
-            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("tables_owner"),
-                 trustedWithTheBackEnd(), value("database_to_owner"));
+                              "refuse them. Make the login the database's owner, as a superuser%5:\n  %6")
+                   .arg(value("database"), value("database_owner"), value("tables_owner"), trustedWithTheBackEnd(),
+                        role.isEmpty() ? QString()
+                                       : QStringLiteral(", and make the role under which a query of a report runs, "
+                                                        "which may only read the program's tables"),
+                        value("database_to_owner"))
+               + (role.isEmpty() ? QString() : QLatin1Char('\n') + role.join(QLatin1Char('\n')));
     }
 
     void reserveLocks(const QStringList &logins) override
@@ -2373,14 +2398,14 @@ private:
             return {};
         const QString tablesText =
             schema ? QStringLiteral("the use of the schema %1, which holds the program's tables,")
-                         .arg(QString::fromUtf8(PQgetvalue(missing.get(), 0, 1)))
+                         .arg(printedName(QString::fromUtf8(PQgetvalue(missing.get(), 0, 1))))
                    : QStringLiteral("the program's tables");
         const QString locksText = QStringLiteral("the locks by which the workstations know of each other");
         const QString login = QString::fromUtf8(PQuser(m_conn));
         const QString lacks = tables && locks ? QStringLiteral("has been given neither %1 nor %2").arg(tablesText, locksText)
                                               : QStringLiteral("has not been given %1").arg(tables ? tablesText : locksText);
         return QStringLiteral("The login %1 %2 on the database server%3. ")
-                   .arg(login, lacks,
+                   .arg(printedName(login), lacks,
                         locks ? QStringLiteral(" (its administrator reserved those locks for the workstations' logins)")
                               : QString())
                + grantLoginAdvice(login);
@@ -2388,15 +2413,42 @@ private:
 
     // A connection string of the tool for this database, with a superuser's login
     // left for the administrator to fill in.
-    QString superuserConnectionString() const
+    QString superuserConnectionString()
     {
-        return QStringLiteral("\"driver={PostgreSQL};server=%1:%2;uid=<superuser>;database=%3\"")
-            .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)));
+        return shellWord(QStringLiteral("driver={PostgreSQL};server=%1:%2;uid=<superuser>;database=%3")
+                             .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)),
+                                  connectionStringValue(QString::fromUtf8(PQdb(m_conn)))),
+                         QStringLiteral("\"driver={PostgreSQL};server=<host>;uid=<superuser>;database=<database>\""));
+    }
+
+    // A name as the program prints it for an administrator (CORVANE_PRINTED_NAME).
+    QString printedName(const QString &name) override
+    {
+        finishStream();
+        return QString::fromUtf8(PQgetvalue(ask("SELECT " CORVANE_PRINTED_NAME("$1::text"), {name}).get(), 0, 0));
+    }
+
+    // A word of a shell command printed for an administrator, as the shell takes it
+    // whole: as it stands where it holds nothing the shell would read, in double
+    // quotes where it holds nothing they leave to the shell, in single quotes
+    // otherwise. A text that no printed line may hold (CORVANE_PRINTED) is left for
+    // the administrator to put in: the placeholder stands in its place.
+    QString shellWord(const QString &word, const QString &placeholder) override
+    {
+        if (printedName(word).startsWith(QLatin1String("U&")))
+            return placeholder;
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@+,%-]+$"));
+        static const QRegularExpression doubled(QStringLiteral("[\"\\\\$`!]"));
+        if (plain.match(word).hasMatch())
+            return word;
+        if (!doubled.match(word).hasMatch())
+            return QLatin1Char('"') + word + QLatin1Char('"');
+        return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
     }
 
     // The tool's command that reserves the locks of this database for the logins
     // given, as a superuser of the server.
-    QString reserveLocksCommand(const QString &logins) const
+    QString reserveLocksCommand(const QString &logins)
     {
         return QStringLiteral("  corvane-dbtool reserve-locks %1 %2").arg(superuserConnectionString(), logins);
     }
@@ -2404,11 +2456,11 @@ private:
     // What the administrator runs to give a login everything a workstation needs:
     // the program's tables and numberings, the reports' role and, where they are
     // reserved, the locks, which only a superuser may give.
-    QString grantLoginAdvice(const QString &login) const
+    QString grantLoginAdvice(const QString &login)
     {
         return QStringLiteral("Ask the database's administrator to give the login what a workstation needs, as a "
                               "superuser of the server:\n  corvane-dbtool grant-login %1 %2")
-            .arg(superuserConnectionString(), login);
+            .arg(superuserConnectionString(), shellWord(login, QStringLiteral("<login>")));
     }
 
     // A query of the catalogue with text parameters ($1 …), all its rows; throws when
@@ -2474,20 +2526,20 @@ private:
             QStringList names;
             for (int row = 0; row < schemas; ++row)
                 if (usable == 0 || yes("usable", row))
-                    names << foundText("schema", row);
+                    names << foundText("schema_name", row);
             throw Error(err::Provider,
                         QStringLiteral("The database %1 holds a back-end of the program in more than one schema (%2). "
                                        "Name the one to use in the connection string, in the client library's form: "
                                        "options='-c search_path=<schema>'.")
-                            .arg(QString::fromUtf8(PQdb(m_conn)), names.join(QLatin1String(", "))));
+                            .arg(printedName(QString::fromUtf8(PQdb(m_conn))), names.join(QLatin1String(", "))));
         }
         // A search path the connection chose names the back-end's schema: one that
         // holds none is no choice of another back-end to be passed over.
         if (schemas > 0 && chosen && !yes("chosen", 0)) {
             QStringList names;
             for (int row = 0; row < schemas; ++row)
-                names << foundText("schema", row);
-            const QString database = QString::fromUtf8(PQdb(m_conn)), where = names.join(QLatin1String(", "));
+                names << foundText("schema_name", row);
+            const QString database = printedName(QString::fromUtf8(PQdb(m_conn))), where = names.join(QLatin1String(", "));
             const QString choice =
                 QString(setting).remove(QLatin1Char('"')).trimmed().isEmpty()
                     ? QStringLiteral("an empty search path, which names no schema: the database %1 holds the back-end "
@@ -2517,7 +2569,7 @@ private:
                                        "%4. %5, so nothing runs there. Where those tables are the site's back-end, "
                                        "made by corvane-dbtool create-server, ask the server's administrator to give "
                                        "the database to their owner, as a superuser:\n  %6")
-                            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("schema"),
+                            .arg(value("database"), value("database_owner"), value("schema_name"),
                                  value("tables_owner"), trustedWithTheBackEnd(), value("database_to_owner")));
             }
         }
@@ -2530,7 +2582,7 @@ private:
             ask(SchemaSafety, {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
                                QLatin1String(serverTextDomainPrefix)});
         const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
-        const QString extension = value("citext_schema");
+        const QString extension = value("citext_schema_name");
         const QString toOwner = value("schema_to_owner"), revokes = value("revokes"), drops = value("drops");
         if (!toOwner.isEmpty() || !revokes.isEmpty() || !drops.isEmpty()) {
             // The database's owner and its administrator run nothing there, and no
@@ -2560,7 +2612,7 @@ private:
                     : QStringLiteral(" Moved, it leaves the columns of the type citext outside the schema %1 (%2) "
                                      "compared with regard to case where the search path does not hold %1: add %1 to "
                                      "the search path of the roles that use them (ALTER ROLE … SET search_path).")
-                          .arg(schema, columns);
+                          .arg(value("schema_name"), columns);
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which holds relations of other uses (%2). The program's "
@@ -2568,7 +2620,7 @@ private:
                                             "own would reach one of them.%4 Ask the database's administrator to move "
                                             "the extension into the program's schema, as the extension's owner or a "
                                             "superuser:\n  ALTER EXTENSION citext SET SCHEMA %5;")
-                                 .arg(extension, relations, schema, moved, value("schema_name")));
+                                 .arg(extension, relations, value("schema_name"), moved, value("schema_name")));
         }
         simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
@@ -2684,46 +2736,15 @@ private:
                 rollback();
             else if (another)
                 run(QStringLiteral("RESET ROLE"));
-            // What the administrator runs is what is missing: the role, the owner's
-            // membership of it, or the owner's right to let it make its function in
-            // the program's schema, which the schema's owner gives (a schema public
-            // of the bootstrap superuser's, as a database made on PostgreSQL 14 or
-            // older has it). Where the database holds other back-ends, the role is
-            // this one's alone.
-            QString role, others, schemaToOwner;
-            bool made = false, granted = false;
+            // What the administrator runs is what is missing (reportRoleStatements).
+            QStringList statements;
+            QString others;
             try {
-                const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
-                                            "quote_ident({schema})");
-                role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
-                if (!PQgetisnull(named.get(), 0, 1))
-                    others = QString::fromUtf8(PQgetvalue(named.get(), 0, 2)) + QStringLiteral(", ")
-                             + QString::fromUtf8(PQgetvalue(named.get(), 0, 1));
-                const ResultPtr needs = ask(
-                    "SELECT r.oid IS NOT NULL AS made, coalesce(pg_has_role($2, r.oid, 'MEMBER'), false) AS granted, "
-                    "(SELECT " CORVANE_SCHEMA_TO_OWNER("n.nspname") " FROM pg_namespace n WHERE n.nspname = {schema} "
-                    "AND NOT has_schema_privilege($2, n.oid, 'CREATE WITH GRANT OPTION') "
-                    "AND NOT (r.oid IS NOT NULL AND has_schema_privilege(r.oid, n.oid, 'CREATE')) "
-                    "AND NOT EXISTS (SELECT FROM pg_proc p WHERE p.oid = " CORVANE_USER_QUERY_FUNCTION " "
-                    "AND p.proowner = r.oid)) AS schema_to_owner "
-                    "FROM (SELECT (SELECT oid FROM pg_roles WHERE rolname = $1) AS oid) r",
-                    {role, login});
-                made = fieldText(needs.get(), "made") == QLatin1String("t");
-                granted = fieldText(needs.get(), "granted") == QLatin1String("t");
-                schemaToOwner = fieldText(needs.get(), "schema_to_owner");
+                statements = reportRoleStatements(login, &others);
             } catch (const Error &) {
                 // The server said why the setup failed; what to run cannot be told.
                 throw SetupError(e.number(), e.description(), e.busy());
             }
-            role.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            QStringList statements;
-            if (!made)
-                statements << QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;").arg(role);
-            if (!granted)
-                statements << QStringLiteral("  GRANT \"%1\" TO \"%2\";")
-                                  .arg(role, QString(login).replace(QLatin1Char('"'), QLatin1String("\"\"")));
-            if (!schemaToOwner.isEmpty())
-                statements << QStringLiteral("  ") + schemaToOwner;
             const QString failed =
                 QStringLiteral("The role under which a query of a report runs on the server could not be prepared: %1")
                     .arg(e.description());
@@ -2744,6 +2765,44 @@ private:
                              e.busy());
         }
         return true;
+    }
+
+    // What the administrator runs, as a superuser, before the login that owns (or
+    // is to own) the program's tables can prepare the role of report queries, one a
+    // line, each where it is missing: the role, the login's membership of it, and,
+    // with schemaToo, the login's right to let it make its function in the program's
+    // schema, which the schema's owner gives (a schema public of the bootstrap
+    // superuser's, as a database made on PostgreSQL 14 or older has it). others: the
+    // back-ends of the database where it holds more than one, each with a role of
+    // its own (empty otherwise).
+    QStringList reportRoleStatements(const QString &login, QString *others, bool schemaToo = true)
+    {
+        const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
+                                    CORVANE_PRINTED_NAME("{schema}") ", " CORVANE_PRINTED_QUOTED(CORVANE_REPORT_ROLE) ", "
+                                    CORVANE_PRINTED_QUOTED("$1::text"),
+                                    {login});
+        const QString role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
+        const QString printedRole = QString::fromUtf8(PQgetvalue(named.get(), 0, 3));
+        if (!PQgetisnull(named.get(), 0, 1))
+            *others = QString::fromUtf8(PQgetvalue(named.get(), 0, 2)) + QStringLiteral(", ")
+                      + QString::fromUtf8(PQgetvalue(named.get(), 0, 1));
+        const ResultPtr needs = ask(
+            "SELECT r.oid IS NOT NULL AS made, coalesce(pg_has_role($2, r.oid, 'MEMBER'), false) AS granted, "
+            "(SELECT " CORVANE_SCHEMA_TO_OWNER("n.nspname") " FROM pg_namespace n WHERE n.nspname = {schema} "
+            "AND NOT has_schema_privilege($2, n.oid, 'CREATE WITH GRANT OPTION') "
+            "AND NOT (r.oid IS NOT NULL AND has_schema_privilege(r.oid, n.oid, 'CREATE')) "
+            "AND NOT EXISTS (SELECT FROM pg_proc p WHERE p.oid = " CORVANE_USER_QUERY_FUNCTION " "
+            "AND p.proowner = r.oid)) AS schema_to_owner "
+            "FROM (SELECT (SELECT oid FROM pg_roles WHERE rolname = $1) AS oid) r",
+            {role, login});
+        QStringList statements;
+        if (fieldText(needs.get(), "made") != QLatin1String("t"))
+            statements << QStringLiteral("  CREATE ROLE %1 NOLOGIN;").arg(printedRole);
+        if (fieldText(needs.get(), "granted") != QLatin1String("t"))
+            statements << QStringLiteral("  GRANT %1 TO %2;").arg(printedRole, QString::fromUtf8(PQgetvalue(named.get(), 0, 4)));
+        if (const QString schemaToOwner = fieldText(needs.get(), "schema_to_owner"); schemaToo && !schemaToOwner.isEmpty())
+            statements << QStringLiteral("  ") + schemaToOwner;
+        return statements;
     }
 
     // The function that runs a user query, checked before it is first used on the
