@@ -221,7 +221,7 @@ void TestWorkstationLoginEarlier::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("CREATE FUNCTION \"Own Schema\".f(text) RETURNS integer LANGUAGE sql AS 'SELECT 2'"),
                        QStringLiteral("SELECT lo_create(0)"), QStringLiteral("RESET ROLE")},
            QStringList{},
-           QStringList{QStringLiteral("schema Own Schema"), QStringLiteral("large object "),
+           QStringList{QStringLiteral("schema \"Own Schema\""), QStringLiteral("large object "),
                        QStringLiteral("the database @database")});
     addRow("rights on odd names, one of two overloads, a column and a large object",
            QStringList{QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @clerk"),

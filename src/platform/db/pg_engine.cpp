@@ -69,36 +69,69 @@ constexpr const char *UseLockKey = "830516271";
     "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
     "AND p.proname ~ '^pg_(try_)?advisory_'"
 // What the program prints for an administrator to paste (a statement, a comment
-// after one, a sentence naming an object) holds no line break or other character
-// that a name could bring: every name in it is quoted as SQL quotes it, and a
-// quoted name (or text) that holds a control character (a line break, a tab, a
-// terminal's escape), a format character (one that hides itself or turns the
-// direction of what follows) or a line or paragraph separator is printed in
-// SQL's Unicode escape form, U&"…", with each such character as \+XXXXXX and a
-// backslash doubled: it names the same object, runs as one statement wherever it
-// is pasted, and ends or continues no line (so no line of a pasted block can begin
-// with what a name holds, which psql would run as one of its own commands).
-// CORVANE_UNPRINTABLE is the pattern of those characters.
-#define CORVANE_UNPRINTABLE                                                                                       \
-    "'[\\x01-\\x1f\\x7f-\\x9f\\u00ad\\u0600-\\u0605\\u061c\\u06dd\\u070f\\u0890\\u0891\\u08e2\\u180e"             \
-    "\\u200b-\\u200f\\u2028-\\u202e\\u2060-\\u2064\\u2066-\\u206f\\ufeff\\ufff9-\\ufffb\\U000110bd\\U000110cd"     \
-    "\\U00013430-\\U0001343f\\U0001bca0-\\U0001bca3\\U0001d173-\\U0001d17a\\U000e0001\\U000e0020-\\U000e007f]'"
-// A text in which names are quoted as SQL quotes them (a statement made with
-// format('%I'), quote_ident or the catalogue's identities, regclass and
-// regprocedure texts; a sentence naming objects so) as printed: each quoted name
-// in it that holds such a character in the escape form. The one rule of every
-// printed name: CORVANE_PRINTED_NAME prints a bare name (a text) by it.
-#define CORVANE_PRINTED(text)                                                                                     \
-    "(SELECT CASE WHEN pt.t ~ " CORVANE_UNPRINTABLE " THEN (SELECT string_agg(CASE WHEN left(pm.a[1], 1) = '\"' " \
-    "AND pm.a[1] ~ " CORVANE_UNPRINTABLE " THEN 'U&' || (SELECT string_agg(CASE WHEN pc.c = '\\' THEN '\\\\' "     \
-    "WHEN pc.c ~ " CORVANE_UNPRINTABLE " THEN '\\+' || lpad(to_hex(ascii(pc.c)), 6, '0') ELSE pc.c END, '' "      \
-    "ORDER BY pc.i) FROM regexp_split_to_table(pm.a[1], '') WITH ORDINALITY AS pc(c, i)) ELSE pm.a[1] END, '' "   \
-    "ORDER BY pm.o) FROM regexp_matches(pt.t, '\"(?:[^\"]|\"\")*\"|[^\"]+', 'g') WITH ORDINALITY AS pm(a, o)) "    \
-    "ELSE pt.t END FROM (SELECT (" text ")::text AS t) pt)"
-#define CORVANE_PRINTED_NAME(name) CORVANE_PRINTED("quote_ident(" name ")")
+// after one, a sentence naming an object) holds every name quoted as SQL quotes it:
+// the texts below make them with format('%I'), quote_ident, the catalogue's
+// identities and regclass or regprocedure texts, or CORVANE_PRINTED_NAME, and mark a
+// text meant for printing with CORVANE_PRINTED. Every such text then passes through
+// printed() on its way into a message, which puts each quoted name that holds a
+// character no printed line may hold in SQL's Unicode escape form: the one rule of
+// every printed name.
+#define CORVANE_PRINTED(text) "(" text ")"
+#define CORVANE_PRINTED_NAME(name) "quote_ident(" name ")"
 // A name printed in double quotes whatever it holds, as the README writes the role
 // of report queries.
-#define CORVANE_PRINTED_QUOTED(name) CORVANE_PRINTED("'\"' || replace(" name ", '\"', '\"\"') || '\"'")
+#define CORVANE_PRINTED_QUOTED(name) "('\"' || replace(" name ", '\"', '\"\"') || '\"')"
+
+// Whether no printed line may hold the character: a control character (a line
+// break, a tab, a terminal's escape), a format character (one that hides itself or
+// turns the direction of what follows) or a line or paragraph separator.
+bool unprintable(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text in which names are quoted as SQL quotes them, as printed: each quoted name
+// in it ("…") that holds a character no printed line may hold is put in SQL's
+// Unicode escape form, U&"…", with each such character as \+XXXXXX and a backslash
+// doubled. It names the same object and runs as one statement wherever it is
+// pasted, and no line of a pasted block is ended or continued by what a name holds
+// (or begins with it, which psql would run as one of its own commands).
+QString printed(const QString &text)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"]|\"\")*\""));
+    QString out;
+    qsizetype from = 0;
+    for (auto names = quoted.globalMatch(text); names.hasNext();) {
+        const QRegularExpressionMatch name = names.next();
+        out += QStringView(text).mid(from, name.capturedStart() - from);
+        from = name.capturedEnd();
+        const QList<uint> letters = name.captured().toUcs4();
+        if (std::none_of(letters.begin(), letters.end(), [](uint c) { return unprintable(c); })) {
+            out += name.captured();
+            continue;
+        }
+        out += QLatin1String("U&");
+        for (const uint c : letters) {
+            if (c == '\\')
+                out += QLatin1String("\\\\");
+            else if (unprintable(c))
+                out += QStringLiteral("\\+%1").arg(c, 6, 16, QLatin1Char('0'));
+            else
+                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        }
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The program's schema is the one that holds its back-end, whatever a login's
 // search path puts first (PgEngine::decideSchema): the texts below name it as
 // {schema}, which stands for its name as a text value (or, in a database that holds
@@ -732,7 +765,8 @@ BEGIN
     ELSIF EXISTS (SELECT FROM pg_roles WHERE rolname = r
                   AND (rolsuper OR rolcanlogin OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls))
        OR EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.member WHERE g.rolname = r) THEN
-        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles', r
+        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles',
+            )sql" CORVANE_PRINTED_NAME("r") R"sql(
             USING ERRCODE = '42501';
     END IF;
     IF NOT pg_has_role(current_user, r, 'MEMBER') THEN
@@ -1481,20 +1515,22 @@ public:
             return QStringLiteral("The server back-end has no role yet under which a query of a report runs, one that "
                                   "may only read the program's tables.")
                    + prepare;
-        const QString role = QString::fromUtf8(PQgetvalue(res.get(), 0, 1));
-        const QString problem = QString::fromUtf8(PQgetvalue(res.get(), 0, 2));
+        // Each text of the answer that names objects, as printed.
+        const auto shown = [&res](int column) { return printed(QString::fromUtf8(PQgetvalue(res.get(), 0, column))); };
+        const QString role = shown(1);
+        const QString problem = shown(2);
         // What PUBLIC may read is said with the statement that ends it: neither the
         // tool nor the owner's start can take it from the role alone, and taking it
         // from PUBLIC takes it from every other role too, which is the relation
         // owner's choice.
-        const QString publicReads = QString::fromUtf8(PQgetvalue(res.get(), 0, 5));
+        const QString publicReads = shown(5);
         // So are the role's rights outside the program's schema: they are given by
         // the owner of what they are on, which need not be the program's login (or by
         // a role it let give them on, or by another login's default privileges).
-        const QString elsewhere = QString::fromUtf8(PQgetvalue(res.get(), 0, 7));
+        const QString elsewhere = shown(7);
         // And what it owns there, which its member the program's login, or the
         // schema's owner, drops.
-        const QString owned = QString::fromUtf8(PQgetvalue(res.get(), 0, 9));
+        const QString owned = shown(9);
         if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty() || !owned.isEmpty()) {
             QStringList findings;
             if (!problem.isEmpty())
@@ -1516,18 +1552,18 @@ public:
             if (!publicReads.isEmpty())
                 text += QStringLiteral(" Ask the database's administrator to take that right back from PUBLIC, as the "
                                        "owner of the relation or a superuser:\n")
-                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 6));
+                        + shown(6);
             if (!elsewhere.isEmpty())
                 text += QStringLiteral("%1Ask the database's administrator to take those rights back from the role, each "
                                        "as the one named or a superuser:\n")
                             .arg(publicReads.isEmpty() ? QStringLiteral(" ") : QStringLiteral("\n"))
-                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 8));
+                        + shown(8);
             if (!owned.isEmpty())
                 text += QStringLiteral("%1Ask the database's administrator to drop those objects, each as the one "
                                        "named or a superuser:\n")
                             .arg(publicReads.isEmpty() && elsewhere.isEmpty() ? QStringLiteral(" ")
                                                                                 : QStringLiteral("\n"))
-                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 10));
+                        + shown(10);
             return text;
         }
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
@@ -1587,7 +1623,7 @@ public:
         const ResultPtr misowned = ask(MisownedNewBackEnd);
         if (PQntuples(misowned.get()) == 0)
             return {};
-        const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+        const auto shown = [&misowned](const char *name) { return printed(fieldText(misowned.get(), name)); };
         // The role of report queries, where it is missing too, is made in the same
         // turn: the administrator runs every statement the step needs at once. What
         // the schema needs is told once the login owns the database.
@@ -1596,11 +1632,11 @@ public:
         return QStringLiteral("The database %1 is owned by %2, and the program's tables made now would be owned by "
                               "%3, which makes them. %4, so the start of the program and every later step would "
                               "refuse them. Make the login the database's owner, as a superuser%5:\n  %6")
-                   .arg(value("database"), value("database_owner"), value("tables_owner"), trustedWithTheBackEnd(),
+                   .arg(shown("database"), shown("database_owner"), shown("tables_owner"), trustedWithTheBackEnd(),
                         role.isEmpty() ? QString()
                                        : QStringLiteral(", and make the role under which a query of a report runs, "
                                                         "which may only read the program's tables"),
-                        value("database_to_owner"))
+                        shown("database_to_owner"))
                + (role.isEmpty() ? QString() : QLatin1Char('\n') + role.join(QLatin1Char('\n')));
     }
 
@@ -2425,7 +2461,7 @@ private:
     QString printedName(const QString &name) override
     {
         finishStream();
-        return QString::fromUtf8(PQgetvalue(ask("SELECT " CORVANE_PRINTED_NAME("$1::text"), {name}).get(), 0, 0));
+        return printed(QString::fromUtf8(PQgetvalue(ask("SELECT " CORVANE_PRINTED_NAME("$1::text"), {name}).get(), 0, 0)));
     }
 
     // A word of a shell command printed for an administrator, as the shell takes it
@@ -2526,7 +2562,7 @@ private:
             QStringList names;
             for (int row = 0; row < schemas; ++row)
                 if (usable == 0 || yes("usable", row))
-                    names << foundText("schema_name", row);
+                    names << printed(foundText("schema_name", row));
             throw Error(err::Provider,
                         QStringLiteral("The database %1 holds a back-end of the program in more than one schema (%2). "
                                        "Name the one to use in the connection string, in the client library's form: "
@@ -2538,7 +2574,7 @@ private:
         if (schemas > 0 && chosen && !yes("chosen", 0)) {
             QStringList names;
             for (int row = 0; row < schemas; ++row)
-                names << foundText("schema_name", row);
+                names << printed(foundText("schema_name", row));
             const QString database = printedName(QString::fromUtf8(PQdb(m_conn))), where = names.join(QLatin1String(", "));
             const QString choice =
                 QString(setting).remove(QLatin1Char('"')).trimmed().isEmpty()
@@ -2558,6 +2594,7 @@ private:
             const ResultPtr misowned = ask(MisownedBackEnd, {schema});
             if (PQntuples(misowned.get()) > 0) {
                 const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+                const auto shown = [&value](const char *name) { return printed(value(name)); };
                 // The owner's tables in a schema of another role's: that schema is
                 // told as the one the program's statements would run in.
                 if (value("owners_tables") == QLatin1String("t"))
@@ -2569,8 +2606,8 @@ private:
                                        "%4. %5, so nothing runs there. Where those tables are the site's back-end, "
                                        "made by corvane-dbtool create-server, ask the server's administrator to give "
                                        "the database to their owner, as a superuser:\n  %6")
-                            .arg(value("database"), value("database_owner"), value("schema_name"),
-                                 value("tables_owner"), trustedWithTheBackEnd(), value("database_to_owner")));
+                            .arg(shown("database"), shown("database_owner"), shown("schema_name"),
+                                 shown("tables_owner"), trustedWithTheBackEnd(), shown("database_to_owner")));
             }
         }
         if (schema.isEmpty()) {
@@ -2582,37 +2619,38 @@ private:
             ask(SchemaSafety, {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
                                QLatin1String(serverTextDomainPrefix)});
         const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
-        const QString extension = value("citext_schema_name");
-        const QString toOwner = value("schema_to_owner"), revokes = value("revokes"), drops = value("drops");
+        const auto shown = [&value](const char *name) { return printed(value(name)); };
+        const QString extension = shown("citext_schema_name");
+        const QString toOwner = shown("schema_to_owner"), revokes = shown("revokes"), drops = shown("drops");
         if (!toOwner.isEmpty() || !revokes.isEmpty() || !drops.isEmpty()) {
             // The database's owner and its administrator run nothing there, and no
             // login runs what another role made there; a right alone is told.
             const bool trusted = value("refused") == QLatin1String("t");
             const bool made = value("made") == QLatin1String("t");
-            const QString problem = schemaRightsText(value("schemas").split(QLatin1String(", ")), toOwner, revokes,
+            const QString problem = schemaRightsText(shown("schemas").split(QLatin1String(", ")), toOwner, revokes,
                                                      drops, trusted, made);
             if (trusted || made)
                 throw UnsafeSchema(err::Provider, problem);
             m_schemaRightsProblem = problem;
         }
-        if (const QString unusableBy = value("citext_unusable_by"); !unusableBy.isEmpty())
+        if (const QString unusableBy = shown("citext_unusable_by"); !unusableBy.isEmpty())
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which %2 may not use: the texts would be compared with regard "
                                             "to case. Ask the database's administrator to let every role use that "
                                             "schema, as its owner or a superuser:\n  GRANT USAGE ON SCHEMA %3 TO PUBLIC;")
-                                 .arg(extension, unusableBy, value("citext_schema_name")));
-        if (const QString relations = value("citext_relations"); !relations.isEmpty()) {
+                                 .arg(extension, unusableBy, extension));
+        if (const QString relations = shown("citext_relations"); !relations.isEmpty()) {
             // Moved, the extension's comparisons leave the columns of its type
             // elsewhere to sessions whose search path holds the program's schema.
-            const QString columns = value("citext_columns_outside");
+            const QString columns = shown("citext_columns_outside");
             const QString moved =
                 columns.isEmpty()
                     ? QString()
                     : QStringLiteral(" Moved, it leaves the columns of the type citext outside the schema %1 (%2) "
                                      "compared with regard to case where the search path does not hold %1: add %1 to "
                                      "the search path of the roles that use them (ALTER ROLE … SET search_path).")
-                          .arg(value("schema_name"), columns);
+                          .arg(shown("schema_name"), columns);
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which holds relations of other uses (%2). The program's "
@@ -2620,7 +2658,7 @@ private:
                                             "own would reach one of them.%4 Ask the database's administrator to move "
                                             "the extension into the program's schema, as the extension's owner or a "
                                             "superuser:\n  ALTER EXTENSION citext SET SCHEMA %5;")
-                                 .arg(extension, relations, value("schema_name"), moved, value("schema_name")));
+                                 .arg(extension, relations, shown("schema_name"), moved, shown("schema_name")));
         }
         simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
@@ -2747,7 +2785,7 @@ private:
             }
             const QString failed =
                 QStringLiteral("The role under which a query of a report runs on the server could not be prepared: %1")
-                    .arg(e.description());
+                    .arg(printed(e.description()));
             if (statements.isEmpty())
                 throw SetupError(e.number(), failed, e.busy());
             const QString why =
@@ -2781,11 +2819,11 @@ private:
                                     CORVANE_PRINTED_NAME("{schema}") ", " CORVANE_PRINTED_QUOTED(CORVANE_REPORT_ROLE) ", "
                                     CORVANE_PRINTED_QUOTED("$1::text"),
                                     {login});
+        const auto shown = [&named](int column) { return printed(QString::fromUtf8(PQgetvalue(named.get(), 0, column))); };
         const QString role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
-        const QString printedRole = QString::fromUtf8(PQgetvalue(named.get(), 0, 3));
+        const QString printedRole = shown(3);
         if (!PQgetisnull(named.get(), 0, 1))
-            *others = QString::fromUtf8(PQgetvalue(named.get(), 0, 2)) + QStringLiteral(", ")
-                      + QString::fromUtf8(PQgetvalue(named.get(), 0, 1));
+            *others = shown(2) + QStringLiteral(", ") + shown(1);
         const ResultPtr needs = ask(
             "SELECT r.oid IS NOT NULL AS made, coalesce(pg_has_role($2, r.oid, 'MEMBER'), false) AS granted, "
             "(SELECT " CORVANE_SCHEMA_TO_OWNER("n.nspname") " FROM pg_namespace n WHERE n.nspname = {schema} "
@@ -2799,8 +2837,9 @@ private:
         if (fieldText(needs.get(), "made") != QLatin1String("t"))
             statements << QStringLiteral("  CREATE ROLE %1 NOLOGIN;").arg(printedRole);
         if (fieldText(needs.get(), "granted") != QLatin1String("t"))
-            statements << QStringLiteral("  GRANT %1 TO %2;").arg(printedRole, QString::fromUtf8(PQgetvalue(named.get(), 0, 4)));
-        if (const QString schemaToOwner = fieldText(needs.get(), "schema_to_owner"); schemaToo && !schemaToOwner.isEmpty())
+            statements << QStringLiteral("  GRANT %1 TO %2;").arg(printedRole, shown(4));
+        if (const QString schemaToOwner = printed(fieldText(needs.get(), "schema_to_owner"));
+            schemaToo && !schemaToOwner.isEmpty())
             statements << QStringLiteral("  ") + schemaToOwner;
         return statements;
     }
