@@ -65,6 +65,7 @@ void TestWorkstationLoginPrinted::hostileNamesRunAsPrinted_data()
 // the superuser, it runs without an error, makes no role a member of another (the
 // workstation login keeps the memberships it had), runs no command of psql's own (no
 // file appears where psql ran) and ends what it names: prepare-reports then succeeds.
+// Nowhere in the text does the name stand as it is where it holds such a character.
 void TestWorkstationLoginPrinted::hostileNamesRunAsPrinted()
 {
     QFETCH(QString, name);
@@ -116,8 +117,6 @@ void TestWorkstationLoginPrinted::hostileNamesRunAsPrinted()
         CV_CHECK(super.execute(QStringLiteral("RESET ROLE")));
         const ToolRun refused = runTool(prepare);
         QCOMPARE(refused.exitCode, 1);
-        if (name.contains(QRegularExpression(QStringLiteral("[\\x{0}-\\x{1f}\\x{2028}\\x{202e}\\x{200b}]"))))
-            QVERIFY2(!refused.err.contains(name), qPrintable(refused.err));
         const QString block = printedBlock(refused.err);
         QVERIFY2(!block.isEmpty(), qPrintable(refused.err));
         if (run == 0) {
@@ -126,7 +125,6 @@ void TestWorkstationLoginPrinted::hostileNamesRunAsPrinted()
             for (auto named = by.globalMatch(block); named.hasNext();)
                 if (const QString runner = named.next().captured(1); !runners.contains(runner))
                     runners << runner;
-            QCOMPARE(runners.isEmpty(), !rights);
         }
         const QString runner = run < runners.size() ? runners[run] : QString();
         QTemporaryDir folder;
@@ -137,6 +135,9 @@ void TestWorkstationLoginPrinted::hostileNamesRunAsPrinted()
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
                  (runner.isEmpty() ? QStringList{QStringLiteral("pasted.sql")}
                                    : QStringList{QStringLiteral("as.sql"), QStringLiteral("pasted.sql")}));
+        if (name.contains(QRegularExpression(QStringLiteral("[\\x{0}-\\x{1f}\\x{2028}\\x{202e}\\x{200b}]"))))
+            QVERIFY2(!refused.err.contains(name), qPrintable(refused.err));
+        QCOMPARE(runners.isEmpty(), !rights);
         const ToolRun ready = runTool(prepare);
         QVERIFY2(ready.exitCode == 0 && ready.err.isEmpty(), qPrintable(block + QLatin1Char('\n') + ready.err));
     }
