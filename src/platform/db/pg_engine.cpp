@@ -71,16 +71,10 @@ constexpr const char *UseLockKey = "830516271";
 // What the program prints for an administrator to paste (a statement, a comment
 // after one, a sentence naming an object) holds every name quoted as SQL quotes it:
 // the texts below make them with format('%I'), quote_ident, the catalogue's
-// identities and regclass or regprocedure texts, or CORVANE_PRINTED_NAME, and mark a
-// text meant for printing with CORVANE_PRINTED. Every such text then passes through
+// identities and regclass or regprocedure texts. Every such text passes through
 // printed() on its way into a message, which puts each quoted name that holds a
 // character no printed line may hold in SQL's Unicode escape form: the one rule of
 // every printed name.
-#define CORVANE_PRINTED(text) "(" text ")"
-#define CORVANE_PRINTED_NAME(name) "quote_ident(" name ")"
-// A name printed in double quotes whatever it holds, as the README writes the role
-// of report queries.
-#define CORVANE_PRINTED_QUOTED(name) "('\"' || replace(" name ", '\"', '\"\"') || '\"')"
 
 // Whether no printed line may hold the character: a control character (a line
 // break, a tab, a terminal's escape), a format character (one that hides itself or
@@ -179,7 +173,7 @@ QString printed(const QString &text)
 // name; Null when the program's is that owner's only one. Tables of the program's
 // names that another role makes are no back-end of the owner's.
 #define CORVANE_OTHER_BACK_ENDS                                                                                   \
-    "(SELECT string_agg(" CORVANE_PRINTED_NAME("o.nspname") ", ', ' ORDER BY o.nspname) FROM pg_namespace o "   \
+    "(SELECT string_agg(quote_ident(o.nspname), ', ' ORDER BY o.nspname) FROM pg_namespace o "                   \
     "WHERE o.nspname <> {schema} AND " CORVANE_HOLDS_BACK_END("o.oid") " "                                         \
     "AND (SELECT relowner FROM pg_class WHERE relnamespace = o.oid AND relname = 'tbl_user') = coalesce("          \
     "(SELECT relowner FROM pg_class WHERE oid = " CORVANE_USERS_TABLE "), "                                        \
@@ -196,7 +190,7 @@ constexpr const char *ProgramSchemas =
     "ORDER BY x.o) FROM (SELECT CASE WHEN m[1] LIKE '\"%' "
     "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END, o "
     "FROM regexp_matches($1, '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') WITH ORDINALITY AS r(m, o)) AS x(name, o)) "
-    "SELECT n.nspname AS schema, " CORVANE_PRINTED_NAME("n.nspname") " AS schema_name, "
+    "SELECT n.nspname AS schema, quote_ident(n.nspname) AS schema_name, "
     "array_position(c.names, n.nspname::text) IS NOT NULL AS chosen, "
     "has_schema_privilege(n.oid, 'USAGE') AS usable "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
@@ -204,7 +198,7 @@ constexpr const char *ProgramSchemas =
 // The statement that gives the database to the role (an oid) that owns, or makes, the
 // program's tables: the back-end is the one the database's owner made.
 #define CORVANE_DATABASE_TO(role)                                                                                 \
-    CORVANE_PRINTED("format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(" role "))")
+    "format('ALTER DATABASE %I OWNER TO %I;', current_database(), pg_get_userbyid(" role "))"
 // Where the database holds no back-end (ProgramSchemas), the program's tables that
 // are none because of who owns them, in one row, or none: those of the database's
 // owner in a schema that another role owns (its schema, that the program's
@@ -212,10 +206,10 @@ constexpr const char *ProgramSchemas =
 // owner in $1, the schema a back-end would be made in (the owner of the database
 // and that of the tables, and the statement that makes the one the other).
 constexpr const char *MisownedBackEnd =
-    "SELECT n.nspname AS schema, " CORVANE_PRINTED_NAME("n.nspname") " AS schema_name, "
-    "u.relowner = d.datdba AS owners_tables, " CORVANE_PRINTED_NAME("pg_get_userbyid(d.datdba)") " AS database_owner, "
-    CORVANE_PRINTED_NAME("pg_get_userbyid(u.relowner)") " AS tables_owner, "
-    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner, " CORVANE_PRINTED_NAME("current_database()") " AS database "
+    "SELECT n.nspname AS schema, quote_ident(n.nspname) AS schema_name, "
+    "u.relowner = d.datdba AS owners_tables, quote_ident(pg_get_userbyid(d.datdba)) AS database_owner, "
+    "quote_ident(pg_get_userbyid(u.relowner)) AS tables_owner, "
+    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner, quote_ident(current_database()) AS database "
     "FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner "
     "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace n ON n.oid = u.relnamespace "
     "CROSS JOIN (SELECT datdba FROM pg_database WHERE datname = current_database()) d "
@@ -227,18 +221,18 @@ constexpr const char *MisownedBackEnd =
 // session's current role, which makes them) and the statement that makes the one the
 // other; no row where they are one.
 constexpr const char *MisownedNewBackEnd =
-    "SELECT " CORVANE_PRINTED_NAME("pg_get_userbyid(d.datdba)") " AS database_owner, "
-    CORVANE_PRINTED_NAME("current_user") " AS tables_owner, " CORVANE_DATABASE_TO("r.oid") " AS database_to_owner, "
-    CORVANE_PRINTED_NAME("current_database()") " AS database "
+    "SELECT quote_ident(pg_get_userbyid(d.datdba)) AS database_owner, "
+    "quote_ident(current_user) AS tables_owner, " CORVANE_DATABASE_TO("r.oid") " AS database_to_owner, "
+    "quote_ident(current_database()) AS database "
     "FROM pg_database d JOIN pg_roles r ON r.rolname = current_user "
     "WHERE d.datname = current_database() AND d.datdba <> r.oid";
 // The statement that gives a schema (a text expression of its name) to the
 // database's owner, as PostgreSQL 15 makes public: to pg_database_owner, which
 // stands for whoever owns the database, where the server has that role.
 #define CORVANE_SCHEMA_TO_OWNER(name)                                                                             \
-    CORVANE_PRINTED("format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' "     \
-    "FROM pg_roles WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) "          \
-    "FROM pg_database WHERE datname = current_database())))")
+    "format('ALTER SCHEMA %I OWNER TO %s;', " name ", coalesce((SELECT 'pg_database_owner' FROM pg_roles "        \
+    "WHERE rolname = 'pg_database_owner'), (SELECT quote_ident(pg_get_userbyid(datdba)) FROM pg_database "        \
+    "WHERE datname = current_database())))"
 // What ends the rights that a.grantor gave a role on an object of this owner
 // (an oid) with a REVOKE: the right as that role gave it (GRANTED BY, where it is
 // not the owner: the owner's REVOKE, or a superuser's, which acts as the owner,
@@ -396,41 +390,36 @@ constexpr const char *SchemaSafety =
     "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
     "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
     "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
-    "THEN 'the login ' || " CORVANE_PRINTED_NAME("session_user") " END, (SELECT 'the role ' || "
-    CORVANE_PRINTED_NAME("pg_get_userbyid(p.proowner)") " || ', under which a query of a report runs,' FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+    "THEN format('the login %I', session_user) END, (SELECT format('the role %I, under which a query of a "
+    "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
     "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') "
     "FROM citext_schema x) AS citext_unusable_by, "
-    "(SELECT string_agg(" CORVANE_PRINTED("format('%I.%I', x.nspname, c.relname)") ", ', ' ORDER BY c.relname) "
-    "FROM citext_schema x "
+    "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM citext_schema x "
     "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')) "
     "AS citext_relations, "
-    "(SELECT string_agg(" CORVANE_PRINTED("format('%I.%I.%I', n.nspname, c.relname, a.attname)") ", ', ' "
+    "(SELECT string_agg(format('%I.%I.%I', n.nspname, c.relname, a.attname), ', ' "
     "ORDER BY n.nspname, c.relname, a.attnum) FROM citext_schema x JOIN pg_type ct ON ct.typnamespace = x.oid "
     "AND ct.typname = 'citext' JOIN pg_attribute a ON NOT a.attisdropped AND a.attnum > 0 "
     "JOIN pg_type at ON at.oid = a.atttypid AND ct.oid IN (at.oid, at.typbasetype) "
     "JOIN pg_class c ON c.oid = a.attrelid AND c.relkind IN ('r', 'p', 'v', 'm', 'f') "
     "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname <> $1::text) AS citext_columns_outside, "
-    "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) "
-    "AS schema_to_owner, (SELECT string_agg('  ' || " CORVANE_PRINTED(CORVANE_TOLD_REVOKE("r")) ", E'\\n' "
-    "ORDER BY r.nspname, r.grantee, r.grantor) "
+    "(SELECT string_agg('  ' || g.stmt, E'\\n' ORDER BY g.nspname) FROM given_away g) AS schema_to_owner, "
+    "(SELECT string_agg('  ' || " CORVANE_TOLD_REVOKE("r") ", E'\\n' ORDER BY r.nspname, r.grantee, r.grantor) "
     "FROM (SELECT a.nspname, a.grantee, a.grantor, a.nspowner AS owner, "
     "format('REVOKE CREATE ON SCHEMA %I FROM %s%s;', a.nspname, CASE WHEN a.grantee = 0 THEN 'PUBLIC' "
     "ELSE quote_ident(pg_get_userbyid(a.grantee)) END, " CORVANE_REVOKE_TAIL("a.nspowner") ") AS revoke "
     "FROM creators a WHERE NOT EXISTS (SELECT FROM creators g WHERE g.nspname = a.nspname "
     "AND g.grantee = a.grantor)) r) AS revokes, "
-    "(SELECT string_agg('  ' || " CORVANE_PRINTED("d.stmt") ", E'\\n' ORDER BY d.rank, d.nspname, d.stmt) "
-    "FROM drops d) AS drops, "
+    "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
     "EXISTS (SELECT FROM drops WHERE NOT inert) AS made, "
-    "(SELECT string_agg(" CORVANE_PRINTED_NAME("s.nspname") ", ', ' ORDER BY s.nspname) "
-    "FROM (SELECT nspname FROM creators UNION "
+    "(SELECT string_agg(quote_ident(s.nspname), ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
     "SELECT nspname FROM drops UNION SELECT nspname FROM foreign_extensions UNION SELECT nspname FROM given_away) s) "
     "AS schemas, "
     "(SELECT " CORVANE_SCHEMA_PATH("$1::text") ") AS search_path, "
-    "(SELECT " CORVANE_PRINTED_NAME("nspname") " FROM citext_schema) AS citext_schema_name, "
-    CORVANE_PRINTED_NAME("$1::text") " AS schema_name";
+    "(SELECT quote_ident(nspname) FROM citext_schema) AS citext_schema_name, quote_ident($1::text) AS schema_name";
 // The program's own relations of the kinds given (pg_class.relkind), by their oid:
 // those of its schema owned by the owner of tbl_user, the login itself before there
 // is one. The program's login makes them, and every upgrade makes its tables with
@@ -603,8 +592,8 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 #define CORVANE_TOLD_BY(who, nsp)                                                                                 \
     "CASE WHEN (SELECT nspname FROM pg_namespace WHERE oid = " nsp ") ~ '^pg_(toast_)?temp_' "                    \
     "THEN 'a superuser; it goes when the session that made it ends' WHEN (" who ") IS NULL THEN 'a superuser' "   \
-    "ELSE " CORVANE_PRINTED_NAME("coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), "              \
-    "(SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()))") " || ' or a superuser' END"
+    "ELSE quote_ident(coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), (SELECT pg_get_userbyid(datdba) " \
+    "FROM pg_database WHERE datname = current_database()))) || ' or a superuser' END"
 
 // One row: the function (schema-qualified; Null when there is none), its owner, what
 // makes that role unfit to run a user query (empty when nothing does), the owner's
@@ -636,7 +625,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // are the program's statistics (named in $1) missing from the schema, which its
 // queries use: the owner makes them again (PgEngine::prepareAsOwner).
 constexpr const char *UserQueryCheck =
-    "SELECT quote_ident(n.nspname) || '.cv_userquery', " CORVANE_PRINTED_NAME("r.rolname") ", concat_ws('; ', "
+    "SELECT quote_ident(n.nspname) || '.cv_userquery', quote_ident(r.rolname), concat_ws('; ', "
     "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
     "THEN 'its function cv_userquery was made by an earlier version of Corvane, without the schema it keeps to' "
     "WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
@@ -644,18 +633,17 @@ constexpr const char *UserQueryCheck =
     "THEN 'its function cv_userquery has been changed' END, "
     "CASE WHEN ra.another THEN format('the database holds back-ends of the program in more than "
     "one schema (%s, %s), and each has a role of report queries of its own: this one''s is %s', "
-    CORVANE_PRINTED_NAME("n.nspname") ", " CORVANE_OTHER_BACK_ENDS ", " CORVANE_PRINTED_NAME(CORVANE_REPORT_ROLE) ") END, "
+    "quote_ident(n.nspname), " CORVANE_OTHER_BACK_ENDS ", quote_ident(" CORVANE_REPORT_ROLE ")) END, "
     "CASE WHEN r.rolname = session_user THEN 'it is the login itself' END, "
     "CASE WHEN r.rolsuper THEN 'it is a superuser' END, "
     "CASE WHEN r.rolcanlogin THEN 'it may log in' END, "
     "CASE WHEN r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls "
     "THEN 'it holds rights beyond reading' END, "
-    "(SELECT 'it is a member of ' || string_agg(" CORVANE_PRINTED_NAME("g.rolname") ", ', ') FROM pg_auth_members m "
+    "(SELECT 'it is a member of ' || string_agg(quote_ident(g.rolname), ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
     "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
     "(SELECT format('the statistics %s, which its queries use, are missing from the schema %s', "
-    "string_agg(s.name, ', ' ORDER BY s.o), " CORVANE_PRINTED_NAME("n.nspname") ") "
-    "FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
+    "string_agg(s.name, ', ' ORDER BY s.o), quote_ident(n.nspname)) FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
     "WHERE n.oid IS NOT NULL AND to_regprocedure(quote_ident(n.nspname) || '.' || quote_ident(s.name) "
     "|| '(double precision)') IS NULL HAVING count(*) > 0), "
     "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
@@ -665,15 +653,14 @@ constexpr const char *UserQueryCheck =
     "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
     "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1), "
     "CASE WHEN NOT has_schema_privilege(r.oid, n.oid, 'USAGE') "
-    "THEN format('it may not use the schema %s, which holds the program''s tables', "
-    CORVANE_PRINTED_NAME("n.nspname") ") END, "
-    "(SELECT 'it may not read every table of the program (' || string_agg(" CORVANE_PRINTED_NAME("c.relname") ", ', ' "
+    "THEN format('it may not use the schema %I, which holds the program''s tables', n.nspname) END, "
+    "(SELECT 'it may not read every table of the program (' || string_agg(quote_ident(c.relname), ', ' "
     "ORDER BY c.relname) "
     "|| ')' FROM pg_class c "
     "WHERE c.relnamespace = n.oid AND c.oid IN (" CORVANE_PROGRAM_TABLES ") AND c.oid IS DISTINCT FROM u.oid "
     "AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')), "
     "(SELECT 'it may read views or other relations beside the program''s tables (' "
-    "|| string_agg(" CORVANE_PRINTED_NAME("c.relname") ", ', ' ORDER BY c.relname) || ')' "
+    "|| string_agg(quote_ident(c.relname), ', ' ORDER BY c.relname) || ')' "
     "FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('v', 'm', 'f') "
     "AND has_any_column_privilege(r.oid, c.oid, 'SELECT') AND NOT has_any_column_privilege('public', c.oid, 'SELECT')), "
     "(SELECT 'it is given every ' || string_agg(DISTINCT CASE o.what WHEN 'r' THEN 'table and view' "
@@ -689,25 +676,24 @@ constexpr const char *UserQueryCheck =
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
     "CROSS JOIN (SELECT " CORVANE_USERS_TABLE " AS oid) u "
     "CROSS JOIN LATERAL (SELECT " CORVANE_ROLE_OF_ANOTHER " AS another) ra "
-    "CROSS JOIN LATERAL (SELECT string_agg(" CORVANE_PRINTED("CASE WHEN c.oid = u.oid "
+    "CROSS JOIN LATERAL (SELECT string_agg(CASE WHEN c.oid = u.oid "
     "THEN format('the users'' passwords in %I.%I', n.nspname, c.relname) "
-    "ELSE format('%I.%I', n.nspname, c.relname) END") ", ', ' ORDER BY c.relname) AS names, "
-    "string_agg('  ' || " CORVANE_PRINTED("format('REVOKE SELECT ON %I.%I FROM PUBLIC;', n.nspname, c.relname)") ", "
-    "E'\\n' ORDER BY c.relname) "
+    "ELSE format('%I.%I', n.nspname, c.relname) END, ', ' ORDER BY c.relname) AS names, "
+    "string_agg(format('  REVOKE SELECT ON %I.%I FROM PUBLIC;', n.nspname, c.relname), E'\\n' ORDER BY c.relname) "
     "AS revokes FROM pg_class c WHERE c.relnamespace = n.oid AND CASE WHEN c.oid = u.oid "
     "THEN EXISTS (SELECT FROM pg_attribute a WHERE a.attrelid = u.oid AND a.attname = 'userpassword' "
     "AND NOT a.attisdropped AND has_column_privilege('public', u.oid, a.attnum, 'SELECT')) "
     "ELSE c.relkind IN ('v', 'm', 'f') AND has_any_column_privilege('public', c.oid, 'SELECT') END) pub "
-    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(" CORVANE_PRINTED("o.what") ", ', ' "
-    "ORDER BY o.what) ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || " CORVANE_PRINTED(CORVANE_TOLD_REVOKE("o")) " || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
+    "ELSE format('%s objects, listed below', count(*)) END AS names, "
+    "string_agg('  ' || " CORVANE_TOLD_REVOKE("o") " || '  -- by ' || " CORVANE_TOLD_BY("o.grantor", "o.nsp") ", "
     "E'\\n' ORDER BY o.what) AS revokes FROM (" CORVANE_ROLE_RIGHTS("r.oid") ") o "
     "WHERE CASE WHEN o.kind = 'd' THEN NOT coalesce(pg_has_role(" CORVANE_TABLES_OWNER ", o.grantor, 'MEMBER'), false) "
     "ELSE o.nsp IS DISTINCT FROM n.oid END AND NOT ra.another "
     "AND NOT (o.kind = 's' AND o.nsp IN (SELECT extnamespace FROM pg_extension WHERE extname = 'citext'))) outside "
-    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(" CORVANE_PRINTED("o.what") ", ', ' "
-    "ORDER BY o.what) ELSE format('%s objects, listed below', count(*)) END AS names, "
-    "string_agg('  ' || " CORVANE_PRINTED("o.drop") " || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN o.nspowner <> r.oid THEN o.nspowner "
+    "CROSS JOIN LATERAL (SELECT CASE WHEN count(*) <= 5 THEN string_agg(o.what, ', ' ORDER BY o.what) "
+    "ELSE format('%s objects, listed below', count(*)) END AS names, "
+    "string_agg('  ' || o.drop || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN o.nspowner <> r.oid THEN o.nspowner "
     "WHEN pg_has_role(" CORVANE_TABLES_OWNER ", r.oid, 'USAGE') THEN " CORVANE_TABLES_OWNER " END", "o.nsp") ", "
     "E'\\n' ORDER BY o.rank, o.what) AS drops FROM (" CORVANE_ROLE_OBJECTS("r.oid") ") o "
     "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT ra.another "
@@ -765,8 +751,7 @@ BEGIN
     ELSIF EXISTS (SELECT FROM pg_roles WHERE rolname = r
                   AND (rolsuper OR rolcanlogin OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls))
        OR EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.member WHERE g.rolname = r) THEN
-        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles',
-            )sql" CORVANE_PRINTED_NAME("r") R"sql(
+        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles', quote_ident(r)
             USING ERRCODE = '42501';
     END IF;
     IF NOT pg_has_role(current_user, r, 'MEMBER') THEN
@@ -2457,17 +2442,18 @@ private:
                          QStringLiteral("\"driver={PostgreSQL};server=<host>;uid=<superuser>;database=<database>\""));
     }
 
-    // A name as the program prints it for an administrator (CORVANE_PRINTED_NAME).
+    // A name as the program prints it for an administrator: quoted by the server, as
+    // printed().
     QString printedName(const QString &name) override
     {
         finishStream();
-        return printed(QString::fromUtf8(PQgetvalue(ask("SELECT " CORVANE_PRINTED_NAME("$1::text"), {name}).get(), 0, 0)));
+        return printed(QString::fromUtf8(PQgetvalue(ask("SELECT quote_ident($1)", {name}).get(), 0, 0)));
     }
 
     // A word of a shell command printed for an administrator, as the shell takes it
     // whole: as it stands where it holds nothing the shell would read, in double
     // quotes where it holds nothing they leave to the shell, in single quotes
-    // otherwise. A text that no printed line may hold (CORVANE_PRINTED) is left for
+    // otherwise. A text that no printed line may hold (printed()) is left for
     // the administrator to put in: the placeholder stands in its place.
     QString shellWord(const QString &word, const QString &placeholder) override
     {
@@ -2816,12 +2802,14 @@ private:
     QStringList reportRoleStatements(const QString &login, QString *others, bool schemaToo = true)
     {
         const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
-                                    CORVANE_PRINTED_NAME("{schema}") ", " CORVANE_PRINTED_QUOTED(CORVANE_REPORT_ROLE) ", "
-                                    CORVANE_PRINTED_QUOTED("$1::text"),
-                                    {login});
+                                    "quote_ident({schema})");
         const auto shown = [&named](int column) { return printed(QString::fromUtf8(PQgetvalue(named.get(), 0, column))); };
         const QString role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
-        const QString printedRole = shown(3);
+        // The role named in double quotes whatever it holds, as the README writes it.
+        const auto quoted = [](QString name) {
+            return printed(QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'));
+        };
+        const QString printedRole = quoted(role);
         if (!PQgetisnull(named.get(), 0, 1))
             *others = shown(2) + QStringLiteral(", ") + shown(1);
         const ResultPtr needs = ask(
@@ -2837,7 +2825,7 @@ private:
         if (fieldText(needs.get(), "made") != QLatin1String("t"))
             statements << QStringLiteral("  CREATE ROLE %1 NOLOGIN;").arg(printedRole);
         if (fieldText(needs.get(), "granted") != QLatin1String("t"))
-            statements << QStringLiteral("  GRANT %1 TO %2;").arg(printedRole, shown(4));
+            statements << QStringLiteral("  GRANT %1 TO %2;").arg(printedRole, quoted(login));
         if (const QString schemaToOwner = printed(fieldText(needs.get(), "schema_to_owner"));
             schemaToo && !schemaToOwner.isEmpty())
             statements << QStringLiteral("  ") + schemaToOwner;
