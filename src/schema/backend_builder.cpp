@@ -125,15 +125,15 @@ void openServer(db::Connection &connection, const QString &connectionString)
                                             "tables in its schema %3 (or the citext extension, where it is not made "
                                             "yet). Ask the server's administrator to let the database's owner create "
                                             "them there.")
-                                 .arg(rights.value(QStringLiteral("login")).toString(),
-                                      rights.value(QStringLiteral("db")).toString(),
-                                      rights.value(QStringLiteral("schema")).toString()));
+                                 .arg(db::printedName(connection, rights.value(QStringLiteral("login")).toString()),
+                                      db::printedName(connection, rights.value(QStringLiteral("db")).toString()),
+                                      db::printedName(connection, rights.value(QStringLiteral("schema")).toString())));
     db::Recordset tables;
     tables.open(QStringLiteral("SELECT count(*) AS n FROM pg_tables WHERE schemaname = %1").arg(schema), connection);
     if (tables.value(QStringLiteral("n")).toInt() > 0)
         throw db::Error(db::err::TableExists,
                         QStringLiteral("The database %1 is not empty: a back-end is made only in an empty database.")
-                            .arg(connection.defaultDatabase()));
+                            .arg(db::printedName(connection, connection.defaultDatabase())));
 }
 
 void copyRows(db::Connection &from, db::Connection &to, const Table &table)
@@ -259,18 +259,20 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
     db::Recordset names;
     names.open(QStringLiteral("SELECT quote_ident(r.rolname) AS login, r.rolcanlogin AS canlogin, "
                               "quote_ident(t.schemaname) AS s, quote_ident(t.tableowner) AS owner, "
-                              "quote_ident(current_database()) AS db FROM pg_roles r LEFT JOIN pg_tables t "
+                              "t.tableowner AS owner_name, quote_ident(current_database()) AS db "
+                              "FROM pg_roles r LEFT JOIN pg_tables t "
                               "ON t.schemaname = %2 AND t.tablename = 'cvinit' WHERE r.rolname = %1")
                    .arg(db::Dialect::textLiteral(login), db::Dialect::textLiteral(db::programSchema(connection))),
                connection);
     if (names.eof() || !names.value(QStringLiteral("canlogin")).toBool())
         throw db::Error(db::err::Provider, QStringLiteral("There is no login %1 on the server: make it first "
-                                                          "(createuser --pwprompt %1).")
-                                               .arg(login));
+                                                          "(createuser --pwprompt %2).")
+                                               .arg(db::printedName(connection, login),
+                                                    db::shellWord(connection, login, QStringLiteral("<login>"))));
     if (db::isNull(names.value(QStringLiteral("owner"))))
         throw db::Error(db::err::Provider, QStringLiteral("The database %1 holds no back-end of the program: make it "
                                                           "first (corvane-dbtool create-server).")
-                                               .arg(connection.defaultDatabase()));
+                                               .arg(db::printedName(connection, connection.defaultDatabase())));
     const auto name = [&names](const char *column) { return names.value(QLatin1String(column)).toString(); };
     const QString grantee = name("login");
     const QString schema = name("s");
@@ -303,7 +305,8 @@ void grantWorkstationLogin(const QString &connectionString, const QString &login
                              QStringLiteral("The login %1 could not be given what a workstation needs: %2\n\nRun "
                                             "corvane-dbtool grant-login as a superuser, or as a login that may grant the "
                                             "program's tables (owned by %3) and the role of report queries.")
-                                 .arg(login, e.description(), name("owner")),
+                                 .arg(db::printedName(connection, login), e.description(),
+                                      db::printedName(connection, name("owner_name"))),
                              e.busy());
     }
     transaction.commit();

@@ -63,17 +63,18 @@ bool askForPassword(const QString &login, QByteArray &password)
 void warnOfRisks(const QString &connectionString, const QString &login)
 {
     QStringList risks;
-    QString locks;
+    QString locks, who = QStringLiteral("the login");
     try {
         db::Connection connection;
         connection.open(connectionString);
         risks = db::loginRisks(connection, login);
         locks = connection.userQueryLockProblem();
+        if (!login.isEmpty())
+            who += QLatin1Char(' ') + db::printedName(connection, login);
     } catch (const db::Error &) {
         // The work is done; a connection that fails now says nothing of the login.
         return;
     }
-    const QString who = login.isEmpty() ? QStringLiteral("the login") : QStringLiteral("the login ") + login;
     if (risks.contains(QLatin1String("SUPERUSER")))
         std::fprintf(stderr, "corvane-dbtool: warning: %s is a superuser of the server. Give the workstations a "
                              "login without superuser rights.\n",

@@ -252,6 +252,12 @@ bool frm_control::startUpError(const db::Error &e)
     // either: it is told what it lacks and what the administrator runs.
     if (dynamic_cast<const db::SetupError *>(&e)) {
         askToContinue(e);
+        // A back-end refused at its opening (where other roles may make objects, a
+        // back-end of another owner, a login kept from its locks) stays closed:
+        // every later step would only fail on it, and nothing may run there until the
+        // administrator has ended what the refusal names. Going on ends here.
+        if (!dbConn.isOpen())
+            endProgram();
         return false;
     }
     // A back-end left aside by a restore that was ended before it was done: the

@@ -192,7 +192,7 @@ void TestWorkstationLoginEarlier::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("ALTER FUNCTION @clerk.cv_userquery(text) OWNER TO @role")},
            QStringList{},
            QStringList{QStringLiteral("it owns objects outside the program's schema public: "
-                                      "function @clerk.cv_userquery(text)")});
+                                      "function @clerk.cv_userquery(pg_catalog.text)")});
     addRow("objects of the role's own in a login's schema, one needing another",
            QStringList{schema, QStringLiteral("GRANT USAGE, CREATE ON SCHEMA @clerk TO @role"),
                        QStringLiteral("SET ROLE @role"),
@@ -221,7 +221,7 @@ void TestWorkstationLoginEarlier::whatTheRoleHoldsEndedAsPrinted_data()
                        QStringLiteral("CREATE FUNCTION \"Own Schema\".f(text) RETURNS integer LANGUAGE sql AS 'SELECT 2'"),
                        QStringLiteral("SELECT lo_create(0)"), QStringLiteral("RESET ROLE")},
            QStringList{},
-           QStringList{QStringLiteral("schema Own Schema"), QStringLiteral("large object "),
+           QStringList{QStringLiteral("schema \"Own Schema\""), QStringLiteral("large object "),
                        QStringLiteral("the database @database")});
     addRow("rights on odd names, one of two overloads, a column and a large object",
            QStringList{QStringLiteral("CREATE SCHEMA \"Odd Schema\" AUTHORIZATION @clerk"),
@@ -304,17 +304,18 @@ void TestWorkstationLoginEarlier::whatTheRoleHoldsEndedAsPrinted()
             .replace(QLatin1String("@database"), backEnd->database());
     };
     // A session of a login given nothing, which the program would not open: the
-    // superuser's, made the login's for the rest of the session.
+    // superuser's, made the login's (named as a statement takes it) for the rest of
+    // the session.
     const auto openAs = [&](db::Connection &c, const QString &login) {
         c.open(backEnd->superuserOn(backEnd->database()));
-        c.execute(QStringLiteral("SET SESSION AUTHORIZATION ") + quotedName(login));
+        c.execute(QStringLiteral("SET SESSION AUTHORIZATION ") + login);
     };
     db::Connection super;
     CV_CHECK(super.open(backEnd->superuserOn(backEnd->database())));
     for (const QString &sql : made)
         CV_CHECK(super.execute(named(sql)));
     db::Connection session;
-    CV_CHECK(openAs(session, clerk));
+    CV_CHECK(openAs(session, quotedName(clerk)));
     for (const QString &sql : kept)
         CV_CHECK(session.execute(named(sql)));
 
@@ -332,7 +333,8 @@ void TestWorkstationLoginEarlier::whatTheRoleHoldsEndedAsPrinted()
     QCOMPARE(preparedBySuperuser.exitCode, 1);
     QCOMPARE(preparedBySuperuser.err, refused.err);
 
-    // Each statement with who may run it: "  <statement>  -- by <login> or a superuser".
+    // Each statement with who may run it: "  <statement>  -- by <login> or a superuser",
+    // the login named as a statement takes it.
     int statements = 0;
     for (const QString &line : refused.err.split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("  ")) || !line.contains(QLatin1String("  -- by ")))

@@ -31,6 +31,39 @@ QString firstValue(db::Connection &c, const QString &sql)
     return rows.empty() || rows.front().isEmpty() ? QString() : rows.front().front();
 }
 
+ToolRun runPasted(const QString &connection, const QString &block, const QString &asRole, const QString &folder)
+{
+    const auto written = [&folder](const QString &name, const QString &text) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+            qFatal("could not write %s", qPrintable(file.fileName()));
+        return file.fileName();
+    };
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-d"), connection};
+    if (!asRole.isEmpty())
+        arguments << QStringLiteral("-f")
+                  << written(QStringLiteral("as.sql"), QStringLiteral("SET SESSION AUTHORIZATION %1;\n").arg(asRole));
+    arguments << QStringLiteral("-f") << written(QStringLiteral("pasted.sql"), block);
+    QProcess psql;
+    psql.setWorkingDirectory(folder);
+    psql.start(QStringLiteral("psql"), arguments);
+    ToolRun run;
+    if (!psql.waitForFinished(60000))
+        return run;
+    run.exitCode = psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
+    run.err = QString::fromUtf8(psql.readAllStandardError());
+    return run;
+}
+
+QString printedBlock(const QString &text)
+{
+    const qsizetype from = text.indexOf(QLatin1String("\n  "));
+    if (from < 0)
+        return {};
+    return text.mid(from + 1).section(QLatin1String("\nThen run corvane-dbtool "), 0, 0);
+}
+
 QString quotedName(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
@@ -64,12 +97,12 @@ void startAs(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, int
     startWith(s, backEnd.connectionString(login), boxes);
 }
 
-bool startRefused(StartUp &s, const RecipeBackEnd &backEnd, const QString &login)
+bool startRefused(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, ctl::MsgAnswer answer)
 {
     s.configure();
     s.setLocal(QStringLiteral("cvSQL = -1, cvUseSQLDefault = 0, CVsqlCustomStr = %1")
                    .arg(db::Dialect::textLiteral(backEnd.connectionString(login))));
-    s.ctx.messages.expect(ctl::MsgAnswer::No);
+    s.ctx.messages.expect(answer);
     try {
         s.session->load();
     } catch (const ctl::ProgramEnded &) {

@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -46,6 +47,16 @@ ToolRun runTool(const QStringList &arguments,
                 const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 QString firstValue(db::Connection &c, const QString &sql);
+
+// Runs a printed block whole, as psql runs one pasted into it, on the connection
+// given (libpq's key=value form), stopping at the first error: after the session
+// has become the role given (as a statement names it) where one is. psql runs in
+// the folder given, where a shell it starts would leave its files.
+ToolRun runPasted(const QString &connection, const QString &block, const QString &asRole, const QString &folder);
+
+// The part of a text that the program gives to run: from the first line set in by
+// two spaces to the tool's last line ("Then run corvane-dbtool …") or the end.
+QString printedBlock(const QString &text);
 
 // A name as a statement takes it.
 QString quotedName(QString name);
@@ -156,8 +167,10 @@ void startWith(StartUp &s, const QString &connectionString, int boxes);
 void startAs(StartUp &s, const RecipeBackEnd &backEnd, const QString &login, int boxes);
 
 // Starts the program on the back-end with this login, which the start-up refuses,
-// and answers No to the question whether to go on; whether the program ended there.
-bool startRefused(StartUp &s, const RecipeBackEnd &backEnd, const QString &login);
+// and answers the question whether to go on (No unless told otherwise); whether the
+// program ended there.
+bool startRefused(StartUp &s, const RecipeBackEnd &backEnd, const QString &login,
+                  ctl::MsgAnswer answer = ctl::MsgAnswer::No);
 
 // A start-up fixture on the server; its own test database stays unused.
 #define CV_SERVER_START_UP(var)                                                                                \

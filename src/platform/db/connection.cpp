@@ -199,6 +199,16 @@ QString reportRoleName(Connection &connection)
     return connection.engine().reportRoleName();
 }
 
+QString printedName(Connection &connection, const QString &name)
+{
+    return connection.engine().printedName(name);
+}
+
+QString shellWord(Connection &connection, const QString &word, const QString &placeholder)
+{
+    return connection.engine().shellWord(word, placeholder);
+}
+
 Transaction::Transaction(Connection &connection) : m_connection(connection), m_owner(!connection.inTransaction())
 {
     if (m_owner)

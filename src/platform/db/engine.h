@@ -198,6 +198,13 @@ public:
     virtual void grantUserQueries(const QString &) {}
     // The name of the database's own role of report queries. A file has none.
     virtual QString reportRoleName() { return {}; }
+    // A name as the program prints it for an administrator: quoted as a statement
+    // takes it, in a form that ends and continues no line. A file's names stand as
+    // they are.
+    virtual QString printedName(const QString &name) { return name; }
+    // A text as a word of a shell command printed for an administrator, or the
+    // placeholder where no printed line may hold it.
+    virtual QString shellWord(const QString &word, const QString &) { return word; }
     // The rows the connection's queries have fetched from the engine, ever.
     virtual long long rowsFetched() const = 0;
     virtual void begin(bool takeWriteLock) = 0;

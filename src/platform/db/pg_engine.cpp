@@ -1,3 +1,4 @@
+#include "connection_string.h"
 #include "engine.h"
 #include "error.h"
 #include "pg_values.h"
@@ -67,6 +68,64 @@ constexpr const char *UseLockKey = "830516271";
 #define CORVANE_ADVISORY_LOCK_FUNCTIONS                                                                       \
     "SELECT p.oid FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace "                        \
     "AND p.proname ~ '^pg_(try_)?advisory_'"
+// What the program prints for an administrator to paste (a statement, a comment
+// after one, a sentence naming an object) holds every name quoted as SQL quotes it:
+// the texts below make them with format('%I'), quote_ident, the catalogue's
+// identities and regclass or regprocedure texts. Every such text passes through
+// printed() on its way into a message, which puts each quoted name that holds a
+// character no printed line may hold in SQL's Unicode escape form: the one rule of
+// every printed name.
+
+// Whether no printed line may hold the character: a control character (a line
+// break, a tab, a terminal's escape), a format character (one that hides itself or
+// turns the direction of what follows) or a line or paragraph separator.
+bool unprintable(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A text in which names are quoted as SQL quotes them, as printed: each quoted name
+// in it ("…") that holds a character no printed line may hold is put in SQL's
+// Unicode escape form, U&"…", with each such character as \+XXXXXX and a backslash
+// doubled. It names the same object and runs as one statement wherever it is
+// pasted, and no line of a pasted block is ended or continued by what a name holds
+// (or begins with it, which psql would run as one of its own commands).
+QString printed(const QString &text)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"(?:[^\"]|\"\")*\""));
+    QString out;
+    qsizetype from = 0;
+    for (auto names = quoted.globalMatch(text); names.hasNext();) {
+        const QRegularExpressionMatch name = names.next();
+        out += QStringView(text).mid(from, name.capturedStart() - from);
+        from = name.capturedEnd();
+        const QList<uint> letters = name.captured().toUcs4();
+        if (std::none_of(letters.begin(), letters.end(), [](uint c) { return unprintable(c); })) {
+            out += name.captured();
+            continue;
+        }
+        out += QLatin1String("U&");
+        for (const uint c : letters) {
+            if (c == '\\')
+                out += QLatin1String("\\\\");
+            else if (unprintable(c))
+                out += QStringLiteral("\\+%1").arg(c, 6, 16, QLatin1Char('0'));
+            else
+                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        }
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 // The program's schema is the one that holds its back-end, whatever a login's
 // search path puts first (PgEngine::decideSchema): the texts below name it as
 // {schema}, which stands for its name as a text value (or, in a database that holds
@@ -131,7 +190,8 @@ constexpr const char *ProgramSchemas =
     "ORDER BY x.o) FROM (SELECT CASE WHEN m[1] LIKE '\"%' "
     "THEN replace(substr(m[1], 2, length(m[1]) - 2), '\"\"', '\"') ELSE lower(m[1]) END, o "
     "FROM regexp_matches($1, '(\"(?:[^\"]|\"\")*\"|[^\",\\s]+)', 'g') WITH ORDINALITY AS r(m, o)) AS x(name, o)) "
-    "SELECT n.nspname AS schema, array_position(c.names, n.nspname::text) IS NOT NULL AS chosen, "
+    "SELECT n.nspname AS schema, quote_ident(n.nspname) AS schema_name, "
+    "array_position(c.names, n.nspname::text) IS NOT NULL AS chosen, "
     "has_schema_privilege(n.oid, 'USAGE') AS usable "
     "FROM pg_namespace n CROSS JOIN chosen c WHERE " CORVANE_HOLDS_BACK_END("n.oid") " "
     "ORDER BY array_position(c.names, n.nspname::text), has_schema_privilege(n.oid, 'USAGE') DESC, n.nspname";
@@ -146,9 +206,10 @@ constexpr const char *ProgramSchemas =
 // owner in $1, the schema a back-end would be made in (the owner of the database
 // and that of the tables, and the statement that makes the one the other).
 constexpr const char *MisownedBackEnd =
-    "SELECT n.nspname AS schema, u.relowner = d.datdba AS owners_tables, "
-    "pg_get_userbyid(d.datdba) AS database_owner, pg_get_userbyid(u.relowner) AS tables_owner, "
-    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner "
+    "SELECT n.nspname AS schema, quote_ident(n.nspname) AS schema_name, "
+    "u.relowner = d.datdba AS owners_tables, quote_ident(pg_get_userbyid(d.datdba)) AS database_owner, "
+    "quote_ident(pg_get_userbyid(u.relowner)) AS tables_owner, "
+    CORVANE_DATABASE_TO("u.relowner") " AS database_to_owner, quote_ident(current_database()) AS database "
     "FROM pg_class u JOIN pg_class s ON s.relnamespace = u.relnamespace AND s.relowner = u.relowner "
     "AND s.relname = 'cvinit' AND s.relkind IN ('r', 'p') JOIN pg_namespace n ON n.oid = u.relnamespace "
     "CROSS JOIN (SELECT datdba FROM pg_database WHERE datname = current_database()) d "
@@ -160,8 +221,9 @@ constexpr const char *MisownedBackEnd =
 // session's current role, which makes them) and the statement that makes the one the
 // other; no row where they are one.
 constexpr const char *MisownedNewBackEnd =
-    "SELECT pg_get_userbyid(d.datdba) AS database_owner, current_user AS tables_owner, "
-    CORVANE_DATABASE_TO("r.oid") " AS database_to_owner "
+    "SELECT quote_ident(pg_get_userbyid(d.datdba)) AS database_owner, "
+    "quote_ident(current_user) AS tables_owner, " CORVANE_DATABASE_TO("r.oid") " AS database_to_owner, "
+    "quote_ident(current_database()) AS database "
     "FROM pg_database d JOIN pg_roles r ON r.rolname = current_user "
     "WHERE d.datname = current_database() AND d.datdba <> r.oid";
 // The statement that gives a schema (a text expression of its name) to the
@@ -328,7 +390,7 @@ constexpr const char *SchemaSafety =
     "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
     "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
     "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
-    "THEN format('the login %s', session_user) END, (SELECT format('the role %s, under which a query of a "
+    "THEN format('the login %I', session_user) END, (SELECT format('the role %I, under which a query of a "
     "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
     "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
     "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') "
@@ -353,7 +415,7 @@ constexpr const char *SchemaSafety =
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
     "EXISTS (SELECT FROM drops WHERE NOT inert) AS made, "
-    "(SELECT string_agg(s.nspname, ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
+    "(SELECT string_agg(quote_ident(s.nspname), ', ' ORDER BY s.nspname) FROM (SELECT nspname FROM creators UNION "
     "SELECT nspname FROM drops UNION SELECT nspname FROM foreign_extensions UNION SELECT nspname FROM given_away) s) "
     "AS schemas, "
     "(SELECT " CORVANE_SCHEMA_PATH("$1::text") ") AS search_path, "
@@ -492,7 +554,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // objects before the schema). A large object has no DROP of its own.
 #define CORVANE_ROLE_OBJECTS(role)                                                                                \
     "SELECT s.classid AS cls, s.objid AS id, sn.oid AS nsp, sn.nspowner, "                                        \
-    "pg_describe_object(s.classid, s.objid, 0) AS what, "                                                         \
+    "i.type || ' ' || i.identity AS what, "                                                                     \
     "CASE i.type WHEN 'large object' THEN format('SELECT pg_catalog.lo_unlink(%s);', s.objid) "                   \
     "ELSE format('DROP %s %s;', upper(CASE i.type WHEN 'statistics object' THEN 'statistics' "                    \
     "WHEN 'foreign-data wrapper' THEN 'foreign data wrapper' ELSE i.type END), i.identity) END AS drop, "         \
@@ -530,8 +592,8 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 #define CORVANE_TOLD_BY(who, nsp)                                                                                 \
     "CASE WHEN (SELECT nspname FROM pg_namespace WHERE oid = " nsp ") ~ '^pg_(toast_)?temp_' "                    \
     "THEN 'a superuser; it goes when the session that made it ends' WHEN (" who ") IS NULL THEN 'a superuser' "   \
-    "ELSE coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), (SELECT pg_get_userbyid(datdba) "       \
-    "FROM pg_database WHERE datname = current_database())) || ' or a superuser' END"
+    "ELSE quote_ident(coalesce(nullif(pg_get_userbyid(" who "), 'pg_database_owner'), (SELECT pg_get_userbyid(datdba) " \
+    "FROM pg_database WHERE datname = current_database()))) || ' or a superuser' END"
 
 // One row: the function (schema-qualified; Null when there is none), its owner, what
 // makes that role unfit to run a user query (empty when nothing does), the owner's
@@ -563,7 +625,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // are the program's statistics (named in $1) missing from the schema, which its
 // queries use: the owner makes them again (PgEngine::prepareAsOwner).
 constexpr const char *UserQueryCheck =
-    "SELECT quote_ident(n.nspname) || '.cv_userquery', r.rolname, concat_ws('; ', "
+    "SELECT quote_ident(n.nspname) || '.cv_userquery', quote_ident(r.rolname), concat_ws('; ', "
     "CASE WHEN p.prosecdef AND p.prosrc = '" CORVANE_USER_QUERY_BODY "' AND p.proconfig IS NULL "
     "THEN 'its function cv_userquery was made by an earlier version of Corvane, without the schema it keeps to' "
     "WHEN NOT p.prosecdef OR p.prosrc <> '" CORVANE_USER_QUERY_BODY "' "
@@ -577,11 +639,11 @@ constexpr const char *UserQueryCheck =
     "CASE WHEN r.rolcanlogin THEN 'it may log in' END, "
     "CASE WHEN r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls "
     "THEN 'it holds rights beyond reading' END, "
-    "(SELECT 'it is a member of ' || string_agg(g.rolname, ', ') FROM pg_auth_members m "
+    "(SELECT 'it is a member of ' || string_agg(quote_ident(g.rolname), ', ') FROM pg_auth_members m "
     "JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid), "
     "CASE WHEN NOT has_function_privilege(r.oid, p.oid, 'EXECUTE') THEN 'it may not run its function' END, "
     "(SELECT format('the statistics %s, which its queries use, are missing from the schema %s', "
-    "string_agg(s.name, ', ' ORDER BY s.o), n.nspname) FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
+    "string_agg(s.name, ', ' ORDER BY s.o), quote_ident(n.nspname)) FROM unnest($1::text[]) WITH ORDINALITY AS s(name, o) "
     "WHERE n.oid IS NOT NULL AND to_regprocedure(quote_ident(n.nspname) || '.' || quote_ident(s.name) "
     "|| '(double precision)') IS NULL HAVING count(*) > 0), "
     "(SELECT 'it may read the users'' passwords' FROM pg_attribute a WHERE a.attrelid = u.oid "
@@ -591,13 +653,14 @@ constexpr const char *UserQueryCheck =
     "AND a.attnum > 0 AND a.attname <> 'userpassword' AND NOT a.attisdropped "
     "AND NOT has_column_privilege(r.oid, u.oid, a.attnum, 'SELECT') LIMIT 1), "
     "CASE WHEN NOT has_schema_privilege(r.oid, n.oid, 'USAGE') "
-    "THEN format('it may not use the schema %s, which holds the program''s tables', n.nspname) END, "
-    "(SELECT 'it may not read every table of the program (' || string_agg(c.relname, ', ' ORDER BY c.relname) "
+    "THEN format('it may not use the schema %I, which holds the program''s tables', n.nspname) END, "
+    "(SELECT 'it may not read every table of the program (' || string_agg(quote_ident(c.relname), ', ' "
+    "ORDER BY c.relname) "
     "|| ')' FROM pg_class c "
     "WHERE c.relnamespace = n.oid AND c.oid IN (" CORVANE_PROGRAM_TABLES ") AND c.oid IS DISTINCT FROM u.oid "
     "AND NOT has_table_privilege(r.oid, c.oid, 'SELECT')), "
     "(SELECT 'it may read views or other relations beside the program''s tables (' "
-    "|| string_agg(c.relname, ', ' ORDER BY c.relname) || ')' "
+    "|| string_agg(quote_ident(c.relname), ', ' ORDER BY c.relname) || ')' "
     "FROM pg_class c WHERE c.relnamespace = n.oid AND c.relkind IN ('v', 'm', 'f') "
     "AND has_any_column_privilege(r.oid, c.oid, 'SELECT') AND NOT has_any_column_privilege('public', c.oid, 'SELECT')), "
     "(SELECT 'it is given every ' || string_agg(DISTINCT CASE o.what WHEN 'r' THEN 'table and view' "
@@ -688,7 +751,7 @@ BEGIN
     ELSIF EXISTS (SELECT FROM pg_roles WHERE rolname = r
                   AND (rolsuper OR rolcanlogin OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls))
        OR EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.member WHERE g.rolname = r) THEN
-        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles', r
+        RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles', quote_ident(r)
             USING ERRCODE = '42501';
     END IF;
     IF NOT pg_has_role(current_user, r, 'MEMBER') THEN
@@ -1437,20 +1500,22 @@ public:
             return QStringLiteral("The server back-end has no role yet under which a query of a report runs, one that "
                                   "may only read the program's tables.")
                    + prepare;
-        const QString role = QString::fromUtf8(PQgetvalue(res.get(), 0, 1));
-        const QString problem = QString::fromUtf8(PQgetvalue(res.get(), 0, 2));
+        // Each text of the answer that names objects, as printed.
+        const auto shown = [&res](int column) { return printed(QString::fromUtf8(PQgetvalue(res.get(), 0, column))); };
+        const QString role = shown(1);
+        const QString problem = shown(2);
         // What PUBLIC may read is said with the statement that ends it: neither the
         // tool nor the owner's start can take it from the role alone, and taking it
         // from PUBLIC takes it from every other role too, which is the relation
         // owner's choice.
-        const QString publicReads = QString::fromUtf8(PQgetvalue(res.get(), 0, 5));
+        const QString publicReads = shown(5);
         // So are the role's rights outside the program's schema: they are given by
         // the owner of what they are on, which need not be the program's login (or by
         // a role it let give them on, or by another login's default privileges).
-        const QString elsewhere = QString::fromUtf8(PQgetvalue(res.get(), 0, 7));
+        const QString elsewhere = shown(7);
         // And what it owns there, which its member the program's login, or the
         // schema's owner, drops.
-        const QString owned = QString::fromUtf8(PQgetvalue(res.get(), 0, 9));
+        const QString owned = shown(9);
         if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty() || !owned.isEmpty()) {
             QStringList findings;
             if (!problem.isEmpty())
@@ -1461,10 +1526,10 @@ public:
                                 .arg(publicReads);
             if (!elsewhere.isEmpty())
                 findings << QStringLiteral("it holds rights outside the program's schema %1, on %2")
-                                .arg(programSchema(), elsewhere);
+                                .arg(printedName(programSchema()), elsewhere);
             if (!owned.isEmpty())
                 findings << QStringLiteral("it owns objects outside the program's schema %1: %2")
-                                .arg(programSchema(), owned);
+                                .arg(printedName(programSchema()), owned);
             QString text = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
                                .arg(role, findings.join(QLatin1String("; ")));
             if (!problem.isEmpty())
@@ -1472,25 +1537,25 @@ public:
             if (!publicReads.isEmpty())
                 text += QStringLiteral(" Ask the database's administrator to take that right back from PUBLIC, as the "
                                        "owner of the relation or a superuser:\n")
-                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 6));
+                        + shown(6);
             if (!elsewhere.isEmpty())
                 text += QStringLiteral("%1Ask the database's administrator to take those rights back from the role, each "
                                        "as the one named or a superuser:\n")
                             .arg(publicReads.isEmpty() ? QStringLiteral(" ") : QStringLiteral("\n"))
-                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 8));
+                        + shown(8);
             if (!owned.isEmpty())
                 text += QStringLiteral("%1Ask the database's administrator to drop those objects, each as the one "
                                        "named or a superuser:\n")
                             .arg(publicReads.isEmpty() && elsewhere.isEmpty() ? QStringLiteral(" ")
                                                                                 : QStringLiteral("\n"))
-                        + QString::fromUtf8(PQgetvalue(res.get(), 0, 10));
+                        + shown(10);
             return text;
         }
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
             const QString login = QString::fromUtf8(PQuser(m_conn));
             return QStringLiteral("The login %1 may run no report: it is not a member of the role %2, under which a "
                                   "query of a report runs on the server. ")
-                       .arg(login, role)
+                       .arg(printedName(login), role)
                    + grantLoginAdvice(login);
         }
         m_userQueryFunction = PQgetvalue(res.get(), 0, 0);
@@ -1543,12 +1608,21 @@ public:
         const ResultPtr misowned = ask(MisownedNewBackEnd);
         if (PQntuples(misowned.get()) == 0)
             return {};
-        const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+        const auto shown = [&misowned](const char *name) { return printed(fieldText(misowned.get(), name)); };
+        // The role of report queries, where it is missing too, is made in the same
+        // turn: the administrator runs every statement the step needs at once. What
+        // the schema needs is told once the login owns the database.
+        QString others;
+        const QStringList role = reportRoleStatements(QString::fromUtf8(PQuser(m_conn)), &others, false);
         return QStringLiteral("The database %1 is owned by %2, and the program's tables made now would be owned by "
                               "%3, which makes them. %4, so the start of the program and every later step would "
-                              "refuse them. Make the login the database's owner, as a superuser:\n  %5")
-            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("tables_owner"),
-                 trustedWithTheBackEnd(), value("database_to_owner"));
+                              "refuse them. Make the login the database's owner, as a superuser%5:\n  %6")
+                   .arg(shown("database"), shown("database_owner"), shown("tables_owner"), trustedWithTheBackEnd(),
+                        role.isEmpty() ? QString()
+                                       : QStringLiteral(", and make the role under which a query of a report runs, "
+                                                        "which may only read the program's tables"),
+                        shown("database_to_owner"))
+               + (role.isEmpty() ? QString() : QLatin1Char('\n') + role.join(QLatin1Char('\n')));
     }
 
     void reserveLocks(const QStringList &logins) override
@@ -2347,14 +2421,14 @@ private:
             return {};
         const QString tablesText =
             schema ? QStringLiteral("the use of the schema %1, which holds the program's tables,")
-                         .arg(QString::fromUtf8(PQgetvalue(missing.get(), 0, 1)))
+                         .arg(printedName(QString::fromUtf8(PQgetvalue(missing.get(), 0, 1))))
                    : QStringLiteral("the program's tables");
         const QString locksText = QStringLiteral("the locks by which the workstations know of each other");
         const QString login = QString::fromUtf8(PQuser(m_conn));
         const QString lacks = tables && locks ? QStringLiteral("has been given neither %1 nor %2").arg(tablesText, locksText)
                                               : QStringLiteral("has not been given %1").arg(tables ? tablesText : locksText);
         return QStringLiteral("The login %1 %2 on the database server%3. ")
-                   .arg(login, lacks,
+                   .arg(printedName(login), lacks,
                         locks ? QStringLiteral(" (its administrator reserved those locks for the workstations' logins)")
                               : QString())
                + grantLoginAdvice(login);
@@ -2362,15 +2436,43 @@ private:
 
     // A connection string of the tool for this database, with a superuser's login
     // left for the administrator to fill in.
-    QString superuserConnectionString() const
+    QString superuserConnectionString()
     {
-        return QStringLiteral("\"driver={PostgreSQL};server=%1:%2;uid=<superuser>;database=%3\"")
-            .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)), QString::fromUtf8(PQdb(m_conn)));
+        return shellWord(QStringLiteral("driver={PostgreSQL};server=%1:%2;uid=<superuser>;database=%3")
+                             .arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)),
+                                  connectionStringValue(QString::fromUtf8(PQdb(m_conn)))),
+                         QStringLiteral("\"driver={PostgreSQL};server=<host>;uid=<superuser>;database=<database>\""));
+    }
+
+    // A name as the program prints it for an administrator: quoted by the server, as
+    // printed().
+    QString printedName(const QString &name) override
+    {
+        finishStream();
+        return printed(QString::fromUtf8(PQgetvalue(ask("SELECT quote_ident($1)", {name}).get(), 0, 0)));
+    }
+
+    // A word of a shell command printed for an administrator, as the shell takes it
+    // whole: as it stands where it holds nothing the shell would read, in double
+    // quotes where it holds nothing they leave to the shell, in single quotes
+    // otherwise. A text that no printed line may hold (printed()) is left for
+    // the administrator to put in: the placeholder stands in its place.
+    QString shellWord(const QString &word, const QString &placeholder) override
+    {
+        if (printedName(word).startsWith(QLatin1String("U&")))
+            return placeholder;
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:=@+,%-]+$"));
+        static const QRegularExpression doubled(QStringLiteral("[\"\\\\$`!]"));
+        if (plain.match(word).hasMatch())
+            return word;
+        if (!doubled.match(word).hasMatch())
+            return QLatin1Char('"') + word + QLatin1Char('"');
+        return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
     }
 
     // The tool's command that reserves the locks of this database for the logins
     // given, as a superuser of the server.
-    QString reserveLocksCommand(const QString &logins) const
+    QString reserveLocksCommand(const QString &logins)
     {
         return QStringLiteral("  corvane-dbtool reserve-locks %1 %2").arg(superuserConnectionString(), logins);
     }
@@ -2378,11 +2480,11 @@ private:
     // What the administrator runs to give a login everything a workstation needs:
     // the program's tables and numberings, the reports' role and, where they are
     // reserved, the locks, which only a superuser may give.
-    QString grantLoginAdvice(const QString &login) const
+    QString grantLoginAdvice(const QString &login)
     {
         return QStringLiteral("Ask the database's administrator to give the login what a workstation needs, as a "
                               "superuser of the server:\n  corvane-dbtool grant-login %1 %2")
-            .arg(superuserConnectionString(), login);
+            .arg(superuserConnectionString(), shellWord(login, QStringLiteral("<login>")));
     }
 
     // A query of the catalogue with text parameters ($1 …), all its rows; throws when
@@ -2448,20 +2550,20 @@ private:
             QStringList names;
             for (int row = 0; row < schemas; ++row)
                 if (usable == 0 || yes("usable", row))
-                    names << foundText("schema", row);
+                    names << printed(foundText("schema_name", row));
             throw Error(err::Provider,
                         QStringLiteral("The database %1 holds a back-end of the program in more than one schema (%2). "
                                        "Name the one to use in the connection string, in the client library's form: "
                                        "options='-c search_path=<schema>'.")
-                            .arg(QString::fromUtf8(PQdb(m_conn)), names.join(QLatin1String(", "))));
+                            .arg(printedName(QString::fromUtf8(PQdb(m_conn))), names.join(QLatin1String(", "))));
         }
         // A search path the connection chose names the back-end's schema: one that
         // holds none is no choice of another back-end to be passed over.
         if (schemas > 0 && chosen && !yes("chosen", 0)) {
             QStringList names;
             for (int row = 0; row < schemas; ++row)
-                names << foundText("schema", row);
-            const QString database = QString::fromUtf8(PQdb(m_conn)), where = names.join(QLatin1String(", "));
+                names << printed(foundText("schema_name", row));
+            const QString database = printedName(QString::fromUtf8(PQdb(m_conn))), where = names.join(QLatin1String(", "));
             const QString choice =
                 QString(setting).remove(QLatin1Char('"')).trimmed().isEmpty()
                     ? QStringLiteral("an empty search path, which names no schema: the database %1 holds the back-end "
@@ -2480,6 +2582,7 @@ private:
             const ResultPtr misowned = ask(MisownedBackEnd, {schema});
             if (PQntuples(misowned.get()) > 0) {
                 const auto value = [&misowned](const char *name) { return fieldText(misowned.get(), name); };
+                const auto shown = [&value](const char *name) { return printed(value(name)); };
                 // The owner's tables in a schema of another role's: that schema is
                 // told as the one the program's statements would run in.
                 if (value("owners_tables") == QLatin1String("t"))
@@ -2491,8 +2594,8 @@ private:
                                        "%4. %5, so nothing runs there. Where those tables are the site's back-end, "
                                        "made by corvane-dbtool create-server, ask the server's administrator to give "
                                        "the database to their owner, as a superuser:\n  %6")
-                            .arg(QString::fromUtf8(PQdb(m_conn)), value("database_owner"), value("schema"),
-                                 value("tables_owner"), trustedWithTheBackEnd(), value("database_to_owner")));
+                            .arg(shown("database"), shown("database_owner"), shown("schema_name"),
+                                 shown("tables_owner"), trustedWithTheBackEnd(), shown("database_to_owner")));
             }
         }
         if (schema.isEmpty()) {
@@ -2504,37 +2607,38 @@ private:
             ask(SchemaSafety, {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
                                QLatin1String(serverTextDomainPrefix)});
         const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
-        const QString extension = value("citext_schema");
-        const QString toOwner = value("schema_to_owner"), revokes = value("revokes"), drops = value("drops");
+        const auto shown = [&value](const char *name) { return printed(value(name)); };
+        const QString extension = shown("citext_schema_name");
+        const QString toOwner = shown("schema_to_owner"), revokes = shown("revokes"), drops = shown("drops");
         if (!toOwner.isEmpty() || !revokes.isEmpty() || !drops.isEmpty()) {
             // The database's owner and its administrator run nothing there, and no
             // login runs what another role made there; a right alone is told.
             const bool trusted = value("refused") == QLatin1String("t");
             const bool made = value("made") == QLatin1String("t");
-            const QString problem = schemaRightsText(value("schemas").split(QLatin1String(", ")), toOwner, revokes,
+            const QString problem = schemaRightsText(shown("schemas").split(QLatin1String(", ")), toOwner, revokes,
                                                      drops, trusted, made);
             if (trusted || made)
                 throw UnsafeSchema(err::Provider, problem);
             m_schemaRightsProblem = problem;
         }
-        if (const QString unusableBy = value("citext_unusable_by"); !unusableBy.isEmpty())
+        if (const QString unusableBy = shown("citext_unusable_by"); !unusableBy.isEmpty())
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which %2 may not use: the texts would be compared with regard "
                                             "to case. Ask the database's administrator to let every role use that "
                                             "schema, as its owner or a superuser:\n  GRANT USAGE ON SCHEMA %3 TO PUBLIC;")
-                                 .arg(extension, unusableBy, value("citext_schema_name")));
-        if (const QString relations = value("citext_relations"); !relations.isEmpty()) {
+                                 .arg(extension, unusableBy, extension));
+        if (const QString relations = shown("citext_relations"); !relations.isEmpty()) {
             // Moved, the extension's comparisons leave the columns of its type
             // elsewhere to sessions whose search path holds the program's schema.
-            const QString columns = value("citext_columns_outside");
+            const QString columns = shown("citext_columns_outside");
             const QString moved =
                 columns.isEmpty()
                     ? QString()
                     : QStringLiteral(" Moved, it leaves the columns of the type citext outside the schema %1 (%2) "
                                      "compared with regard to case where the search path does not hold %1: add %1 to "
                                      "the search path of the roles that use them (ALTER ROLE … SET search_path).")
-                          .arg(schema, columns);
+                          .arg(shown("schema_name"), columns);
             throw SetupError(err::Provider,
                              QStringLiteral("The citext extension, whose comparisons the program's texts use, is in the "
                                             "schema %1, which holds relations of other uses (%2). The program's "
@@ -2542,7 +2646,7 @@ private:
                                             "own would reach one of them.%4 Ask the database's administrator to move "
                                             "the extension into the program's schema, as the extension's owner or a "
                                             "superuser:\n  ALTER EXTENSION citext SET SCHEMA %5;")
-                                 .arg(extension, relations, schema, moved, value("schema_name")));
+                                 .arg(extension, relations, shown("schema_name"), moved, shown("schema_name")));
         }
         simple(("SET search_path TO " + value("search_path")).toUtf8().constData());
         if (schemas > 0)
@@ -2658,49 +2762,18 @@ private:
                 rollback();
             else if (another)
                 run(QStringLiteral("RESET ROLE"));
-            // What the administrator runs is what is missing: the role, the owner's
-            // membership of it, or the owner's right to let it make its function in
-            // the program's schema, which the schema's owner gives (a schema public
-            // of the bootstrap superuser's, as a database made on PostgreSQL 14 or
-            // older has it). Where the database holds other back-ends, the role is
-            // this one's alone.
-            QString role, others, schemaToOwner;
-            bool made = false, granted = false;
+            // What the administrator runs is what is missing (reportRoleStatements).
+            QStringList statements;
+            QString others;
             try {
-                const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
-                                            "quote_ident({schema})");
-                role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
-                if (!PQgetisnull(named.get(), 0, 1))
-                    others = QString::fromUtf8(PQgetvalue(named.get(), 0, 2)) + QStringLiteral(", ")
-                             + QString::fromUtf8(PQgetvalue(named.get(), 0, 1));
-                const ResultPtr needs = ask(
-                    "SELECT r.oid IS NOT NULL AS made, coalesce(pg_has_role($2, r.oid, 'MEMBER'), false) AS granted, "
-                    "(SELECT " CORVANE_SCHEMA_TO_OWNER("n.nspname") " FROM pg_namespace n WHERE n.nspname = {schema} "
-                    "AND NOT has_schema_privilege($2, n.oid, 'CREATE WITH GRANT OPTION') "
-                    "AND NOT (r.oid IS NOT NULL AND has_schema_privilege(r.oid, n.oid, 'CREATE')) "
-                    "AND NOT EXISTS (SELECT FROM pg_proc p WHERE p.oid = " CORVANE_USER_QUERY_FUNCTION " "
-                    "AND p.proowner = r.oid)) AS schema_to_owner "
-                    "FROM (SELECT (SELECT oid FROM pg_roles WHERE rolname = $1) AS oid) r",
-                    {role, login});
-                made = fieldText(needs.get(), "made") == QLatin1String("t");
-                granted = fieldText(needs.get(), "granted") == QLatin1String("t");
-                schemaToOwner = fieldText(needs.get(), "schema_to_owner");
+                statements = reportRoleStatements(login, &others);
             } catch (const Error &) {
                 // The server said why the setup failed; what to run cannot be told.
                 throw SetupError(e.number(), e.description(), e.busy());
             }
-            role.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            QStringList statements;
-            if (!made)
-                statements << QStringLiteral("  CREATE ROLE \"%1\" NOLOGIN;").arg(role);
-            if (!granted)
-                statements << QStringLiteral("  GRANT \"%1\" TO \"%2\";")
-                                  .arg(role, QString(login).replace(QLatin1Char('"'), QLatin1String("\"\"")));
-            if (!schemaToOwner.isEmpty())
-                statements << QStringLiteral("  ") + schemaToOwner;
             const QString failed =
                 QStringLiteral("The role under which a query of a report runs on the server could not be prepared: %1")
-                    .arg(e.description());
+                    .arg(printed(e.description()));
             if (statements.isEmpty())
                 throw SetupError(e.number(), failed, e.busy());
             const QString why =
@@ -2718,6 +2791,47 @@ private:
                              e.busy());
         }
         return true;
+    }
+
+    // What the administrator runs, as a superuser, before the login that owns (or
+    // is to own) the program's tables can prepare the role of report queries, one a
+    // line, each where it is missing: the role, the login's membership of it, and,
+    // with schemaToo, the login's right to let it make its function in the program's
+    // schema, which the schema's owner gives (a schema public of the bootstrap
+    // superuser's, as a database made on PostgreSQL 14 or older has it). others: the
+    // back-ends of the database where it holds more than one, each with a role of
+    // its own (empty otherwise).
+    QStringList reportRoleStatements(const QString &login, QString *others, bool schemaToo = true)
+    {
+        const ResultPtr named = ask("SELECT " CORVANE_REPORT_ROLE ", " CORVANE_OTHER_BACK_ENDS ", "
+                                    "quote_ident({schema})");
+        const auto shown = [&named](int column) { return printed(QString::fromUtf8(PQgetvalue(named.get(), 0, column))); };
+        const QString role = QString::fromUtf8(PQgetvalue(named.get(), 0, 0));
+        // The role named in double quotes whatever it holds, as the README writes it.
+        const auto quoted = [](QString name) {
+            return printed(QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'));
+        };
+        const QString printedRole = quoted(role);
+        if (!PQgetisnull(named.get(), 0, 1))
+            *others = shown(2) + QStringLiteral(", ") + shown(1);
+        const ResultPtr needs = ask(
+            "SELECT r.oid IS NOT NULL AS made, coalesce(pg_has_role($2, r.oid, 'MEMBER'), false) AS granted, "
+            "(SELECT " CORVANE_SCHEMA_TO_OWNER("n.nspname") " FROM pg_namespace n WHERE n.nspname = {schema} "
+            "AND NOT has_schema_privilege($2, n.oid, 'CREATE WITH GRANT OPTION') "
+            "AND NOT (r.oid IS NOT NULL AND has_schema_privilege(r.oid, n.oid, 'CREATE')) "
+            "AND NOT EXISTS (SELECT FROM pg_proc p WHERE p.oid = " CORVANE_USER_QUERY_FUNCTION " "
+            "AND p.proowner = r.oid)) AS schema_to_owner "
+            "FROM (SELECT (SELECT oid FROM pg_roles WHERE rolname = $1) AS oid) r",
+            {role, login});
+        QStringList statements;
+        if (fieldText(needs.get(), "made") != QLatin1String("t"))
+            statements << QStringLiteral("  CREATE ROLE %1 NOLOGIN;").arg(printedRole);
+        if (fieldText(needs.get(), "granted") != QLatin1String("t"))
+            statements << QStringLiteral("  GRANT %1 TO %2;").arg(printedRole, quoted(login));
+        if (const QString schemaToOwner = printed(fieldText(needs.get(), "schema_to_owner"));
+            schemaToo && !schemaToOwner.isEmpty())
+            statements << QStringLiteral("  ") + schemaToOwner;
+        return statements;
     }
 
     // The function that runs a user query, checked before it is first used on the

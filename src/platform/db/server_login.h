@@ -99,4 +99,15 @@ QString programSchema(Connection &connection);
 // function of report queries another role owns keeps that role). Empty for a file.
 QString reportRoleName(Connection &connection);
 
+// A name (of a role, a schema, a database) as every text the program prints for an
+// administrator holds it: quoted as a statement takes it, and in the Unicode escape
+// form (U&"…") where it holds a line break or another control or format
+// character, so that no printed line is ended or continued by what it holds.
+QString printedName(Connection &connection, const QString &name);
+
+// A text as a word of a shell command printed for an administrator, quoted as the
+// shell takes it whole; the placeholder stands in for one that no printed line may
+// hold (printedName).
+QString shellWord(Connection &connection, const QString &word, const QString &placeholder);
+
 }
