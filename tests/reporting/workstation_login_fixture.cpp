@@ -148,9 +148,8 @@ void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
 QStringList printedStatements(const QString &text)
 {
     QStringList statements;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("  ")) && !line.trimmed().startsWith(QLatin1String("corvane-dbtool")))
-            statements << line.section(QLatin1String("  --"), 0, 0).trimmed();
+    for (const QString &line : printedLines(text))
+        statements << line.section(QLatin1String("  --"), 0, 0).trimmed();
     return statements;
 }
 
