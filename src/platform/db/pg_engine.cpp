@@ -248,11 +248,12 @@ constexpr const char *MisownedNewBackEnd =
 //                   casts; a domain's checks), which is that statement's; on the
 //                   way, what holds an object from elsewhere (a view, a column's
 //                   default or type), which only a CASCADE drops with it;
-//   levels, placed: each statement's place, after every statement that ends what
-//                   depends on its objects;
+//   levels, placed: each statement's place: that of its rank, unless a statement
+//                   that ends what depends on its objects comes there or later,
+//                   then right after it;
 //   held:           what holds an object from elsewhere, named once, beside the
 //                   first statement whose CASCADE drops it;
-//   drops:          the statements in their order (level, then rank), those that
+//   drops:          the statements in their order (by their place), those that
 //                   drop what holds their object with CASCADE and, in their comment,
 //                   what it drops besides.
 // Its answers, by name:
@@ -393,7 +394,8 @@ constexpr const char *SchemaSafety =
     "along AS (SELECT DISTINCT ON (cls, id) cls, id, n FROM walk WHERE along ORDER BY cls, id, n), "
     "reached AS (SELECT DISTINCT w.n, w.cls, w.id, w.sub, w.named, coalesce(w.by, a.n) AS by FROM walk w "
     "LEFT JOIN along a ON a.cls = w.cls AND a.id = w.id WHERE w.depth > 0), "
-    "levels(n, level, path) AS (SELECT n, 0, ARRAY[n] FROM told UNION ALL SELECT r.n, l.level + 1, l.path || r.n "
+    "levels(n, level, path) AS (SELECT n, rank * 1000, ARRAY[n] FROM told "
+    "UNION ALL SELECT r.n, l.level + 1, l.path || r.n "
     "FROM levels l JOIN (SELECT DISTINCT n, by FROM reached) r ON r.by = l.n WHERE r.n <> ALL (l.path)), "
     "placed AS (SELECT t.*, l.level FROM told t JOIN (SELECT n, max(level) AS level FROM levels GROUP BY n) l "
     "ON l.n = t.n), "
