@@ -181,10 +181,36 @@ void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login)
 QStringList printedStatements(const QString &text)
 {
     QStringList statements;
+    for (const QString &line : printedLines(text))
+        statements << line.section(QLatin1String("  --"), 0, 0).trimmed();
+    return statements;
+}
+
+QStringList printedLines(const QString &text)
+{
+    QStringList lines;
     for (const QString &line : text.split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("  ")) && !line.trimmed().startsWith(QLatin1String("corvane-dbtool")))
-            statements << line.section(QLatin1String("  --"), 0, 0).trimmed();
-    return statements;
+            lines << line.mid(2);
+    return lines;
+}
+
+PastedRun runAsPasted(const QStringList &lines, const QString &connectionString)
+{
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), connectionString,
+                                        QStringLiteral("-f"), QStringLiteral("-")});
+    PastedRun run;
+    if (!psql.waitForStarted(-1))
+        return run;
+    psql.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    psql.closeWriteChannel();
+    psql.waitForFinished(-1);
+    run.exitCode = psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
+    run.output = QString::fromUtf8(psql.readAll());
+    return run;
 }
 
 void WorkstationLoginTest::init()

@@ -277,9 +277,13 @@ constexpr const char *MisownedNewBackEnd =
 //                   each still is what the program makes (a statistic that every
 //                   role may run), each with the statement that gives it back to the
 //                   owner of the tables: where a superuser gave one to another role,
-//                   dropping it would end every report that uses it; one that role
-//                   changed is dropped as any of its own (and a statistic is made
-//                   again by the owner, UserQueryCheck);
+//                   dropping it would end every report that uses it; a statistic
+//                   that role changed is dropped as any of its own (and made again by
+//                   the owner, UserQueryCheck); a domain, which the program's columns
+//                   use and which cannot go, is given its change back first (its
+//                   other checks dropped, the width's check made again, a default or
+//                   NOT NULL dropped, its use given back to every role), with those
+//                   checks (parts);
 //   contents:       the functions, operators, types, collations and conversions of
 //                   the watched schemas, each with its owner and the statement that
 //                   drops it, of a rank that drops what depends on another first,
@@ -288,14 +292,32 @@ constexpr const char *MisownedNewBackEnd =
 //   foreign_extensions: the extensions of other roles with members there, and
 //                   whether it is a citext that the program's columns (or others)
 //                   use already, which cannot be dropped as a whole;
-//   drops:          what drops those of other roles: such an extension as a whole
-//                   (with its members), first; then each object of another role's
-//                   that is neither a member of an extension (but of such a citext,
-//                   which lets it go first) nor part of another object (a range's
-//                   multirange and functions, a type's array), which goes with that
-//                   object, or gives it back where it is one of the program's own.
-//                   Not the function of report queries, which its role owns and which
-//                   is checked on its own.
+//   told:           what ends those of other roles, one statement a row (n): such
+//                   an extension as a whole (with its members); then each object of
+//                   another role's that is neither a member of an extension (but of
+//                   such a citext, which lets it go first) nor part of another object
+//                   (a range's multirange and functions, a type's array), which goes
+//                   with that object, or gives it back where it is one of the
+//                   program's own. Not the function of report queries, which its role
+//                   owns and which is checked on its own;
+//   ended:          the objects each statement ends (an extension's members, the
+//                   checks a domain's mending drops);
+//   walk, along, reached: what depends on the objects a statement drops, followed
+//                   through the catalogue's dependencies up to an object another
+//                   statement ends (which must run first) or a cast (which is named
+//                   and dropped first of all: nothing depends on one), and what goes
+//                   with those objects (a range's multirange, its functions and
+//                   casts; a domain's checks), which is that statement's; on the
+//                   way, what holds an object from elsewhere (a view, a column's
+//                   default or type), which only a CASCADE drops with it;
+//   levels, placed: each statement's place: that of its rank, unless a statement
+//                   that ends what depends on its objects comes there or later,
+//                   then right after it;
+//   held:           what holds an object from elsewhere, named once, beside the
+//                   first statement whose CASCADE drops it;
+//   drops:          the statements in their order (by their place), those that
+//                   drop what holds their object with CASCADE and, in their comment,
+//                   what it drops besides.
 // Its answers, by name:
 //   citext_schema, citext_unusable_by: the extension's schema where it is another
 //       (Null when it is not), and who of the login and the role of report queries
@@ -319,8 +341,13 @@ constexpr const char *MisownedNewBackEnd =
 //   search_path: the search path of a session in $1;
 //   citext_schema_name, schema_name: the names of the extension's schema and of $1
 //       as a statement takes them.
+// A text set into the comment that follows a printed statement on its line: a
+// control character or a line or paragraph separator in it, which would end that
+// line (and let the rest of a name run as a statement) or seem to, becomes "?".
+#define CORVANE_COMMENT_TEXT(text)                                                                                \
+    "regexp_replace(" text ", '[\\u0001-\\u001f\\u007f-\\u009f\\u2028\\u2029]', '?', 'g')"
 constexpr const char *SchemaSafety =
-    "WITH database AS (SELECT datdba AS owner FROM pg_database WHERE datname = current_database()), "
+    "WITH RECURSIVE database AS (SELECT datdba AS owner FROM pg_database WHERE datname = current_database()), "
     "trusted(role) AS (" CORVANE_TRUSTED_ROLES "), "
     "citext_schema AS (SELECT n.oid, n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace "
     "WHERE e.extname = 'citext' AND n.nspname NOT IN ($1::text, 'pg_catalog')), "
@@ -330,8 +357,9 @@ constexpr const char *SchemaSafety =
     "tables_owner(role) AS (SELECT coalesce((SELECT c.relowner FROM pg_class c JOIN pg_namespace n "
     "ON n.oid = c.relnamespace WHERE n.nspname = $1::text AND c.relname = 'tbl_user' AND c.relkind IN ('r', 'p')), "
     "(SELECT owner FROM database))), "
-    "own(cls, id, stmt) AS (SELECT 'pg_catalog.pg_proc'::regclass, p.oid, format('ALTER AGGREGATE %s OWNER TO %I;', "
-    "p.oid::regprocedure, pg_get_userbyid(o.role)) FROM tables_owner o "
+    "own(cls, id, stmt, parts) AS (SELECT 'pg_catalog.pg_proc'::regclass, p.oid, "
+    "format('ALTER AGGREGATE %s OWNER TO %I;', p.oid::regprocedure, pg_get_userbyid(o.role)), '{}'::oid[] "
+    "FROM tables_owner o "
     "CROSS JOIN unnest($2::text[], $3::text[]) AS s(name, final) JOIN pg_proc p ON p.proname = s.name "
     "JOIN pg_aggregate a ON a.aggfnoid = p.oid WHERE p.pronamespace = (SELECT oid FROM pg_namespace "
     "WHERE nspname = $1::text) AND p.pronargs = 1 AND p.proargtypes[0] = 'pg_catalog.float8'::regtype "
@@ -341,15 +369,29 @@ constexpr const char *SchemaSafety =
     "AND a.aggmfinalfn = 0 AND NOT a.aggfinalextra AND a.aggsortop = 0 "
     "AND a.aggtranstype = 'pg_catalog._float8'::regtype AND a.agginitval = '{0,0,0}' "
     "AND has_function_privilege('public', p.oid, 'EXECUTE') "
-    "UNION ALL SELECT 'pg_catalog.pg_type'::regclass, t.oid, format('ALTER DOMAIN %s OWNER TO %I;', t.oid::regtype, "
-    "pg_get_userbyid(o.role)) FROM tables_owner o CROSS JOIN pg_type t WHERE t.typnamespace = (SELECT oid "
-    "FROM pg_namespace WHERE nspname = $1::text) AND t.typtype = 'd' AND left(t.typname, length($4::text)) = $4::text "
-    "AND substr(t.typname, length($4::text) + 1) ~ '^[1-9][0-9]*$' AND NOT t.typnotnull AND t.typdefaultbin IS NULL "
+    "UNION ALL SELECT 'pg_catalog.pg_type'::regclass, t.oid, concat_ws(E'\\n  ', "
+    "(SELECT string_agg(format('ALTER DOMAIN %s DROP CONSTRAINT %I;', t.oid::regtype, k.conname), E'\\n  ' "
+    "ORDER BY k.conname) FROM pg_constraint k WHERE k.oid = ANY (m.parts)), "
+    "CASE WHEN NOT m.checked THEN format('ALTER DOMAIN %s ADD CHECK (char_length(VALUE) <= %s);', t.oid::regtype, "
+    "w.width) END, "
+    "CASE WHEN t.typdefaultbin IS NOT NULL THEN format('ALTER DOMAIN %s DROP DEFAULT;', t.oid::regtype) END, "
+    "CASE WHEN t.typnotnull THEN format('ALTER DOMAIN %s DROP NOT NULL;', t.oid::regtype) END, "
+    "format('ALTER DOMAIN %s OWNER TO %I;', t.oid::regtype, pg_get_userbyid(o.role)), "
+    "CASE WHEN NOT has_type_privilege('public', t.oid, 'USAGE') "
+    "THEN format('GRANT USAGE ON DOMAIN %s TO PUBLIC;', t.oid::regtype) END), m.parts "
+    "FROM tables_owner o CROSS JOIN pg_type t CROSS JOIN LATERAL (SELECT substr(t.typname, length($4::text) + 1)) "
+    "w(width) "
+    // The width's check, as the server tells it back: whether the domain has it,
+    // and its other checks, another role's.
+    "CROSS JOIN LATERAL (SELECT coalesce(array_agg(k.oid) FILTER (WHERE k.def <> c.def), '{}') AS parts, "
+    "coalesce(bool_or(k.def = c.def), false) AS checked "
+    "FROM (SELECT format('CHECK ((char_length((VALUE)::text) <= %s))', w.width) AS def) c "
+    "LEFT JOIN (SELECT oid, pg_get_constraintdef(oid) AS def FROM pg_constraint WHERE contypid = t.oid "
+    "AND contype <> 'n') k ON true) m "
+    "WHERE t.typnamespace = (SELECT oid FROM pg_namespace WHERE nspname = $1::text) AND t.typtype = 'd' "
+    "AND left(t.typname, length($4::text)) = $4::text AND w.width ~ '^[1-9][0-9]*$' "
     "AND t.typbasetype = (SELECT y.oid FROM pg_type y JOIN pg_extension x ON x.extnamespace = y.typnamespace "
-    "WHERE x.extname = 'citext' AND y.typname = 'citext') "
-    // The width's check, as the server tells it back.
-    "AND ARRAY(SELECT pg_get_constraintdef(k.oid) FROM pg_constraint k WHERE k.contypid = t.oid) "
-    "= ARRAY[format('CHECK ((char_length((VALUE)::text) <= %s))', substr(t.typname, length($4::text) + 1))]), "
+    "WHERE x.extname = 'citext' AND y.typname = 'citext')), "
     "creators AS (SELECT w.nspname, w.nspowner, a.grantee, a.grantor, a.is_grantable AS grantable "
     "FROM watched w CROSS JOIN LATERAL aclexplode(w.acl) a "
     "WHERE a.privilege_type = 'CREATE' AND a.grantee <> w.nspowner AND a.grantee NOT IN (SELECT role FROM trusted)), "
@@ -379,15 +421,57 @@ constexpr const char *SchemaSafety =
     "AND NOT EXISTS (SELECT FROM pg_depend m WHERE m.classid = u.classid AND m.objid = u.objid AND m.deptype = 'e')) "
     "AS in_use FROM contents c JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
     "JOIN pg_extension x ON x.oid = e.refobjid WHERE x.extowner NOT IN (SELECT role FROM trusted)), "
-    "drops AS (SELECT min(f.nspname) AS nspname, format('DROP EXTENSION %I;', f.extname) AS stmt, 0 AS rank, "
-    "false AS inert FROM foreign_extensions f WHERE NOT f.in_use GROUP BY f.extname "
+    "told AS (SELECT row_number() OVER (ORDER BY s.rank, s.nspname, s.stmt) AS n, s.* FROM ("
+    "SELECT min(f.nspname) AS nspname, format('DROP EXTENSION %I;', f.extname) AS stmt, 0 AS rank, "
+    "false AS inert, 'pg_catalog.pg_extension'::regclass::oid AS cls, f.oid AS id, '{}'::oid[] AS parts, "
+    "true AS drops FROM foreign_extensions f WHERE NOT f.in_use GROUP BY f.extname, f.oid "
     "UNION ALL SELECT c.nspname, coalesce(own.stmt, concat(CASE WHEN f.in_use THEN 'ALTER EXTENSION citext ' "
-    "|| c.stmt || ' ' END, c.stmt)), c.rank, c.inert FROM contents c "
+    "|| c.stmt || ' ' END, c.stmt)), c.rank, c.inert, c.cls::oid, c.id, coalesce(own.parts, '{}'), "
+    "own.id IS NULL AND f.oid IS NULL FROM contents c "
     "LEFT JOIN own ON own.cls = c.cls AND own.id = c.id "
     "LEFT JOIN pg_depend e ON e.classid = c.cls AND e.objid = c.id AND e.deptype = 'e' "
     "LEFT JOIN foreign_extensions f ON f.oid = e.refobjid AND f.nspname = c.nspname "
     "WHERE c.owner NOT IN (SELECT role FROM trusted) AND (e.objid IS NULL OR f.in_use) "
-    "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) "
+    "AND NOT EXISTS (SELECT FROM pg_depend i WHERE i.classid = c.cls AND i.objid = c.id AND i.deptype = 'i')) s), "
+    "ended AS (SELECT DISTINCT ON (o.cls, o.id) o.n, o.cls, o.id FROM (SELECT n, cls, id FROM told "
+    "UNION ALL SELECT t.n, m.classid, m.objid FROM told t "
+    "JOIN pg_depend m ON m.refclassid = t.cls AND m.refobjid = t.id AND m.deptype = 'e' "
+    "UNION ALL SELECT t.n, 'pg_catalog.pg_constraint'::regclass::oid, k FROM told t CROSS JOIN unnest(t.parts) k) o "
+    "ORDER BY o.cls, o.id, o.n), "
+    "walk(n, cls, id, sub, named, along, by, depth, path) AS (SELECT e.n, e.cls, e.id, 0, false, true, e.n, 0, "
+    "ARRAY[format('%s.%s.0', e.cls, e.id)] FROM ended e JOIN told t ON t.n = e.n WHERE t.drops "
+    "UNION ALL SELECT w.n, x.cls, x.id, x.sub, x.named, w.along AND d.deptype <> 'n', e.n, w.depth + 1, "
+    "w.path || format('%s.%s.%s', x.cls, x.id, x.sub) FROM walk w "
+    "JOIN pg_depend d ON d.refclassid = w.cls AND d.refobjid = w.id AND (w.sub = 0 OR d.refobjsubid = w.sub) "
+    "AND d.deptype IN ('n', 'a', 'i') "
+    // What holds a part of an object whole (a view's rule) holds that object.
+    "CROSS JOIN LATERAL (SELECT coalesce(o.refclassid, d.classid), coalesce(o.refobjid, d.objid), "
+    "CASE WHEN o.refobjid IS NULL THEN d.objsubid ELSE 0 END, d.deptype = 'n' FROM (SELECT) one "
+    "LEFT JOIN pg_depend o ON d.deptype = 'n' AND d.objsubid = 0 AND o.classid = d.classid AND o.objid = d.objid "
+    "AND o.deptype = 'i' LIMIT 1) x(cls, id, sub, named) LEFT JOIN ended e ON e.cls = x.cls AND e.id = x.id "
+    "WHERE (w.depth = 0 OR w.by IS NULL AND w.cls <> 'pg_catalog.pg_cast'::regclass) "
+    "AND format('%s.%s.%s', x.cls, x.id, x.sub) <> ALL (w.path)), "
+    // What goes with an object that a statement drops (a range's multirange, its
+    // functions and casts; a domain's checks) is that statement's.
+    "along AS (SELECT DISTINCT ON (cls, id) cls, id, n FROM walk WHERE along ORDER BY cls, id, n), "
+    "reached AS (SELECT DISTINCT w.n, w.cls, w.id, w.sub, w.named, coalesce(w.by, a.n) AS by FROM walk w "
+    "LEFT JOIN along a ON a.cls = w.cls AND a.id = w.id WHERE w.depth > 0), "
+    "levels(n, level, path) AS (SELECT n, rank * 1000, ARRAY[n] FROM told "
+    "UNION ALL SELECT r.n, l.level + 1, l.path || r.n "
+    "FROM levels l JOIN (SELECT DISTINCT n, by FROM reached) r ON r.by = l.n WHERE r.n <> ALL (l.path)), "
+    "placed AS (SELECT t.*, l.level FROM told t JOIN (SELECT n, max(level) AS level FROM levels GROUP BY n) l "
+    "ON l.n = t.n), "
+    "held AS (SELECT DISTINCT ON (r.cls, r.id, r.sub) r.cls, r.id, r.sub, p.n FROM reached r JOIN placed p "
+    "ON p.n = r.n WHERE r.by IS NULL AND r.named AND r.cls <> 'pg_catalog.pg_cast'::regclass "
+    "ORDER BY r.cls, r.id, r.sub, p.level, p.rank, p.nspname, p.stmt), "
+    "drops AS (SELECT p.nspname, CASE WHEN hn.names IS NULL THEN p.stmt "
+    "ELSE left(p.stmt, -1) || ' CASCADE;  -- also drops ' || hn.names END AS stmt, p.level, p.rank, p.inert "
+    "FROM placed p LEFT JOIN (SELECT h.n, string_agg(" CORVANE_COMMENT_TEXT("i.type || ' ' || i.identity") ", ', ' "
+    "ORDER BY i.type, i.identity) AS names FROM held h CROSS JOIN LATERAL pg_identify_object(h.cls, h.id, h.sub) i "
+    "GROUP BY h.n) hn ON hn.n = p.n "
+    "UNION ALL SELECT min(p.nspname), format('DROP CAST %s;', (pg_identify_object(r.cls, r.id, 0)).identity), -1, 0, "
+    "false FROM reached r JOIN placed p ON p.n = r.n WHERE r.cls = 'pg_catalog.pg_cast'::regclass AND r.by IS NULL "
+    "GROUP BY r.cls, r.id) "
     "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
     "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
     "THEN format('the login %I', session_user) END, (SELECT format('the role %I, under which a query of a "
@@ -411,7 +495,7 @@ constexpr const char *SchemaSafety =
     "ELSE quote_ident(pg_get_userbyid(a.grantee)) END, " CORVANE_REVOKE_TAIL("a.nspowner") ") AS revoke "
     "FROM creators a WHERE NOT EXISTS (SELECT FROM creators g WHERE g.nspname = a.nspname "
     "AND g.grantee = a.grantor)) r) AS revokes, "
-    "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
+    "(SELECT string_agg('  ' || d.stmt, E'\\n' ORDER BY d.level, d.rank, d.nspname, d.stmt) FROM drops d) AS drops, "
     "(SELECT rolsuper FROM pg_roles WHERE rolname = session_user) "
     "OR pg_has_role(session_user, (SELECT owner FROM database), 'MEMBER') AS refused, "
     "EXISTS (SELECT FROM drops WHERE NOT inert) AS made, "
@@ -2708,6 +2792,9 @@ private:
                 : made  ? QStringLiteral(" So the program runs nothing there as any login until the database's "
                                          "administrator ends it, as a superuser:\n")
                         : QStringLiteral(" Ask the database's administrator to end it, as a superuser:\n");
+        if (drops.contains(QLatin1String(" CASCADE;  -- also drops ")))
+            text.insert(text.size() - 2, QStringLiteral(" (a statement with CASCADE also drops what holds the object "
+                                                        "from elsewhere, named beside it: decide on that first)"));
         QStringList statements;
         for (const QString &part : {toOwner, revokes, drops})
             if (!part.isEmpty())
