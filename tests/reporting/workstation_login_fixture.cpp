@@ -154,6 +154,34 @@ QStringList printedStatements(const QString &text)
     return statements;
 }
 
+QString printedBlock(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  ")) && !line.trimmed().startsWith(QLatin1String("corvane-dbtool")))
+            lines << line;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+ToolRun runPasted(const QString &block, const QString &connectionString, const QString &role)
+{
+    QStringList arguments{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                          QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), connectionString};
+    if (!role.isEmpty())
+        arguments << QStringLiteral("-c") << QStringLiteral("SET SESSION AUTHORIZATION ") + quotedName(role);
+    arguments << QStringLiteral("-f") << QStringLiteral("-");
+    QProcess psql;
+    psql.start(QStringLiteral("psql"), arguments);
+    psql.write(block.toUtf8());
+    psql.closeWriteChannel();
+    // As long as it takes: a hang ends at the test program's time limit.
+    psql.waitForFinished(-1);
+    ToolRun run;
+    run.exitCode = psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
+    run.err = QString::fromUtf8(psql.readAllStandardError());
+    return run;
+}
+
 void WorkstationLoginTest::init()
 {
     if (testdb::serverParameters().isEmpty() || superuserParameters().isEmpty()) {

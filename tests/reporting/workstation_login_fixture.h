@@ -190,6 +190,17 @@ void grantAndRunEveryReport(const RecipeBackEnd &backEnd, const QString &login);
 // the tool's own commands are none of them.
 QStringList printedStatements(const QString &text);
 
+// The lines of a text of the tool or the start-up set in by two spaces, as printed
+// (what a line adds after a statement, "  -- by …", included), one a line: the block
+// an administrator pastes; the tool's own commands are none of them.
+QString printedBlock(const QString &text);
+
+// Runs a block as psql runs one pasted whole (each statement in turn, stopping at the
+// first that fails), in a session of the connection string's login, acting as the
+// role given where one is (SET SESSION AUTHORIZATION: the connection string names a
+// superuser); psql's exit code and what it said.
+ToolRun runPasted(const QString &block, const QString &connectionString, const QString &role = {});
+
 // The test class of each program of these tests: the server named for the run, and
 // the README's back-end made once for the tests that only add logins to it.
 class WorkstationLoginTest : public QObject {
