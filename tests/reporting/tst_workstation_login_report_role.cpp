@@ -23,19 +23,23 @@ private slots:
 
 namespace {
 
-// The README's back-end with a workstation login @clerk given what it needs by
-// grant-login, and the names a test's statements use replaced in a text: @clerk,
-// @role (the role of report queries), @owner, and the further logins made.
+// The README's back-end with two workstation logins, @clerk and @typist, given what
+// they need by grant-login and the reserved locks, a superuser's session on it, and
+// the names a test's statements use replaced in a text: @clerk, @typist, @role (the
+// role of report queries), @owner, and the further logins made.
 struct Site {
     std::unique_ptr<RecipeBackEnd> backEnd;
     QString clerk;
+    QString typist;
     QHash<QString, QString> logins;
+    std::unique_ptr<db::Connection> super = std::make_unique<db::Connection>();
 
     QString named(QString text) const
     {
         for (auto it = logins.cbegin(); it != logins.cend(); ++it)
             text.replace(it.key(), it.value());
         return text.replace(QLatin1String("@clerk"), clerk)
+            .replace(QLatin1String("@typist"), typist)
             .replace(QLatin1String("@role"), quotedName(backEnd->reportRole()))
             .replace(QLatin1String("@owner"), backEnd->owner());
     }
@@ -55,15 +59,21 @@ struct Site {
 
 }
 
+// others: further logins, given nothing.
 static Site grantedSite(std::unique_ptr<RecipeBackEnd> backEnd, const QStringList &others = {})
 {
-    Site site{std::move(backEnd), {}, {}};
-    site.clerk = site.backEnd->addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
-    const ToolRun granted = site.backEnd->grantLogin(site.clerk);
-    if (granted.exitCode != 0)
-        qFatal("grant-login failed: %s", qPrintable(granted.err));
+    Site site{std::move(backEnd), {}, {}, {}};
+    RecipeBackEnd &b = *site.backEnd;
+    for (QString *login : {&site.clerk, &site.typist}) {
+        *login = b.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+        const ToolRun granted = b.grantLogin(*login);
+        if (granted.exitCode != 0)
+            qFatal("grant-login failed: %s", qPrintable(granted.err));
+    }
+    b.reserveLocks({b.owner(), site.clerk, site.typist});
     for (const QString &other : others)
-        site.logins.insert(QLatin1Char('@') + other, site.backEnd->addRole(other, QStringLiteral("LOGIN")));
+        site.logins.insert(QLatin1Char('@') + other, b.addRole(other, QStringLiteral("LOGIN")));
+    site.super->open(b.superuserOn(b.database()));
     return site;
 }
 
@@ -102,7 +112,7 @@ void TestWorkstationLoginReportRole::rolesOwnDefaultsLeftBe()
     QFETCH(QStringList, set);
     const Site site = grantedSite(madeAsTheReadmeSays());
     const RecipeBackEnd &backEnd = *site.backEnd;
-    backEnd.reserveLocks({backEnd.owner(), site.clerk});
+    db::Connection &super = *site.super;
     {
         db::Connection clerk;
         CV_CHECK(clerk.open(backEnd.connectionString(site.clerk)));
@@ -110,8 +120,6 @@ void TestWorkstationLoginReportRole::rolesOwnDefaultsLeftBe()
         for (const QString &sql : set)
             CV_CHECK(clerk.execute(site.named(sql)));
     }
-    db::Connection super;
-    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
     const QString entries = QStringLiteral("SELECT string_agg(format('%s %s %s', defaclobjtype, "
                                            "defaclnamespace::regnamespace, defaclacl), '; ' ORDER BY defaclobjtype, "
                                            "defaclnamespace) FROM pg_default_acl");
@@ -149,13 +157,10 @@ void TestWorkstationLoginReportRole::anotherLoginsFunctionDropped_data()
 void TestWorkstationLoginReportRole::anotherLoginsFunctionDropped()
 {
     QFETCH(QString, function);
-    const Site site = grantedSite(madeAsTheReadmeSays(), {QStringLiteral("typist")});
+    const Site site = grantedSite(madeAsTheReadmeSays());
     const RecipeBackEnd &backEnd = *site.backEnd;
-    const QString typist = site.named(QStringLiteral("@typist"));
-    QVERIFY2(backEnd.grantLogin(typist).exitCode == 0, "grant-login failed");
-    backEnd.reserveLocks({backEnd.owner(), site.clerk, typist});
-    db::Connection super;
-    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    const QString &typist = site.typist;
+    db::Connection &super = *site.super;
     CV_CHECK(super.execute(site.named(QStringLiteral("GRANT CREATE ON SCHEMA public TO @clerk"))));
     {
         db::Connection clerk;
@@ -233,14 +238,10 @@ void TestWorkstationLoginReportRole::rightsOnTheFunctionTold()
     QFETCH(QStringList, made);
     QFETCH(QStringList, gone);
     QFETCH(QString, endedBy);
-    const Site site =
-        grantedSite(madeAsTheReadmeSays(), {QStringLiteral("typist"), QStringLiteral("eve"), QStringLiteral("mallory")});
+    const Site site = grantedSite(madeAsTheReadmeSays(), {QStringLiteral("eve"), QStringLiteral("mallory")});
     const RecipeBackEnd &backEnd = *site.backEnd;
-    const QString typist = site.named(QStringLiteral("@typist"));
-    QVERIFY2(backEnd.grantLogin(typist).exitCode == 0, "grant-login failed");
-    backEnd.reserveLocks({backEnd.owner(), site.clerk, typist});
-    db::Connection super;
-    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    const QString &typist = site.typist;
+    db::Connection &super = *site.super;
     for (const QString &sql : made)
         CV_CHECK(super.execute(site.named(sql)));
     CV_CHECK(super.execute(QStringLiteral("RESET ROLE")));
