@@ -166,8 +166,10 @@ void TestWorkstationLoginHeld::heldObjectsEndedAsPrinted()
     const ToolRun refused = runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});
     QCOMPARE(refused.exitCode, 1);
     QCOMPARE(printedLines(refused.err), told);
-    const PastedRun pasted = runAsPasted(told, backEnd->superuserOn(backEnd->database()));
-    QVERIFY2(pasted.exitCode == 0, qPrintable(told.join(QLatin1Char('\n')) + QLatin1Char('\n') + pasted.output));
+    const QTemporaryDir folder;
+    const ToolRun pasted = runPasted(backEnd->superuserOn(backEnd->database()),
+                                     told.join(QLatin1Char('\n')) + QLatin1Char('\n'), QString(), folder.path());
+    QVERIFY2(pasted.exitCode == 0, qPrintable(told.join(QLatin1Char('\n')) + QLatin1Char('\n') + pasted.err));
     QCOMPARE(told, printed);
 
     const ToolRun prepared = runTool({QStringLiteral("prepare-reports"), backEnd->connectionString(backEnd->owner())});

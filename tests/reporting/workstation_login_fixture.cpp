@@ -195,24 +195,6 @@ QStringList printedLines(const QString &text)
     return lines;
 }
 
-PastedRun runAsPasted(const QStringList &lines, const QString &connectionString)
-{
-    QProcess psql;
-    psql.setProcessChannelMode(QProcess::MergedChannels);
-    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                        QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), connectionString,
-                                        QStringLiteral("-f"), QStringLiteral("-")});
-    PastedRun run;
-    if (!psql.waitForStarted(-1))
-        return run;
-    psql.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    psql.closeWriteChannel();
-    psql.waitForFinished(-1);
-    run.exitCode = psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
-    run.output = QString::fromUtf8(psql.readAll());
-    return run;
-}
-
 void WorkstationLoginTest::init()
 {
     if (testdb::serverParameters().isEmpty() || superuserParameters().isEmpty()) {

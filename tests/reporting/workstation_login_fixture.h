@@ -207,15 +207,6 @@ QStringList printedStatements(const QString &text);
 // without the two spaces that set them in.
 QStringList printedLines(const QString &text);
 
-// A block of statements run whole, as psql runs a block pasted into it: the exit
-// code (0 when every statement ran; psql stops at the first that fails) and what
-// psql said.
-struct PastedRun {
-    int exitCode = -1;
-    QString output;
-};
-PastedRun runAsPasted(const QStringList &lines, const QString &connectionString);
-
 // The test class of each program of these tests: the server named for the run, and
 // the README's back-end made once for the tests that only add logins to it.
 class WorkstationLoginTest : public QObject {

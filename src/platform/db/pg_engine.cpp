@@ -135,9 +135,13 @@ QString printed(const QString &text)
 #define CORVANE_PROGRAM_SCHEMA "(SELECT oid FROM pg_namespace WHERE nspname = {schema})"
 #define CORVANE_USERS_TABLE                                                                                       \
     "(SELECT oid FROM pg_class WHERE relnamespace = " CORVANE_PROGRAM_SCHEMA " AND relname = 'tbl_user')"
+// The function of report queries: cv_userquery(text) in the program's schema, owned
+// by a role of report queries (CORVANE_REPORT_ROLES). One of that name that another
+// role owns is that role's, however it reads: no function of the program's, and its
+// owner no role of report queries.
 #define CORVANE_USER_QUERY_FUNCTION                                                                               \
     "(SELECT oid FROM pg_proc WHERE pronamespace = " CORVANE_PROGRAM_SCHEMA " AND proname = 'cv_userquery' "      \
-    "AND pronargs = 1 AND proargtypes[0] = 'text'::regtype)"
+    "AND pronargs = 1 AND proargtypes[0] = 'text'::regtype AND proowner IN " CORVANE_REPORT_ROLES ")"
 // The search path of a session in the program's schema (a text expression of its
 // name): that schema, then the citext extension's where it is another, as an
 // administrator may have made the extension before the back-end. Its type's
@@ -178,6 +182,42 @@ QString printed(const QString &text)
     "AND (SELECT relowner FROM pg_class WHERE relnamespace = o.oid AND relname = 'tbl_user') = coalesce("          \
     "(SELECT relowner FROM pg_class WHERE oid = " CORVANE_USERS_TABLE "), "                                        \
     "(SELECT oid FROM pg_roles WHERE rolname = current_user)))"
+// The name of the role of user queries of the back-end in the program's schema.
+// Roles belong to the whole server, and a role shared by two back-ends would let a
+// login given one read the other's tables: each back-end has one of its own. The
+// only back-end of a database has "<database>_report" wherever that fits the
+// server's 63 bytes of a name (a database name of up to 56 bytes). The server would
+// cut a longer one, and two names that begin alike would name one role: the name is
+// then the database's first whole characters within 39 bytes, "_", 16 hexadecimal
+// digits of the SHA-256 of the whole name, and "_report". Where the database holds
+// back-ends of one owner in more than one schema, each has a name of that second
+// form made of "<database>_<schema>" and the digest of both names, quoted and joined
+// by a point (so that no database and schema whose names join alike share one).
+#define CORVANE_SHORT_ROLE(text, digested)                                                                        \
+    "((SELECT left(" text ", max(n)) FROM generate_series(0, 39) n WHERE octet_length(left(" text ", n)) <= 39) " \
+    "|| '_' || left(encode(sha256(convert_to(" digested ", 'UTF8')), 'hex'), 16) || '_report')"
+#define CORVANE_REPORT_ROLE                                                                                       \
+    "(SELECT CASE WHEN " CORVANE_OTHER_BACK_ENDS " IS NOT NULL "                                                   \
+    "THEN " CORVANE_SHORT_ROLE("d.name || '_' || {schema}", "format('%I.%I', d.name, {schema})") " "              \
+    "WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                                    \
+    "ELSE " CORVANE_SHORT_ROLE("d.name", "d.name") " END FROM (SELECT current_database()::text AS name) d)"
+// Whether the role g (a pg_roles row) may do no more than read: no login (another
+// session of it could be signalled), no rights beyond reading, a member of no role.
+#define CORVANE_ONLY_READS(g)                                                                                     \
+    "NOT (" g ".rolsuper OR " g ".rolcanlogin OR " g ".rolcreaterole OR " g ".rolcreatedb OR " g ".rolreplication " \
+    "OR " g ".rolbypassrls OR EXISTS (SELECT FROM pg_auth_members m WHERE m.member = " g ".oid))"
+// The roles whose function of report queries is the program's: the back-end's role
+// of report queries, or one the program's setup handed the function to under another
+// name, which kept it (a database copied or renamed since, or two back-ends that an
+// earlier version let share one role, CORVANE_ROLE_OF_ANOTHER): one that may only read
+// and of which the owner of the program's tables (the login, before there are any)
+// was made a member. A workstation login that may act as that role, or a role of its
+// own, is neither.
+#define CORVANE_REPORT_ROLES                                                                                      \
+    "(SELECT r.oid FROM pg_roles r WHERE r.rolname = " CORVANE_REPORT_ROLE " OR " CORVANE_ONLY_READS("r") " "       \
+    "AND EXISTS (SELECT FROM pg_auth_members m WHERE m.roleid = r.oid "                                            \
+    "AND m.member = coalesce((SELECT relowner FROM pg_class WHERE oid = " CORVANE_USERS_TABLE "), "                \
+    "(SELECT oid FROM pg_roles WHERE rolname = current_user))))"
 // The schemas that hold a back-end of the program (schema), whether the connection
 // itself set the search path (libpq's options=-c search_path=…) naming it (chosen),
 // and whether the login may use it (usable). The first
@@ -298,8 +338,9 @@ constexpr const char *MisownedNewBackEnd =
 //                   such a citext, which lets it go first) nor part of another object
 //                   (a range's multirange and functions, a type's array), which goes
 //                   with that object, or gives it back where it is one of the
-//                   program's own. Not the function of report queries, which its role
-//                   owns and which is checked on its own;
+//                   program's own. Not the function of report queries
+//                   (CORVANE_USER_QUERY_FUNCTION, one its role owns), which is
+//                   checked on its own;
 //   ended:          the objects each statement ends (an extension's members, the
 //                   checks a domain's mending drops);
 //   walk, along, reached: what depends on the objects a statement drops, followed
@@ -402,8 +443,7 @@ constexpr const char *SchemaSafety =
     "contents AS (SELECT w.nspname, o.owner, o.stmt, o.cls, o.id, o.rank, o.inert FROM watched w CROSS JOIN LATERAL ("
     "SELECT p.proowner, format('DROP ROUTINE %s;', p.oid::regprocedure), 'pg_catalog.pg_proc'::regclass, p.oid, 2, "
     "false "
-    "FROM pg_proc p WHERE p.pronamespace = w.oid AND NOT (p.proname = 'cv_userquery' AND p.pronargs = 1 "
-    "AND p.proargtypes[0] = 'text'::regtype) "
+    "FROM pg_proc p WHERE p.pronamespace = w.oid AND p.oid IS DISTINCT FROM " CORVANE_USER_QUERY_FUNCTION " "
     "UNION ALL SELECT op.oprowner, format('DROP OPERATOR %s;', op.oid::regoperator), "
     "'pg_catalog.pg_operator'::regclass, op.oid, 1, false FROM pg_operator op WHERE op.oprnamespace = w.oid "
     "UNION ALL SELECT t.typowner, format('DROP %s %s;', CASE t.typtype WHEN 'd' THEN 'DOMAIN' ELSE 'TYPE' END, "
@@ -475,9 +515,8 @@ constexpr const char *SchemaSafety =
     "SELECT (SELECT nspname FROM citext_schema) AS citext_schema, "
     "(SELECT nullif(concat_ws(' and ', CASE WHEN NOT has_schema_privilege(x.oid, 'USAGE') "
     "THEN format('the login %I', session_user) END, (SELECT format('the role %I, under which a query of a "
-    "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-    "WHERE n.nspname = $1::text AND p.proname = 'cv_userquery' AND p.pronargs = 1 "
-    "AND p.proargtypes[0] = 'text'::regtype AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') "
+    "report runs,', pg_get_userbyid(p.proowner)) FROM pg_proc p WHERE p.oid = " CORVANE_USER_QUERY_FUNCTION " "
+    "AND NOT has_schema_privilege(p.proowner, x.oid, 'USAGE'))), '') "
     "FROM citext_schema x) AS citext_unusable_by, "
     "(SELECT string_agg(format('%I.%I', x.nspname, c.relname), ', ' ORDER BY c.relname) FROM citext_schema x "
     "JOIN pg_class c ON c.relnamespace = x.oid WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f', 'S', 'i', 'I')) "
@@ -541,26 +580,6 @@ constexpr const char *MissingLockRights =
 // The savepoint of one item of a long piece of work (db::Savepoint).
 constexpr const char *SetItem = "SAVEPOINT cv_item";
 
-// The name of the role of user queries of the back-end in the program's schema.
-// Roles belong to the whole server, and a role shared by two back-ends would let a
-// login given one read the other's tables: each back-end has one of its own. The
-// only back-end of a database has "<database>_report" wherever that fits the
-// server's 63 bytes of a name (a database name of up to 56 bytes). The server would
-// cut a longer one, and two names that begin alike would name one role: the name is
-// then the database's first whole characters within 39 bytes, "_", 16 hexadecimal
-// digits of the SHA-256 of the whole name, and "_report". Where the database holds
-// back-ends of one owner in more than one schema, each has a name of that second
-// form made of "<database>_<schema>" and the digest of both names, quoted and joined
-// by a point (so that no database and schema whose names join alike share one).
-#define CORVANE_SHORT_ROLE(text, digested)                                                                        \
-    "((SELECT left(" text ", max(n)) FROM generate_series(0, 39) n WHERE octet_length(left(" text ", n)) <= 39) " \
-    "|| '_' || left(encode(sha256(convert_to(" digested ", 'UTF8')), 'hex'), 16) || '_report')"
-#define CORVANE_REPORT_ROLE                                                                                       \
-    "(SELECT CASE WHEN " CORVANE_OTHER_BACK_ENDS " IS NOT NULL "                                                   \
-    "THEN " CORVANE_SHORT_ROLE("d.name || '_' || {schema}", "format('%I.%I', d.name, {schema})") " "              \
-    "WHEN octet_length(d.name) <= 56 THEN d.name || '_report' "                                                    \
-    "ELSE " CORVANE_SHORT_ROLE("d.name", "d.name") " END FROM (SELECT current_database()::text AS name) d)"
-
 // The roles that gave the role (an oid) rights in the ACLs of a query, one a row,
 // and whether it may give any of them on.
 #define CORVANE_GRANTORS(role, acls)                                                                              \
@@ -577,7 +596,8 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // default privileges, their role). The names in the statements are whole (schema,
 // quoted names, a function's argument types as the catalogue names them), so that
 // they run alike in any session. What the role owns is not here: it
-// holds every right there, and CORVANE_ROLE_OBJECTS tells it.
+// holds every right there, and CORVANE_ROLE_OBJECTS tells it; nor are its own default
+// privileges, where it holds by PostgreSQL's defaults every right on what it makes.
 #define CORVANE_ROLE_RIGHTS(role)                                                                                 \
     "SELECT 's' AS kind, n.oid AS nsp, a.grantor, format('the schema %I', n.nspname) AS what, "                   \
     "format('REVOKE ALL ON SCHEMA %I FROM %I%s;', n.nspname, pg_get_userbyid(" role "), "                         \
@@ -627,7 +647,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "WHEN 'S' THEN 'SEQUENCES' WHEN 'f' THEN 'FUNCTIONS' WHEN 'T' THEN 'TYPES' ELSE 'SCHEMAS' END, "              \
     "pg_get_userbyid(" role ")), d.defaclrole "                                                                   \
     "FROM pg_default_acl d LEFT JOIN pg_namespace dn ON dn.oid = d.defaclnamespace "                              \
-    "WHERE EXISTS (SELECT FROM aclexplode(d.defaclacl) ax WHERE ax.grantee = " role ")"
+    "WHERE d.defaclrole <> " role " AND EXISTS (SELECT FROM aclexplode(d.defaclacl) ax WHERE ax.grantee = " role ")"
 
 // Every object of this database that the role (an oid) owns, one a row, but those
 // that go with another of them (a numbering of a table's column, a range's
@@ -635,7 +655,8 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // schema it is in and that schema's owner (Null for none), that as told, the
 // statement that ends it, and its place among them, what needs another
 // first (an operator before its function, a view before its table, a schema's
-// objects before the schema). A large object has no DROP of its own.
+// objects before the schema). A large object has no DROP of its own. Its default
+// privileges are no object here: they reach only what the role itself makes.
 #define CORVANE_ROLE_OBJECTS(role)                                                                                \
     "SELECT s.classid AS cls, s.objid AS id, sn.oid AS nsp, sn.nspowner, "                                        \
     "i.type || ' ' || i.identity AS what, "                                                                     \
@@ -652,6 +673,7 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
     "LEFT JOIN pg_namespace sn ON quote_ident(sn.nspname) = i.schema "                                            \
     "WHERE s.dbid = (SELECT oid FROM pg_database WHERE datname = current_database()) "                            \
     "AND s.refclassid = 'pg_authid'::regclass AND s.refobjid = " role " AND s.deptype = 'o' "                     \
+    "AND s.classid <> 'pg_catalog.pg_default_acl'::regclass "                                                     \
     "AND NOT EXISTS (SELECT FROM pg_depend e WHERE e.classid = s.classid AND e.objid = s.objid "                  \
     "AND (e.deptype IN ('e', 'x') OR e.deptype IN ('a', 'i') AND EXISTS (SELECT FROM pg_shdepend w "              \
     "WHERE w.dbid = s.dbid AND w.classid = e.refclassid AND w.objid = e.refobjid AND w.deptype = 'o' "            \
@@ -666,6 +688,21 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // The function a query typed by a user runs in (PgEngine::runReadOnly), in the
 // program's schema. Its owner is the role of user queries.
 #define CORVANE_USER_QUERY_BODY "BEGIN RETURN QUERY EXECUTE query; END"
+// The rights on the function of report queries (p, its pg_proc row) beyond those the
+// program gives, one a row for each role given one and who gave it, with the REVOKE
+// that ends it (with what that role gave on) and whether it is told (given: a right
+// that a role given one beyond gave on goes with that role's). The program lets the
+// role, its owner, run it, and the role's members (the tables' owner and the logins
+// grant-login gives the role), which may act as the role anyway; PUBLIC or any other
+// role could run it, and read through it what the role reads.
+#define CORVANE_FUNCTION_RIGHTS_BEYOND(p)                                                                         \
+    "SELECT a.grantor, a.grantee, " p ".proowner AS owner, "                                                      \
+    "format('REVOKE ALL ON FUNCTION %s FROM %s%s;', (pg_identify_object('pg_proc'::regclass, " p ".oid, 0)).identity, " \
+    "CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END, "                    \
+    CORVANE_REVOKE_TAIL(p ".proowner") ") AS revoke, pg_has_role(a.grantor, " p ".proowner, 'MEMBER') AS given "  \
+    "FROM (SELECT e.grantor, e.grantee, bool_or(e.is_grantable) AS grantable "                                    \
+    "FROM aclexplode(coalesce(" p ".proacl, acldefault('f', " p ".proowner))) e GROUP BY e.grantor, e.grantee) a "  \
+    "WHERE a.grantee = 0 OR NOT pg_has_role(a.grantee, " p ".proowner, 'MEMBER')"
 
 // The owner of the program's tables, in UserQueryCheck.
 #define CORVANE_TABLES_OWNER "(SELECT relowner FROM pg_class WHERE oid = u.oid)"
@@ -688,7 +725,9 @@ constexpr const char *SetItem = "SAVEPOINT cv_item";
 // holds outside the program's schema or by default privileges of a role that the
 // tables' owner may not act as (Null when none) with the statements that take them
 // back and who may run each, and the objects it owns outside the program's schema
-// (Null when none) with the statements that drop them and who may run each. A right
+// (Null when none) with the statements that drop them and who may run each, and the
+// roles other than the program's that may run its function (Null when none) with the
+// statements that end it and who may run each. A right
 // of PUBLIC is every role's and cannot be taken back from the role alone. The role
 // must be one that cannot signal the workstations' sessions, read server files or
 // become another role: not the login, no superuser, no login of its own (another
@@ -749,12 +788,13 @@ constexpr const char *UserQueryCheck =
     "AND has_any_column_privilege(r.oid, c.oid, 'SELECT') AND NOT has_any_column_privilege('public', c.oid, 'SELECT')), "
     "(SELECT 'it is given every ' || string_agg(DISTINCT CASE o.what WHEN 'r' THEN 'table and view' "
     "WHEN 'S' THEN 'numbering' WHEN 'f' THEN 'function' WHEN 'T' THEN 'type' ELSE 'schema' END, ' and every ') "
-    "|| ' made from now on' FROM (SELECT d.defaclobjtype::text FROM pg_default_acl d WHERE EXISTS (SELECT FROM "
-    "aclexplode(d.defaclacl) a WHERE a.grantee = r.oid) AND pg_has_role(" CORVANE_TABLES_OWNER ", d.defaclrole, "
+    "|| ' made from now on' FROM (SELECT d.defaclobjtype::text FROM pg_default_acl d WHERE d.defaclrole <> r.oid "
+    "AND EXISTS (SELECT FROM aclexplode(d.defaclacl) a WHERE a.grantee = r.oid) "
+    "AND pg_has_role(" CORVANE_TABLES_OWNER ", d.defaclrole, "
     "'MEMBER')) o(what))), "
     "quote_ident(r.rolname), "
     "pg_has_role(session_user, r.oid, 'MEMBER') AND has_function_privilege(session_user, p.oid, 'EXECUTE'), "
-    "pub.names, pub.revokes, outside.names, outside.revokes, owned.names, owned.drops "
+    "pub.names, pub.revokes, outside.names, outside.revokes, owned.names, owned.drops, run.names, run.revokes "
     "FROM (SELECT " CORVANE_USER_QUERY_FUNCTION " AS oid) f "
     "LEFT JOIN pg_proc p ON p.oid = f.oid LEFT JOIN pg_namespace n ON n.oid = p.pronamespace "
     "LEFT JOIN pg_roles r ON r.oid = p.proowner "
@@ -783,7 +823,13 @@ constexpr const char *UserQueryCheck =
     "WHERE o.nsp IS DISTINCT FROM n.oid AND NOT ra.another "
     "AND NOT (o.cls = 'pg_catalog.pg_proc'::regclass AND " CORVANE_HOLDS_BACK_END("o.nsp") " "
     "AND EXISTS (SELECT FROM pg_proc q WHERE q.oid = o.id AND q.proname = 'cv_userquery' AND q.pronargs = 1 "
-    "AND q.proargtypes[0] = 'text'::regtype))) owned";
+    "AND q.proargtypes[0] = 'text'::regtype))) owned "
+    "CROSS JOIN LATERAL (SELECT string_agg(DISTINCT CASE WHEN b.grantee = 0 THEN 'PUBLIC' "
+    "ELSE quote_ident(pg_get_userbyid(b.grantee)) END, ', ') AS names, "
+    "string_agg('  ' || " CORVANE_TOLD_REVOKE("b") " || '  -- by ' || " CORVANE_TOLD_BY("CASE WHEN b.grantor <> r.oid "
+    "THEN b.grantor WHEN pg_has_role(" CORVANE_TABLES_OWNER ", r.oid, 'USAGE') THEN " CORVANE_TABLES_OWNER " END",
+    "n.oid") ", E'\\n' ORDER BY b.revoke) FILTER (WHERE b.given) AS revokes "
+    "FROM (" CORVANE_FUNCTION_RIGHTS_BEYOND("p") ") b) run";
 
 // The rights of a login (the session's own when $1 is empty) that a report's author
 // could turn against the server, one a row: being a superuser; making roles, which on
@@ -808,7 +854,8 @@ constexpr const char *LoginRisks =
 // moment; a right it did not have is taken back at once. A role the function leaves
 // (one that two back-ends shared) keeps no right on this back-end that the login may
 // take back. The function runs in the program's schema alone, whatever the caller's
-// search path.
+// search path, and only the role and its members may run it: a right beyond that,
+// which a member may have given as the role, is taken back.
 constexpr const char *UserQuerySetup = R"sql(DO $cv$
 DECLARE
     s text := {schema};
@@ -832,9 +879,7 @@ BEGIN
     r := coalesce(r, )sql" CORVANE_REPORT_ROLE R"sql();
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = r) THEN
         EXECUTE format('CREATE ROLE %I NOLOGIN', r);
-    ELSIF EXISTS (SELECT FROM pg_roles WHERE rolname = r
-                  AND (rolsuper OR rolcanlogin OR rolcreaterole OR rolcreatedb OR rolreplication OR rolbypassrls))
-       OR EXISTS (SELECT FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.member WHERE g.rolname = r) THEN
+    ELSIF EXISTS (SELECT FROM pg_roles g WHERE g.rolname = r AND NOT )sql" CORVANE_ONLY_READS("g") R"sql() THEN
         RAISE EXCEPTION 'the role % exists and may do more than read: it may log in, holds further rights or is a member of other roles', quote_ident(r)
             USING ERRCODE = '42501';
     END IF;
@@ -855,7 +900,10 @@ BEGIN
             EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM %I', s, r);
         END IF;
     END IF;
-    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM PUBLIC', f);
+    FOR kept IN SELECT b.revoke FROM pg_proc p CROSS JOIN LATERAL ()sql" CORVANE_FUNCTION_RIGHTS_BEYOND("p") R"sql() b
+             WHERE p.oid = f AND b.grantor = p.proowner LOOP
+        EXECUTE kept.revoke;
+    END LOOP;
     EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I, %I', f, r, current_user);
     IF old <> r THEN
         FOR kept IN SELECT o.revoke FROM ()sql" CORVANE_ROLE_RIGHTS("to_regrole(quote_ident(old))") R"sql() o
@@ -1600,7 +1648,11 @@ public:
         // And what it owns there, which its member the program's login, or the
         // schema's owner, drops.
         const QString owned = shown(9);
-        if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty() || !owned.isEmpty()) {
+        // And the roles beyond the program's that may run its function, which a member
+        // may have let run it acting as the role.
+        const QString runBy = shown(11);
+        if (!problem.isEmpty() || !publicReads.isEmpty() || !elsewhere.isEmpty() || !owned.isEmpty()
+            || !runBy.isEmpty()) {
             QStringList findings;
             if (!problem.isEmpty())
                 findings << problem;
@@ -1614,6 +1666,10 @@ public:
             if (!owned.isEmpty())
                 findings << QStringLiteral("it owns objects outside the program's schema %1: %2")
                                 .arg(printedName(programSchema()), owned);
+            if (!runBy.isEmpty())
+                findings << QStringLiteral("other roles may run its function %1(text) (%2), and read through it what "
+                                           "it may read")
+                                .arg(shown(0), runBy);
             QString text = QStringLiteral("The role %1, under which a query of a report runs, is not fit for it: %2.")
                                .arg(role, findings.join(QLatin1String("; ")));
             if (!problem.isEmpty())
@@ -1633,6 +1689,12 @@ public:
                             .arg(publicReads.isEmpty() && elsewhere.isEmpty() ? QStringLiteral(" ")
                                                                                 : QStringLiteral("\n"))
                         + shown(10);
+            if (!runBy.isEmpty())
+                text += QStringLiteral("%1Ask the database's administrator to take those rights on its function back, "
+                                       "each as the one named or a superuser:\n")
+                            .arg(publicReads.isEmpty() && elsewhere.isEmpty() && owned.isEmpty() ? QStringLiteral(" ")
+                                                                                                 : QStringLiteral("\n"))
+                        + shown(12);
             return text;
         }
         if (PQgetvalue(res.get(), 0, 4)[0] != 't') {
@@ -2687,9 +2749,12 @@ private:
             ask("SELECT pg_catalog.set_config('search_path', $1, false)", {setting});
             return;
         }
+        // The schema is not the session's yet: the texts the query shares with others
+        // name it as $1.
         const ResultPtr safety =
-            ask(SchemaSafety, {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
-                               QLatin1String(serverTextDomainPrefix)});
+            ask(QByteArray(SchemaSafety).replace("{schema}", "$1::text").constData(),
+                {schema, statistics(&ServerStatistic::name), statistics(&ServerStatistic::finalFunction),
+                 QLatin1String(serverTextDomainPrefix)});
         const auto value = [&safety](const char *name) { return fieldText(safety.get(), name); };
         const auto shown = [&value](const char *name) { return printed(value(name)); };
         const QString extension = shown("citext_schema_name");
