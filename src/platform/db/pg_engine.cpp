@@ -382,11 +382,6 @@ constexpr const char *MisownedNewBackEnd =
 //   search_path: the search path of a session in $1;
 //   citext_schema_name, schema_name: the names of the extension's schema and of $1
 //       as a statement takes them.
-// A text set into the comment that follows a printed statement on its line: a
-// control character or a line or paragraph separator in it, which would end that
-// line (and let the rest of a name run as a statement) or seem to, becomes "?".
-#define CORVANE_COMMENT_TEXT(text)                                                                                \
-    "regexp_replace(" text ", '[\\u0001-\\u001f\\u007f-\\u009f\\u2028\\u2029]', '?', 'g')"
 constexpr const char *SchemaSafety =
     "WITH RECURSIVE database AS (SELECT datdba AS owner FROM pg_database WHERE datname = current_database()), "
     "trusted(role) AS (" CORVANE_TRUSTED_ROLES "), "
@@ -506,7 +501,7 @@ constexpr const char *SchemaSafety =
     "ORDER BY r.cls, r.id, r.sub, p.level, p.rank, p.nspname, p.stmt), "
     "drops AS (SELECT p.nspname, CASE WHEN hn.names IS NULL THEN p.stmt "
     "ELSE left(p.stmt, -1) || ' CASCADE;  -- also drops ' || hn.names END AS stmt, p.level, p.rank, p.inert "
-    "FROM placed p LEFT JOIN (SELECT h.n, string_agg(" CORVANE_COMMENT_TEXT("i.type || ' ' || i.identity") ", ', ' "
+    "FROM placed p LEFT JOIN (SELECT h.n, string_agg(i.type || ' ' || i.identity, ', ' "
     "ORDER BY i.type, i.identity) AS names FROM held h CROSS JOIN LATERAL pg_identify_object(h.cls, h.id, h.sub) i "
     "GROUP BY h.n) hn ON hn.n = p.n "
     "UNION ALL SELECT min(p.nspname), format('DROP CAST %s;', (pg_identify_object(r.cls, r.id, 0)).identity), -1, 0, "
