@@ -660,6 +660,59 @@ bool stillRunning(qint64 pid)
     return state != 0 && state != 'Z' && state != 'X';
 }
 
+// Starts this program in `process` with `args` on the file-system stand-in `standIn`
+// and waits, while it runs, until the stand-in has stopped it; its process id, or 0
+// where it did not start.
+qint64 startUntilStopped(QProcess &process, const FileSystemStandIn &standIn, const QStringList &args)
+{
+    process.setProcessEnvironment(standIn.environment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), args);
+    if (!process.waitForStarted())
+        return 0;
+    const qint64 pid = process.processId();
+    while (stillRunning(pid) && processState(pid) != 'T')
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return pid;
+}
+
+// A back-end holding 'PC-1' and 'PC-2', a backup of it taken before 'PC-2' was added,
+// and the name a restore is given for it: its own, or a link to its file in the
+// test's folder.
+class BackEndToRestore {
+public:
+    // Checks as it goes: the test stops where QTest::currentTestFailed() says so.
+    void make(bool linked)
+    {
+        QVERIFY(f.start());
+        f.a.session().unload();
+        file = db::fileBehind(f.path);
+        backup = dir.filePath(QStringLiteral("monday.mdb"));
+        QVERIFY(QFile::copy(f.path, backup));
+        QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
+        backEnd = linked ? dir.filePath(QStringLiteral("CorvanBE.mdb")) : f.path;
+        if (linked)
+            QVERIFY(QFile::link(file, backEnd));
+    }
+    // Starts in `replacer` the restore of the backup on a file system that cannot swap
+    // two names, stopped right after it moved the back-end aside; its process id, or 0
+    // where it did not start.
+    qint64 restoreUntilMovedAside(QProcess &replacer) const
+    {
+        FileSystemStandIn restoring;
+        restoring.noRenameFlags = true;
+        restoring.stopAfterRenameOf = file;
+        return startUntilStopped(replacer, restoring,
+                                 {QStringLiteral("--replace"), QStringLiteral("restore"), backEnd, backup});
+    }
+
+    FileSession f;
+    QTemporaryDir dir;
+    QString file;    // the back-end's file
+    QString backup;
+    QString backEnd; // the name the restore and the starts are given
+};
+
 }
 
 Q_DECLARE_METATYPE(Command)
@@ -2839,30 +2892,16 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
 {
     QFETCH(bool, killed);
     QFETCH(bool, linked);
-    FileSession f;
-    QVERIFY(f.start());
-    f.a.session().unload();
-    const QString file = db::fileBehind(f.path);
-    QTemporaryDir dir;
-    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
-    QVERIFY(QFile::copy(f.path, backup));
-    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
-    const QString backEnd = linked ? dir.filePath(QStringLiteral("CorvanBE.mdb")) : f.path;
-    if (linked)
-        QVERIFY(QFile::link(file, backEnd));
+    BackEndToRestore b;
+    b.make(linked);
+    if (QTest::currentTestFailed())
+        return;
+    const FileSession &f = b.f;
+    const QString &file = b.file, &backEnd = b.backEnd;
 
-    FileSystemStandIn standIn;
-    standIn.noRenameFlags = true;
-    standIn.stopAfterRenameOf = file;
     QProcess replacer;
-    replacer.setProcessEnvironment(standIn.environment());
-    replacer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    replacer.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--replace"), QStringLiteral("restore"), backEnd, backup});
-    QVERIFY(replacer.waitForStarted());
-    const qint64 pid = replacer.processId();
-    while (stillRunning(pid) && processState(pid) != 'T')
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const qint64 pid = b.restoreUntilMovedAside(replacer);
+    QVERIFY(pid);
     QCOMPARE(processState(pid), 'T');
     QVERIFY(!QFileInfo::exists(file));
     const QStringList aside = QDir(QFileInfo(file).absolutePath())
@@ -2921,17 +2960,12 @@ void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd(
 {
     QFETCH(bool, olderAside);
     QFETCH(bool, linked);
-    FileSession f;
-    QVERIFY(f.start());
-    f.a.session().unload();
-    const QString file = db::fileBehind(f.path);
-    QTemporaryDir dir;
-    const QString backup = dir.filePath(QStringLiteral("monday.mdb"));
-    QVERIFY(QFile::copy(f.path, backup));
-    QCOMPARE(commitOutside(f.path, QStringLiteral("INSERT INTO Computer (compTag) VALUES ('PC-2')")), SQLITE_OK);
-    const QString backEnd = linked ? dir.filePath(QStringLiteral("CorvanBE.mdb")) : f.path;
-    if (linked)
-        QVERIFY(QFile::link(file, backEnd));
+    BackEndToRestore b;
+    b.make(linked);
+    if (QTest::currentTestFailed())
+        return;
+    const FileSession &f = b.f;
+    const QString &file = b.file, &backEnd = b.backEnd;
     const QString older = file + QStringLiteral(".replaced-0ld");
     QByteArray olderBytes;
     if (olderAside) {
@@ -2940,18 +2974,9 @@ void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd(
         olderBytes = bytesOf(older);
     }
 
-    FileSystemStandIn restoring;
-    restoring.noRenameFlags = true;
-    restoring.stopAfterRenameOf = file;
     QProcess replacer;
-    replacer.setProcessEnvironment(restoring.environment());
-    replacer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    replacer.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--replace"), QStringLiteral("restore"), backEnd, backup});
-    QVERIFY(replacer.waitForStarted());
-    const qint64 restore = replacer.processId();
-    while (stillRunning(restore) && processState(restore) != 'T')
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const qint64 restore = b.restoreUntilMovedAside(replacer);
+    QVERIFY(restore);
     QCOMPARE(processState(restore), 'T');
     QVERIFY(!QFileInfo::exists(file));
 
@@ -2959,13 +2984,8 @@ void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd(
     FileSystemStandIn starting;
     starting.stopBeforeOpenOf = db::lockFilePath(file);
     QProcess workstation;
-    workstation.setProcessEnvironment(starting.environment());
-    workstation.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    workstation.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), backEnd});
-    QVERIFY(workstation.waitForStarted());
-    const qint64 start = workstation.processId();
-    while (stillRunning(start) && processState(start) != 'T')
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const qint64 start = startUntilStopped(workstation, starting, {QStringLiteral("--start"), backEnd});
+    QVERIFY(start);
     QCOMPARE(processState(start), 'T');
 
     ::kill(pid_t(restore), SIGCONT);

@@ -160,6 +160,19 @@ rpt::Field &notesReport(Report &r, const QString &text, int section, double widt
     return f;
 }
 
+// Renders in `r` a notes report of `line` in a detail field 8000 twips wide; `only`
+// is the detail band's one field in what `r` rendered, checked to hold the line whole
+// on one line. Checks as it goes: the test stops where QTest::currentTestFailed() says
+// so.
+void renderOneLine(Report &r, const QString &line, const rpt::Placed *&only)
+{
+    notesReport(r, line, Report::Detail, 8000);
+    r.render();
+    only = onlyDetailItem(*r.document());
+    QVERIFY2(only, "the detail band holds one field");
+    QCOMPARE(only->lines, QStringList{line});
+}
+
 QStringList pageTexts(const rpt::Page &page)
 {
     QStringList out;
@@ -1333,12 +1346,10 @@ void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn()
     const QString before = QStringLiteral("office "), after = QStringLiteral(" fi");
     const QString line = before + word + after;
     Report r;
-    notesReport(r, line, Report::Detail, 8000);
-    r.render();
-    const auto doc = r.document();
-    const rpt::Placed *only = onlyDetailItem(*doc);
-    QVERIFY2(only, "the detail band holds one field");
-    QCOMPARE(only->lines, QStringList{line});
+    const rpt::Placed *only = nullptr;
+    renderOneLine(r, line, only);
+    if (QTest::currentTestFailed())
+        return;
     const QFont font = only->style->font;
     if (!QFontMetricsF(font).inFontUcs4(word.front().unicode()))
         QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
@@ -1354,7 +1365,7 @@ void TestReport::joiningLettersAreShapedAndMeasuredAsDrawn()
     QCOMPARE(glyphsOf(after, font).size(), 3); // " fi": no ligature
 
     // On the screen (the preview paints its pages with paintPage).
-    const auto [texts, drawn] = paintedOnScreen(doc->pages.front());
+    const auto [texts, drawn] = paintedOnScreen(r.document()->pages.front());
     const Glyphs wanted = glyphsOf(before, font) + joined + glyphsOf(after, font);
     QVERIFY2(drawn == wanted, qPrintable(texts.join(u'|')));
     // Measured as drawn, and the word as wide as Qt draws it shaped.
@@ -1635,12 +1646,10 @@ void TestReport::mirroredCharactersAreDrawnMirroredFromTheRight()
 {
     QFETCH(QString, line);
     Report r;
-    notesReport(r, line, Report::Detail, 8000);
-    r.render();
-    const auto doc = r.document();
-    const rpt::Placed *only = onlyDetailItem(*doc);
-    QVERIFY2(only, "the detail band holds one field");
-    QCOMPARE(only->lines, QStringList{line});
+    const rpt::Placed *only = nullptr;
+    renderOneLine(r, line, only);
+    if (QTest::currentTestFailed())
+        return;
     const QFontMetricsF metrics(only->style->font);
     if (!std::all_of(line.begin(), line.end(), [&](QChar c) { return metrics.inFont(c); }))
         QSKIP("no font of the script on this machine (scripts/install-deps.sh installs one)");
