@@ -2896,7 +2896,6 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     b.make(linked);
     if (QTest::currentTestFailed())
         return;
-    const FileSession &f = b.f;
     const QString &file = b.file, &backEnd = b.backEnd;
 
     QProcess replacer;
@@ -2922,7 +2921,7 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
         QCOMPARE(replacer.exitCode(), 0);
         const std::optional<db::Error> retried = startOnce();
         QVERIFY2(!retried, qPrintable(retried ? retried->description() : QString()));
-        QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+        QCOMPARE(computers(b.f.path), QStringList({QStringLiteral("PC-1")}));
         return;
     }
     ::kill(pid_t(pid), SIGKILL);
@@ -2936,8 +2935,8 @@ void TestMaintenance::aStartWhileARestoreHasMovedTheBackEndAsideIsBusy()
     QCOMPARE(::rename(QFile::encodeName(movedAside).constData(), QFile::encodeName(file).constData()), 0);
     const std::optional<db::Error> renamed = startOnce();
     QVERIFY2(!renamed, qPrintable(renamed ? renamed->description() : QString()));
-    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
-    QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
+    QCOMPARE(computers(b.f.path), QStringList({QStringLiteral("PC-1"), QStringLiteral("PC-2")}));
+    QCOMPARE(integrityOf(b.f.path), QStringLiteral("ok"));
 }
 
 void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd_data()
@@ -2964,7 +2963,6 @@ void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd(
     b.make(linked);
     if (QTest::currentTestFailed())
         return;
-    const FileSession &f = b.f;
     const QString &file = b.file, &backEnd = b.backEnd;
     const QString older = file + QStringLiteral(".replaced-0ld");
     QByteArray olderBytes;
@@ -2998,7 +2996,7 @@ void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd(
     const QString told = QString::fromLocal8Bit(workstation.readAllStandardOutput()).trimmed();
     QVERIFY2(told == QLatin1String("opened PC-1") || told.startsWith(QLatin1String("busy: ")), qPrintable(told));
     QVERIFY2(!told.contains(older), qPrintable(told));
-    QCOMPARE(computers(f.path), QStringList({QStringLiteral("PC-1")}));
+    QCOMPARE(computers(b.f.path), QStringList({QStringLiteral("PC-1")}));
     QCOMPARE(QFileInfo::exists(older), olderAside);
     if (olderAside)
         QVERIFY(bytesOf(older) == olderBytes);
