@@ -55,7 +55,7 @@ void TestWorkstationLoginHeld::heldObjectsEndedAsPrinted_data()
     QTest::newRow("a column of its schema named with a line break, of its type")
         << byClerk({kind, QStringLiteral("CREATE TABLE @clerk.cv_table (\"a\nDROP TABLE tbl_user; --\" public.cv_kind)")})
         << QStringList{QStringLiteral("DROP TYPE public.cv_kind CASCADE;  -- also drops table column "
-                                      "@clerk.cv_table.\"a?DROP TABLE tbl_user; --\"")};
+                                      "@clerk.cv_table.U&\"a\\+00000aDROP TABLE tbl_user; --\"")};
     QTest::newRow("a domain over its function")
         << byClerk({QStringLiteral("CREATE FUNCTION public.cv_positive(integer) RETURNS boolean LANGUAGE sql "
                                    "AS 'SELECT $1 > 0'"),
