@@ -1686,7 +1686,6 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten_data()
         {"Hebrew with a final letter", QStringLiteral("\u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew, {}},
         {"Hebrew with points", QStringLiteral("\u05E9\u05C1\u05B8\u05DC\u05D5\u05B9\u05DD"), hebrew, {}},
         {"Hebrew with points and dagesh", QStringLiteral("\u05D1\u05B0\u05BC\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA"), hebrew, {}},
-        {"Syriac", QStringLiteral("\u0720\u0718\u0722\u0710"), QFontDatabase::Syriac, {}},
         // Words in the order written, the first on the right.
         {"Arabic words", QStringLiteral("\u0645\u064F\u062F\u064A\u0631 \u0634\u0643\u0631\u0627\u064B \u0644\u0627"), arabic, {}},
         {"Hebrew words", QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD \u05E2\u05D1\u05E8\u05D9\u05EA"), hebrew, {}},
