@@ -268,6 +268,7 @@ bool frm_control::startUpError(const db::Error &e)
             delete m_splash;
         ctx.messages.msgBox(e.description(), ctl::MsgButtons::OkOnly, ctl::MsgIcon::Exclamation);
         endProgram();
+        return false;
     }
     if (e.number() == db::err::Provider) {
         if (m_splash)
