@@ -2,20 +2,26 @@
 
 #include "bas_cvFunctions.h"
 #include "bas_cvSQL.h"
+#include "connection.h"
+#include "data_source.h"
 #include "error.h"
 #include "frm_control.h"
 #include "preview.h"
+#include "read_transaction.h"
 #include "recordset.h"
 #include "report.h"
+#include "server_login.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace reporting {
 
 using bas_cvFunctions::fixQuotes;
-using bas_cvFunctions::setCacheSize;
 using bas_cvSQL::getFieldCaption;
 
 namespace {
@@ -143,18 +149,9 @@ constexpr double RowHeight = 450;
 // and notes below.
 constexpr double LayoutAbove = 4095, LayoutBelow = 2475;
 
-// Counts the order's lines and adds the blank rows that fill the rest of the page.
-void addFillerRows(rpt::Report &report, rpt::Preview &preview, frm_control &session, const QString &poNumber, bool portrait)
+// Adds the blank rows that fill the page below the order's lines.
+void addFillerRows(rpt::Report &report, rpt::Preview &preview, long lines, bool portrait)
 {
-    long lines = 0;
-    {
-        db::Recordset rs;
-        rs.setCursorLocation(db::adUseClient);
-        setCacheSize(rs);
-        rs.open(QStringLiteral("SELECT * FROM POline WHERE (linePONumber = '") + fixQuotes(poNumber) + QStringLiteral("')"),
-                session.dbConn);
-        lines = rs.recordCount();
-    }
     // An order without lines prints no empty line of its own: the blank rows fill
     // the whole item table.
     report.section(rpt::Report::Detail).visible = lines > 0;
@@ -224,8 +221,29 @@ long ticketNumberOf(const QString &idNumber)
 void fillPurchaseOrderLayout(rpt::Report &report, rpt::Preview &preview, frm_control &session, const QString &poNumber)
 {
     const bool portrait = session.state.txt_poXMLFile.compare(QLatin1String("portrait"), Qt::CaseInsensitive) == 0;
+    // The order's rows, the company block and the ship-to name are read in one read
+    // transaction, on a connection of its own as the report's rows always are, and the
+    // report prints the rows read here: another workstation's save between two reads
+    // would otherwise print lines the blank rows left no room for, or totals of
+    // another moment than the lines.
+    db::Connection connection;
+    std::optional<db::ReadTransaction> oneState;
     try {
-        addFillerRows(report, preview, session, poNumber, portrait);
+        connection.setNameSpellings(report.nameSpellings);
+        connection.open(report.connectionString);
+        oneState.emplace(connection);
+        db::Recordset rs;
+        rs.open(report.recordSource, connection, db::adOpenForwardOnly, db::adLockReadOnly);
+        rpt::Table rows = rpt::tableOf(rs);
+        // The lines joined from the left: an order without lines has one row without one.
+        const int line = rows.indexOf(QStringLiteral("LinePONumber"));
+        const long lines = line < 0 ? 0 : std::count_if(rows.rows.begin(), rows.rows.end(), [line](const auto &row) {
+            return !db::isNull(row[line]);
+        });
+        report.setSource(std::make_unique<rpt::MemorySource>(std::move(rows)));
+        addFillerRows(report, preview, lines, portrait);
+    } catch (const db::SetupError &) {
+        throw; // no query of a report runs for the login: the running report says so
     } catch (const db::Error &e) {
         // The document still renders, with the layout's own texts and no blank rows.
         session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description());
@@ -237,7 +255,7 @@ void fillPurchaseOrderLayout(rpt::Report &report, rpt::Preview &preview, frm_con
 
     quietly([&] {
         db::Recordset rs;
-        rs.open(QStringLiteral("SELECT * FROM CVinit"), session.dbConn);
+        rs.open(QStringLiteral("SELECT * FROM CVinit"), connection);
         for (const char *column : {"POCompanyName", "POCompanyAdd1", "POCompanyAdd2", "POCompanyAdd3", "POCompanyPhone",
                                    "POCompanyFax"}) {
             const QString name = QLatin1String(column);
@@ -250,7 +268,7 @@ void fillPurchaseOrderLayout(rpt::Report &report, rpt::Preview &preview, frm_con
         rs.open(QStringLiteral("SELECT tbl_shipTo.shipCompany FROM tbl_shipTo INNER JOIN PO ON tbl_shipTo.ShipID = "
                                "PO.POShipCompany WHERE(PO.PONumber = '") +
                     fixQuotes(poNumber) + QStringLiteral("')"),
-                session.dbConn);
+                connection);
         rpt::Field &ship = fieldOf(report, QStringLiteral("txt_poShipCompany"));
         if (!rs.eof())
             quietly([&] { ship.text = textOf(rs.value(QStringLiteral("ShipCompany"))); });

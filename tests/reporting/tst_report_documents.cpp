@@ -145,6 +145,8 @@ private slots:
     void orderWithoutLines();
     void layoutWithoutFillerGroup_data() { testdb::addEngineRows(); }
     void layoutWithoutFillerGroup();
+    void orderPrintsOneStateOfTheBackEnd_data() { testdb::addEngineRows(); }
+    void orderPrintsOneStateOfTheBackEnd();
     void ticket_data() { testdb::addEngineRows(); }
     void ticket();
     void ticketLayoutLackingALabel_data() { testdb::addEngineRows(); }
@@ -401,6 +403,39 @@ void TestReportDocuments::layoutWithoutFillerGroup()
     const Printed p = exportPdf(report);
     QCOMPARE(p.pages, 1);
     checkPairs(p.text, {{"Total", "2,009.46"}, {"TN-4", "Toner cartridge"}});
+}
+
+// Another workstation saving the order between the filling and the printing changes
+// nothing printed: the lines, the blank rows counted for them, the company block and
+// the ship-to name are all of the moment the document was filled. Were the lines read
+// again for the printing, a fourth line would push the page's foot onto a second page.
+void TestReportDocuments::orderPrintsOneStateOfTheBackEnd()
+{
+    CV_START_UP(s);
+    startSession(s);
+    s.session->state.txt_poXMLFile = QStringLiteral("portrait");
+    rpt::Preview preview;
+    setUpPreview(preview);
+    rpt::Report report;
+    CV_CHECK(report.load(layoutFile("rpt_po.xml"), QStringLiteral("repPrintAPO")));
+    bindPage(report, preview, *s.session, reporting::purchaseOrderQuery(QStringLiteral("1000")));
+    fillPurchaseOrderLayout(report, preview, *s.session, QStringLiteral("1000"));
+    QCOMPARE(report.group(QStringLiteral("Group 2"))->footer.height, 14 * 450.0);
+
+    const db::Dialect &d = s.backEndConnection().dialect();
+    s.backEnd(QStringLiteral("INSERT INTO POLine (poLineNo, linePONumber, lineItemNo, lineItemDesc, lineItemQty, "
+                             "lineItemPrice, lineItemExtended, lineItemTaxable, lineItemReceived) "
+                             "VALUES (4, '1000', 'KB-1', 'Keyboard', 1, 20, 20, %1, %2)")
+                  .arg(d.flagLiteral(true), d.flagLiteral(false)));
+    s.backEnd(QStringLiteral("UPDATE PO SET poTotal = 2030.86 WHERE poNumber = '1000'"));
+    s.backEnd(QStringLiteral("UPDATE CVInit SET POCompanyName = 'Renamed Corp.'"));
+
+    const Printed p = exportPdf(report);
+    QCOMPARE(p.pages, 1);
+    checkPairs(p.text, {{"Order Total", "2,009.46"}, {"TN-4", "Toner cartridge"}, {"Example Corp.", "Purchase Order"}});
+    QVERIFY(!p.text.contains(QLatin1String("Keyboard")));
+    QVERIFY(!p.text.contains(QLatin1String("Renamed")));
+    QVERIFY(s.ctx.messages.prompts().isEmpty());
 }
 
 // The ticket prints its ten captions from the translations beside its values and its

@@ -15,18 +15,8 @@ int Table::indexOf(const QString &name) const
     return -1;
 }
 
-Table QuerySource::run(bool rows)
+Table tableOf(db::Recordset &rs, bool rows)
 {
-    db::Connection connection;
-    connection.setNameSpellings(m_spellings);
-    connection.open(m_connectionString);
-    if (m_timeLimit > 0)
-        connection.setUserQueryTimeLimit(m_timeLimit);
-    db::Recordset rs;
-    if (m_readOnly)
-        rs.openReadOnly(m_sql, connection);
-    else
-        rs.open(m_sql, connection, db::adOpenForwardOnly, db::adLockReadOnly);
     Table table;
     const int n = rs.fieldCount();
     table.fields.reserve(n);
@@ -44,6 +34,21 @@ Table QuerySource::run(bool rows)
         }
     }
     return table;
+}
+
+Table QuerySource::run(bool rows)
+{
+    db::Connection connection;
+    connection.setNameSpellings(m_spellings);
+    connection.open(m_connectionString);
+    if (m_timeLimit > 0)
+        connection.setUserQueryTimeLimit(m_timeLimit);
+    db::Recordset rs;
+    if (m_readOnly)
+        rs.openReadOnly(m_sql, connection);
+    else
+        rs.open(m_sql, connection, db::adOpenForwardOnly, db::adLockReadOnly);
+    return tableOf(rs, rows);
 }
 
 std::vector<FieldInfo> QuerySource::fields()

@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+namespace db {
+class Recordset;
+}
+
 namespace rpt {
 
 // One field of a report's query: its name, type code and defined size, as the
@@ -25,6 +29,9 @@ struct Table {
     std::vector<std::vector<QVariant>> rows;
     int indexOf(const QString &name) const; // without regard to case; -1 when absent
 };
+
+// The fields of an open recordset and, with rows, every row left in it.
+Table tableOf(db::Recordset &rs, bool rows = true);
 
 class DataSource {
 public:
