@@ -264,8 +264,8 @@ private slots:
         // told the file is busy; in the log's mode it commits beside a copy that began
         // while the log was in use.
         QCOMPARE(refusals, logMode ? QList<int>() : (QList<int>{SQLITE_BUSY, SQLITE_BUSY}));
-        if (logMode && logUsedWhenCopyBegins)
-            QVERIFY2(!refused, qPrintable(refused->description()));
+        if (logMode && logUsedWhenCopyBegins && refused)
+            QFAIL(qPrintable(refused->description()));
     }
 
     // The tool refuses bad input with a message and a non-zero exit, and leaves nothing half-made.
