@@ -169,10 +169,10 @@ private slots:
 
     // A copy of a back-end that another workstation writes while it is copied is of one
     // state of the file. Each of the writer's transactions adds one row to each of
-    // three tables, which the copy reads early, midway and late; the writer commits as
-    // the copy begins to read the second and again the third. The copy holds the same
-    // number of rows more in each (none: it read the file as it stood when it began),
-    // or is refused as busy and leaves nothing on the server; never a mix told as done.
+    // three tables, which the copy reads early, midway and late; the writer commits
+    // before every statement the copy runs on the file. The copy holds the same number
+    // of rows more in each (those of the commits before its reading began), or is
+    // refused as busy and leaves nothing on the server; never a mix told as done.
     void copyToServerIsOfOneState_data()
     {
         QTest::addColumn<bool>("logMode");
@@ -241,29 +241,32 @@ private slots:
         };
         std::optional<db::Error> refused;
         {
-            const BeforeStatement between(file, [&](const QString &sql) {
-                for (const QString &table : written.mid(1))
-                    if (sql == QStringLiteral("SELECT * FROM ") + table)
-                        commit();
-            });
+            const BeforeStatement between(file, [&](const QString &) { commit(); });
             try {
                 schema::copyFileBackEndToServer(file, target.connectionString());
             } catch (const db::Error &e) {
                 refused = e;
             }
         }
-        QVERIFY(commits > 0);
+        // Past the tables the copy reads one by one.
+        QVERIFY2(commits > written.size(), qPrintable(QString::number(commits)));
         if (refused) {
             QVERIFY2(refused->isBusy(), qPrintable(QString::number(refused->number()) + QLatin1Char(' ') + refused->description()));
             QCOMPARE(tableCount(target.connection()), 0L);
         } else {
-            QCOMPARE(commits, 2);
-            QCOMPARE(counts(target.connection()), before);
+            const QList<long> copied = counts(target.connection());
+            const long more = copied[0] - before[0];
+            QVERIFY2(more >= 0 && more <= commits - refusals.size(), qPrintable(QString::number(more)));
+            for (int i = 1; i < written.size(); ++i)
+                QVERIFY2(copied[i] - before[i] == more,
+                         qPrintable(QStringLiteral("%1: %2 more, %3: %4 more")
+                                        .arg(written[0]).arg(more).arg(written[i]).arg(copied[i] - before[i])));
         }
         // In the rollback journal's mode the writer waits while the copy reads, and is
         // told the file is busy; in the log's mode it commits beside a copy that began
         // while the log was in use.
-        QCOMPARE(refusals, logMode ? QList<int>() : (QList<int>{SQLITE_BUSY, SQLITE_BUSY}));
+        QVERIFY(std::all_of(refusals.begin(), refusals.end(), [](int rc) { return rc == SQLITE_BUSY; }));
+        QCOMPARE(refusals.isEmpty(), logMode);
         if (logMode && logUsedWhenCopyBegins && refused)
             QFAIL(qPrintable(refused->description()));
     }
