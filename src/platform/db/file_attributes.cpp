@@ -1115,7 +1115,7 @@ bool logHoldsFrames(const QString &path)
 
 }
 
-bool takeLogIntoHeldFile(Connection &connection)
+bool takeLogIntoHeldFile(Connection &connection, bool logHeldNoneBefore)
 {
     if (journalMode(connection) != QLatin1String("wal"))
         return true;
@@ -1124,6 +1124,12 @@ bool takeLogIntoHeldFile(Connection &connection)
     if (connection.mode() == adModeRead) {
         if (!logHoldsFrames(path))
             return false;
+        if (logHeldNoneBefore)
+            throw Error(err::Provider,
+                        QStringLiteral("'%1' is in SQLite's write-ahead log mode, and another program commits in its log "
+                                       "while it is read here.")
+                            .arg(path),
+                        Error::Busy::Yes);
         throw Error(err::Provider, QStringLiteral("'%1' is in SQLite's write-ahead log mode, with commits in its log beside "
                                                   "it, and is only read here: the commits in its log cannot be taken into "
                                                   "the file.")
@@ -1193,10 +1199,14 @@ int copyHeldDatabase(Connection &connection, PartialFile &out)
         // A file only read is copied in the state in which its log was found to hold no
         // commit: one that another connection commits there meanwhile, and takes into
         // the file, is not written into the file under the copy.
+        // Commits found in its log once the read holds its state, where the log held
+        // none before, are another program's, made while the file is copied.
+        const bool onlyRead = connection.mode() == adModeRead;
+        const bool logHeldNoneBefore = onlyRead && !logHoldsFrames(databasePath(connection));
         std::optional<ReadTransaction> oneState;
-        if (connection.mode() == adModeRead)
+        if (onlyRead)
             oneState.emplace(connection);
-        const bool inRollbackMode = takeLogIntoHeldFile(connection);
+        const bool inRollbackMode = takeLogIntoHeldFile(connection, logHeldNoneBefore);
         const Sink sink(out, !inRollbackMode);
         // The statement reads the schema, which takes SQLite's read lock on the
         // database for as long as it runs, in a transaction of its own or in the

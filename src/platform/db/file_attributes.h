@@ -272,9 +272,10 @@ int copyHeldDatabase(Connection &connection, PartialFile &out);
 // (err::ExclusiveRefused, busy) while another connection has the file open in the
 // log's mode, inside the program or outside it. A file the connection only reads
 // (adModeRead) is never written: it stays in the log's mode, and is refused
-// (err::Provider) where its log holds commits. True when the file is in
+// (err::Provider) where its log holds commits; as busy where logHeldNoneBefore says
+// the log held none as the caller began to read. True when the file is in
 // rollback-journal mode, false for a file only read whose log holds none.
-bool takeLogIntoHeldFile(Connection &connection);
+bool takeLogIntoHeldFile(Connection &connection, bool logHeldNoneBefore = false);
 
 // Holds SQLite's own lock on the database open on `connection` exclusively, from now
 // until the connection closes, its log's commits taken into the file first

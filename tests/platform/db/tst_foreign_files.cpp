@@ -1044,20 +1044,26 @@ private slots:
     }
 
     // A copy of a file only read (a backup chosen for a restore) is of one state of it.
-    // The copy is made while the file's write-ahead log holds no commit; another
-    // process commits there once that was found, just before the bytes are read (a
-    // row in a table at the file's start and one in a table far into it), and takes
-    // its log into the file once the copy has read its start. The copy holds both rows
-    // or neither, or is refused as busy; never one of them.
+    // The copy begins while the file's write-ahead log holds no commit; another
+    // process commits there (a row in a table at the file's start and one in a table
+    // far into it) before every statement of the copy, or only before the one that
+    // reads the bytes, and takes its log into the file once the copy has read its
+    // start. The copy holds both rows or neither, or is refused as busy; never one of
+    // them.
     void aCopyOfAFileOnlyReadIsOfOneState_data()
     {
         QTest::addColumn<bool>("logUsedWhenCopyBegins");
-        QTest::newRow("the log in use") << true;
-        QTest::newRow("the log unused when the copy begins") << false;
+        QTest::addColumn<QString>("commitBefore"); // the statements' start; empty: every one
+        for (const bool used : {true, false})
+            for (const char *before : {"", "SELECT cv_copy_held_file()"})
+                QTest::addRow("the log %s when the copy begins, commits before %s", used ? "in use" : "unused",
+                              *before ? "the bytes are read" : "every statement")
+                    << used << QString::fromLatin1(before);
     }
     void aCopyOfAFileOnlyReadIsOfOneState()
     {
         QFETCH(bool, logUsedWhenCopyBegins);
+        QFETCH(QString, commitBefore);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("CorvanBE.mdb"));
         const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
@@ -1091,22 +1097,29 @@ private slots:
         {
             // The writer reads after its commit, which marks the log as read up to it:
             // a read that begins then may read it, and the checkpoint take it in as far.
+            int commits = 0;
+            bool copying = false;
             const BeforeStatement commit(path, [&](const QString &sql) {
-                if (sql.startsWith(QLatin1String("SELECT cv_copy_held_file()")))
-                    QCOMPARE(writer.run(QStringLiteral("BEGIN; INSERT INTO early VALUES (1); INSERT INTO late VALUES (1); "
-                                                       "COMMIT; SELECT count(*) FROM late")),
-                             SQLITE_OK);
+                if (!copying || !sql.startsWith(commitBefore))
+                    return;
+                ++commits;
+                QCOMPARE(writer.run(QStringLiteral("BEGIN; INSERT INTO early VALUES (1); INSERT INTO late VALUES (1); "
+                                                   "COMMIT; SELECT count(*) FROM late")),
+                         SQLITE_OK);
             });
             const AfterRead checkpoint(path, CopyRead, [&] { writer.run(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")); });
             db::Connection c;
             c.setMode(db::adModeRead);
             CV_CHECK(c.open(connectionString(path)));
+            copying = true;
             try {
                 error = db::copyOpenDatabase(c, copy, {0600, uid_t(-1), gid_t(-1)}, false);
             } catch (const db::Error &e) {
                 QVERIFY2(e.isBusy(), qPrintable(QString::number(e.number()) + QLatin1Char(' ') + e.description()));
+                error = EBUSY;
             }
             checkpointed = checkpoint.ran();
+            QVERIFY(commits > 0);
         }
         if (error != 0) {
             QCOMPARE(error, EBUSY);
