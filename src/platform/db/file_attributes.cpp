@@ -1198,9 +1198,9 @@ int copyHeldDatabase(Connection &connection, PartialFile &out)
     for (int attempt = 0; attempt < 3; ++attempt) {
         // A file only read is copied in the state in which its log was found to hold no
         // commit: one that another connection commits there meanwhile, and takes into
-        // the file, is not written into the file under the copy.
-        // Commits found in its log once the read holds its state, where the log held
-        // none before, are another program's, made while the file is copied.
+        // the file, is not written into the file under the copy. Commits found in its
+        // log once the read holds its state, where it held none before, are another
+        // program's, made while the file is copied: the file is busy.
         const bool onlyRead = connection.mode() == adModeRead;
         const bool logHeldNoneBefore = onlyRead && !logHoldsFrames(databasePath(connection));
         std::optional<ReadTransaction> oneState;
