@@ -1564,8 +1564,9 @@ void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("latin");
     // A word of each script that is shaped and that no font of the test command's
-    // install step holds (Syriac and Thaana are written from the right, and their
-    // letters join).
+    // install step holds (Syriac, Thaana, Mandaic, Adlam and Hanifi Rohingya are
+    // written from the right, and their letters join, as Mongolian's do; Adlam and
+    // Hanifi Rohingya lie beyond the Basic Multilingual Plane).
     const std::pair<const char *, QString> words[] = {
         {"Syriac", QStringLiteral("\u072B\u0720\u0721\u0710")},
         {"Tamil", QStringLiteral("\u0BAE\u0BC1\u0BB0\u0BC1\u0B95\u0BA9\u0BCD")},
@@ -1577,6 +1578,14 @@ void TestReport::lettersNoFontHoldsAreDrawnAsQtDrawsThem_data()
         {"Sinhala", QStringLiteral("\u0DC3\u0DD2\u0D82\u0DC4\u0DBD")},
         {"Khmer", QStringLiteral("\u1781\u17D2\u1798\u17C2\u179A")},
         {"Thaana", QStringLiteral("\u078B\u07A8\u0788\u07AC\u0780\u07A8")},
+        {"Oriya", QStringLiteral("\u0B13\u0B21\u0B3C\u0B3F\u0B06")},
+        {"Tibetan", QStringLiteral("\u0F56\u0F7C\u0F51\u0F0B")},
+        {"Myanmar", QStringLiteral("\u1019\u103C\u1014\u103A\u1019\u102C")},
+        {"Mongolian", QStringLiteral("\u182E\u1823\u1829\u182D\u1823\u182F")},
+        {"Javanese", QStringLiteral("\uA997\uA9AE")},
+        {"Mandaic", QStringLiteral("\u084C\u0840\u084D\u0843\u0840")},
+        {"Adlam", QString::fromUcs4(U"\U0001E900\U0001E923\U0001E924\U0001E922\U0001E925")},
+        {"Hanifi Rohingya", QString::fromUcs4(U"\U00010D00\U00010D01\U00010D02")},
     };
     for (const auto &[script, word] : words) {
         QTest::addRow("%s alone", script) << word << QStringList();
@@ -1675,6 +1684,8 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten_data()
         {"Arabic hamza and tanween", QStringLiteral("\u0623\u064A\u0636\u0627\u064B"), arabic, {}},
         {"Arabic kasratan", QStringLiteral("\u0645\u062F\u0631\u0633\u0629\u064D"), arabic, {}},
         {"Arabic sukun and madda", QStringLiteral("\u0642\u064F\u0631\u0652\u0622\u0646"), arabic, {}},
+        {"Arabic superscript alef", QStringLiteral("\u0647\u0670\u0630\u064E\u0627"), arabic, {}},
+        {"Urdu", QStringLiteral("\u0645\u06CC\u06BA \u0688\u0627\u06A9\u0679\u0631 \u0679\u0648\u067E\u06CC"), arabic, {}},
         // Lam and alef joined into one glyph.
         {"Arabic lam-alef", QStringLiteral("\u0644\u0627"), arabic, {}},
         {"Arabic lam-alef inside", QStringLiteral("\u0627\u0644\u0633\u0644\u0627\u0645"), arabic, {}},
@@ -1694,6 +1705,8 @@ void TestReport::pdfTextHoldsWordsFromTheRightAsWritten_data()
         {"Arabic marks in Noto Naskh Arabic",
          QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u0651\u064E\u062F \u0634\u0643\u0631\u0627\u064B"), arabic, naskh},
         {"Syriac in Noto Sans Syriac", QStringLiteral("\u072B\u0720\u0721\u0710 \u0725\u0720\u0721\u0710"),
+         QFontDatabase::Syriac, QStringLiteral("NotoSansSyriac-Regular.ttf")},
+        {"Syriac with vowel points in Noto Sans Syriac", QStringLiteral("\u072B\u0720\u0733\u0721\u0733\u0710"),
          QFontDatabase::Syriac, QStringLiteral("NotoSansSyriac-Regular.ttf")},
     };
     for (const auto &[name, line, writingSystem, fontFile] : lines) {
