@@ -221,6 +221,14 @@ bool makeAmountsInLogMode(const QString &path, long long rows)
                                      .arg(rows));
 }
 
+// The sum of x over `amounts` (makeAmountsInLogMode), read on the connection.
+long long sumOfAmounts(db::Connection &c)
+{
+    db::Recordset rs;
+    rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
+    return rs.field(0).value().toLongLong();
+}
+
 // Who used a file's write-ahead log when a read of it began: another process, that one
 // and a connection of the reading process, or no one (no log beside the file, or one
 // left with commits).
@@ -798,11 +806,7 @@ private slots:
         db::Connection c;
         c.setMode(db::adModeRead);
         CV_CHECK(c.open(connectionString(path)));
-        const auto sum = [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
-            return rs.field(0).value().toLongLong();
-        };
+        const auto sum = [&] { return sumOfAmounts(c); };
         CV_CHECK(QCOMPARE(sum(), 200LL));
         // The two copies of the index's header, as a writer ended while writing them
         // leaves them: no longer alike.
@@ -1029,11 +1033,7 @@ private slots:
         db::Connection c;
         c.setMode(db::adModeRead);
         CV_CHECK(c.open(connectionString(path)));
-        const auto sum = [&] {
-            db::Recordset rs;
-            rs.open(QStringLiteral("SELECT sum(x) AS total FROM amounts"), c);
-            return rs.field(0).value().toLongLong();
-        };
+        const auto sum = [&] { return sumOfAmounts(c); };
         long long before = 0, after = 0;
         CV_CHECK(before = sum());
         QCOMPARE(before, 100LL);
