@@ -501,12 +501,14 @@ bool isNoJournal(const char *path)
     static constexpr unsigned char Mark[] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
     unsigned char header[sizeof Mark] = {};
     ssize_t read = 0;
-    // Never waited on, and only a plain file read.
-    if (const int descriptor = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); descriptor >= 0) {
+    // Never waited on, and only a plain file read. The name may be a link to a database
+    // this process holds locked (its own back-end among them): the descriptor is closed
+    // so that those locks stay.
+    if (const int descriptor = openKeepingLocks(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); descriptor >= 0) {
         struct stat status {};
         if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
             read = ::pread(descriptor, header, sizeof header, 0);
-        ::close(descriptor);
+        closeKeepingLocks(descriptor);
     }
     return read > 0 && std::memcmp(header, Mark, size_t(read)) != 0
            && std::any_of(header, header + read, [](unsigned char byte) { return byte != 0; });

@@ -5,6 +5,7 @@
 #include "forward_reader.h"
 #include "other_account.h"
 #include "outside_writer.h"
+#include "read_transaction.h"
 #include "reading_file_system.h"
 #include "recordset.h"
 #include "sqlite_hooks.h"
@@ -662,6 +663,53 @@ private slots:
 
         QVERIFY(QFile::rename(log, elsewhere.filePath(QStringLiteral("moved-wal"))));
         CV_CHECK(QCOMPARE(users(), 50L));
+    }
+
+    // A back-end this process has open, linked under the journal's name of another
+    // back-end: the look at whether that is a journal reads the file and closes it again,
+    // which must leave the locks SQLite holds on it here (closing any descriptor of a
+    // file ends every lock of the process there). A read of the first back-end held
+    // open keeps another program's save from committing beside it, also once the
+    // second back-end has been opened or refused.
+    void aBackEndLinkedUnderAJournalsNameKeepsItsLocks_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (const db::ConnectMode mode : {db::adModeUnknown, db::adModeShareExclusive, db::adModeRead})
+            QTest::addRow("the other opened %s", qPrintable(modeName(mode))) << int(mode);
+    }
+    void aBackEndLinkedUnderAJournalsNameKeepsItsLocks()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString held = dir.filePath(QStringLiteral("CorvanBE.mdb"));
+        const QString other = dir.filePath(QStringLiteral("Other.mdb"));
+        QVERIFY(makeBackEnd(held));
+        QVERIFY(makeBackEnd(other));
+        OutsideConnection writer(held);
+        db::Connection reader;
+        reader.setMode(db::adModeRead);
+        CV_CHECK(reader.open(connectionString(held)));
+        const db::ReadTransaction oneState(reader);
+        CV_CHECK(QCOMPARE(countRows(reader, QStringLiteral("items")), 1L));
+        const QString save = QStringLiteral("INSERT INTO items (name) VALUES ('outside')");
+        QCOMPARE(writer.run(save), SQLITE_BUSY);
+
+        QCOMPARE(::link(QFile::encodeName(held).constData(),
+                        QFile::encodeName(QFileInfo(other).canonicalFilePath() + QStringLiteral("-journal")).constData()),
+                 0);
+        {
+            db::Connection c;
+            c.setMode(db::ConnectMode(mode));
+            try {
+                c.open(connectionString(other));
+                countRows(c, QStringLiteral("items"));
+                c.execute(QStringLiteral("INSERT INTO items (name) VALUES ('saved')"));
+            } catch (const db::Error &) {
+                // Refused or not: what counts is the first back-end's lock.
+            }
+        }
+        QCOMPARE(writer.run(save), SQLITE_BUSY);
+        CV_CHECK(QCOMPARE(countRows(reader, QStringLiteral("items")), 1L));
     }
 
     // A file under the name of the back-end's rollback journal that is no journal:
