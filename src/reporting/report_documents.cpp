@@ -245,7 +245,9 @@ void fillPurchaseOrderLayout(rpt::Report &report, rpt::Preview &preview, frm_con
     } catch (const db::SetupError &) {
         throw; // no query of a report runs for the login: the running report says so
     } catch (const db::Error &e) {
-        // The document still renders, with the layout's own texts and no blank rows.
+        // The document still renders, with the layout's own texts and no blank rows. No
+        // read is held while the box waits: other workstations save meanwhile.
+        oneState.reset();
         session.ctx.messages.msgBox(QString::number(e.number()) + QStringLiteral("\n\n") + e.description());
         return;
     }

@@ -393,8 +393,19 @@ void TestReportDocuments::layoutWithoutFillerGroup()
     CV_CHECK(report.load(layoutFile("rpt_po.xml"), QStringLiteral("repPrintAPO")));
     report.group(QStringLiteral("Group 2"))->name = QStringLiteral("Items");
     bindPage(report, preview, *s.session, reporting::purchaseOrderQuery(QStringLiteral("1000")));
-    s.ctx.messages.expect(ctl::MsgAnswer::Ok);
+    // While the box waits, the document holds no read of the back-end: another
+    // workstation saves.
+    QString saved = QStringLiteral("not asked");
+    s.ctx.messages.expect(ctl::MsgAnswer::Ok, [&] {
+        try {
+            s.backEndConnection().execute(QStringLiteral("UPDATE CVInit SET POCompanyFax = '555-0110'"));
+            saved.clear();
+        } catch (const db::Error &e) {
+            saved = e.description();
+        }
+    });
     fillPurchaseOrderLayout(report, preview, *s.session, QStringLiteral("1000"));
+    QVERIFY2(saved.isEmpty(), qPrintable(saved));
     QCOMPARE(s.ctx.messages.texts(), QStringList{QStringLiteral("91\n\nThe report layout has no group \"Group 2\".")});
     QCOMPARE(report.field(QStringLiteral("lbl_poTotal"))->text, QStringLiteral("Total"));
     QCOMPARE(report.field(QStringLiteral("txt_poCompanyName"))->text, QString());
