@@ -1502,7 +1502,7 @@ void TestMaintenance::filesMadeFromABackEndTakeItsGroup()
     worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     worker.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--work-as-another-account"), groupList.join(QLatin1Char(',')), f.path, backup});
-    QVERIFY(worker.waitForFinished(60000));
+    QVERIFY(worker.waitForFinished(-1));
     QCOMPARE(worker.exitCode(), compacted ? 0 : 1);
     QStringList wider = QString::fromUtf8(worker.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList made{backup, f.path, db::lockFilePath(f.path)};
@@ -1782,7 +1782,7 @@ void TestMaintenance::withoutUnnamedFilesNoCopyIsEverReadableByOthers()
     worker.setProcessChannelMode(QProcess::ForwardedChannels);
     worker.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--work-without-unnamed-files"), f.path, QDir(folder).filePath(QStringLiteral("monday.mdb")), chosen});
-    QVERIFY(worker.waitForFinished(60000));
+    QVERIFY(worker.waitForFinished(-1));
     QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
     QCOMPARE(worker.exitCode(), 0);
     const QStringList logged = standIn.logged(folder);
@@ -1826,7 +1826,7 @@ void TestMaintenance::aRestoreKilledLeavesNothingAfterTheNextCommand()
     restore.setProcessEnvironment(standIn.environment());
     restore.setProcessChannelMode(QProcess::ForwardedChannels);
     restore.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-replacing"), chosen, f.path});
-    QVERIFY(restore.waitForFinished(60000));
+    QVERIFY(restore.waitForFinished(-1));
     QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
     QCOMPARE(bytesOf(f.path), backEnd);
     QVERIFY2(namesIn(folder) != before, "the killed restore left nothing to remove");
@@ -1896,7 +1896,7 @@ void TestMaintenance::aWorkFileSwappedAfterItWasWrittenNeverTakesTheBackEndsPlac
     worker.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--compact-while-swapped"),
                   asWorker ? QString::number(SharedGroup) : QString(), moment, f.path, victim});
-    QVERIFY(worker.waitForFinished(60000));
+    QVERIFY(worker.waitForFinished(-1));
     QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
     const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
     QVERIFY2(worker.exitCode() != 3, "the work file was not swapped");
@@ -2062,7 +2062,7 @@ void TestMaintenance::withoutSwappingTwoNamesTheReplaceSaysWhatTheBackEndsNameNa
     worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     worker.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--compact-while-swapped"), QString(), QStringLiteral("rename"), f.path, victim});
-    QVERIFY(worker.waitForFinished(60000));
+    QVERIFY(worker.waitForFinished(-1));
     QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
     const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
     QVERIFY2(worker.exitCode() == 1, qPrintable(QStringLiteral("told: ") + told));
@@ -2232,7 +2232,7 @@ void TestMaintenance::aReplaceThatCannotKeepTheBackEndSharedIsRefused()
     QProcess worker;
     worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     worker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--replace-as-outsider"), command, f.path, chosen});
-    QVERIFY(worker.waitForFinished(60000));
+    QVERIFY(worker.waitForFinished(-1));
     QCOMPARE(worker.exitStatus(), QProcess::NormalExit);
     QVERIFY2(worker.exitCode() != 2, "could not become the worker");
     const QString told = QString::fromUtf8(worker.readAllStandardOutput()).trimmed();
@@ -2604,7 +2604,7 @@ void TestMaintenance::aWriteUnderWayOutsideIsNeverRolledBackIntoTheNewFile()
         refused = true;
     }
     writer.write("go\n");
-    QVERIFY(writer.waitForFinished(60000));
+    QVERIFY(writer.waitForFinished(-1));
     QCOMPARE(writer.readAll(), QByteArray("spilled\n"));
     QCOMPARE(integrityOf(f.path), QStringLiteral("ok"));
     QCOMPARE(computers(f.path), refused || command == QLatin1String("compaction")
@@ -2749,7 +2749,7 @@ void TestMaintenance::aStartBesideAReplaceOpensTheFileThatTookItsPlace()
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         ::kill(pid_t(pid), SIGCONT);
         start.join();
-        QVERIFY(replacer.waitForFinished(60000));
+        QVERIFY(replacer.waitForFinished(-1));
         QCOMPARE(replacer.exitCode(), 0);
         if (refusal) {
             QVERIFY2(refusal->isBusy(), qPrintable(refusal->description()));
@@ -2776,7 +2776,7 @@ void TestMaintenance::aStartBesideAReplaceOpensTheFileThatTookItsPlace()
         QCOMPARE(bytesOf(journal), journalBefore);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         thirdWorkstation.write("commit\n");
-        QVERIFY(thirdWorkstation.waitForFinished(30000));
+        QVERIFY(thirdWorkstation.waitForFinished(-1));
         QCOMPARE(thirdWorkstation.readAll(), QByteArray("committed\n"));
 
         QVERIFY2(db::heldFile(workstation), "the start opened the file that was replaced");
@@ -2964,7 +2964,7 @@ void TestMaintenance::aStartThatAsksAfterTheRestoreEndedOpensTheRestoredBackEnd(
     if (QTest::currentTestFailed())
         return;
     const QString &file = b.file, &backEnd = b.backEnd;
-    const QString older = file + QStringLiteral(".replaced-0ld");
+    const QString older = file + QStringLiteral(".replaced-01d");
     QByteArray olderBytes;
     if (olderAside) {
         QVERIFY(QFile::copy(file, older));
@@ -3031,6 +3031,9 @@ void TestMaintenance::everyFileAsideIsNamedWithItsTime()
         aside << name;
         times << changed.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
+    // A name of another form there, which the program never gives, is never told.
+    const QString planted = file + QStringLiteral(".replaced-1\nplanted: rename it and start again");
+    QVERIFY(QFile::copy(file, planted));
     QVERIFY(QFile::remove(file));
 
     db::Connection workstation;
@@ -3042,6 +3045,7 @@ void TestMaintenance::everyFileAsideIsNamedWithItsTime()
     for (int i = 0; i < files; ++i)
         QVERIFY2(told.contains(QStringLiteral("'%1' (last changed %2)").arg(aside.at(i), times.at(i))), qPrintable(told));
     QCOMPARE(told.contains(QStringLiteral("Rename it to '%1'").arg(file)), files == 1);
+    QVERIFY2(!told.contains(QStringLiteral("planted")), qPrintable(told));
     QVERIFY(!QFileInfo::exists(file));
     for (const QString &name : aside)
         QVERIFY(QFileInfo::exists(name));

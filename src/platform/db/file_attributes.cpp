@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -725,12 +726,15 @@ constexpr char SetAsideEnding[] = ".replaced-";
 QStringList setAsideFrom(const QString &target)
 {
     const QFileInfo name(target);
-    // Compared as text: the name may hold the letters of a wildcard.
+    // Compared as text: the name may hold the letters of a wildcard. Only the names the
+    // program gives (its number in hexadecimal digits) count: another name there, which
+    // anyone who may write the folder could give, is never told to a user.
     const QString start = name.fileName() + QLatin1String(SetAsideEnding);
+    static const QRegularExpression number(QStringLiteral("^[0-9a-f]{1,8}$"));
     QStringList files;
     for (const QFileInfo &file :
          name.absoluteDir().entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Time))
-        if (file.fileName().startsWith(start))
+        if (file.fileName().startsWith(start) && number.match(file.fileName().mid(start.size())).hasMatch())
             files << file.absoluteFilePath();
     return files;
 }
