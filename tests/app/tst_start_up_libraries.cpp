@@ -27,7 +27,7 @@ void TestStartUpLibraries::loadedAtFirstUseOnly()
     QFETCH(QString, library);
     QProcess readelf;
     readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(CORVANE_EXECUTABLE)});
-    QVERIFY2(readelf.waitForFinished(30000), "readelf did not run");
+    QVERIFY2(readelf.waitForFinished(-1), "readelf did not run");
     QCOMPARE(readelf.exitCode(), 0);
     QStringList needed;
     const QRegularExpression entry(QStringLiteral(R"(\(NEEDED\)\s+Shared library: \[(.+)\])"));

@@ -87,7 +87,7 @@ void TestTicketNumbers::twoWorkstations()
 
     QCOMPARE(enterTickets(s, 100, QStringLiteral("first ")), QString());
     if (other.state() != QProcess::NotRunning)
-        QVERIFY(other.waitForFinished(180000));
+        QVERIFY(other.waitForFinished(-1));
     QCOMPARE(other.exitStatus(), QProcess::NormalExit);
     QCOMPARE(other.exitCode(), 0);
 

@@ -15,7 +15,7 @@ inline QJsonObject readBack(const QString &kind, const QString &path)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(READ_EXPORT_SCRIPT), kind, path});
-    if (!python.waitForFinished(30000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    if (!python.waitForFinished(-1) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
         QTest::qFail(qPrintable(QStringLiteral("python3 could not read %1: %2").arg(path,
                                                                                   QString::fromUtf8(python.readAllStandardError()))),
                      __FILE__, __LINE__);

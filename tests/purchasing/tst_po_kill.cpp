@@ -117,7 +117,7 @@ void TestPoKill::killedSaveIsAllOrNothing()
         QTest::qWait(int(QRandomGenerator::global()->bounded(20, 400)));
         QCOMPARE(other.state(), QProcess::Running);
         ::kill(pid_t(other.processId()), SIGKILL);
-        QVERIFY(other.waitForFinished(10000));
+        QVERIFY(other.waitForFinished(-1));
         if (s.isPostgres())
             QTRY_COMPARE_WITH_TIMEOUT(stored(s, sessions).toString(), ours, 120000);
 

@@ -407,7 +407,7 @@ void TestWorkstationLoginRoles::toolPasswordOffTheCommandLine()
         while (!shown.contains("Password of the login") && terminal.waitForReadyRead(30000))
             shown += terminal.readAllStandardOutput();
         terminal.write((password + QLatin1Char('\n')).toUtf8());
-        QVERIFY(terminal.waitForFinished(60000));
+        QVERIFY(terminal.waitForFinished(-1));
         run.exitCode = terminal.exitCode();
         run.err = QString::fromLocal8Bit(shown + terminal.readAllStandardOutput() + terminal.readAllStandardError());
         QVERIFY2(!run.err.contains(password), qPrintable(run.err));

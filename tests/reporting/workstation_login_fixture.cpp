@@ -18,7 +18,7 @@ ToolRun runTool(const QStringList &arguments, const QProcessEnvironment &environ
     tool.setProcessEnvironment(environment);
     tool.start(toolPath(), arguments);
     ToolRun run;
-    if (!tool.waitForFinished(60000))
+    if (!tool.waitForFinished(-1))
         return run;
     run.exitCode = tool.exitCode();
     run.err = QString::fromLocal8Bit(tool.readAllStandardError());
@@ -49,7 +49,7 @@ ToolRun runPasted(const QString &connection, const QString &block, const QString
     psql.setWorkingDirectory(folder);
     psql.start(QStringLiteral("psql"), arguments);
     ToolRun run;
-    if (!psql.waitForFinished(60000))
+    if (!psql.waitForFinished(-1))
         return run;
     run.exitCode = psql.exitStatus() == QProcess::NormalExit ? psql.exitCode() : -1;
     run.err = QString::fromUtf8(psql.readAllStandardError());

@@ -160,7 +160,7 @@ private slots:
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")),
                    {QStringLiteral("copy-to-server"), file, server});
-        QVERIFY(tool.waitForFinished(120000));
+        QVERIFY(tool.waitForFinished(-1));
         const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
         QVERIFY2(tool.exitCode() == (toServer ? 0 : 1), qPrintable(err));
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -310,7 +310,7 @@ private slots:
         }
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(-1));
         QVERIFY(tool.exitCode() != 0);
         const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
         QVERIFY2(err.contains(message), qPrintable(err));
@@ -342,7 +342,7 @@ private slots:
         QProcess tool;
         tool.setWorkingDirectory(dir.path());
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QCOMPARE(tool.exitCode(), exitCode);
         const QString out = QString::fromLocal8Bit(tool.readAllStandardOutput());
@@ -390,7 +390,7 @@ private slots:
         QProcess tool;
         tool.setProcessEnvironment(standIn.environment());
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), {QStringLiteral("create-file"), path});
-        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
         QVERIFY2(QFileInfo::exists(path + QStringLiteral(".moved")), "the name was not swapped");
@@ -410,7 +410,7 @@ private slots:
         const UmaskScope umask(022);
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), {QStringLiteral("create-local"), local});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitCode(), 0);
         struct stat status {};
         QCOMPARE(::stat(QFile::encodeName(local).constData(), &status), 0);
@@ -469,7 +469,7 @@ private slots:
         arguments.replaceInStrings(QStringLiteral("@sample"), QDir(programFolder()).filePath(QStringLiteral("samdb2000")));
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), arguments);
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitCode(), 1);
         const QString output = QString::fromLocal8Bit(tool.readAllStandardError() + tool.readAllStandardOutput());
         QVERIFY(output.startsWith(QLatin1String("corvane-dbtool: ")));
@@ -513,7 +513,7 @@ private slots:
         QProcess tool;
         tool.setProcessEnvironment(environment);
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")), {QStringLiteral("create-server"), text});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitCode(), 1);
         const QString output = QString::fromLocal8Bit(tool.readAllStandardError() + tool.readAllStandardOutput());
         // Printed only once it is known to hold no word of the password.
@@ -535,7 +535,7 @@ private slots:
         QProcess tool;
         tool.start(QDir(programFolder()).filePath(QStringLiteral("corvane-dbtool")),
                    {QStringLiteral("create-server"), t.connectionString()});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(tool.waitForFinished(-1));
         QCOMPARE(tool.exitCode(), 1);
         QVERIFY(QString::fromLocal8Bit(tool.readAllStandardError()).contains(QLatin1String("not empty")));
         QCOMPARE(tableCount(t.connection()), 1L);

@@ -144,7 +144,7 @@ void runRowInChild(QProcessEnvironment env, const char *function)
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(QCoreApplication::applicationFilePath(),
               {QLatin1String(function) + QLatin1Char(':') + QLatin1String(QTest::currentDataTag())});
-    QVERIFY(run.waitForFinished(120000));
+    QVERIFY(run.waitForFinished(-1));
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
 }

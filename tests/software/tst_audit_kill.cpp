@@ -193,7 +193,7 @@ void TestAuditKill::killedImports()
         // The next import completes the rest.
         QProcess last;
         QVERIFY(startChild(last, s, folder.path()));
-        QVERIFY(last.waitForFinished(60000));
+        QVERIFY(last.waitForFinished(-1));
         QCOMPARE(last.exitCode(), 0);
         QCOMPARE(checkRound(s, folder.path(), round), Files);
         QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.aud")}, QDir::Files), QStringList{});

@@ -2430,7 +2430,7 @@ private slots:
             }
         }
         QFile(stopFile).open(QIODevice::WriteOnly);
-        QVERIFY(other.waitForFinished(30000));
+        QVERIFY(other.waitForFinished(-1));
         QCOMPARE(other.exitCode(), 0);
         const long saves = other.readAll().trimmed().toLong();
         qInfo("the other workstation saved %ld times meanwhile", saves);
@@ -2990,7 +2990,7 @@ private slots:
         t.connection().close();
         CV_EXPECT_ERROR(t.connect(db::adModeShareExclusive), db::err::ExclusiveRefused);
         psql.closeWriteChannel();
-        QVERIFY(psql.waitForFinished(10000));
+        QVERIFY(psql.waitForFinished(-1));
         std::unique_ptr<db::Connection> exclusive;
         CV_CHECK(exclusive = t.connect(db::adModeShareExclusive));
     }

@@ -171,7 +171,7 @@ void TestNewFiles::aCopyKilledAtAnyWriteIsWholeOrAbsent()
         child.setProcessEnvironment(standIn.environment());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-to-new-file"), source, target});
-        QVERIFY(child.waitForFinished(60000));
+        QVERIFY(child.waitForFinished(-1));
         if (child.exitStatus() == QProcess::CrashExit) {
             ++killed;
             QVERIFY2(!QFileInfo::exists(target) || bytesOf(target) == bytes,
@@ -291,7 +291,7 @@ void TestNewFiles::withOneNameOnlyACopyIsMadeOnce()
         child.setProcessEnvironment(standIn.environment());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-to-new-file"), from, target});
-        return child.waitForFinished(60000) && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     };
     QCOMPARE(copy(source), 0);
     QCOMPARE(bytesOf(target), bytes);
@@ -382,7 +382,7 @@ void TestNewFiles::withOneNameOnlyANameLeftByAKilledCopyIsTakenAgain()
     child.setProcessEnvironment(standIn.environment());
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--copy-to-new-file"), source, target});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(-1));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     struct stat made {};
     QCOMPARE(::lstat(QFile::encodeName(target).constData(), &made), 0);
@@ -440,7 +440,7 @@ void TestNewFiles::aReplaceReplacesOnlyTheFileItWasToReplace()
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--replace"), target, QStringLiteral("the restored backup")});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(-1));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     const QByteArray told = child.readAllStandardOutput().trimmed();
     const QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

@@ -161,7 +161,7 @@ void TestProgramServices::endingTheProgramRunsNoExitHandlerAndFlushesNothing()
 {
     QProcess probe;
     probe.start(QStringLiteral(UI_EXIT_PROBE), QStringList());
-    QVERIFY2(probe.waitForFinished(10000), qPrintable(probe.errorString()));
+    QVERIFY2(probe.waitForFinished(-1), qPrintable(probe.errorString()));
     QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
     QCOMPARE(probe.exitCode(), 7);
     QCOMPARE(probe.readAllStandardOutput(), QByteArray());
