@@ -14,6 +14,7 @@ class TestWorkstationLogin : public WorkstationLoginTest {
 private slots:
     void secondLoginGetsEveryReport();
     void grantedLoginTakesTheReservedLocks();
+    void grantByALoginThatMayNotGrantIsTold();
     void newLoginToldWhatToRun_data();
     void newLoginToldWhatToRun();
     void siteTableLeftToTheSite_data();
@@ -96,6 +97,28 @@ void TestWorkstationLogin::grantedLoginTakesTheReservedLocks()
     RecipeBackEnd &backEnd = shared();
     const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
     grantAndRunEveryReport(backEnd, clerk);
+}
+
+// grant-login run with a login that may grant nothing (another workstation's) is
+// refused with what to run instead, naming the login and the tables' owner, and gives
+// nothing: the server's refusal ends its transaction, and the refusal is told whole.
+void TestWorkstationLogin::grantByALoginThatMayNotGrantIsTold()
+{
+    RecipeBackEnd &backEnd = shared();
+    const QString clerk = backEnd.addRole(QStringLiteral("clerk"), QStringLiteral("LOGIN"));
+    const ToolRun granted = backEnd.grantLogin(clerk);
+    QVERIFY2(granted.exitCode == 0 && granted.err.isEmpty(), qPrintable(granted.err));
+    const QString typist = backEnd.addRole(QStringLiteral("typist"), QStringLiteral("LOGIN"));
+    const ToolRun refused =
+        runTool({QStringLiteral("grant-login"), backEnd.connectionString(clerk), typist});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("The login %1 could not be given what a workstation needs: ").arg(typist))
+                 && refused.err.contains(QStringLiteral("(owned by %1)").arg(backEnd.owner())),
+             qPrintable(refused.err));
+    db::Connection super;
+    CV_CHECK(super.open(backEnd.superuserOn(backEnd.database())));
+    QCOMPARE(firstValue(super, QStringLiteral("SELECT has_table_privilege('%1', 'public.cvinit', 'SELECT')").arg(typist)),
+             QStringLiteral("false"));
 }
 
 void TestWorkstationLogin::newLoginToldWhatToRun_data()
